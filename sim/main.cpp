@@ -1,0 +1,2 @@
+// Placeholder until the simulated CTV lands.
+int main() { return 0; }

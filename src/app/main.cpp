@@ -1,0 +1,37 @@
+// The console's entry point.
+#include "app/templates.h"
+#include "platform/unixsignals.h"
+#include "shell/mainfrm.h"
+#include "shell/tvmapp.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Pelagon"));
+
+    bool closeRequested = false;
+    CTVMApp app(ConsoleTemplates());
+    // A signal closes the main window as the operator's close does; before there is one, it
+    // ends start-up as soon as it is done.
+    installShutdownSignals([&](int) {
+        closeRequested = true;
+        if (CMainFrame *frame = app.MainFrame())
+            frame->close();
+    });
+
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (!app.InitInstance(args.join(QLatin1Char(' ')))) {
+        if (app.startResult() == CTVMApp::StartResult::SocketLayerFailed)
+            std::fprintf(stderr, "The socket layer could not be started: the console cannot talk to any device.\n");
+        return app.ExitInstance(1);
+    }
+    if (closeRequested && app.MainFrame())
+        app.MainFrame()->close();
+    const int code = closeRequested && !app.MainFrame()->isVisible() ? 0 : qapp.exec();
+    return app.ExitInstance(code);
+}

@@ -1,0 +1,44 @@
+#include "app/templates.h"
+
+#include "cmconfig/cabcfgdoc.h"
+#include "headend/monitor.h"
+#include "headend/routelistview.h"
+#include "headend/rpingview.h"
+#include "modems/cmconfigframe.h"
+#include "modems/cmdoc.h"
+#include "modems/customer.h"
+#include "modems/modemwatch.h"
+#include "modems/rlistvw.h"
+#include "shell/tvmdoc.h"
+
+namespace {
+template <class Doc, class Frame, class View>
+DocTemplate makeTemplate(const char *name, const char *doc, const char *frame, const char *view)
+{
+    DocTemplate t;
+    t.resourceId = 2;
+    t.name = QString::fromLatin1(name);
+    t.documentClass = QString::fromLatin1(doc);
+    t.frameClass = QString::fromLatin1(frame);
+    t.viewClass = QString::fromLatin1(view);
+    t.newDocument = [] { return new Doc(); };
+    t.newFrame = [](Document *) { return new Frame(); };
+    t.newView = [](Document *, ChildFrame *f) { return new View(f); };
+    return t;
+}
+} // namespace
+
+QList<DocTemplate> ConsoleTemplates()
+{
+    return {
+        makeTemplate<CTVMDoc, CTVMFrame, CMonitor>("Monitor", "CTVMDoc", "CTVMFrame", "CMonitor"),
+        makeTemplate<CConfigDoc, CSysLogFrame, CRowListView>("Syslog", "CConfigDoc", "CSysLogFrame", "CRowListView"),
+        makeTemplate<CTVMDoc, CRemotePingFrame, CRPingView>("Ping Periodic", "CTVMDoc", "CRemotePingFrame", "CRPingView"),
+        makeTemplate<CCmDoc, CModemWatchFrm, CModemWatchView>("Connected CMs Status", "CCmDoc", "CModemWatchFrm", "CModemWatchView"),
+        makeTemplate<CCmDoc, CCmConfigFrame, CCmTabListViewEx>("CM window", "CCmDoc", "CCmConfigFrame", "CCmTabListViewEx"),
+        makeTemplate<CTVMDoc, CTVMConfigFrame, CRouteListView>("CTV configuration", "CTVMDoc", "CTVMConfigFrame", "CRouteListView"),
+        makeTemplate<CCabCfgDoc, CCabCfgFrame, CCabCfgMenuview>("configuration-file editor", "CCabCfgDoc", "CCabCfgFrame", "CCabCfgMenuview"),
+        makeTemplate<CConfigDoc, CProEditFrame, CProEditView>("chassis-view editor", "CConfigDoc", "CProEditFrame", "CProEditView"),
+        makeTemplate<CCustomerDoc, CCustomerDetailsFrm, CCustomerDetailsView>("customer management", "CCustomerDoc", "CCustomerDetailsFrm", "CCustomerDetailsView"),
+    };
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "shell/tvmdoc.h"
+
+#include <QWidget>
+
+// The CM window.
+class CCmConfigFrame : public CTVMConfigFrame
+{
+public:
+    using CTVMConfigFrame::CTVMConfigFrame;
+};
+
+class CCmTabListViewEx : public QWidget
+{
+public:
+    using QWidget::QWidget;
+};

@@ -1,0 +1,98 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+MessageBoxResponder boxResponder;
+FileDialogResponder fileResponder;
+QList<MessageBoxCall> recorded;
+
+QMessageBox::Icon iconOf(unsigned style)
+{
+    switch (style & 0xF0) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonSpec
+{
+    QMessageBox::StandardButton button;
+    int result;
+};
+
+QList<ButtonSpec> buttonsOf(unsigned style)
+{
+    switch (style & 0x0F) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default: return {{QMessageBox::Ok, IDOK}};
+    }
+}
+} // namespace
+
+int messageBox(QWidget *parent, const QString &text, const QString &caption, unsigned style)
+{
+    const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    recorded.append({text, title, style});
+    if (boxResponder)
+        return boxResponder(recorded.last());
+
+    QMessageBox box(iconOf(style), title, text, QMessageBox::NoButton, parent);
+    const QList<ButtonSpec> buttons = buttonsOf(style);
+    for (const ButtonSpec &b : buttons)
+        box.addButton(b.button);
+    box.exec();
+    const auto pressed = box.standardButton(box.clickedButton());
+    for (const ButtonSpec &b : buttons)
+        if (b.button == pressed)
+            return b.result;
+    // Closed with Escape or the title bar: cancel where there is one, else the only button.
+    for (const ButtonSpec &b : buttons)
+        if (b.result == IDCANCEL || b.result == IDNO)
+            return b.result;
+    return buttons.first().result;
+}
+
+void setMessageBoxResponder(MessageBoxResponder responder)
+{
+    boxResponder = std::move(responder);
+}
+
+QList<MessageBoxCall> recordedMessageBoxes()
+{
+    return recorded;
+}
+
+void clearRecordedMessageBoxes()
+{
+    recorded.clear();
+}
+
+QString fileDialog(QWidget *parent, const FileDialogCall &call)
+{
+    if (fileResponder)
+        return fileResponder(call);
+    return call.save ? QFileDialog::getSaveFileName(parent, call.title, call.directory, call.filter)
+                     : QFileDialog::getOpenFileName(parent, call.title, call.directory, call.filter);
+}
+
+void setFileDialogResponder(FileDialogResponder responder)
+{
+    fileResponder = std::move(responder);
+}
+
+void messageBeep()
+{
+    QApplication::beep();
+}

@@ -1,0 +1,66 @@
+// Questions to the operator go through these seams, so tests answer them by script.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Message-box styles and answers, with the values the console's code was written against.
+constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_OKCANCEL = 0x1;
+constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
+constexpr unsigned MB_YESNOCANCEL = 0x3;
+constexpr unsigned MB_YESNO = 0x4;
+constexpr unsigned MB_RETRYCANCEL = 0x5;
+constexpr unsigned MB_ICONHAND = 0x10;
+constexpr unsigned MB_ICONSTOP = MB_ICONHAND;
+constexpr unsigned MB_ICONERROR = MB_ICONHAND;
+constexpr unsigned MB_ICONQUESTION = 0x20;
+constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+constexpr unsigned MB_ICONWARNING = MB_ICONEXCLAMATION;
+constexpr unsigned MB_ICONASTERISK = 0x40;
+constexpr unsigned MB_ICONINFORMATION = MB_ICONASTERISK;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+struct MessageBoxCall
+{
+    QString text;
+    QString caption;
+    unsigned style = MB_OK;
+};
+
+// Shows a modal message box and returns the button pressed (IDOK, IDYES, ...).
+int messageBox(QWidget *parent, const QString &text, const QString &caption = QString(),
+               unsigned style = MB_OK);
+
+// With a responder set, no box is shown: the responder answers it. Every box is recorded either way.
+using MessageBoxResponder = std::function<int(const MessageBoxCall &)>;
+void setMessageBoxResponder(MessageBoxResponder responder);
+QList<MessageBoxCall> recordedMessageBoxes();
+void clearRecordedMessageBoxes();
+
+struct FileDialogCall
+{
+    bool save = false;
+    QString title;
+    QString directory;
+    QString filter;
+};
+
+// Asks for a file name to open or save; empty when the operator cancels.
+QString fileDialog(QWidget *parent, const FileDialogCall &call);
+
+using FileDialogResponder = std::function<QString(const FileDialogCall &)>;
+void setFileDialogResponder(FileDialogResponder responder);
+
+// The exclamation beep of a refused action.
+void messageBeep();

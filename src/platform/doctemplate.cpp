@@ -1,0 +1,57 @@
+#include "platform/doctemplate.h"
+
+#include <QMdiArea>
+
+Document::Document(QObject *parent) : QObject(parent) {}
+
+Document::~Document() = default;
+
+void Document::setTitle(const QString &title)
+{
+    m_title = title;
+    emit titleChanged(title);
+}
+
+ChildFrame::ChildFrame(QWidget *parent) : QMdiSubWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void ChildFrame::setDocument(Document *doc)
+{
+    m_document = doc;
+    if (doc) {
+        doc->setParent(this);
+        setWindowTitle(doc->title());
+        connect(doc, &Document::titleChanged, this, &QWidget::setWindowTitle);
+    }
+}
+
+LRESULT ChildFrame::windowProc(UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+ChildFrame *DocTemplate::openWindow(QMdiArea *area) const
+{
+    if (!area || !isComplete())
+        return nullptr;
+    Document *doc = newDocument();
+    if (!doc)
+        return nullptr;
+    if (!doc->OnNewDocument()) {
+        delete doc;
+        return nullptr;
+    }
+    ChildFrame *frame = newFrame(doc);
+    if (!frame) {
+        delete doc;
+        return nullptr;
+    }
+    frame->setDocument(doc);
+    if (QWidget *view = newView(doc, frame); view && !frame->widget())
+        frame->setWidget(view);
+    area->addSubWindow(frame);
+    frame->show();
+    return frame;
+}

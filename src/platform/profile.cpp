@@ -1,0 +1,292 @@
+#include "platform/profile.h"
+
+#include "platform/atomicfile.h"
+#include "platform/paths.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
+
+namespace profile {
+namespace {
+
+struct Identity
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    long long mtimeNs = 0;
+    long long ctimeNs = 0;
+    bool operator==(const Identity &) const = default;
+};
+
+struct Section
+{
+    QString name;
+    int headerLine = -1; // -1: lines before any section header
+    int lastLine = -1;   // last line that belongs to the section
+    QHash<QString, QString> values; // lower-case key -> value, first occurrence
+    QHash<QString, int> keyLines;   // lower-case key -> line of its first occurrence
+    QStringList keyOrder;
+};
+
+struct Parsed
+{
+    QString realPath;
+    Identity id;
+    bool exists = false;
+    bool utf8 = true;
+    QString eol = QStringLiteral("\r\n");
+    QStringList lines;
+    std::vector<Section> sections;
+    QHash<QString, int> sectionIndex; // lower-case name -> first section with it
+};
+
+std::unordered_map<std::string, Parsed> cache;
+quint64 parses = 0;
+
+std::optional<Identity> statPath(const QString &path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    Identity id;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    id.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return id;
+}
+
+QString trimBlanks(const QString &s)
+{
+    int b = 0, e = s.size();
+    while (b < e && (s[b] == QLatin1Char(' ') || s[b] == QLatin1Char('\t')))
+        ++b;
+    while (e > b && (s[e - 1] == QLatin1Char(' ') || s[e - 1] == QLatin1Char('\t') || s[e - 1] == QLatin1Char('\r')))
+        --e;
+    return s.mid(b, e - b);
+}
+
+void index(Parsed &p)
+{
+    p.sections.clear();
+    p.sectionIndex.clear();
+    p.sections.push_back(Section{});
+    for (int i = 0; i < p.lines.size(); ++i) {
+        const QString t = trimBlanks(p.lines[i]);
+        if (t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']'))) {
+            Section s;
+            s.name = trimBlanks(t.mid(1, t.indexOf(QLatin1Char(']')) - 1));
+            s.headerLine = i;
+            s.lastLine = i;
+            p.sections.push_back(std::move(s));
+            const QString lower = p.sections.back().name.toLower();
+            if (!p.sectionIndex.contains(lower))
+                p.sectionIndex.insert(lower, int(p.sections.size()) - 1);
+            continue;
+        }
+        Section &cur = p.sections.back();
+        if (t.isEmpty())
+            continue;
+        cur.lastLine = i;
+        if (t.startsWith(QLatin1Char(';')))
+            continue;
+        const int eq = t.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = trimBlanks(t.left(eq));
+        const QString lower = key.toLower();
+        if (cur.values.contains(lower))
+            continue;
+        QString value = trimBlanks(t.mid(eq + 1));
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        cur.values.insert(lower, value);
+        cur.keyLines.insert(lower, i);
+        cur.keyOrder.append(key);
+    }
+}
+
+void parseInto(Parsed &p, const QByteArray &bytes)
+{
+    ++parses;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    p.utf8 = !utf8.hasError();
+    if (!p.utf8)
+        text = QString::fromLatin1(bytes);
+    p.eol = bytes.contains("\r\n") || bytes.isEmpty() ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    text.remove(QLatin1Char('\r'));
+    p.lines = text.split(QLatin1Char('\n'));
+    if (!p.lines.isEmpty() && p.lines.last().isEmpty())
+        p.lines.removeLast();
+    index(p);
+}
+
+// The parsed file for this path, parsed again when it changed on disk.
+Parsed &load(const QString &path)
+{
+    Parsed &p = cache[path.toStdString()];
+    if (!p.realPath.isEmpty()) {
+        const auto id = statPath(p.realPath);
+        if (id && p.exists && *id == p.id)
+            return p;
+        if (!id && !p.exists && p.realPath == resolvePath(path))
+            return p;
+    }
+    p.realPath = resolvePath(path);
+    const auto id = statPath(p.realPath);
+    p.exists = false;
+    p.lines.clear();
+    if (id) {
+        QFile f(p.realPath);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = f.readAll();
+            p.exists = true;
+            p.id = *id;
+            parseInto(p, bytes);
+            return p;
+        }
+    }
+    index(p);
+    return p;
+}
+
+const Section *findSection(const Parsed &p, const QString &section)
+{
+    auto it = p.sectionIndex.constFind(section.toLower());
+    return it == p.sectionIndex.constEnd() ? nullptr : &p.sections[size_t(it.value())];
+}
+
+bool save(Parsed &p)
+{
+    QString text = p.lines.join(p.eol);
+    if (!p.lines.isEmpty())
+        text += p.eol;
+    const QByteArray bytes = p.utf8 ? text.toUtf8() : text.toLatin1();
+    const bool ok = writeFileAtomically(p.realPath, bytes);
+    // Parse again on the next read, whatever happened on disk.
+    p.realPath.clear();
+    return ok;
+}
+
+} // namespace
+
+QString readString(const QString &path, const QString &section, const QString &key, const QString &fallback)
+{
+    const Parsed &p = load(path);
+    const Section *s = findSection(p, section);
+    if (!s)
+        return fallback;
+    auto it = s->values.constFind(key.toLower());
+    return it == s->values.constEnd() ? fallback : it.value();
+}
+
+int readInt(const QString &path, const QString &section, const QString &key, int fallback)
+{
+    const Parsed &p = load(path);
+    const Section *s = findSection(p, section);
+    if (!s)
+        return fallback;
+    auto it = s->values.constFind(key.toLower());
+    if (it == s->values.constEnd())
+        return fallback;
+    const QString v = it.value();
+    int i = 0;
+    while (i < v.size() && (v[i] == QLatin1Char(' ') || v[i] == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < v.size() && (v[i] == QLatin1Char('-') || v[i] == QLatin1Char('+')))
+        negative = v[i++] == QLatin1Char('-');
+    long long n = 0;
+    while (i < v.size() && v[i].isDigit() && v[i].unicode() < 128) {
+        n = n * 10 + (v[i].unicode() - '0');
+        if (n > 0x7FFFFFFFLL)
+            n = 0x80000000LL;
+        ++i;
+    }
+    n = negative ? -n : n;
+    if (n > 0x7FFFFFFFLL)
+        n = 0x7FFFFFFFLL;
+    return int(n);
+}
+
+QStringList keys(const QString &path, const QString &section)
+{
+    const Parsed &p = load(path);
+    const Section *s = findSection(p, section);
+    return s ? s->keyOrder : QStringList();
+}
+
+QStringList sections(const QString &path)
+{
+    const Parsed &p = load(path);
+    QStringList out;
+    for (size_t i = 1; i < p.sections.size(); ++i)
+        out.append(p.sections[i].name);
+    return out;
+}
+
+bool writeString(const QString &path, const QString &section, const QString &key, const std::optional<QString> &value)
+{
+    Parsed &p = load(path);
+    const Section *s = findSection(p, section);
+    if (!s) {
+        if (!value)
+            return true;
+        if (!p.lines.isEmpty() && !trimBlanks(p.lines.last()).isEmpty())
+            p.lines.append(QString());
+        p.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        p.lines.append(key + QLatin1Char('=') + *value);
+        return save(p);
+    }
+    auto kl = s->keyLines.constFind(key.toLower());
+    if (kl != s->keyLines.constEnd()) {
+        const int line = kl.value();
+        if (!value) {
+            p.lines.removeAt(line);
+        } else {
+            // Keep the key's own spelling and indentation.
+            const QString &old = p.lines[line];
+            p.lines[line] = old.left(old.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + *value;
+        }
+        return save(p);
+    }
+    if (!value)
+        return true;
+    p.lines.insert(s->lastLine + 1, key + QLatin1Char('=') + *value);
+    return save(p);
+}
+
+bool deleteSection(const QString &path, const QString &section)
+{
+    Parsed &p = load(path);
+    const Section *s = findSection(p, section);
+    if (!s)
+        return true;
+    int end = p.lines.size();
+    for (const Section &other : p.sections)
+        if (other.headerLine > s->headerLine) {
+            end = other.headerLine;
+            break;
+        }
+    p.lines.erase(p.lines.begin() + s->headerLine, p.lines.begin() + end);
+    return save(p);
+}
+
+quint64 parseCount()
+{
+    return parses;
+}
+
+void clearCache()
+{
+    cache.clear();
+}
+
+} // namespace profile

@@ -1,0 +1,61 @@
+#include "shell/mainfrm.h"
+
+#include "platform/strings.h"
+#include "shell/tvmapp.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+
+CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), m_timers(this)
+{
+    setObjectName(QStringLiteral("TVMEDITORCLASS"));
+    setWindowTitle(loadString(3));
+    m_mdi = new QMdiArea(this);
+    setCentralWidget(m_mdi);
+    statusBar();
+    buildMenus();
+    m_timers.setTimer(kRefreshTimer, kRefreshPeriodMs);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("Web site"), this, [] {
+        if (CTVMApp *app = CTVMApp::instance())
+            app->OnWebSite();
+    });
+    help->addAction(QStringLiteral("&About Pelagon..."), this, [] {
+        if (CTVMApp *app = CTVMApp::instance())
+            app->OnAppAbout();
+    });
+}
+
+LRESULT CMainFrame::windowProc(UINT msg, WPARAM wParam, LPARAM)
+{
+    if (msg == WM_TIMER && wParam == kRefreshTimer) {
+        // The periodic re-poll of the device tree's chassis view comes with the device model.
+        return 0;
+    }
+    return 0;
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    m_timers.killTimer(kRefreshTimer);
+    m_mdi->closeAllSubWindows();
+    if (!m_mdi->subWindowList().isEmpty()) {
+        // A window refused to close: the console stays.
+        m_timers.setTimer(kRefreshTimer, kRefreshPeriodMs);
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

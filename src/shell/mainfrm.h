@@ -1,0 +1,33 @@
+// The console's main window: the MDI area with the device windows.
+#pragma once
+
+#include "platform/timers.h"
+#include "platform/winmsg.h"
+
+#include <QMainWindow>
+
+class QMdiArea;
+
+class CMainFrame : public QMainWindow, public MessageTarget
+{
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget *parent = nullptr);
+    ~CMainFrame() override;
+
+    QMdiArea *mdiArea() const { return m_mdi; }
+    bool IsRefreshTimerActive() const { return m_timers.isActive(kRefreshTimer); }
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    static constexpr unsigned kRefreshTimer = 100;
+    static constexpr int kRefreshPeriodMs = 120000;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+
+    QMdiArea *m_mdi = nullptr;
+    WindowTimers m_timers;
+};

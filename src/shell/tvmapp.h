@@ -1,0 +1,81 @@
+// The console's application object: start-up, shutdown, the templates, and the current device.
+#pragma once
+
+#include "platform/doctemplate.h"
+
+#include <QCursor>
+#include <QFile>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class CMainFrame;
+
+class CTVMApp
+{
+public:
+    // The templates come from the program's entry point, which sees every subsystem. The program
+    // folder holds TOVAPP.INI and OID.INI; by default the folder of the executable.
+    explicit CTVMApp(QList<DocTemplate> templates, const QString &programFolder = QString());
+    ~CTVMApp();
+    CTVMApp(const CTVMApp &) = delete;
+    CTVMApp &operator=(const CTVMApp &) = delete;
+
+    static CTVMApp *instance();
+
+    enum class StartResult { Started, Failed, SocketLayerFailed };
+    // Starts the console; the command line is the program's arguments joined by blanks.
+    bool InitInstance(const QString &commandLine);
+    StartResult startResult() const { return m_startResult; }
+    // Closes the log and unloads the SNMP library; returns the exit code.
+    int ExitInstance(int code = 0);
+
+    bool OpenLogFile();
+    QString ProfilePath() const;
+    QString LogPath() const;
+    bool HasLogFile() const { return m_log != nullptr; }
+
+    CMainFrame *MainFrame() const { return m_mainFrame.data(); }
+    const QList<DocTemplate> &Templates() const { return m_templates; }
+
+    void SetWaitCursor(bool wait);
+    void OnAppAbout();
+    void OnWebSite();
+
+    // The current device a new window is opened for.
+    void SetCurrentDevice(const QString &address, const QString &community);
+    QString GetCurrentDeviceIp() const;
+    QString GetCurrentCommunity() const;
+    int GetDeviceMode() const { return m_deviceMode; }
+    void SetDeviceMode(int mode) { m_deviceMode = mode; }
+    int GetUpstreamIndex() const { return m_upstreamIndex; }
+    void SetUpstreamIndex(int index) { m_upstreamIndex = index; }
+
+    // Window opener. Device windows are not built yet: the request is recorded.
+    struct OpenRequest
+    {
+        int command = 0;
+        QString address;
+        QString community;
+        int mode = 0;
+    };
+    void OpenDeviceWindow(int command, int mode);
+    const QList<OpenRequest> &OpenRequests() const { return m_openRequests; }
+    bool SplashStarted() const { return m_splashStarted; }
+
+private:
+    QString m_programFolder;
+    std::unique_ptr<QFile> m_log;
+    int m_upstreamIndex = -1;
+    int m_deviceMode = 0;
+    QList<DocTemplate> m_templates;
+    QPointer<CMainFrame> m_mainFrame;
+    QCursor m_waitCursor;
+    QCursor m_arrowCursor;
+    bool m_cursorOverridden = false;
+    bool m_snmpLoaded = false;
+    bool m_splashStarted = false;
+    StartResult m_startResult = StartResult::Failed;
+    QList<OpenRequest> m_openRequests;
+};

@@ -1,0 +1,132 @@
+#include "comm/utility.h"
+#include "platform/appstate.h"
+#include "platform/profile.h"
+#include "platform/wndclass.h"
+#include "support/tempdir.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Settings : public ::testing::Test
+{
+protected:
+    void SetUp() override { appState().profilePath = dir.file("TOVAPP.INI"); }
+    void write(const QByteArray &content) { dir.write("TOVAPP.INI", content); }
+    QString read(const char *section, const char *key)
+    {
+        QString v;
+        ReadProfileString(section, key, v);
+        return v;
+    }
+    TempDir dir;
+};
+
+TEST_F(Settings, ReadRuleCutsCommentsAndTrims)
+{
+    write("[W]\n"
+          "a=value ; a comment\n"
+          "b=ab!cd\n"
+          "c= \t \n"
+          "d=\tx y\t\n");
+    EXPECT_EQ(read("W", "a"), "value");
+    EXPECT_EQ(read("W", "b"), "ab");
+    EXPECT_EQ(read("W", "c"), "");
+    EXPECT_EQ(read("W", "d"), "x y");
+    EXPECT_EQ(read("W", "missing"), "");
+}
+
+TEST_F(Settings, LongValuesAreCutToTheBuffer)
+{
+    write("[W]\nlong=" + QByteArray(3000, 'x') + "\n");
+    EXPECT_EQ(read("W", "long").size(), 2047);
+    QString poll;
+    SnmpReadProfileString("W", "long", poll);
+    EXPECT_EQ(poll.size(), 511);
+}
+
+TEST_F(Settings, TimerValues)
+{
+    write("[Timers]\n1=0\n2=abc\n3=250xyz\n4=-20\n");
+    const std::pair<int, int> cases[] = {{1, 5000}, {2, 5000}, {3, 250}, {4, 5000}};
+    for (auto [n, ms] : cases)
+        EXPECT_EQ(GetTimerInterval(n), ms) << n;
+    write("[Timers]\n");
+    EXPECT_EQ(GetTimerInterval(1), 5000);
+}
+
+TEST_F(Settings, TraceLevel)
+{
+    EXPECT_EQ(GetTraceLevel(), 0);
+    write("[Trace]\nTraceLevel=3\n");
+    EXPECT_EQ(GetTraceLevel(), 3);
+}
+
+TEST_F(Settings, DictionaryIsOidIniBesideTheSettingsInAnyCase)
+{
+    dir.write("oid.ini", "[sysDescr]\nOID=1.3.6.1.2.1.1.1.0\n");
+    QString v;
+    ReadOidIniString("SYSDESCR", "oid", v);
+    EXPECT_EQ(v, "1.3.6.1.2.1.1.1.0");
+}
+
+TEST_F(Settings, HostHistory)
+{
+    write("[Hosts]\nHost00=old\nHost05=gap\n");
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.setEditText("10.0.0.1");
+    SaveHostHistory(&combo);
+    EXPECT_EQ(read("Hosts", "LastConnect"), "10.0.0.1");
+    EXPECT_EQ(read("Hosts", "Host00"), "10.0.0.1");
+    EXPECT_TRUE(profile::keys(appState().profilePath, "Hosts").filter("Host0").size() == 1);
+
+    // A last host not among the history keys is added and selected.
+    write("[Hosts]\nHost00=a.example\nLastConnect=b.example\n");
+    QComboBox loaded;
+    loaded.setEditable(true);
+    LoadHostHistory(&loaded);
+    ASSERT_EQ(loaded.count(), 2);
+    EXPECT_EQ(loaded.currentText(), "b.example");
+
+    // Removing the last remaining host empties the text and every key.
+    write("[Hosts]\nHost00=only\nLastConnect=only\n");
+    QComboBox one;
+    one.setEditable(true);
+    LoadHostHistory(&one);
+    RemoveHostFromHistory(&one);
+    EXPECT_EQ(one.count(), 0);
+    EXPECT_EQ(one.currentText(), "");
+    EXPECT_EQ(read("Hosts", "Host00"), "");
+    EXPECT_EQ(read("Hosts", "LastConnect"), "");
+}
+
+struct Tabbed : QWidget, TabLabelSource
+{
+    QString label;
+    QString tabLabel() const override { return label; }
+};
+
+TEST_F(Settings, SectionNamesAndControlKinds)
+{
+    Tabbed tab;
+    tab.label = "IP Routes - more";
+    QWidget dialog;
+    dialog.setWindowTitle(" IP Routes");
+    QString a, b;
+    GetWindowSectionName(&tab, a);
+    GetWindowSectionName(&dialog, b);
+    EXPECT_EQ(a, "IP Routes");
+    EXPECT_EQ(b, "IP Routes");
+
+    QTreeWidget list;
+    setWindowClassName(&list, "SysListView32");
+    QLineEdit plain;
+    EXPECT_EQ(GetSnmpControlKind(&list), 5);
+    EXPECT_EQ(GetSnmpControlKind(&plain), 0);
+}
+
+} // namespace

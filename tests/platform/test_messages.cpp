@@ -1,0 +1,65 @@
+#include "platform/dialogs.h"
+#include "platform/msgpump.h"
+#include "platform/timers.h"
+#include "platform/winmsg.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+struct Recorder : QWidget, MessageTarget
+{
+    QList<std::tuple<UINT, WPARAM, LPARAM>> seen;
+    LRESULT windowProc(UINT msg, WPARAM w, LPARAM l) override
+    {
+        seen.append({msg, w, l});
+        return 42;
+    }
+};
+} // namespace
+
+TEST(Messages, SendIsSynchronousPostIsQueuedAndDroppedForAGoneWindow)
+{
+    Recorder r;
+    EXPECT_EQ(sendMessage(&r, WM_USER + 1, 2, 3), 42);
+    ASSERT_EQ(r.seen.size(), 1);
+    postMessage(&r, WM_SNMP_RESPONSE, 108, 7);
+    EXPECT_EQ(r.seen.size(), 1);
+    pumpMessages();
+    ASSERT_EQ(r.seen.size(), 2);
+    EXPECT_EQ(r.seen[1], std::make_tuple(WM_SNMP_RESPONSE, WPARAM(108), LPARAM(7)));
+
+    auto *gone = new Recorder;
+    postMessage(gone, WM_USER + 5);
+    delete gone;
+    pumpMessages(); // must not touch the deleted window
+}
+
+TEST(Messages, TimersTickByIdUntilKilled)
+{
+    Recorder r;
+    WindowTimers timers(&r);
+    timers.setTimer(100, 1);
+    waitWithPump(2000, [&] { return r.seen.size() >= 2; });
+    ASSERT_GE(r.seen.size(), 2);
+    EXPECT_EQ(std::get<0>(r.seen[0]), WM_TIMER);
+    EXPECT_EQ(std::get<1>(r.seen[0]), WPARAM(100));
+    EXPECT_TRUE(timers.killTimer(100));
+    const auto count = r.seen.size();
+    waitWithPump(30);
+    EXPECT_EQ(r.seen.size(), count);
+}
+
+TEST(Messages, MessageBoxesAreAnsweredByTheResponder)
+{
+    clearRecordedMessageBoxes();
+    setMessageBoxResponder([](const MessageBoxCall &c) { return c.style & MB_YESNO ? IDNO : IDOK; });
+    EXPECT_EQ(messageBox(nullptr, "Changes?", "Cap", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(messageBox(nullptr, "Done"), IDOK);
+    const auto boxes = recordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0].text, "Changes?");
+    EXPECT_EQ(boxes[0].caption, "Cap");
+    EXPECT_EQ(boxes[0].style, MB_YESNO | MB_ICONQUESTION);
+    setMessageBoxResponder({});
+}

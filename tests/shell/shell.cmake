@@ -1,0 +1,5 @@
+headend_test(test_startup
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cmdline.cpp ${CMAKE_CURRENT_LIST_DIR}/test_startup.cpp
+  LIBS apptemplates LABELS gui)
+target_compile_definitions(test_startup PRIVATE HEADEND_CONSOLE_BINARY="$<TARGET_FILE:tovapp>")
+add_dependencies(test_startup tovapp)

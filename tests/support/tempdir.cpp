@@ -1,0 +1,28 @@
+#include "support/tempdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TempDir::TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/headend-test-XXXXXX")) {}
+
+QString TempDir::file(const QString &name) const
+{
+    return m_dir.filePath(name);
+}
+
+QString TempDir::write(const QString &name, const QByteArray &content) const
+{
+    const QString p = file(name);
+    QDir().mkpath(QFileInfo(p).path());
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(content);
+    return p;
+}
+
+QByteArray TempDir::read(const QString &name) const
+{
+    QFile f(file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
