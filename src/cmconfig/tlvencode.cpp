@@ -471,6 +471,18 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
     mac.update(w.data() + bStart, bEnd - bStart);
     mac.update(cmMic, sizeof cmMic);
     mac.update(w.data() + bEnd, cEnd - bEnd);
+    if (selector == TLV_SELECT_CONFIG) {
+        // DOCSIS 1.1 options kept from an opened file are signed too, in the order a CMTS checks
+        // them; without this a 1.1 CMTS refuses the modem that loads the saved file.
+        static const uint8_t laterSigned[] = {22, 23, 24, 25, 28, 29, 26, 35, 36, 37, 40};
+        for (uint8_t type : laterSigned) {
+            for (size_t p = 0; p + 2 <= c.foreign_len && p + 2 + c.foreign[p + 1] <= c.foreign_len;
+                 p += 2 + c.foreign[p + 1]) {
+                if (c.foreign[p] == type)
+                    mac.update(c.foreign + p, 2 + size_t(c.foreign[p + 1]));
+            }
+        }
+    }
     mac.final(c.cmts_mic);
     c.flags |= CFG_CMTS_MIC;
     if (!w.option(7, c.cmts_mic, 16, "the CMTS MIC"))

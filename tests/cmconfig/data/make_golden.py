@@ -103,7 +103,8 @@ def snmp_access(name, access):
 # --- integrity checks and the end of a file --------------------------------------------------
 def finish(options, cmts_selection, secret):
     """options: list of option bytes in file order; cmts_selection: the same options' indexes
-    split as (before the CM MIC: 1,2,3,4,17,43 in order) and (after it: 18,19,20)."""
+    split as (before the CM MIC: 1,2,3,4,17,43 in order) and (after it: 18,19,20, then the
+    DOCSIS 1.1 options 22,23,24,25,28,29,26,35,36,37,40 in that order)."""
     body = b"".join(options)
     cm_mic = hashlib.md5(body).digest()
     before, after = cmts_selection
@@ -117,7 +118,8 @@ def finish(options, cmts_selection, secret):
 def cmts_indexes(options):
     types = [o[0] for o in options]
     before = [i for t in (1, 2, 3, 4, 17, 43) for i, x in enumerate(types) if x == t]
-    after = [i for t in (18, 19, 20) for i, x in enumerate(types) if x == t]
+    after = [i for t in (18, 19, 20, 22, 23, 24, 25, 28, 29, 26, 35, 36, 37, 40)
+             for i, x in enumerate(types) if x == t]
     return before, after
 
 
