@@ -2,6 +2,7 @@
 
 #include "comm/utility.h"
 #include "platform/appstate.h"
+#include "platform/numtext.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 
@@ -42,24 +43,6 @@ int skipSeparators(const QString &s, int p)
     return p;
 }
 
-// atoi(): blanks and a sign allowed, no digits give 0; saturates instead of overflowing.
-int leadingNumber(const QString &s, int p)
-{
-    while (p < s.size() && isBlank(s[p]))
-        ++p;
-    bool negative = false;
-    if (p < s.size() && (s[p] == QLatin1Char('-') || s[p] == QLatin1Char('+')))
-        negative = s[p++] == QLatin1Char('-');
-    long long n = 0;
-    while (p < s.size() && isDigit(s[p])) {
-        if (n <= 0x80000000LL)
-            n = n * 10 + (s[p].unicode() - '0');
-        ++p;
-    }
-    if (negative)
-        return n > 0x80000000LL ? INT_MIN : int(-n);
-    return n > 0x7FFFFFFFLL ? INT_MAX : int(n);
-}
 
 bool isSizedType(int type)
 {
@@ -81,20 +64,20 @@ void parseControlForm(OidDefinition &d, const QString &s, int afterOid)
         return;
     d.hasType = true;
     const int typeStart = p;
-    d.type = leadingNumber(s, typeStart);
+    d.type = leadingInt(QStringView(s).mid(typeStart));
     d.enumeration = s.mid(skipSeparators(s, tokenEnd(s, typeStart)));
 
     const int comma = s.indexOf(QLatin1Char(','), typeStart);
     if (d.type == 2) {
         if (comma >= 0 && comma + 1 < s.size() && isDigit(s[comma + 1])) {
-            d.min = leadingNumber(s, comma + 1);
+            d.min = leadingInt(QStringView(s).mid(comma + 1));
             const int next = s.indexOf(QLatin1Char(','), comma + 1);
-            d.max = leadingNumber(s, next >= 0 ? next + 1 : comma + 1);
+            d.max = leadingInt(QStringView(s).mid(next >= 0 ? next + 1 : comma + 1));
             d.size = int(QString::number(d.max).size());
         }
     } else if (isSizedType(d.type)) {
         if (comma >= 0)
-            d.size = leadingNumber(s, comma + 1);
+            d.size = leadingInt(QStringView(s).mid(comma + 1));
     }
     int listStart = -1;
     if (comma >= 0) {
@@ -127,7 +110,7 @@ void parsePollForm(OidDefinition &d, const QString &s, int afterOid)
     if (p >= s.size())
         return;
     const int typeStart = p;
-    d.pollType = leadingNumber(s, typeStart);
+    d.pollType = leadingInt(QStringView(s).mid(typeStart));
     d.pollRest = s.mid(skipSeparators(s, tokenEnd(s, typeStart)));
 
     const int comma = s.indexOf(QLatin1Char(','), typeStart);

@@ -1,5 +1,7 @@
 #include "comm/snmputility.h"
 
+#include "platform/numtext.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -35,38 +37,6 @@ unsigned octet(QChar c)
     return c.unicode() & 0xFFu;
 }
 
-// atoi() over a 64-bit number that wraps instead of overflowing: the low 32 bits stay exact.
-quint64 leadingNumber64(QStringView s)
-{
-    qsizetype p = 0;
-    while (p < s.size() && isBlank(s[p]))
-        ++p;
-    bool negative = false;
-    if (p < s.size() && (s[p] == QLatin1Char('-') || s[p] == QLatin1Char('+')))
-        negative = s[p++] == QLatin1Char('-');
-    quint64 n = 0;
-    while (p < s.size() && isDigit(s[p]))
-        n = n * 10u + quint64(s[p++].unicode() - '0');
-    return negative ? quint64(0) - n : n;
-}
-
-// atoi(), saturating.
-long long leadingNumber(QStringView s)
-{
-    qsizetype p = 0;
-    while (p < s.size() && isBlank(s[p]))
-        ++p;
-    bool negative = false;
-    if (p < s.size() && (s[p] == QLatin1Char('-') || s[p] == QLatin1Char('+')))
-        negative = s[p++] == QLatin1Char('-');
-    long long n = 0;
-    while (p < s.size() && isDigit(s[p])) {
-        if (n < 1000000000000LL)
-            n = n * 10 + (s[p].unicode() - '0');
-        ++p;
-    }
-    return negative ? -n : n;
-}
 
 QString hexPair(unsigned v)
 {
@@ -128,7 +98,7 @@ QString formatTicks(const QString &v)
 {
     if (v.isEmpty())
         return v;
-    const quint32 t = quint32(leadingNumber64(v));
+    const quint32 t = quint32(leadingNumberWrapped(v));
     return QStringLiteral("%1:%2:%3").arg(t / 360000).arg((t / 6000) % 60).arg((t / 100) % 60);
 }
 
@@ -274,7 +244,7 @@ void FormatValue(const OidDefinition &d, QString &value)
         value = formatTicks(value);
         break;
     case 15:
-        value = QString::number(quint32(leadingNumber64(value)));
+        value = QString::number(quint32(leadingNumberWrapped(value)));
         break;
     case 16:
         value = formatLabelOctets(d, value);
@@ -392,7 +362,7 @@ void DottedToOctets(const QString &text, QString &octets)
     QString out;
     if (!text.isEmpty()) {
         for (const QStringView part : QStringView(text).split(QLatin1Char('.')))
-            out += QChar(ushort(leadingNumber64(part) & 0xFFu));
+            out += QChar(ushort(leadingNumberWrapped(part) & 0xFFu));
     }
     octets = out;
 }

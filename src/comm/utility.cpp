@@ -1,6 +1,7 @@
 #include "comm/utility.h"
 
 #include "platform/appstate.h"
+#include "platform/numtext.h"
 #include "platform/profile.h"
 #include "platform/wndclass.h"
 
@@ -103,18 +104,8 @@ int GetTimerInterval(int n)
 {
     QString text;
     ReadProfileString(QStringLiteral("Timers"), QString::number(n), text);
-    int i = 0;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        negative = text[i++] == QLatin1Char('-');
-    long long ms = 0;
-    while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') && ms <= 0x7FFFFFFF)
-        ms = ms * 10 + (text[i++].unicode() - '0');
-    if (negative || ms == 0)
-        return 5000;
-    return ms > 0x7FFFFFFF ? 0x7FFFFFFF : int(ms);
+    const int ms = leadingInt(text);
+    return ms <= 0 ? 5000 : ms;
 }
 
 int GetTraceLevel()

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include "platform/atomicfile.h"
+#include "platform/numtext.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -196,24 +197,7 @@ int readInt(const QString &path, const QString &section, const QString &key, int
     auto it = s->values.constFind(key.toLower());
     if (it == s->values.constEnd())
         return fallback;
-    const QString v = it.value();
-    int i = 0;
-    while (i < v.size() && (v[i] == QLatin1Char(' ') || v[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < v.size() && (v[i] == QLatin1Char('-') || v[i] == QLatin1Char('+')))
-        negative = v[i++] == QLatin1Char('-');
-    long long n = 0;
-    while (i < v.size() && v[i].isDigit() && v[i].unicode() < 128) {
-        n = n * 10 + (v[i].unicode() - '0');
-        if (n > 0x7FFFFFFFLL)
-            n = 0x80000000LL;
-        ++i;
-    }
-    n = negative ? -n : n;
-    if (n > 0x7FFFFFFFLL)
-        n = 0x7FFFFFFFLL;
-    return int(n);
+    return leadingInt(it.value());
 }
 
 QStringList keys(const QString &path, const QString &section)

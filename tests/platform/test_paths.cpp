@@ -27,3 +27,31 @@ TEST(Paths, AtomicWriteReportsFailureAndKeepsTheOldFile)
     EXPECT_TRUE(error.contains("x.dat"));
     EXPECT_EQ(dir.read("keep.dat"), "new");
 }
+
+#include "platform/numtext.h"
+
+TEST(NumberText, LeadingNumbers)
+{
+    struct Case
+    {
+        const char *text;
+        qint64 saturated;
+        int asInt;
+        quint64 wrapped;
+    } cases[] = {
+        {"250xyz", 250, 250, 250},
+        {" \t-42", -42, -42, quint64(0) - 42},
+        {"+7", 7, 7, 7},
+        {"abc", 0, 0, 0},
+        {"", 0, 0, 0},
+        {"3000000000", 3000000000LL, 2147483647, 3000000000ULL},
+        {"-3000000000", -3000000000LL, -2147483647 - 1, quint64(0) - 3000000000ULL},
+        {"99999999999999999999", std::numeric_limits<qint64>::max(), 2147483647, 7766279631452241919ULL},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(leadingNumber(text), c.saturated) << c.text;
+        EXPECT_EQ(leadingInt(text), c.asInt) << c.text;
+        EXPECT_EQ(leadingNumberWrapped(text), c.wrapped) << c.text;
+    }
+}
