@@ -1,2 +1,288 @@
-// Placeholder until the simulated CTV lands.
-int main() { return 0; }
+// ctvsim: a simulated CTV on loopback, for tests and for trying the console without hardware.
+#include "agent.h"
+#include "image.h"
+
+#include <arpa/inet.h>
+#include <getopt.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#ifndef CTVSIM_DEFAULT_IMAGE
+#define CTVSIM_DEFAULT_IMAGE "ctv-default.img"
+#endif
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+int g_wakePipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    g_stop = 1;
+    const char byte = 0;
+    // Wakes the select() of the agent loop; nothing to do if the pipe is full.
+    [[maybe_unused]] ssize_t n = write(g_wakePipe[1], &byte, 1);
+}
+
+void onWake(int fd, void *)
+{
+    char buffer[64];
+    [[maybe_unused]] ssize_t n = read(fd, buffer, sizeof buffer);
+}
+
+const char kUsage[] =
+    "usage: ctvsim [options]\n"
+    "  --listen ADDR:PORT        loopback address to serve (default 127.0.0.1:1161)\n"
+    "  --image FILE              device image (default: ctv-default.img of the sources)\n"
+    "  --read-community TEXT     read community (default public)\n"
+    "  --write-community TEXT    read-write community (default private)\n"
+    "  --modems N                replace the image's cable modems by N generated ones\n"
+    "  --drop                    never answer (the client times out)\n"
+    "  --delay MS                answer every request MS milliseconds late\n"
+    "  --error PREFIX=STATUS     answer requests for objects under PREFIX with STATUS\n"
+    "                            (a number or tooBig, noSuchName, badValue, readOnly, genErr)\n"
+    "  --repeat-getnext          get-next of an existing object answers that same object\n";
+
+int usageError(const std::string &message)
+{
+    std::fprintf(stderr, "ctvsim: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+bool parseUnsigned(const char *text, unsigned long max, unsigned long &out)
+{
+    if (!text || !*text || *text == '-' || *text == '+')
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    out = std::strtoul(text, &end, 10);
+    return errno == 0 && *end == '\0' && out <= max;
+}
+
+// Communities go into net-snmp's configuration lines, whose words end at blanks and quotes.
+bool validCommunity(const std::string &text)
+{
+    return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [](char ch) {
+        return ch > ' ' && ch < 0x7f && ch != '"' && ch != '\'' && ch != '#';
+    });
+}
+
+bool parseErrorStatus(const std::string &text, int &status)
+{
+    static const struct { const char *name; int status; } names[] = {
+        {"tooBig", SNMP_ERR_TOOBIG},     {"noSuchName", SNMP_ERR_NOSUCHNAME}, {"badValue", SNMP_ERR_BADVALUE},
+        {"readOnly", SNMP_ERR_READONLY}, {"genErr", SNMP_ERR_GENERR},
+    };
+    for (const auto &n : names)
+        if (text == n.name) {
+            status = n.status;
+            return true;
+        }
+    unsigned long v = 0;
+    if (!parseUnsigned(text.c_str(), SNMP_ERR_INCONSISTENTNAME, v) || v == 0)
+        return false;
+    status = static_cast<int>(v);
+    return true;
+}
+
+// "127.x.y.z:port" into net-snmp's transport spec; only loopback addresses are accepted.
+bool parseListen(const std::string &text, std::string &spec, std::string &error)
+{
+    const size_t colon = text.rfind(':');
+    const std::string host = colon == std::string::npos ? text : text.substr(0, colon);
+    unsigned long port = 161;
+    if (colon != std::string::npos && (!parseUnsigned(text.c_str() + colon + 1, 65535, port) || port == 0)) {
+        error = "bad port in --listen " + text;
+        return false;
+    }
+    in_addr a{};
+    if (inet_pton(AF_INET, host.c_str(), &a) != 1) {
+        error = "--listen needs an IPv4 address: " + text;
+        return false;
+    }
+    if ((ntohl(a.s_addr) >> 24) != 127) {
+        error = "refusing to listen on " + host + ": only loopback addresses (127.0.0.0/8) are served";
+        return false;
+    }
+    spec = "udp:" + host + ":" + std::to_string(port);
+    return true;
+}
+
+// What init_master_agent() does for one UDP endpoint, without its per-datagram TCP-wrappers
+// check, which reads /etc/hosts.allow and /etc/hosts.deny for every request and halves the
+// speed of a long walk.
+bool openEndpoint(const std::string &spec)
+{
+    netsnmp_transport *transport = netsnmp_transport_open_server("ctvsim", spec.c_str());
+    if (transport && transport->f_open)
+        transport = transport->f_open(transport);
+    if (!transport)
+        return false;
+    transport->flags |= NETSNMP_TRANSPORT_FLAG_OPENED;
+    netsnmp_session session;
+    snmp_sess_init(&session);
+    session.version = SNMP_DEFAULT_VERSION;
+    session.callback = handle_snmp_packet;
+    session.authenticator = nullptr;
+    session.flags = netsnmp_ds_get_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_FLAGS);
+    session.isAuthoritative = SNMP_SESS_AUTHORITATIVE;
+    if (!snmp_add(&session, transport, nullptr, netsnmp_agent_check_parse)) {
+        netsnmp_transport_free(transport);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    enum { kListen = 1000, kImage, kRead, kWrite, kModems, kDrop, kDelay, kError, kRepeat, kHelp };
+    static const option longOptions[] = {
+        {"listen", required_argument, nullptr, kListen},
+        {"image", required_argument, nullptr, kImage},
+        {"read-community", required_argument, nullptr, kRead},
+        {"write-community", required_argument, nullptr, kWrite},
+        {"modems", required_argument, nullptr, kModems},
+        {"drop", no_argument, nullptr, kDrop},
+        {"delay", required_argument, nullptr, kDelay},
+        {"error", required_argument, nullptr, kError},
+        {"repeat-getnext", no_argument, nullptr, kRepeat},
+        {"help", no_argument, nullptr, kHelp},
+        {nullptr, 0, nullptr, 0},
+    };
+
+    ctvsim::Settings settings;
+    std::string listen = "127.0.0.1:1161";
+    std::string imagePath = CTVSIM_DEFAULT_IMAGE;
+    long modems = -1;
+    int c = 0;
+    while ((c = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
+        const std::string arg = optarg ? optarg : "";
+        unsigned long n = 0;
+        switch (c) {
+        case kListen:
+            listen = arg;
+            break;
+        case kImage:
+            imagePath = arg;
+            break;
+        case kRead:
+        case kWrite:
+            if (!validCommunity(arg))
+                return usageError("a community is 1 to 32 printable characters without blanks or quotes");
+            (c == kRead ? settings.readCommunity : settings.writeCommunity) = arg;
+            break;
+        case kModems:
+            if (!parseUnsigned(optarg, ctvsim::kMaxModems, n))
+                return usageError("--modems takes 0 to " + std::to_string(ctvsim::kMaxModems));
+            modems = static_cast<long>(n);
+            break;
+        case kDrop:
+            settings.faults.drop = true;
+            break;
+        case kDelay:
+            if (!parseUnsigned(optarg, 600000, n))
+                return usageError("--delay takes 0 to 600000 milliseconds");
+            settings.faults.delayMs = static_cast<unsigned>(n);
+            break;
+        case kError: {
+            const size_t eq = arg.find('=');
+            ctvsim::Oid prefix;
+            int status = 0;
+            if (eq == std::string::npos || !ctvsim::parseOid(arg.substr(0, eq), prefix)
+                || !parseErrorStatus(arg.substr(eq + 1), status))
+                return usageError("--error takes PREFIX=STATUS, e.g. 1.3.6.1.2.1.1.5=genErr");
+            settings.faults.errors.emplace_back(prefix, status);
+            break;
+        }
+        case kRepeat:
+            settings.faults.repeatGetNext = true;
+            break;
+        case kHelp:
+            std::fputs(kUsage, stdout);
+            return 0;
+        default:
+            return usageError("unknown option");
+        }
+    }
+    if (optind < argc)
+        return usageError(std::string("unexpected argument ") + argv[optind]);
+
+    std::string spec, error;
+    if (!parseListen(listen, spec, error)) {
+        std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
+        return 2;
+    }
+    ctvsim::Image image;
+    if (!image.load(imagePath, error)) {
+        std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
+        return 2;
+    }
+    if (modems >= 0)
+        image.generateModems(static_cast<unsigned>(modems));
+
+    if (pipe(g_wakePipe) != 0) {
+        std::perror("ctvsim: pipe");
+        return 1;
+    }
+    struct sigaction sa{};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    // A private agent: no configuration files, no MIB files, no persistent state, no v3.
+    setenv("MIBS", "", 1);
+    setenv("MIBDIRS", "", 1);
+    netsnmp_register_loghandler(NETSNMP_LOGHANDLER_STDERR, LOG_WARNING);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_LOAD_HOST_FILES, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_V3, 1);
+    // Alarms (delayed answers) run from the select loop, not from SIGALRM.
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 0);
+
+    // Communities are net-snmp's own access control, fed the lines a configuration file would hold.
+    for (const auto &[token, community] : {std::pair{"rocommunity", settings.readCommunity},
+                                           std::pair{"rwcommunity", settings.writeCommunity}}) {
+        std::string line = std::string(token) + " " + community + " 127.0.0.0/8";
+        netsnmp_config_remember(line.data());
+    }
+    // Of the agent library's built-in modules only the access control: no SMUX listener on port 199.
+    char modules[] = "vacm_conf";
+    add_to_init_list(modules);
+    init_agent("ctvsim");
+    ctvsim::Agent agent(image, settings);
+    if (!agent.install(error)) {
+        std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
+        return 1;
+    }
+    init_snmp("ctvsim");
+    if (!openEndpoint(spec)) {
+        std::fprintf(stderr, "ctvsim: cannot listen on %s\n", listen.c_str());
+        snmp_shutdown("ctvsim");
+        return 1;
+    }
+    register_readfd(g_wakePipe[0], onWake, nullptr);
+
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!g_stop)
+        agent_check_and_process(1);
+
+    snmp_shutdown("ctvsim");
+    return 0;
+}

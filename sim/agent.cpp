@@ -1,0 +1,308 @@
+#include "agent.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ctvsim {
+
+namespace {
+
+Oid nameOf(const netsnmp_variable_list *vb)
+{
+    return Oid(vb->name, vb->name + vb->name_length);
+}
+
+bool isV1(const netsnmp_agent_request_info *reqinfo)
+{
+    return reqinfo->asp && reqinfo->asp->pdu && reqinfo->asp->pdu->version == SNMP_VERSION_1;
+}
+
+// SNMPv1 knows five error statuses; the v2 ones fold into them as RFC 3584 section 4.4 does,
+// except that a write to a read-only object answers readOnly.
+int forVersion(int status, bool v1)
+{
+    if (!v1)
+        return status;
+    switch (status) {
+    case SNMP_ERR_NOTWRITABLE:
+        return SNMP_ERR_READONLY;
+    case SNMP_ERR_WRONGTYPE:
+    case SNMP_ERR_WRONGVALUE:
+    case SNMP_ERR_WRONGLENGTH:
+    case SNMP_ERR_WRONGENCODING:
+    case SNMP_ERR_INCONSISTENTVALUE:
+        return SNMP_ERR_BADVALUE;
+    case SNMP_ERR_NOACCESS:
+    case SNMP_ERR_NOCREATION:
+    case SNMP_ERR_INCONSISTENTNAME:
+    case SNMP_ERR_AUTHORIZATIONERROR:
+        return SNMP_ERR_NOSUCHNAME;
+    case SNMP_ERR_RESOURCEUNAVAILABLE:
+    case SNMP_ERR_COMMITFAILED:
+    case SNMP_ERR_UNDOFAILED:
+        return SNMP_ERR_GENERR;
+    default:
+        return status;
+    }
+}
+
+bool settableType(u_char type)
+{
+    switch (type) {
+    case ASN_INTEGER:
+    case ASN_OCTET_STR:
+    case ASN_OBJECT_ID:
+    case ASN_IPADDRESS:
+    case ASN_COUNTER:
+    case ASN_GAUGE:
+    case ASN_TIMETICKS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool rowStatusValue(const netsnmp_variable_list *vb, long &value)
+{
+    if (vb->type != ASN_INTEGER || !vb->val.integer || vb->val_len < sizeof(long))
+        return false;
+    value = *vb->val.integer;
+    return true;
+}
+
+constexpr long kActive = 1, kNotInService = 2, kCreateAndGo = 4, kCreateAndWait = 5, kDestroy = 6;
+
+} // namespace
+
+Agent::Agent(Image &image, Settings settings) : m_image(image), m_settings(std::move(settings)) {}
+
+bool Agent::install(std::string &error)
+{
+    netsnmp_mib_handler *handler = netsnmp_create_handler("ctvsim", &Agent::handlerEntry);
+    if (!handler) {
+        error = "cannot create the SNMP handler";
+        return false;
+    }
+    handler->myvoid = this;
+    netsnmp_handler_registration *reg = netsnmp_handler_registration_create(
+        "ctvsim", handler, kServedRoot.data(), kServedRoot.size(), HANDLER_CAN_RWRITE);
+    if (!reg || netsnmp_register_handler(reg) != MIB_REGISTERED_OK) {
+        error = "cannot register the SNMP handler";
+        return false;
+    }
+    if (m_settings.faults.drop)
+        snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_ACM_CHECK_INITIAL, &Agent::dropEntry, nullptr);
+    return true;
+}
+
+int Agent::dropEntry(int, int, void *serverarg, void *)
+{
+    // Refused before processing: the agent drops the request unanswered and sends no trap.
+    static_cast<view_parameters *>(serverarg)->errorcode = VACM_NOSUCHCONTEXT;
+    return SNMP_ERR_NOERROR;
+}
+
+int Agent::injectedError(const Oid &name) const
+{
+    for (const auto &[prefix, status] : m_settings.faults.errors)
+        if (startsWith(name, prefix))
+            return status;
+    return SNMP_ERR_NOERROR;
+}
+
+int Agent::handlerEntry(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,
+                        netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
+{
+    auto *self = static_cast<Agent *>(handler->myvoid);
+    switch (reqinfo->mode) {
+    case MODE_GET:
+        self->answerGet(reqinfo, requests);
+        break;
+    case MODE_GETNEXT:
+        self->answerGetNext(reqinfo, requests);
+        break;
+    case MODE_SET_RESERVE1:
+        self->reserveSet(reqinfo, requests);
+        break;
+    case MODE_SET_COMMIT:
+        self->commitSet(requests);
+        break;
+    default: // RESERVE2, ACTION, FREE, UNDO: everything was checked in RESERVE1 and COMMIT cannot fail
+        return SNMP_ERR_NOERROR;
+    }
+    if (self->m_settings.faults.delayMs > 0
+        && (reqinfo->mode == MODE_GET || reqinfo->mode == MODE_GETNEXT || reqinfo->mode == MODE_SET_RESERVE1))
+        self->delay(handler, reginfo, reqinfo, requests);
+    return SNMP_ERR_NOERROR;
+}
+
+void Agent::answerGet(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
+{
+    for (netsnmp_request_info *r = requests; r; r = r->next) {
+        if (r->processed)
+            continue;
+        const Oid name = nameOf(r->requestvb);
+        if (int status = injectedError(name)) {
+            netsnmp_set_request_error(reqinfo, r, forVersion(status, isV1(reqinfo)));
+            continue;
+        }
+        auto it = m_image.objects.find(name);
+        if (it == m_image.objects.end()) {
+            netsnmp_set_request_error(reqinfo, r, SNMP_NOSUCHINSTANCE);
+            continue;
+        }
+        snmp_set_var_typed_value(r->requestvb, it->second.type, it->second.raw.data(), it->second.raw.size());
+    }
+}
+
+void Agent::answerGetNext(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
+{
+    auto &objects = m_image.objects;
+    for (netsnmp_request_info *r = requests; r; r = r->next) {
+        if (r->processed)
+            continue;
+        const Oid name = nameOf(r->requestvb);
+        auto it = r->inclusive ? objects.lower_bound(name) : objects.upper_bound(name);
+        if (m_settings.faults.repeatGetNext) {
+            if (auto same = objects.find(name); same != objects.end())
+                it = same;
+        }
+        int status = injectedError(name);
+        if (!status && it != objects.end())
+            status = injectedError(it->first);
+        if (status) {
+            netsnmp_set_request_error(reqinfo, r, forVersion(status, isV1(reqinfo)));
+            continue;
+        }
+        if (it == objects.end())
+            continue; // past the last object: the agent answers the end of the MIB view
+        snmp_set_var_objid(r->requestvb, it->first.data(), it->first.size());
+        snmp_set_var_typed_value(r->requestvb, it->second.type, it->second.raw.data(), it->second.raw.size());
+    }
+}
+
+// The v2 error status a set of vb would meet, or noError; creating lists the RowStatus cells
+// of rows that this PDU creates, so their other cells may be set in the same PDU.
+int Agent::validateSet(const netsnmp_variable_list *vb, const std::vector<Oid> &creating) const
+{
+    const Oid name = nameOf(vb);
+    const auto &objects = m_image.objects;
+    const auto it = objects.find(name);
+    const bool exists = it != objects.end();
+    if (m_image.rowStatusColumnOf(name)) {
+        long value = 0;
+        if (!rowStatusValue(vb, value))
+            return SNMP_ERR_WRONGTYPE;
+        switch (value) {
+        case kActive:
+        case kNotInService:
+            return exists ? SNMP_ERR_NOERROR : SNMP_ERR_INCONSISTENTVALUE;
+        case kCreateAndGo:
+        case kCreateAndWait:
+            if (exists)
+                return SNMP_ERR_INCONSISTENTVALUE;
+            return objects.size() < kMaxObjects ? SNMP_ERR_NOERROR : SNMP_ERR_RESOURCEUNAVAILABLE;
+        case kDestroy:
+            return SNMP_ERR_NOERROR;
+        default:
+            return SNMP_ERR_WRONGVALUE;
+        }
+    }
+    if (exists) {
+        if (!it->second.writable)
+            return SNMP_ERR_NOTWRITABLE;
+        return vb->type == it->second.type ? SNMP_ERR_NOERROR : SNMP_ERR_WRONGTYPE;
+    }
+    Oid rowCell;
+    if (!m_image.rowOf(name, rowCell)
+        || (!objects.count(rowCell) && std::find(creating.begin(), creating.end(), rowCell) == creating.end()))
+        return SNMP_ERR_NOCREATION;
+    const Oid column(name.begin(), name.begin() + static_cast<long>(m_image.rowStatusColumnOf(rowCell)->size()));
+    if (auto d = m_image.defaults.find(column); d != m_image.defaults.end() && vb->type != d->second.type)
+        return SNMP_ERR_WRONGTYPE;
+    if (!settableType(vb->type))
+        return SNMP_ERR_WRONGTYPE;
+    return objects.size() < kMaxObjects ? SNMP_ERR_NOERROR : SNMP_ERR_RESOURCEUNAVAILABLE;
+}
+
+void Agent::reserveSet(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
+{
+    const bool v1 = isV1(reqinfo);
+    std::vector<Oid> creating;
+    for (netsnmp_request_info *r = requests; r; r = r->next) {
+        long value = 0;
+        const Oid name = nameOf(r->requestvb);
+        if (m_image.rowStatusColumnOf(name) && rowStatusValue(r->requestvb, value)
+            && (value == kCreateAndGo || value == kCreateAndWait) && !m_image.objects.count(name))
+            creating.push_back(name);
+    }
+    for (netsnmp_request_info *r = requests; r; r = r->next) {
+        int status = injectedError(nameOf(r->requestvb));
+        if (!status)
+            status = validateSet(r->requestvb, creating);
+        if (status) {
+            netsnmp_set_request_error(reqinfo, r, forVersion(status, v1));
+            return;
+        }
+    }
+}
+
+void Agent::commitSet(netsnmp_request_info *requests)
+{
+    auto &objects = m_image.objects;
+    for (netsnmp_request_info *r = requests; r; r = r->next) {
+        const netsnmp_variable_list *vb = r->requestvb;
+        const Oid name = nameOf(vb);
+        const std::string raw(reinterpret_cast<const char *>(vb->val.string), vb->val.string ? vb->val_len : 0);
+        if (const Oid *column = m_image.rowStatusColumnOf(name)) {
+            long value = 0;
+            rowStatusValue(vb, value);
+            if (value == kDestroy) {
+                m_image.destroyRow(name);
+            } else if (value == kCreateAndGo || value == kCreateAndWait) {
+                objects[name] = integerObject(value == kCreateAndGo ? kActive : kNotInService, true);
+                const Oid instance(name.begin() + static_cast<long>(column->size()), name.end());
+                for (auto &[cell, object] : m_image.defaultCells(*column, instance))
+                    objects.emplace(cell, object);
+            } else {
+                objects[name].raw = raw;
+            }
+            continue;
+        }
+        auto [it, created] = objects.try_emplace(name);
+        if (created) {
+            it->second.type = vb->type;
+            it->second.writable = true;
+        }
+        it->second.raw = raw;
+    }
+}
+
+void Agent::delay(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,
+                  netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
+{
+    netsnmp_delegated_cache *cache = netsnmp_create_delegated_cache(handler, reginfo, reqinfo, requests, nullptr);
+    if (!cache)
+        return;
+    for (netsnmp_request_info *r = requests; r; r = r->next)
+        r->delegated = 1;
+    const unsigned ms = m_settings.faults.delayMs;
+    timeval when{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+    if (snmp_alarm_register_hr(when, 0, &Agent::resumeDelayed, cache) == 0) {
+        for (netsnmp_request_info *r = requests; r; r = r->next)
+            r->delegated = 0;
+        netsnmp_free_delegated_cache(cache);
+    }
+}
+
+void Agent::resumeDelayed(unsigned int, void *clientarg)
+{
+    auto *original = static_cast<netsnmp_delegated_cache *>(clientarg);
+    // The agent may have given up on the request meanwhile; then nothing is left to release.
+    if (netsnmp_delegated_cache *cache = netsnmp_handler_check_cache(original))
+        for (netsnmp_request_info *r = cache->requests; r; r = r->next)
+            r->delegated = 0;
+    netsnmp_free_delegated_cache(original);
+}
+
+} // namespace ctvsim

@@ -1,0 +1,63 @@
+// The SNMP side of the simulated CTV: one net-snmp handler over the device image.
+#pragma once
+
+#include "image.h"
+
+#include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/agent/net-snmp-agent-includes.h>
+#include <net-snmp/agent/agent_callbacks.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ctvsim {
+
+struct Faults
+{
+    bool drop = false;          // never answer
+    unsigned delayMs = 0;       // answer every request this late
+    bool repeatGetNext = false; // get-next of an existing object answers that same object
+    std::vector<std::pair<Oid, int>> errors; // OID prefix -> error status
+};
+
+struct Settings
+{
+    std::string readCommunity = "public";
+    std::string writeCommunity = "private";
+    Faults faults;
+};
+
+class Agent
+{
+public:
+    Agent(Image &image, Settings settings);
+    Agent(const Agent &) = delete;
+    Agent &operator=(const Agent &) = delete;
+
+    // Call after init_agent() and before init_snmp().
+    bool install(std::string &error);
+
+private:
+    static int handlerEntry(netsnmp_mib_handler *, netsnmp_handler_registration *,
+                            netsnmp_agent_request_info *, netsnmp_request_info *);
+    static int dropEntry(int, int, void *serverarg, void *clientarg);
+    static void resumeDelayed(unsigned int, void *clientarg);
+
+    void answerGet(netsnmp_agent_request_info *, netsnmp_request_info *);
+    void answerGetNext(netsnmp_agent_request_info *, netsnmp_request_info *);
+    void reserveSet(netsnmp_agent_request_info *, netsnmp_request_info *);
+    void commitSet(netsnmp_request_info *);
+    int validateSet(const netsnmp_variable_list *vb, const std::vector<Oid> &creating) const;
+    int injectedError(const Oid &name) const;
+    void delay(netsnmp_mib_handler *, netsnmp_handler_registration *, netsnmp_agent_request_info *,
+               netsnmp_request_info *);
+
+    Image &m_image;
+    Settings m_settings;
+};
+
+// Maximum number of objects the agent holds; row creation beyond it fails.
+constexpr size_t kMaxObjects = 2000000;
+
+} // namespace ctvsim

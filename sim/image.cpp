@@ -1,0 +1,385 @@
+#include "image.h"
+
+#include <net-snmp/net-snmp-includes.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+
+namespace ctvsim {
+
+namespace {
+
+constexpr size_t kMaxStringValue = 65535;
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Splits off the first blank-separated word.
+std::string_view nextWord(std::string_view &s)
+{
+    s = trim(s);
+    size_t end = 0;
+    while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end])))
+        ++end;
+    std::string_view word = s.substr(0, end);
+    s.remove_prefix(end);
+    s = trim(s);
+    return word;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+template <typename T> bool parseNumber(std::string_view text, T &out)
+{
+    if (text.size() > 1 && text.front() == '+' && std::isdigit(static_cast<unsigned char>(text[1])))
+        text.remove_prefix(1);
+    const char *end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && p == end;
+}
+
+bool parseHex(std::string_view text, std::string &out)
+{
+    std::string digits;
+    for (char c : text) {
+        if (c == ':' || c == ' ' || c == '\t')
+            continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+        digits += c;
+    }
+    if (digits.size() % 2 != 0)
+        return false;
+    out.clear();
+    for (size_t i = 0; i < digits.size(); i += 2)
+        out += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return true;
+}
+
+// The cells of modem i, column by column (DOCS-IF-MIB docsIfCmtsCmStatusEntry).
+std::vector<std::pair<oid, Object>> modemCells(unsigned i)
+{
+    // Locally administered MACs and 10.1.0.0/16 upward keep generated modems apart from real ones.
+    const std::string mac = {'\x02', '\x00', '\x00', static_cast<char>((i >> 16) & 0xff),
+                             static_cast<char>((i >> 8) & 0xff), static_cast<char>(i & 0xff)};
+    const unsigned ip = (10u << 24) + (1u << 16) + i;
+    const std::string ipBytes = {static_cast<char>(ip >> 24), static_cast<char>((ip >> 16) & 0xff),
+                                 static_cast<char>((ip >> 8) & 0xff), static_cast<char>(ip & 0xff)};
+    return {
+        {2, bytesObject(ASN_OCTET_STR, mac)},
+        {3, bytesObject(ASN_IPADDRESS, ipBytes)},
+        {4, integerObject(2)},
+        // Upstream ifIndex 6..21: slots 1 to 4, channels 1 to 4.
+        {5, integerObject(6 + static_cast<long>((i - 1) % 16))},
+        {6, integerObject(static_cast<long>((i * 7) % 61) - 30)},
+        {7, unsignedObject(ASN_GAUGE, 1000 + i % 500)},
+        {9, integerObject(i % 10 == 0 ? 2 : 6)},
+        {10, unsignedObject(ASN_COUNTER, i * 1000ul)},
+        {11, unsignedObject(ASN_COUNTER, i % 100)},
+        {12, unsignedObject(ASN_COUNTER, i % 7)},
+        {13, integerObject(300 + static_cast<long>(i % 60))},
+    };
+}
+
+} // namespace
+
+bool parseOid(std::string_view text, Oid &out)
+{
+    out.clear();
+    if (!text.empty() && text.front() == '.')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    while (true) {
+        size_t dot = text.find('.');
+        std::string_view arc = text.substr(0, dot);
+        unsigned long v = 0;
+        if (arc.empty() || arc.front() == '+' || !parseNumber(arc, v) || v > 0xffffffffUL)
+            return false;
+        out.push_back(static_cast<oid>(v));
+        if (out.size() > MAX_OID_LEN)
+            return false;
+        if (dot == std::string_view::npos)
+            return true;
+        text.remove_prefix(dot + 1);
+    }
+}
+
+std::string oidText(const Oid &o)
+{
+    std::string s;
+    for (oid arc : o) {
+        s += '.';
+        s += std::to_string(arc);
+    }
+    return s;
+}
+
+bool OidLess::operator()(const Oid &a, const Oid &b) const
+{
+    return snmp_oid_compare(a.data(), a.size(), b.data(), b.size()) < 0;
+}
+
+bool startsWith(const Oid &o, const Oid &prefix)
+{
+    return o.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), o.begin());
+}
+
+Object integerObject(long v, bool writable)
+{
+    Object o;
+    o.type = ASN_INTEGER;
+    o.raw.assign(reinterpret_cast<const char *>(&v), sizeof v);
+    o.writable = writable;
+    return o;
+}
+
+Object unsignedObject(u_char type, unsigned long v)
+{
+    Object o;
+    o.type = type;
+    o.raw.assign(reinterpret_cast<const char *>(&v), sizeof v);
+    return o;
+}
+
+Object bytesObject(u_char type, const std::string &bytes)
+{
+    Object o;
+    o.type = type;
+    o.raw = bytes;
+    return o;
+}
+
+bool parseValue(std::string_view type, std::string_view text, Object &out, std::string &error)
+{
+    text = trim(text);
+    if (equalsNoCase(type, "INTEGER")) {
+        long v = 0;
+        if (!parseNumber(text, v) || v < INT32_MIN || v > INT32_MAX) {
+            error = "bad INTEGER value '" + std::string(text) + "'";
+            return false;
+        }
+        out = integerObject(v);
+        return true;
+    }
+    struct Unsigned { const char *name; u_char type; };
+    for (const Unsigned &u : {Unsigned{"COUNTER", ASN_COUNTER}, Unsigned{"GAUGE", ASN_GAUGE},
+                              Unsigned{"TIMETICKS", ASN_TIMETICKS}}) {
+        if (!equalsNoCase(type, u.name))
+            continue;
+        unsigned long v = 0;
+        if (text.starts_with('-') || !parseNumber(text, v) || v > 0xffffffffUL) {
+            error = "bad " + std::string(u.name) + " value '" + std::string(text) + "'";
+            return false;
+        }
+        out = unsignedObject(u.type, v);
+        return true;
+    }
+    if (equalsNoCase(type, "OCTETSTR")) {
+        std::string bytes;
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+            bytes = text.substr(1, text.size() - 2);
+        } else if (text.starts_with("0x") || text.starts_with("0X")) {
+            if (!parseHex(text.substr(2), bytes)) {
+                error = "bad hexadecimal OCTETSTR value '" + std::string(text) + "'";
+                return false;
+            }
+        } else {
+            bytes = text;
+        }
+        if (bytes.size() > kMaxStringValue) {
+            error = "OCTETSTR value longer than 65535 bytes";
+            return false;
+        }
+        out = bytesObject(ASN_OCTET_STR, bytes);
+        return true;
+    }
+    if (equalsNoCase(type, "OID")) {
+        Oid value;
+        if (!parseOid(text, value)) {
+            error = "bad OID value '" + std::string(text) + "'";
+            return false;
+        }
+        out = bytesObject(ASN_OBJECT_ID, std::string(reinterpret_cast<const char *>(value.data()),
+                                                     value.size() * sizeof(oid)));
+        return true;
+    }
+    if (equalsNoCase(type, "IPADDR")) {
+        in_addr a{};
+        if (inet_pton(AF_INET, std::string(text).c_str(), &a) != 1) {
+            error = "bad IPADDR value '" + std::string(text) + "'";
+            return false;
+        }
+        out = bytesObject(ASN_IPADDRESS, std::string(reinterpret_cast<const char *>(&a), 4));
+        return true;
+    }
+    error = "unknown type '" + std::string(type) + "'";
+    return false;
+}
+
+bool Image::addLine(std::string_view line, std::string &error)
+{
+    std::string_view rest = trim(line);
+    if (rest.empty() || rest.front() == '#')
+        return true;
+    std::string_view first = nextWord(rest);
+    const bool isRowStatus = equalsNoCase(first, "ROWSTATUS");
+    const bool isDefault = equalsNoCase(first, "DEFAULT");
+    if (isRowStatus || isDefault)
+        first = nextWord(rest);
+    Oid name;
+    if (!parseOid(first, name)) {
+        error = "bad OID '" + std::string(first) + "'";
+        return false;
+    }
+    if (!startsWith(name, kServedRoot) || name.size() == kServedRoot.size()) {
+        error = "OID " + oidText(name) + " does not lie under .1.3.6.1";
+        return false;
+    }
+    if (isRowStatus) {
+        if (!rest.empty()) {
+            error = "unexpected text after ROWSTATUS column";
+            return false;
+        }
+        if (std::find(rowStatusColumns.begin(), rowStatusColumns.end(), name) == rowStatusColumns.end())
+            rowStatusColumns.push_back(name);
+        return true;
+    }
+    std::string_view type = nextWord(rest);
+    bool writable = false;
+    if (type.size() > 3 && equalsNoCase(type.substr(0, 3), "rw:")) {
+        writable = true;
+        type.remove_prefix(3);
+    }
+    if (type.empty()) {
+        error = "missing TYPE";
+        return false;
+    }
+    Object value;
+    if (!parseValue(type, rest, value, error))
+        return false;
+    value.writable = writable;
+    auto &target = isDefault ? defaults : objects;
+    if (!target.emplace(name, value).second) {
+        error = "duplicate " + std::string(isDefault ? "DEFAULT " : "") + "object " + oidText(name);
+        return false;
+    }
+    return true;
+}
+
+bool Image::load(const std::string &path, std::string &error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the image file";
+        return false;
+    }
+    std::string line;
+    unsigned number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string reason;
+        if (line.find('\0') != std::string::npos) {
+            error = path + ":" + std::to_string(number) + ": NUL byte in line";
+            return false;
+        }
+        if (!addLine(line, reason)) {
+            error = path + ":" + std::to_string(number) + ": " + reason;
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = path + ": read error";
+        return false;
+    }
+    return true;
+}
+
+void Image::generateModems(unsigned n)
+{
+    auto first = objects.lower_bound(kCmStatusEntry);
+    auto last = first;
+    while (last != objects.end() && startsWith(last->first, kCmStatusEntry))
+        ++last;
+    objects.erase(first, last);
+    for (unsigned i = 1; i <= n; ++i) {
+        for (auto &[column, value] : modemCells(i)) {
+            Oid name = kCmStatusEntry;
+            name.push_back(column);
+            name.push_back(i);
+            objects.emplace(std::move(name), std::move(value));
+        }
+    }
+}
+
+bool Image::rowOf(const Oid &name, Oid &rowStatusCell) const
+{
+    for (const Oid &column : rowStatusColumns) {
+        // Entry = column less its last arc; name = entry.anyColumn.instance
+        const size_t entryLength = column.size() - 1;
+        if (name.size() <= column.size() || !std::equal(column.begin(), column.begin() + entryLength, name.begin()))
+            continue;
+        rowStatusCell = column;
+        rowStatusCell.insert(rowStatusCell.end(), name.begin() + column.size(), name.end());
+        return true;
+    }
+    return false;
+}
+
+const Oid *Image::rowStatusColumnOf(const Oid &name) const
+{
+    for (const Oid &column : rowStatusColumns)
+        if (name.size() > column.size() && startsWith(name, column))
+            return &column;
+    return nullptr;
+}
+
+std::vector<std::pair<Oid, Object>> Image::defaultCells(const Oid &rowStatusColumn, const Oid &instance) const
+{
+    std::vector<std::pair<Oid, Object>> cells;
+    const Oid entry(rowStatusColumn.begin(), rowStatusColumn.end() - 1);
+    for (const auto &[column, value] : defaults) {
+        if (column.size() != rowStatusColumn.size() || !startsWith(column, entry) || column == rowStatusColumn)
+            continue;
+        Oid cell = column;
+        cell.insert(cell.end(), instance.begin(), instance.end());
+        cells.emplace_back(cell, value);
+    }
+    return cells;
+}
+
+void Image::destroyRow(const Oid &rowStatusCell)
+{
+    const Oid *column = rowStatusColumnOf(rowStatusCell);
+    if (!column)
+        return;
+    const Oid entry(column->begin(), column->end() - 1);
+    const Oid instance(rowStatusCell.begin() + column->size(), rowStatusCell.end());
+    for (auto it = objects.lower_bound(entry); it != objects.end() && startsWith(it->first, entry);) {
+        const Oid &name = it->first;
+        if (name.size() == column->size() + instance.size()
+            && std::equal(instance.begin(), instance.end(), name.begin() + column->size()))
+            it = objects.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace ctvsim

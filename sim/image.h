@@ -1,0 +1,73 @@
+// The device image: every object the simulated CTV serves, kept sorted by OID.
+#pragma once
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/types.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ctvsim {
+
+using Oid = std::vector<oid>;
+
+// A value as net-snmp holds it in a varbind: the ASN type and the bytes behind val
+// (a long for INTEGER, a u_long for the unsigned types, oid[] for OID, raw bytes otherwise).
+struct Object
+{
+    u_char type = 0;
+    std::string raw;
+    bool writable = false;
+};
+
+// SNMP order of OIDs; net-snmp's comparison keeps lookups fast in unoptimised builds too.
+struct OidLess
+{
+    bool operator()(const Oid &a, const Oid &b) const;
+};
+using ObjectMap = std::map<Oid, Object, OidLess>;
+
+bool parseOid(std::string_view text, Oid &out);
+std::string oidText(const Oid &o);
+bool startsWith(const Oid &o, const Oid &prefix);
+
+// TYPE (without the "rw:" prefix) and VALUE text of an image line into an object.
+bool parseValue(std::string_view type, std::string_view text, Object &out, std::string &error);
+
+Object integerObject(long v, bool writable = false);
+Object unsignedObject(u_char type, unsigned long v);
+Object bytesObject(u_char type, const std::string &bytes);
+
+class Image
+{
+public:
+    // Reads an image file; on failure error is "file:line: reason" and the image is unusable.
+    bool load(const std::string &path, std::string &error);
+    // One line of the image format; false with a reason for a malformed line.
+    bool addLine(std::string_view line, std::string &error);
+    // Replaces the rows of docsIfCmtsCmStatusTable with n generated modems.
+    void generateModems(unsigned n);
+
+    // The RowStatus column governing oid's row, with the row's instance; false if none.
+    bool rowOf(const Oid &name, Oid &rowStatusCell) const;
+    // The RowStatus column that name is a cell of, or null.
+    const Oid *rowStatusColumnOf(const Oid &name) const;
+    // Every default cell of the table whose RowStatus column is given, at instance.
+    std::vector<std::pair<Oid, Object>> defaultCells(const Oid &rowStatusColumn, const Oid &instance) const;
+    // Erases every column of the row whose RowStatus cell is given.
+    void destroyRow(const Oid &rowStatusCell);
+
+    ObjectMap objects;
+    std::vector<Oid> rowStatusColumns;
+    ObjectMap defaults; // column OID -> value of a new row's cell
+};
+
+// The cable-modem status table of DOCS-IF-MIB (docsIfCmtsCmStatusEntry).
+inline const Oid kCmStatusEntry = {1, 3, 6, 1, 2, 1, 10, 127, 1, 3, 3, 1};
+// Everything served lies under internet; one registration covers it.
+inline const Oid kServedRoot = {1, 3, 6, 1};
+constexpr unsigned kMaxModems = 100000;
+
+} // namespace ctvsim

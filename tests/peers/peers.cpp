@@ -1,0 +1,427 @@
+#include "peers/peers.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+constexpr int kReadyWaitMs = 10000;
+constexpr int kAttempts = 8;
+
+// Child processes die with the test process, whatever ends it, and lead their own process group
+// so that stopping a peer also ends what it forked (in.tftpd forks per transfer).
+void prepareChild(QProcess &p)
+{
+    p.setChildProcessModifier([] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::setpgid(0, 0);
+    });
+}
+
+QProcessEnvironment toolEnvironment(const QString &mibDir = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // No MIB files: faster starts, numeric output, no complaints about missing modules.
+    env.insert(QStringLiteral("MIBS"), QString());
+    if (!mibDir.isEmpty())
+        env.insert(QStringLiteral("MIBDIRS"), mibDir);
+    return env;
+}
+
+sockaddr_in socketAddress(const QString &address, quint16 port)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    ::inet_pton(AF_INET, address.toLatin1().constData(), &sa.sin_addr);
+    return sa;
+}
+
+// Whether a UDP socket can bind address:port now; with port 0, the port the system chose.
+bool udpFree(const QString &address, quint16 &port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in sa = socketAddress(address, port);
+    bool ok = ::bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0;
+    socklen_t len = sizeof sa;
+    if (ok && port == 0 && ::getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len) == 0)
+        port = ntohs(sa.sin_port);
+    ::close(fd);
+    return ok;
+}
+
+// Whether some process has a UDP socket bound to address:port (read from /proc, so the check
+// never takes the port away from the peer that is about to bind it).
+bool udpBound(const QString &address, quint16 port)
+{
+    QFile f(QStringLiteral("/proc/net/udp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const sockaddr_in sa = socketAddress(address, port);
+    const QString local = QStringLiteral("%1:%2")
+                              .arg(sa.sin_addr.s_addr, 8, 16, QLatin1Char('0'))
+                              .arg(port, 4, 16, QLatin1Char('0'))
+                              .toUpper();
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 1 && QString::fromLatin1(fields[1]).toUpper() == local)
+            return true;
+    }
+    return false;
+}
+
+// A fresh 127.0.b.c per peer when root may bind well-known ports: b follows the process id so
+// that test programs running side by side rarely meet, c counts the peers of this process.
+bool nextEndpoint(quint16 wellKnownPort, QString &address, quint16 &port)
+{
+    static std::atomic<int> next{0};
+    if (::geteuid() == 0) {
+        for (int tries = 0; tries < 64; ++tries) {
+            const int n = next++;
+            const int b = 1 + static_cast<int>((::getpid() + n / 250) % 254);
+            address = QStringLiteral("127.0.%1.%2").arg(b).arg(2 + n % 250);
+            port = wellKnownPort;
+            if (udpFree(address, port))
+                return true;
+        }
+    }
+    address = QStringLiteral("127.0.0.1");
+    port = 0;
+    return udpFree(address, port);
+}
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+} // namespace
+
+ToolResult runTool(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    ToolResult r;
+    QProcess p;
+    prepareChild(p);
+    p.setProcessEnvironment(toolEnvironment());
+    p.start(program, arguments);
+    if (!p.waitForStarted(5000)) {
+        r.err = (program + QStringLiteral(": ") + p.errorString()).toLocal8Bit();
+        return r;
+    }
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError() + "\n(killed after " + QByteArray::number(timeoutMs) + " ms)";
+        return r;
+    }
+    r.finished = p.exitStatus() == QProcess::NormalExit;
+    r.exitCode = r.finished ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+Peer::Peer(QString name, quint16 wellKnownPort) : m_name(std::move(name)), m_wellKnownPort(wellKnownPort) {}
+
+Peer::~Peer()
+{
+    stop();
+}
+
+QString Peer::logFile() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("stderr.log"));
+}
+
+QString Peer::log() const
+{
+    QString text = readFile(QDir(m_dir.path()).filePath(QStringLiteral("stderr.log")));
+    if (logFile() != QDir(m_dir.path()).filePath(QStringLiteral("stderr.log")))
+        text += readFile(logFile());
+    return text;
+}
+
+bool Peer::isRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+bool Peer::exited() const
+{
+    return !m_process || m_process->state() == QProcess::NotRunning;
+}
+
+bool Peer::prepare(QString &)
+{
+    return true;
+}
+
+bool Peer::stop()
+{
+    if (!m_process)
+        return false;
+    if (m_process->state() != QProcess::NotRunning) {
+        const pid_t pid = static_cast<pid_t>(m_process->processId());
+        // The peer leads its own process group: SIGTERM reaches it and anything it forked.
+        if (pid <= 0 || ::kill(-pid, SIGTERM) != 0)
+            m_process->terminate();
+        if (!m_process->waitForFinished(3000)) {
+            if (pid <= 0 || ::kill(-pid, SIGKILL) != 0)
+                m_process->kill();
+            m_process->waitForFinished(3000);
+            return false;
+        }
+        // Children still finishing a transfer would otherwise outlive the test.
+        if (pid > 0)
+            ::kill(-pid, SIGKILL);
+    }
+    return m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+}
+
+void Peer::start()
+{
+    QString why;
+    if (!m_dir.isValid()) {
+        why = QStringLiteral("no temporary folder: ") + m_dir.errorString();
+    } else {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            stop();
+            if (!nextEndpoint(m_wellKnownPort, m_address, m_port)) {
+                why = QStringLiteral("no free UDP port on loopback");
+                break;
+            }
+            if (!prepare(why))
+                break;
+            m_process = std::make_unique<QProcess>();
+            prepareChild(*m_process);
+            m_process->setProcessEnvironment(toolEnvironment(m_dir.path()));
+            m_process->setWorkingDirectory(m_dir.path());
+            m_process->setStandardErrorFile(QDir(m_dir.path()).filePath(QStringLiteral("stderr.log")),
+                                            QIODevice::Append);
+            m_process->start(program(), arguments());
+            if (!m_process->waitForStarted(5000)) {
+                why = program() + QStringLiteral(" did not start: ") + m_process->errorString();
+                break;
+            }
+            const Outcome outcome = waitReady();
+            if (outcome == Outcome::Ready) {
+                m_ready = true;
+                return;
+            }
+            why = QStringLiteral("it did not answer on %1 within %2 ms").arg(target()).arg(kReadyWaitMs);
+            if (outcome == Outcome::Failed)
+                break;
+        }
+    }
+    stop();
+    m_error = QStringLiteral("%1 did not come up: %2\n--- its log ---\n%3").arg(m_name, why, log());
+    ADD_FAILURE() << m_error.toStdString();
+}
+
+// ---- snmpd
+
+SnmpdPeer::SnmpdPeer(QString readCommunity, QString writeCommunity)
+    : Peer(QStringLiteral("snmpd"), 161), m_read(std::move(readCommunity)), m_write(std::move(writeCommunity))
+{
+    start();
+}
+
+SnmpdPeer::~SnmpdPeer()
+{
+    stop();
+}
+
+QString SnmpdPeer::program() const
+{
+    return QStringLiteral("/usr/sbin/snmpd");
+}
+
+QString SnmpdPeer::logFile() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("snmpd.log"));
+}
+
+bool SnmpdPeer::prepare(QString &error)
+{
+    // sysContact, sysName and sysLocation stay writable because the configuration does not set them.
+    QFile conf(QDir(m_dir.path()).filePath(QStringLiteral("snmpd.conf")));
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = QStringLiteral("cannot write snmpd.conf: ") + conf.errorString();
+        return false;
+    }
+    conf.write(QStringLiteral("rocommunity %1 127.0.0.0/8\nrwcommunity %2 127.0.0.0/8\n").arg(m_read, m_write).toLocal8Bit());
+    return true;
+}
+
+QStringList SnmpdPeer::arguments() const
+{
+    const QDir dir(m_dir.path());
+    return {QStringLiteral("-f"),        // stay in the foreground
+            QStringLiteral("-C"),        // no system configuration files
+            QStringLiteral("-c"), dir.filePath(QStringLiteral("snmpd.conf")),
+            QStringLiteral("-I"), QStringLiteral("-smux"), // no SMUX listener on every interface
+            QStringLiteral("-Lf"), logFile(),
+            QStringLiteral("-p"), dir.filePath(QStringLiteral("snmpd.pid")),
+            QStringLiteral("--persistentDir=") + dir.filePath(QStringLiteral("persist")),
+            QStringLiteral("udp:%1").arg(target())};
+}
+
+Peer::Outcome SnmpdPeer::waitReady()
+{
+    const QDeadlineTimer deadline(kReadyWaitMs);
+    while (!deadline.hasExpired()) {
+        if (exited())
+            return log().contains(QStringLiteral("Error opening specified endpoint")) ? Outcome::Retry : Outcome::Failed;
+        const ToolResult r = runTool(QStringLiteral("snmpget"),
+                                     {QStringLiteral("-v1"), QStringLiteral("-c"), m_read, QStringLiteral("-t"),
+                                      QStringLiteral("0.5"), QStringLiteral("-r"), QStringLiteral("0"),
+                                      QStringLiteral("-On"), target(), QStringLiteral("1.3.6.1.2.1.1.1.0")},
+                                     5000);
+        if (r.exitCode == 0 && r.out.contains(".1.3.6.1.2.1.1.1.0 = "))
+            return Outcome::Ready;
+        QThread::msleep(100);
+    }
+    return Outcome::Failed;
+}
+
+// ---- ctvsim
+
+QStringList SimPeer::Options::arguments() const
+{
+    QStringList args;
+    if (!m_image.isEmpty())
+        args << QStringLiteral("--image") << m_image;
+    args << QStringLiteral("--read-community") << m_read << QStringLiteral("--write-community") << m_write;
+    if (m_modems >= 0)
+        args << QStringLiteral("--modems") << QString::number(m_modems);
+    if (m_drop)
+        args << QStringLiteral("--drop");
+    if (m_delayMs > 0)
+        args << QStringLiteral("--delay") << QString::number(m_delayMs);
+    for (const auto &[prefix, status] : m_errors)
+        args << QStringLiteral("--error") << prefix + QLatin1Char('=') + status;
+    if (m_repeat)
+        args << QStringLiteral("--repeat-getnext");
+    return args;
+}
+
+SimPeer::SimPeer() : SimPeer(Options()) {}
+
+SimPeer::SimPeer(Options options) : Peer(QStringLiteral("ctvsim"), 161), m_options(std::move(options))
+{
+    start();
+}
+
+SimPeer::~SimPeer()
+{
+    stop();
+}
+
+QString SimPeer::binary()
+{
+    return QStringLiteral(HEADEND_SIM_BINARY);
+}
+
+QString SimPeer::program() const
+{
+    return binary();
+}
+
+QStringList SimPeer::arguments() const
+{
+    return QStringList{QStringLiteral("--listen"), target()} + m_options.arguments();
+}
+
+Peer::Outcome SimPeer::waitReady()
+{
+    // ctvsim prints "ready" once it serves; a peer that drops every request can only say so.
+    const QDeadlineTimer deadline(kReadyWaitMs);
+    QByteArray out;
+    while (!deadline.hasExpired()) {
+        process().waitForReadyRead(100);
+        out += process().readAllStandardOutput();
+        if (out.contains("ready\n"))
+            return Outcome::Ready;
+        if (exited())
+            return log().contains(QStringLiteral("cannot listen")) ? Outcome::Retry : Outcome::Failed;
+    }
+    return Outcome::Failed;
+}
+
+// ---- in.tftpd
+
+TftpdPeer::TftpdPeer() : Peer(QStringLiteral("in.tftpd"), 69)
+{
+    start();
+}
+
+TftpdPeer::~TftpdPeer()
+{
+    stop();
+}
+
+QString TftpdPeer::root() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("files"));
+}
+
+QString TftpdPeer::program() const
+{
+    return QStringLiteral("/usr/sbin/in.tftpd");
+}
+
+bool TftpdPeer::prepare(QString &error)
+{
+    if (::geteuid() != 0) {
+        error = QStringLiteral("in.tftpd changes root into the served folder, which needs root privileges");
+        return false;
+    }
+    if (!QDir().mkpath(root())) {
+        error = QStringLiteral("cannot create ") + root();
+        return false;
+    }
+    return true;
+}
+
+QStringList TftpdPeer::arguments() const
+{
+    const passwd *pw = ::getpwuid(::geteuid());
+    return {QStringLiteral("-L"),                                   // standalone, in the foreground
+            QStringLiteral("-a"), target(),
+            QStringLiteral("-s"), root(),                           // chroot into the served folder
+            QStringLiteral("-c"),                                   // accept new files
+            QStringLiteral("-p"), QStringLiteral("-U"), QStringLiteral("022"),
+            QStringLiteral("-u"), QString::fromLocal8Bit(pw ? pw->pw_name : "root")};
+}
+
+Peer::Outcome TftpdPeer::waitReady()
+{
+    const QDeadlineTimer deadline(kReadyWaitMs);
+    while (!deadline.hasExpired()) {
+        if (exited())
+            return Outcome::Retry; // it logs to syslog only; a taken port is the likely reason
+        if (udpBound(address(), port()))
+            return Outcome::Ready;
+        QThread::msleep(50);
+    }
+    return Outcome::Failed;
+}

@@ -1,0 +1,173 @@
+// Peers for tests: net-snmp's snmpd, tftpd-hpa's in.tftpd and our simulated CTV, each started
+// on a loopback address for one test, waited for until it answers, and stopped whatever happens
+// (destructor; and the peer dies with the test process, even on a crash).
+//
+// As root a peer listens on its well-known port (161, 69) of a fresh 127.0.x.y, so many can run
+// at once; otherwise on a free high port of 127.0.0.1. target() is net-snmp's "address:port".
+// A peer that does not come up fails the current test with the reason and its log.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// What a command-line tool did: exit code (-1 when it crashed or was killed), output and errors.
+struct ToolResult
+{
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QString text() const { return QString::fromLocal8Bit(out + err); }
+};
+
+// Runs a tool (snmpget, snmpwalk, curl, ...) to its end; it is killed after timeoutMs.
+// net-snmp's tools run without loading MIB files, so they print numeric OIDs.
+ToolResult runTool(const QString &program, const QStringList &arguments, int timeoutMs = 60000);
+
+class Peer
+{
+public:
+    Peer(const Peer &) = delete;
+    Peer &operator=(const Peer &) = delete;
+    virtual ~Peer();
+
+    bool isReady() const { return m_ready; }
+    QString address() const { return m_address; }
+    quint16 port() const { return m_port; }
+    QString target() const { return QStringLiteral("%1:%2").arg(m_address).arg(m_port); }
+    // The peer's private temporary folder (configuration, logs, served files).
+    QString folder() const { return m_dir.path(); }
+    // Why the peer did not come up, with what it logged.
+    QString error() const { return m_error; }
+    // What the peer wrote to its error output or log file so far.
+    QString log() const;
+    bool isRunning() const;
+    // SIGTERM, then SIGKILL after 3 s; true when the peer had ended by itself on SIGTERM with status 0.
+    bool stop();
+
+protected:
+    enum class Outcome { Ready, Retry, Failed };
+
+    Peer(QString name, quint16 wellKnownPort);
+    // Starts the peer, trying further addresses when one turns out taken; fails the test otherwise.
+    void start();
+    virtual QString program() const = 0;
+    virtual QStringList arguments() const = 0;
+    // Called before each attempt, with address() and port() set.
+    virtual bool prepare(QString &error);
+    // Waits (bounded) until the started process serves, or tells why not.
+    virtual Outcome waitReady() = 0;
+    virtual QString logFile() const;
+
+    QProcess &process() { return *m_process; }
+    bool exited() const;
+
+    QTemporaryDir m_dir;
+
+private:
+    QString m_name;
+    quint16 m_wellKnownPort;
+    std::unique_ptr<QProcess> m_process;
+    QString m_address;
+    quint16 m_port = 0;
+    bool m_ready = false;
+    QString m_error;
+};
+
+// Debian's snmpd with a private configuration: the read community may read everything, the
+// read-write community may also set (sysContact, sysName and sysLocation among others).
+class SnmpdPeer : public Peer
+{
+public:
+    explicit SnmpdPeer(QString readCommunity = QStringLiteral("public"),
+                       QString writeCommunity = QStringLiteral("private"));
+    ~SnmpdPeer() override;
+    QString readCommunity() const { return m_read; }
+    QString writeCommunity() const { return m_write; }
+
+protected:
+    QString program() const override;
+    QStringList arguments() const override;
+    bool prepare(QString &error) override;
+    Outcome waitReady() override;
+    QString logFile() const override;
+
+private:
+    QString m_read;
+    QString m_write;
+};
+
+// Our simulated CTV (ctvsim) with an image, communities, generated modems and faults.
+class SimPeer : public Peer
+{
+public:
+    class Options
+    {
+    public:
+        // The device image file; the sources' ctv-default.img when not given.
+        Options &image(const QString &path) { m_image = path; return *this; }
+        Options &readCommunity(const QString &c) { m_read = c; return *this; }
+        Options &writeCommunity(const QString &c) { m_write = c; return *this; }
+        // Replaces the image's cable modems by n generated ones.
+        Options &modems(int n) { m_modems = n; return *this; }
+        // Faults: never answer; answer late; answer objects under prefix with an error status
+        // (number or name, e.g. "genErr"); answer get-next of an object with that same object.
+        Options &drop(bool on = true) { m_drop = on; return *this; }
+        Options &delay(int ms) { m_delayMs = ms; return *this; }
+        Options &error(const QString &prefix, const QString &status) { m_errors.append({prefix, status}); return *this; }
+        Options &repeatGetNext(bool on = true) { m_repeat = on; return *this; }
+
+        QString read() const { return m_read; }
+        QString write() const { return m_write; }
+        // ctvsim's command line for these options, less --listen.
+        QStringList arguments() const;
+
+    private:
+        QString m_image;
+        QString m_read = QStringLiteral("public");
+        QString m_write = QStringLiteral("private");
+        int m_modems = -1;
+        bool m_drop = false;
+        int m_delayMs = 0;
+        QList<QPair<QString, QString>> m_errors;
+        bool m_repeat = false;
+    };
+
+    SimPeer();
+    explicit SimPeer(Options options);
+    ~SimPeer() override;
+    QString readCommunity() const { return m_options.read(); }
+    QString writeCommunity() const { return m_options.write(); }
+    static QString binary();
+
+protected:
+    QString program() const override;
+    QStringList arguments() const override;
+    Outcome waitReady() override;
+
+private:
+    Options m_options;
+};
+
+// tftpd-hpa's in.tftpd, standalone, serving (and accepting new files into) root().
+// It changes root into that folder, which needs root privileges.
+class TftpdPeer : public Peer
+{
+public:
+    TftpdPeer();
+    ~TftpdPeer() override;
+    QString root() const;
+
+protected:
+    QString program() const override;
+    QStringList arguments() const override;
+    bool prepare(QString &error) override;
+    Outcome waitReady() override;
+};

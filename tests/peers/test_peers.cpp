@@ -1,0 +1,497 @@
+// The simulated CTV as net-snmp's own tools see it (SNMPv1 get, get-next, set, error statuses
+// with their index, RowStatus rows, generated modems, injected faults), and the peers that tests
+// start: several at once, each stopped cleanly; snmpd and in.tftpd answering.
+#include "peers/peers.h"
+#include "support/tempdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QRandomGenerator>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include <unistd.h>
+
+#include <ostream>
+
+#include <vector>
+
+// Readable QString and QStringList values in failure messages.
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// Every syntax, a read-only object and a RowStatus table; deliberately not in OID order.
+const char kImage[] = "# peer test image\n"
+                      "1.3.6.1.4.1.32473.99.9.0 INTEGER 1\n"
+                      "1.3.6.1.2.1.1.1.0 OCTETSTR peer test image\n"
+                      "1.3.6.1.4.1.32473.99.2.0 rw:OCTETSTR \"  spaced text  \"\n"
+                      "1.3.6.1.4.1.32473.99.1.0 rw:INTEGER -5\n"
+                      "1.3.6.1.4.1.32473.99.3.0 rw:OCTETSTR 0x00:41:62\n"
+                      "1.3.6.1.4.1.32473.99.4.0 rw:OID 1.3.6.1.4.1.32473.1\n"
+                      "   # an indented comment\n"
+                      "1.3.6.1.4.1.32473.99.5.0 rw:IPADDR 10.0.0.1\n"
+                      "1.3.6.1.4.1.32473.99.6.0 rw:COUNTER 4294967295\n"
+                      "1.3.6.1.4.1.32473.99.7.0 rw:GAUGE 7\n"
+                      "1.3.6.1.4.1.32473.99.8.0 rw:TIMETICKS 360000\n"
+                      "\n"
+                      "ROWSTATUS 1.3.6.1.4.1.32473.98.1.1.4\n"
+                      "DEFAULT 1.3.6.1.4.1.32473.98.1.1.2 rw:OCTETSTR unnamed\n"
+                      "DEFAULT 1.3.6.1.4.1.32473.98.1.1.3 rw:INTEGER 0\n"
+                      "1.3.6.1.4.1.32473.98.1.1.2.1 rw:OCTETSTR first\n"
+                      "1.3.6.1.4.1.32473.98.1.1.3.1 rw:INTEGER 10\n"
+                      "1.3.6.1.4.1.32473.98.1.1.4.1 INTEGER 1\n"
+                      "1.3.6.1.4.1.32473.98.1.1.2.2 rw:OCTETSTR second\n"
+                      "1.3.6.1.4.1.32473.98.1.1.3.2 rw:INTEGER 20\n"
+                      "1.3.6.1.4.1.32473.98.1.1.4.2 INTEGER 1\n";
+
+const QString kRowTable = QStringLiteral("1.3.6.1.4.1.32473.98.1.1");
+const QString kCmStatusTable = QStringLiteral("1.3.6.1.2.1.10.127.1.3.3.1");
+
+// One SNMPv1 exchange through a net-snmp tool, numeric OIDs, no retries.
+ToolResult snmp(const QString &tool, const QString &target, const QString &community, const QStringList &args,
+                const QString &timeoutSeconds = QStringLiteral("2"), const QStringList &options = {})
+{
+    return runTool(tool, QStringList{QStringLiteral("-v1"), QStringLiteral("-c"), community, QStringLiteral("-On"),
+                                     QStringLiteral("-t"), timeoutSeconds, QStringLiteral("-r"), QStringLiteral("0")}
+                             + options + QStringList{target} + args);
+}
+
+// A set of one binding built with net-snmp's library, for what snmpset cannot send (a Counter32);
+// the answer's error status, or -1 without an answer.
+long setRaw(const QString &target, const QString &community, const QString &oidText, u_char type,
+            const QByteArray &value)
+{
+    netsnmp_session setup;
+    snmp_sess_init(&setup);
+    QByteArray peer = target.toLatin1();
+    QByteArray comm = community.toLatin1();
+    setup.version = SNMP_VERSION_1;
+    setup.peername = peer.data();
+    setup.community = reinterpret_cast<u_char *>(comm.data());
+    setup.community_len = static_cast<size_t>(comm.size());
+    setup.timeout = 2000000;
+    setup.retries = 0;
+    void *session = snmp_sess_open(&setup);
+    if (!session)
+        return -1;
+    oid name[MAX_OID_LEN];
+    size_t length = MAX_OID_LEN;
+    long status = -1;
+    netsnmp_pdu *pdu = snmp_pdu_create(SNMP_MSG_SET);
+    netsnmp_pdu *answer = nullptr;
+    if (read_objid(oidText.toLatin1().constData(), name, &length)) {
+        snmp_pdu_add_variable(pdu, name, length, type, value.constData(), static_cast<size_t>(value.size()));
+        if (snmp_sess_synch_response(session, pdu, &answer) == STAT_SUCCESS && answer)
+            status = answer->errstat;
+    } else {
+        snmp_free_pdu(pdu);
+    }
+    if (answer)
+        snmp_free_pdu(answer);
+    snmp_sess_close(session);
+    return status;
+}
+
+QStringList lines(const ToolResult &r)
+{
+    QStringList out;
+    for (const QString &line : QString::fromLocal8Bit(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        out << line.trimmed();
+    return out;
+}
+
+class SimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim = std::make_unique<SimPeer>(SimPeer::Options().image(dir.write(QStringLiteral("test.img"), kImage)));
+        ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
+    }
+    // -Cf: show an error answer as it is instead of asking again without the failing binding.
+    ToolResult get(const QStringList &args)
+    {
+        return snmp(QStringLiteral("snmpget"), sim->target(), QStringLiteral("public"), args, QStringLiteral("2"),
+                    {QStringLiteral("-Cf")});
+    }
+    ToolResult set(const QStringList &args, const QString &community = QStringLiteral("private"))
+    {
+        return snmp(QStringLiteral("snmpset"), sim->target(), community, args);
+    }
+    QStringList walk(const QString &root)
+    {
+        return lines(snmp(QStringLiteral("snmpwalk"), sim->target(), QStringLiteral("public"), {root}));
+    }
+
+    TempDir dir;
+    std::unique_ptr<SimPeer> sim;
+};
+
+TEST_F(SimTest, EveryTypeAnswersGetGetNextAndSet)
+{
+    struct Case
+    {
+        const char *oid;
+        const char *shown;
+        const char *setType;
+        const char *setValue;
+        const char *shownAfterSet;
+    };
+    const std::vector<Case> cases = {
+        {"1.3.6.1.4.1.32473.99.1.0", "INTEGER: -5", "i", "2147483647", "INTEGER: 2147483647"},
+        {"1.3.6.1.4.1.32473.99.2.0", "STRING: \"  spaced text  \"", "s", "new text", "STRING: \"new text\""},
+        {"1.3.6.1.4.1.32473.99.3.0", "Hex-STRING: 00 41 62", "x", "FF00", "Hex-STRING: FF 00"},
+        {"1.3.6.1.4.1.32473.99.4.0", "OID: .1.3.6.1.4.1.32473.1", "o", "1.3.6.1.2.1.10.127", "OID: .1.3.6.1.2.1.10.127"},
+        {"1.3.6.1.4.1.32473.99.5.0", "IpAddress: 10.0.0.1", "a", "192.168.255.0", "IpAddress: 192.168.255.0"},
+        {"1.3.6.1.4.1.32473.99.6.0", "Counter32: 4294967295", "c", "0", "Counter32: 0"},
+        {"1.3.6.1.4.1.32473.99.7.0", "Gauge32: 7", "u", "4000000000", "Gauge32: 4000000000"},
+        {"1.3.6.1.4.1.32473.99.8.0", "Timeticks: (360000) 1:00:00.00", "t", "12", "Timeticks: (12) 0:00:00.12"},
+    };
+    QString previous = QStringLiteral("1.3.6.1.4.1.32473.99");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.oid);
+        const QString oid = QString::fromLatin1(c.oid);
+        const QString line = QStringLiteral(".%1 = %2").arg(oid, QString::fromUtf8(c.shown));
+        EXPECT_EQ(lines(get({oid})), QStringList{line});
+        EXPECT_EQ(lines(snmp(QStringLiteral("snmpgetnext"), sim->target(), QStringLiteral("public"), {previous})),
+                  QStringList{line});
+        previous = oid;
+
+        if (*c.setType == 'c') {
+            const unsigned long zero = 0;
+            EXPECT_EQ(setRaw(sim->target(), QStringLiteral("private"), oid, ASN_COUNTER,
+                             QByteArray(reinterpret_cast<const char *>(&zero), sizeof zero)),
+                      SNMP_ERR_NOERROR);
+        } else {
+            const ToolResult s = set({oid, QString::fromLatin1(c.setType), QString::fromLatin1(c.setValue)});
+            EXPECT_EQ(s.exitCode, 0) << s.text().toStdString();
+        }
+        EXPECT_EQ(lines(get({oid})), QStringList{QStringLiteral(".%1 = %2").arg(oid, QString::fromUtf8(c.shownAfterSet))});
+    }
+}
+
+TEST_F(SimTest, ErrorStatusesNameTheFailingBinding)
+{
+    struct Case
+    {
+        const char *title;
+        bool isSet;
+        const char *community;
+        QStringList args;
+        const char *reason;     // as snmpget/snmpset print it
+        const char *failedOid;  // the binding the error index points at
+    };
+    const QString writable = QStringLiteral("1.3.6.1.4.1.32473.99.1.0");
+    const std::vector<Case> cases = {
+        {"get of a missing object", false, "public", {writable, QStringLiteral("1.3.6.1.4.1.32473.99.77.0")},
+         "(noSuchName)", "1.3.6.1.4.1.32473.99.77.0"},
+        {"set of a missing object", true, "private", {writable, "i", "1", "1.3.6.1.4.1.32473.99.77.0", "i", "1"},
+         "(noSuchName)", "1.3.6.1.4.1.32473.99.77.0"},
+        {"set of a read-only object", true, "private", {writable, "i", "1", "1.3.6.1.4.1.32473.99.9.0", "i", "2"},
+         "(readOnly)", "1.3.6.1.4.1.32473.99.9.0"},
+        {"set with a value of the wrong type", true, "private",
+         {writable, "i", "1", "1.3.6.1.4.1.32473.99.6.0", "s", "text"}, "(badValue)", "1.3.6.1.4.1.32473.99.6.0"},
+        // net-snmp's own agent answers a v1 set with the read community this way.
+        {"set with the read community", true, "public", {writable, "i", "1"}, "(noSuchName)", "1.3.6.1.4.1.32473.99.1.0"},
+        {"createAndGo on an existing row", true, "private", {writable, "i", "1", kRowTable + ".4.1", "i", "4"},
+         "(badValue)", "1.3.6.1.4.1.32473.98.1.1.4.1"},
+        {"active on a missing row", true, "private", {writable, "i", "1", kRowTable + ".4.9", "i", "1"}, "(badValue)",
+         "1.3.6.1.4.1.32473.98.1.1.4.9"},
+        {"notReady is not a value to set", true, "private", {kRowTable + ".4.9", "i", "3"}, "(badValue)",
+         "1.3.6.1.4.1.32473.98.1.1.4.9"},
+        {"a cell of a row that does not exist", true, "private", {kRowTable + ".2.9", "s", "x"}, "(noSuchName)",
+         "1.3.6.1.4.1.32473.98.1.1.2.9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const ToolResult r = c.isSet ? set(c.args, QString::fromLatin1(c.community)) : get(c.args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.text().contains(QString::fromLatin1(c.reason))) << r.text().toStdString();
+        EXPECT_TRUE(r.text().contains(QStringLiteral("Failed object: .") + QString::fromLatin1(c.failedOid)))
+            << r.text().toStdString();
+    }
+    // No failed set changed anything, not even its valid first binding.
+    EXPECT_EQ(lines(get({writable})), QStringList{QStringLiteral(".%1 = INTEGER: -5").arg(writable)});
+    EXPECT_EQ(walk(kRowTable).size(), 6);
+
+    const ToolResult stranger = snmp(QStringLiteral("snmpget"), sim->target(), QStringLiteral("stranger"), {writable},
+                                     QStringLiteral("0.5"));
+    EXPECT_TRUE(stranger.text().contains(QStringLiteral("Timeout"))) << "an unknown community gets no answer";
+}
+
+TEST_F(SimTest, RowStatusCreatesAndDestroysRows)
+{
+    // createAndGo with a cell of the new row in the same request; the other cell takes its default.
+    ToolResult r = set({kRowTable + ".2.7", "s", "seventh", kRowTable + ".4.7", "i", "4"});
+    ASSERT_EQ(r.exitCode, 0) << r.text().toStdString();
+    r = set({kRowTable + ".4.8", "i", "5"});
+    ASSERT_EQ(r.exitCode, 0) << r.text().toStdString();
+    QStringList rows = walk(kRowTable);
+    for (const QString &expected : {QStringLiteral(".1.3.6.1.4.1.32473.98.1.1.2.7 = STRING: \"seventh\""),
+                                    QStringLiteral(".1.3.6.1.4.1.32473.98.1.1.3.7 = INTEGER: 0"),
+                                    QStringLiteral(".1.3.6.1.4.1.32473.98.1.1.4.7 = INTEGER: 1"),
+                                    QStringLiteral(".1.3.6.1.4.1.32473.98.1.1.2.8 = STRING: \"unnamed\""),
+                                    QStringLiteral(".1.3.6.1.4.1.32473.98.1.1.4.8 = INTEGER: 2")})
+        EXPECT_TRUE(rows.contains(expected)) << expected.toStdString() << "\n" << rows.join('\n').toStdString();
+    EXPECT_EQ(rows.size(), 12);
+
+    // A created row is writable like any other; destroy removes every column of that row only.
+    EXPECT_EQ(set({kRowTable + ".3.8", "i", "80", kRowTable + ".4.8", "i", "1"}).exitCode, 0);
+    r = set({kRowTable + ".4.1", "i", "6", kRowTable + ".4.7", "i", "6"});
+    ASSERT_EQ(r.exitCode, 0) << r.text().toStdString();
+    rows = walk(kRowTable);
+    EXPECT_EQ(rows,
+              (QStringList{".1.3.6.1.4.1.32473.98.1.1.2.2 = STRING: \"second\"",
+                           ".1.3.6.1.4.1.32473.98.1.1.2.8 = STRING: \"unnamed\"",
+                           ".1.3.6.1.4.1.32473.98.1.1.3.2 = INTEGER: 20", ".1.3.6.1.4.1.32473.98.1.1.3.8 = INTEGER: 80",
+                           ".1.3.6.1.4.1.32473.98.1.1.4.2 = INTEGER: 1", ".1.3.6.1.4.1.32473.98.1.1.4.8 = INTEGER: 1"}));
+}
+
+TEST(SimModems, GeneratedModemsReplaceTheImageRows)
+{
+    struct Case
+    {
+        int modems;
+        int rows;
+        const char *lastMac;
+    };
+    for (const Case &c : {Case{5000, 5000, "Hex-STRING: 02 00 00 00 13 88"}, Case{0, 0, ""}}) {
+        SCOPED_TRACE(c.modems);
+        SimPeer sim(SimPeer::Options().modems(c.modems));
+        ASSERT_TRUE(sim.isReady());
+        const QStringList macs = lines(snmp(QStringLiteral("snmpwalk"), sim.target(), QStringLiteral("public"),
+                                            {kCmStatusTable + ".2"}, QStringLiteral("5")))
+                                     .filter(QStringLiteral(".1.3.6.1.2.1.10.127.1.3.3.1.2."));
+        ASSERT_EQ(macs.size(), c.rows);
+        if (c.rows == 0)
+            continue;
+        EXPECT_EQ(macs.last(), QStringLiteral(".%1.2.%2 = %3").arg(kCmStatusTable).arg(c.rows).arg(c.lastMac));
+        // Every row carries the columns the console reads: address, channels, status.
+        const QStringList row = lines(snmp(QStringLiteral("snmpget"), sim.target(), QStringLiteral("public"),
+                                           {kCmStatusTable + ".3.5000", kCmStatusTable + ".4.5000",
+                                            kCmStatusTable + ".5.5000", kCmStatusTable + ".9.5000"}));
+        EXPECT_EQ(row, (QStringList{".1.3.6.1.2.1.10.127.1.3.3.1.3.5000 = IpAddress: 10.1.19.136",
+                                    ".1.3.6.1.2.1.10.127.1.3.3.1.4.5000 = INTEGER: 2",
+                                    ".1.3.6.1.2.1.10.127.1.3.3.1.5.5000 = INTEGER: 13",
+                                    ".1.3.6.1.2.1.10.127.1.3.3.1.9.5000 = INTEGER: 2"}));
+    }
+}
+
+TEST(SimFaults, EachFaultShowsAsTheClientSeesIt)
+{
+    struct Probe
+    {
+        const char *tool;
+        QStringList args;
+        const char *timeoutSeconds;
+        const char *expected; // in the tool's output
+    };
+    struct Case
+    {
+        const char *title;
+        SimPeer::Options options;
+        std::vector<Probe> probes;
+    };
+    const QString sysDescr = QStringLiteral("1.3.6.1.2.1.1.1.0");
+    const QString sysName = QStringLiteral("1.3.6.1.2.1.1.5.0");
+    const std::vector<Case> cases = {
+        {"every request dropped", SimPeer::Options().drop(),
+         {{"snmpget", {sysDescr}, "1", "Timeout: No Response"}}},
+        {"error status on a subtree", SimPeer::Options().error(QStringLiteral("1.3.6.1.2.1.1.5"), QStringLiteral("genErr")),
+         {{"snmpget", {sysName}, "2", "(genError)"},
+          {"snmpget", {sysDescr}, "2", "STRING: \"Cable Tovrinhubline (simulated)\""},
+          {"snmpset", {sysName, "s", "x"}, "2", "(genError)"}}},
+        {"error status by number", SimPeer::Options().error(kCmStatusTable, QStringLiteral("3")),
+         {{"snmpwalk", {kCmStatusTable}, "2", "(badValue)"}}},
+        {"late answers", SimPeer::Options().delay(1500),
+         {{"snmpget", {sysDescr}, "0.5", "Timeout: No Response"},
+          {"snmpget", {sysDescr}, "6", "STRING: \"Cable Tovrinhubline (simulated)\""}}},
+        {"get-next that does not advance", SimPeer::Options().repeatGetNext(),
+         {{"snmpwalk", {QStringLiteral("1.3.6.1.2.1.1")}, "2", "OID not increasing"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        SimPeer sim(c.options);
+        ASSERT_TRUE(sim.isReady());
+        for (const Probe &p : c.probes) {
+            const QString community = QString::fromLatin1(p.tool) == QStringLiteral("snmpset") ? sim.writeCommunity()
+                                                                                              : sim.readCommunity();
+            const ToolResult r = snmp(QString::fromLatin1(p.tool), sim.target(), community, p.args,
+                                      QString::fromLatin1(p.timeoutSeconds));
+            EXPECT_TRUE(r.text().contains(QString::fromUtf8(p.expected)))
+                << p.tool << " " << p.args.join(' ').toStdString() << ":\n" << r.text().toStdString();
+        }
+        EXPECT_TRUE(sim.stop()) << "stops cleanly on SIGTERM even with requests held back\n" << sim.log().toStdString();
+    }
+}
+
+TEST(SimRobustness, HostileDatagramsLeaveItAnswering)
+{
+    SimPeer sim;
+    ASSERT_TRUE(sim.isReady());
+    // A valid get of sysDescr (community public) to mutate, and plain noise.
+    const QByteArray valid = QByteArray::fromHex("302902010004067075626c6963a01c02040a0b0c0d020100020100"
+                                                 "300e300c06082b060102010101000500");
+    QUdpSocket socket;
+    QRandomGenerator random(20240611);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray d;
+        if (i % 3 == 0) {
+            d.resize(random.bounded(0, 1500));
+            for (char &b : d)
+                b = static_cast<char>(random.bounded(256));
+        } else if (i % 3 == 1) {
+            d = valid;
+            for (int k = random.bounded(1, 5); k > 0; --k)
+                d[random.bounded(static_cast<int>(d.size()))] = static_cast<char>(random.bounded(256));
+        } else {
+            d = valid.left(random.bounded(static_cast<int>(valid.size())));
+        }
+        socket.writeDatagram(d, QHostAddress(sim.address()), sim.port());
+    }
+    const ToolResult r = snmp(QStringLiteral("snmpget"), sim.target(), QStringLiteral("public"),
+                              {QStringLiteral("1.3.6.1.2.1.1.1.0")}, QStringLiteral("5"));
+    EXPECT_TRUE(r.text().contains(QStringLiteral("Cable Tovrinhubline (simulated)"))) << r.text().toStdString();
+    EXPECT_TRUE(sim.isRunning());
+}
+
+TEST(SimCommandLine, RefusesBadImagesAndNonLoopbackAddresses)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char *title;
+        QByteArray image;   // written to a file and given with --image, unless empty
+        QStringList args;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {"text for an integer", "1.3.6.1.2.1.1.7.0 INTEGER six\n", {}, "bad.img:1: bad INTEGER value 'six'"},
+        {"integer out of range", "# x\n1.3.6.1.2.1.1.7.0 INTEGER 2147483648\n", {}, "bad.img:2: bad INTEGER value"},
+        {"negative counter", "1.3.6.1.2.1.1.7.0 COUNTER -1\n", {}, "bad COUNTER value"},
+        {"odd hex digits", "1.3.6.1.2.1.1.1.0 OCTETSTR 0xABC\n", {}, "bad hexadecimal OCTETSTR value"},
+        {"bad address", "1.3.6.1.2.1.1.1.0 IPADDR 10.0.0.256\n", {}, "bad IPADDR value"},
+        {"unknown type", "1.3.6.1.2.1.1.1.0 FLOAT 1.5\n", {}, "unknown type 'FLOAT'"},
+        {"missing type", "1.3.6.1.2.1.1.1.0\n", {}, "missing TYPE"},
+        {"empty arc", "1.3..6.1 INTEGER 1\n", {}, "bad OID '1.3..6.1'"},
+        {"outside internet", "2.5.4.3 INTEGER 1\n", {}, "does not lie under .1.3.6.1"},
+        {"duplicate object", "1.3.6.1.2.1.1.7.0 INTEGER 1\n1.3.6.1.2.1.1.7.0 INTEGER 2\n", {}, "bad.img:2: duplicate object"},
+        {"NUL byte", QByteArray("1.3.6.1.2.1.1.1.0 OCTETSTR a") + QByteArray(1, '\0') + "b\n", {}, "NUL byte"},
+        {"missing file", {}, {"--image", "/nonexistent/ctv.img"}, "cannot open the image file"},
+        {"address off loopback", {}, {"--listen", "192.0.2.1:1161"}, "only loopback addresses"},
+        {"host name", {}, {"--listen", "localhost:1161"}, "needs an IPv4 address"},
+        {"port out of range", {}, {"--listen", "127.0.0.1:70000"}, "bad port"},
+        {"too many modems", {}, {"--modems", "100001"}, "--modems takes 0 to 100000"},
+        {"error without status", {}, {"--error", "1.3.6.1"}, "--error takes PREFIX=STATUS"},
+        {"community with a blank", {}, {"--read-community", "two words"}, "a community is"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        QStringList args = c.args;
+        if (!c.image.isEmpty())
+            args << QStringLiteral("--image") << dir.write(QStringLiteral("bad.img"), c.image);
+        const ToolResult r = runTool(SimPeer::binary(), args, 20000);
+        EXPECT_EQ(r.exitCode, 2) << r.text().toStdString();
+        EXPECT_TRUE(r.text().contains(QString::fromLatin1(c.message))) << r.text().toStdString();
+        EXPECT_FALSE(r.text().contains(QStringLiteral("ready")));
+    }
+}
+
+TEST(Peers, SeveralSimulatedCtvsServeAtOnceAndStopCleanly)
+{
+    TempDir dir;
+    std::vector<std::unique_ptr<SimPeer>> sims;
+    for (int i = 0; i < 3; ++i) {
+        const QString image = dir.write(QStringLiteral("ctv%1.img").arg(i),
+                                        QStringLiteral("1.3.6.1.2.1.1.5.0 rw:OCTETSTR ctv-%1\n").arg(i).toLatin1());
+        sims.push_back(std::make_unique<SimPeer>(SimPeer::Options().image(image)));
+        ASSERT_TRUE(sims.back()->isReady());
+    }
+    QStringList targets;
+    for (int i = 0; i < 3; ++i) {
+        const SimPeer &sim = *sims[i];
+        targets << sim.target();
+        EXPECT_TRUE(QHostAddress(sim.address()).isLoopback()) << sim.address().toStdString();
+        EXPECT_EQ(sim.target(), QStringLiteral("%1:%2").arg(sim.address()).arg(sim.port()));
+        if (::geteuid() == 0)
+            EXPECT_EQ(sim.port(), 161);
+        else
+            EXPECT_EQ(sim.address(), QStringLiteral("127.0.0.1"));
+        const ToolResult r = snmp(QStringLiteral("snmpget"), sim.target(), QStringLiteral("public"),
+                                  {QStringLiteral("1.3.6.1.2.1.1.5.0")});
+        EXPECT_TRUE(r.text().contains(QStringLiteral("\"ctv-%1\"").arg(i))) << r.text().toStdString();
+    }
+    targets.removeDuplicates();
+    EXPECT_EQ(targets.size(), 3);
+
+    EXPECT_TRUE(sims[1]->stop());
+    EXPECT_FALSE(sims[1]->isRunning());
+    const ToolResult gone = snmp(QStringLiteral("snmpget"), targets[1], QStringLiteral("public"),
+                                 {QStringLiteral("1.3.6.1.2.1.1.5.0")}, QStringLiteral("0.5"));
+    EXPECT_NE(gone.exitCode, 0);
+    EXPECT_FALSE(gone.text().contains(QStringLiteral("ctv-1"))) << gone.text().toStdString();
+    const ToolResult other = snmp(QStringLiteral("snmpget"), targets[2], QStringLiteral("public"),
+                                  {QStringLiteral("1.3.6.1.2.1.1.5.0")});
+    EXPECT_TRUE(other.text().contains(QStringLiteral("\"ctv-2\""))) << other.text().toStdString();
+}
+
+TEST(Peers, SnmpdAnswersAndTakesSetsOnlyWithTheWriteCommunity)
+{
+    SnmpdPeer snmpd;
+    ASSERT_TRUE(snmpd.isReady()) << snmpd.error().toStdString();
+    const ToolResult descr = snmp(QStringLiteral("snmpget"), snmpd.target(), snmpd.readCommunity(),
+                                  {QStringLiteral("1.3.6.1.2.1.1.1.0")});
+    EXPECT_TRUE(descr.text().contains(QStringLiteral(".1.3.6.1.2.1.1.1.0 = STRING: "))) << descr.text().toStdString();
+
+    for (const char *oid : {"1.3.6.1.2.1.1.4.0", "1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.6.0"}) {
+        SCOPED_TRACE(oid);
+        const QString o = QString::fromLatin1(oid);
+        const ToolResult refused = snmp(QStringLiteral("snmpset"), snmpd.target(), snmpd.readCommunity(),
+                                        {o, QStringLiteral("s"), QStringLiteral("nope")});
+        EXPECT_TRUE(refused.text().contains(QStringLiteral("(noSuchName)"))) << refused.text().toStdString();
+        const ToolResult set = snmp(QStringLiteral("snmpset"), snmpd.target(), snmpd.writeCommunity(),
+                                    {o, QStringLiteral("s"), QStringLiteral("rack 7")});
+        EXPECT_EQ(set.exitCode, 0) << set.text().toStdString();
+        const ToolResult read = snmp(QStringLiteral("snmpget"), snmpd.target(), snmpd.readCommunity(), {o});
+        EXPECT_EQ(lines(read), QStringList{QStringLiteral(".%1 = STRING: \"rack 7\"").arg(o)});
+    }
+}
+
+TEST(Peers, TftpdServesItsFolderAndTakesNewFiles)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "in.tftpd needs root to change root into its folder";
+    TftpdPeer tftpd;
+    ASSERT_TRUE(tftpd.isReady()) << tftpd.error().toStdString();
+    QFile served(QDir(tftpd.root()).filePath(QStringLiteral("image.dmf")));
+    ASSERT_TRUE(served.open(QIODevice::WriteOnly));
+    QByteArray content(70000, 'x'); // more than one 512-byte block, and not a multiple of it
+    content[0] = '\0';
+    served.write(content);
+    served.close();
+
+    TempDir local;
+    const QString fetched = local.file(QStringLiteral("fetched"));
+    ToolResult r = runTool(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-o"), fetched,
+                                                    QStringLiteral("tftp://%1/image.dmf").arg(tftpd.target())});
+    EXPECT_EQ(r.exitCode, 0) << r.text().toStdString();
+    EXPECT_EQ(local.read(QStringLiteral("fetched")), content);
+
+    const QString upload = local.write(QStringLiteral("up.ncf"), "saved configuration\n");
+    r = runTool(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-T"), upload,
+                                         QStringLiteral("tftp://%1/new.ncf").arg(tftpd.target())});
+    EXPECT_EQ(r.exitCode, 0) << r.text().toStdString();
+    QFile written(QDir(tftpd.root()).filePath(QStringLiteral("new.ncf")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("saved configuration\n"));
+}
+
+} // namespace
