@@ -2,14 +2,543 @@
 
 #include "platform/dialogs.h"
 
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/library/large_fd_set.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+static_assert(SNMP_MAX_OID_LEN <= MAX_OID_LEN, "our OIDs must fit net-snmp's");
 
 namespace {
 bool loaded = false;
 QString lastError;
 QString injectedFailure;
+int testTimeoutMs = 0;
+
+// Outcomes read by nobody are not kept for ever: an owner that stops reading loses the oldest.
+constexpr std::size_t kMaxUnreadOutcomes = 4096;
+// Sessions (sockets) kept open per engine object beyond those with requests in flight.
+constexpr std::size_t kMaxIdleSessions = 8;
+
+QString errorStatusText(int status)
+{
+    switch (status) {
+    case SNMP_ERROR_NOERROR:
+        return QStringLiteral("noError: The request succeeded");
+    case SNMP_ERROR_TOOBIG:
+        return QStringLiteral("tooBig: The answer would be too large to transport");
+    case SNMP_ERROR_NOSUCHNAME:
+        return QStringLiteral("noSuchName: There is no such object on the device");
+    case SNMP_ERROR_BADVALUE:
+        return QStringLiteral("badValue: The value has the wrong type, length or range");
+    case SNMP_ERROR_READONLY:
+        return QStringLiteral("readOnly: The object cannot be set");
+    case SNMP_ERROR_GENERR:
+        return QStringLiteral("genErr: The device reported a general failure");
+    default:
+        return QStringLiteral("The device answered with the unknown error status %1").arg(status);
+    }
 }
+
+// "a.b.c.d" or "a.b.c.d:port" (port 1..65535). Names are refused: resolving one would block.
+bool validTarget(const QString &target)
+{
+    const qsizetype colon = target.indexOf(u':');
+    const QString address = colon < 0 ? target : target.left(colon);
+    const QList<QStringView> parts = QStringView(address).split(u'.');
+    if (parts.size() != 4)
+        return false;
+    for (QStringView p : parts) {
+        if (p.isEmpty() || p.size() > 3)
+            return false;
+        for (QChar c : p)
+            if (c < u'0' || c > u'9')
+                return false;
+        if (p.toInt() > 255)
+            return false;
+    }
+    if (colon < 0)
+        return true;
+    const QStringView port = QStringView(target).mid(colon + 1);
+    if (port.isEmpty() || port.size() > 5)
+        return false;
+    for (QChar c : port)
+        if (c < u'0' || c > u'9')
+            return false;
+    const int p = port.toInt();
+    return p >= 1 && p <= 65535;
+}
+
+QByteArray hexText(const u_char *bytes, std::size_t length)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length)).toHex().toUpper();
+}
+
+QByteArray fromHexText(const QByteArray &text)
+{
+    QByteArray digits;
+    for (char c : text)
+        if (c != ':')
+            digits.append(c);
+    if (digits.size() % 2)
+        digits.prepend('0');
+    return QByteArray::fromHex(digits);
+}
+
+QString oidText(const oid *name, std::size_t length)
+{
+    char buffer[SNMP_MAX_OID_LEN * 11 + 1];
+    char *p = buffer;
+    for (std::size_t i = 0; i < length && i < std::size_t(SNMP_MAX_OID_LEN); ++i) {
+        if (i)
+            *p++ = '.';
+        char digits[10];
+        int n = 0;
+        unsigned long v = name[i] & 0xFFFFFFFFUL;
+        do {
+            digits[n++] = char('0' + v % 10);
+            v /= 10;
+        } while (v);
+        while (n)
+            *p++ = digits[--n];
+    }
+    return QString::fromLatin1(buffer, p - buffer);
+}
+
+// One binding of an answer in the console's wire form; false when it cannot be held.
+bool readVarbind(const netsnmp_variable_list *v, CSnmp_pdu::Varbind &out)
+{
+    if (!v->name || v->name_length > MAX_OID_LEN || v->name_length > std::size_t(SNMP_MAX_OID_LEN))
+        return false;
+    if (v->val_len > std::size_t(SNMP_MAX_VALUE_LEN))
+        return false;
+    out.oid = oidText(v->name, v->name_length);
+    out.syntax = v->type;
+    out.value.clear();
+    switch (v->type) {
+    case ASN_INTEGER:
+        if (v->val.integer && v->val_len >= sizeof(long))
+            out.value = QByteArray::number(static_cast<qlonglong>(static_cast<std::int32_t>(*v->val.integer)));
+        break;
+    case ASN_COUNTER:
+    case ASN_GAUGE:
+    case ASN_TIMETICKS:
+    case ASN_UINTEGER:
+        if (v->val.integer && v->val_len >= sizeof(long))
+            out.value = QByteArray::number(static_cast<qulonglong>(
+                static_cast<unsigned long>(*v->val.integer) & 0xFFFFFFFFUL));
+        break;
+    case ASN_COUNTER64:
+        if (v->val.counter64 && v->val_len >= sizeof(struct counter64)) {
+            const qulonglong value = (qulonglong(v->val.counter64->high & 0xFFFFFFFFUL) << 32)
+                                     | qulonglong(v->val.counter64->low & 0xFFFFFFFFUL);
+            out.value = QByteArray::number(value);
+        }
+        break;
+    case ASN_OCTET_STR:
+    case ASN_OPAQUE:
+        if (v->val.string && v->val_len)
+            out.value = QByteArray(reinterpret_cast<const char *>(v->val.string), qsizetype(v->val_len));
+        break;
+    case ASN_IPADDRESS:
+        if (v->val.string) {
+            QStringList parts;
+            for (std::size_t i = 0; i < v->val_len; ++i)
+                parts << QString::number(v->val.string[i]);
+            out.value = parts.join(u'.').toLatin1();
+        }
+        break;
+    case ASN_OBJECT_ID:
+        if (v->val.objid) {
+            const std::size_t count = v->val_len / sizeof(oid);
+            if (count > std::size_t(SNMP_MAX_OID_LEN))
+                return false;
+            out.value = oidText(v->val.objid, count).toLatin1();
+        }
+        break;
+    case ASN_BIT_STR:
+    case ASN_NSAP:
+        if (v->val.bitstring)
+            out.value = hexText(v->val.bitstring, v->val_len);
+        break;
+    default: // NULL and the exceptions of later versions carry no value
+        break;
+    }
+    return true;
+}
+
+// Puts one binding of ours into a net-snmp PDU; false when it cannot be encoded.
+bool addVarbind(netsnmp_pdu *pdu, const CSnmp_pdu::Varbind &vb)
+{
+    std::uint32_t ids[SNMP_MAX_OID_LEN];
+    const int count = CSnmp_pdu::ParseOid(QStringView(vb.oid), ids);
+    if (count < 0)
+        return false;
+    oid name[MAX_OID_LEN];
+    for (int i = 0; i < count; ++i)
+        name[i] = ids[i];
+    const std::size_t nameLength = std::size_t(count);
+    const QByteArray text = vb.value.trimmed();
+    switch (vb.syntax) {
+    case SNMP_SYNTAX_NULL:
+        return snmp_add_null_var(pdu, name, nameLength) != nullptr;
+    case SNMP_SYNTAX_INT: {
+        long value = text.toLong();
+        return snmp_pdu_add_variable(pdu, name, nameLength, ASN_INTEGER, &value, sizeof value) != nullptr;
+    }
+    case SNMP_SYNTAX_CNTR32:
+    case SNMP_SYNTAX_GAUGE32:
+    case SNMP_SYNTAX_TIMETICKS:
+    case SNMP_SYNTAX_UINT32: {
+        unsigned long value = text.toULong();
+        return snmp_pdu_add_variable(pdu, name, nameLength, u_char(vb.syntax), &value, sizeof value) != nullptr;
+    }
+    case SNMP_SYNTAX_CNTR64: {
+        const qulonglong value = text.toULongLong();
+        struct counter64 c64;
+        c64.high = (value >> 32) & 0xFFFFFFFFUL;
+        c64.low = value & 0xFFFFFFFFUL;
+        return snmp_pdu_add_variable(pdu, name, nameLength, ASN_COUNTER64, &c64, sizeof c64) != nullptr;
+    }
+    case SNMP_SYNTAX_IPADDR: {
+        u_char address[4];
+        const QList<QByteArray> parts = text.split('.');
+        if (parts.size() != 4)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            address[i] = u_char(parts[i].toUInt());
+        return snmp_pdu_add_variable(pdu, name, nameLength, ASN_IPADDRESS, address, 4) != nullptr;
+    }
+    case SNMP_SYNTAX_OID: {
+        std::uint32_t valueIds[SNMP_MAX_OID_LEN];
+        const int valueCount = CSnmp_pdu::ParseOid(QString::fromLatin1(text), valueIds);
+        if (valueCount < 0)
+            return false;
+        oid value[MAX_OID_LEN];
+        for (int i = 0; i < valueCount; ++i)
+            value[i] = valueIds[i];
+        return snmp_pdu_add_variable(pdu, name, nameLength, ASN_OBJECT_ID, value,
+                                     std::size_t(valueCount) * sizeof(oid)) != nullptr;
+    }
+    case SNMP_SYNTAX_OCTETS:
+    case SNMP_SYNTAX_OPAQUE:
+        return snmp_pdu_add_variable(pdu, name, nameLength, u_char(vb.syntax), vb.value.constData(),
+                                     std::size_t(vb.value.size())) != nullptr;
+    case SNMP_SYNTAX_BITS:
+    case SNMP_SYNTAX_NSAPADDR: {
+        const QByteArray bytes = fromHexText(vb.value);
+        return snmp_pdu_add_variable(pdu, name, nameLength, u_char(vb.syntax), bytes.constData(),
+                                     std::size_t(bytes.size())) != nullptr;
+    }
+    default:
+        return false;
+    }
+}
+
+void setLastError(QString &own, const QString &text)
+{
+    own = text;
+    lastError = text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct CPelmSNMP::Impl
+{
+    // One net-snmp session per target and community; its socket is watched while it lives.
+    struct NetSession
+    {
+        void *sessp = nullptr;
+        QString target;
+        QString community;
+        std::unique_ptr<QSocketNotifier> notifier;
+    };
+
+    // A request on the wire, by net-snmp's request id.
+    struct InFlight
+    {
+        CSnmp_pdu sent;
+        NetSession *session = nullptr;
+    };
+
+    // An outcome posted to the owner and waiting for ReceivePDU.
+    struct Outcome
+    {
+        WPARAM code = 0;
+        CSnmp_pdu pdu;
+        QString error;
+    };
+
+    QPointer<QObject> owner;
+    UINT message = WM_SNMP_RESPONSE;
+    int timeoutMs = 5000;
+    int sends = 3;
+    bool closing = false;
+    QString lastError;
+    std::deque<std::unique_ptr<NetSession>> sessions;
+    std::unordered_map<long, InFlight> inFlight;
+    std::map<LPARAM, Outcome> outcomes;
+    LPARAM nextOutcome = 1;
+    QTimer timer;
+    netsnmp_large_fd_set selectSet;
+
+    Impl()
+    {
+        netsnmp_large_fd_set_init(&selectSet, FD_SETSIZE);
+        liveEngines().insert(this);
+    }
+    ~Impl()
+    {
+        liveEngines().erase(this);
+        closeAll();
+        netsnmp_large_fd_set_cleanup(&selectSet);
+    }
+
+    // Engines alive, so that stopping the library first closes their sessions.
+    static std::set<Impl *> &liveEngines()
+    {
+        static std::set<Impl *> engines;
+        return engines;
+    }
+    Impl(const Impl &) = delete;
+    Impl &operator=(const Impl &) = delete;
+
+    // Closes every session; requests in flight are forgotten without a notification.
+    void closeAll()
+    {
+        closing = true;
+        timer.stop();
+        for (auto &s : sessions) {
+            s->notifier.reset();
+            if (s->sessp)
+                snmp_sess_close(s->sessp);
+            s->sessp = nullptr;
+        }
+        sessions.clear();
+        inFlight.clear();
+        closing = false;
+    }
+
+    int effectiveTimeoutMs() const { return testTimeoutMs > 0 ? testTimeoutMs : timeoutMs; }
+
+    NetSession *sessionFor(const QString &target, const QString &community)
+    {
+        for (auto &s : sessions)
+            if (s->target == target && s->community == community)
+                return s.get();
+        closeIdleSessions();
+        netsnmp_session settings;
+        snmp_sess_init(&settings);
+        settings.version = SNMP_VERSION_1;
+        QByteArray peer = "udp:" + target.toLatin1();
+        QByteArray comm = community.toUtf8();
+        settings.peername = peer.data();
+        settings.community = reinterpret_cast<u_char *>(comm.data());
+        settings.community_len = std::size_t(comm.size());
+        settings.callback = &Impl::dropUnsolicited;
+        settings.callback_magic = nullptr;
+        void *sessp = snmp_sess_open(&settings);
+        if (!sessp) {
+            char *text = nullptr;
+            int libError = 0;
+            int sysError = 0;
+            snmp_error(&settings, &sysError, &libError, &text);
+            setLastError(lastError, QStringLiteral("Can't open an SNMP session to %1: %2")
+                                        .arg(target, QString::fromLocal8Bit(text ? text : "")));
+            free(text);
+            return nullptr;
+        }
+        auto s = std::make_unique<NetSession>();
+        s->sessp = sessp;
+        s->target = target;
+        s->community = community;
+        netsnmp_transport *transport = snmp_sess_transport(sessp);
+        if (transport && transport->sock >= 0) {
+            s->notifier = std::make_unique<QSocketNotifier>(transport->sock, QSocketNotifier::Read);
+            NetSession *raw = s.get();
+            QObject::connect(s->notifier.get(), &QSocketNotifier::activated, s->notifier.get(),
+                             [this, raw] { readable(raw); });
+        }
+        sessions.push_back(std::move(s));
+        return sessions.back().get();
+    }
+
+    // A window that talks to many devices in turn keeps only the sockets it still waits on.
+    void closeIdleSessions()
+    {
+        if (sessions.size() < kMaxIdleSessions)
+            return;
+        for (auto it = sessions.begin(); it != sessions.end();) {
+            NetSession *s = it->get();
+            const bool busy = std::any_of(inFlight.begin(), inFlight.end(),
+                                          [s](const auto &entry) { return entry.second.session == s; });
+            if (busy) {
+                ++it;
+                continue;
+            }
+            s->notifier.reset();
+            snmp_sess_close(s->sessp);
+            it = sessions.erase(it);
+        }
+    }
+
+    void readable(NetSession *s)
+    {
+        netsnmp_transport *transport = snmp_sess_transport(s->sessp);
+        if (!transport || transport->sock < 0)
+            return;
+        netsnmp_large_fd_set fds;
+        netsnmp_large_fd_set_init(&fds, transport->sock + 1);
+        NETSNMP_LARGE_FD_SET(transport->sock, &fds);
+        snmp_sess_read2(s->sessp, &fds);
+        netsnmp_large_fd_set_cleanup(&fds);
+        rearm();
+    }
+
+    void expire()
+    {
+        for (auto &s : sessions)
+            if (s->sessp)
+                snmp_sess_timeout(s->sessp);
+        rearm();
+    }
+
+    // The timer waits for the earliest retransmission or time-out of any session.
+    void rearm()
+    {
+        if (closing)
+            return;
+        long best = -1;
+        if (!inFlight.empty()) {
+            for (auto &s : sessions) {
+                int numfds = 0;
+                int block = 1;
+                struct timeval tv = {0, 0};
+                snmp_sess_select_info2(s->sessp, &numfds, &selectSet, &tv, &block);
+                if (!block) {
+                    const long ms = long(tv.tv_sec) * 1000 + (long(tv.tv_usec) + 999) / 1000;
+                    best = best < 0 ? ms : std::min(best, ms);
+                }
+            }
+        }
+        if (best < 0)
+            timer.stop();
+        else
+            timer.start(int(std::min(best, 60000L)));
+    }
+
+    void post(WPARAM code, Outcome outcome)
+    {
+        while (outcomes.size() >= kMaxUnreadOutcomes)
+            outcomes.erase(outcomes.begin());
+        const LPARAM key = nextOutcome++;
+        if (nextOutcome <= 0)
+            nextOutcome = 1;
+        outcome.code = code;
+        outcomes.emplace(key, std::move(outcome));
+        postMessage(owner.data(), message, code, key);
+    }
+
+    void answered(InFlight &request, const netsnmp_pdu *answer)
+    {
+        Outcome outcome;
+        CSnmp_pdu &pdu = outcome.pdu;
+        pdu.SetPduType(SNMP_PDU_RESPONSE);
+        pdu.SetIPAddress(request.sent.GetIPAddress());
+        pdu.SetCommunity(request.sent.GetCommunity());
+        pdu.SetRequestId(request.sent.GetRequestId());
+
+        bool wellFormed = true;
+        int count = 0;
+        pdu.ReserveVarbinds(request.sent.GetVarbindCount());
+        for (const netsnmp_variable_list *v = answer->variables; v; v = v->next_variable) {
+            CSnmp_pdu::Varbind vb;
+            if (++count > SNMP_MAX_VARBINDS || !readVarbind(v, vb)) {
+                wellFormed = false;
+                break;
+            }
+            pdu.AppendReceived(vb);
+        }
+        const long status = answer->errstat;
+        // An answer without error carries exactly the bindings asked for.
+        if (wellFormed && status == SNMP_ERR_NOERROR && pdu.GetVarbindCount() != request.sent.GetVarbindCount())
+            wellFormed = false;
+        if (!wellFormed) {
+            Outcome failure;
+            failure.pdu = request.sent;
+            failure.pdu.SetErrors(0, 0, int(SNMP_NOTIFY_BAD_ANSWER));
+            failure.error = QStringLiteral("The answer of %1 does not match its request")
+                                .arg(request.sent.GetIPAddress());
+            post(SNMP_NOTIFY_BAD_ANSWER, std::move(failure));
+            return;
+        }
+        const int clampedStatus = int(std::clamp<long>(status, -1, 0x7FFF));
+        long index = answer->errindex;
+        if (index < 0 || index > pdu.GetVarbindCount())
+            index = 0;
+        pdu.SetErrors(clampedStatus, int(index), 0);
+        post(0, std::move(outcome));
+    }
+
+    void failed(InFlight &request, WPARAM code, const QString &text)
+    {
+        Outcome outcome;
+        outcome.pdu = request.sent;
+        outcome.pdu.SetErrors(0, 0, int(code));
+        outcome.error = text;
+        post(code, std::move(outcome));
+    }
+
+    static int onEvent(int op, netsnmp_session *, int reqid, netsnmp_pdu *pdu, void *magic)
+    {
+        auto *self = static_cast<Impl *>(magic);
+        if (!self || self->closing)
+            return 1;
+        if (op == NETSNMP_CALLBACK_OP_RESEND || op == NETSNMP_CALLBACK_OP_CONNECT)
+            return 1; // the request is still waiting
+        auto it = self->inFlight.find(reqid);
+        if (it == self->inFlight.end())
+            return 1; // not ours any more: late, repeated or never sent
+        InFlight request = std::move(it->second);
+        self->inFlight.erase(it);
+        switch (op) {
+        case NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE:
+            if (pdu && pdu->command == SNMP_MSG_RESPONSE)
+                self->answered(request, pdu);
+            else
+                self->failed(request, SNMP_NOTIFY_BAD_ANSWER,
+                             QStringLiteral("The answer of %1 is no SNMP response").arg(request.sent.GetIPAddress()));
+            break;
+        case NETSNMP_CALLBACK_OP_TIMED_OUT:
+            self->failed(request, SNMP_NOTIFY_TIMEOUT,
+                         QStringLiteral("%1 did not answer in time").arg(request.sent.GetIPAddress()));
+            break;
+        default:
+            self->failed(request, SNMP_NOTIFY_SEND_FAILED,
+                         QStringLiteral("The SNMP request to %1 could not be sent").arg(request.sent.GetIPAddress()));
+            break;
+        }
+        return 1;
+    }
+
+    // Datagrams that match no request of ours (traps, stray or forged answers) are dropped.
+    static int dropUnsolicited(int, netsnmp_session *, int, netsnmp_pdu *, void *) { return 1; }
+};
+
+// ---------------------------------------------------------------------------------------------
 
 int CPelmSNMP::LoadWinSNMPDLL()
 {
@@ -23,6 +552,8 @@ int CPelmSNMP::LoadWinSNMPDLL()
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
+    // Packet dumps would carry the community in clear.
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DUMP_PACKET, 0);
     setenv("MIBS", "", 1);
     netsnmp_set_mib_directory("");
     init_snmp("tovapp");
@@ -35,6 +566,10 @@ void CPelmSNMP::UnLoadWinSNMPDLL()
 {
     if (!loaded)
         return;
+    // Sessions that outlive the library (the device model is released after it) must not
+    // reach into it afterwards.
+    for (Impl *engine : Impl::liveEngines())
+        engine->closeAll();
     snmp_shutdown("tovapp");
     loaded = false;
 }
@@ -58,4 +593,134 @@ void CPelmSNMP::DisplaySNMPApiErrMessage(QWidget *parent, void *)
 void CPelmSNMP::SetLoadFailureForTesting(const QString &text)
 {
     injectedFailure = text;
+}
+
+void CPelmSNMP::SetTimeoutForTesting(int milliseconds)
+{
+    testTimeoutMs = std::max(0, milliseconds);
+}
+
+CPelmSNMP::CPelmSNMP(QObject *owner, unsigned timeoutSeconds, unsigned sends, UINT message)
+    : d(std::make_unique<Impl>())
+{
+    d->owner = owner;
+    d->message = message;
+    d->timeoutMs = int(std::clamp(timeoutSeconds, 1U, 60U)) * 1000;
+    d->sends = int(std::clamp(sends, 1U, 10U));
+    d->timer.setSingleShot(true);
+    Impl *impl = d.get();
+    QObject::connect(&d->timer, &QTimer::timeout, &d->timer, [impl] { impl->expire(); });
+}
+
+CPelmSNMP::~CPelmSNMP() = default;
+
+int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
+{
+    if (!loaded) {
+        setLastError(d->lastError, QStringLiteral("The SNMP engine is not started"));
+        return 0;
+    }
+    const int type = pdu.GetPduType();
+    if (type != SNMP_PDU_GET && type != SNMP_PDU_GETNEXT && type != SNMP_PDU_SET) {
+        setLastError(d->lastError, QStringLiteral("The PDU type %1 can't be sent").arg(type));
+        return 0;
+    }
+    const QString target = pdu.GetIPAddress().trimmed();
+    if (!validTarget(target)) {
+        setLastError(d->lastError, QStringLiteral("'%1' is no valid SNMP address").arg(target));
+        return 0;
+    }
+    Impl::NetSession *session = d->sessionFor(target, pdu.GetCommunity());
+    if (!session)
+        return 0;
+
+    netsnmp_pdu *out = snmp_pdu_create(type);
+    for (const CSnmp_pdu::Varbind &vb : pdu.Varbinds()) {
+        if (!addVarbind(out, vb)) {
+            snmp_free_pdu(out);
+            setLastError(d->lastError, QStringLiteral("The binding of %1 can't be encoded").arg(vb.oid));
+            return 0;
+        }
+    }
+    // Each try waits its share of the whole time-out; the last one ends in the time-out report.
+    netsnmp_session *settings = snmp_sess_session(session->sessp);
+    const int perTryMs = std::max(1, d->effectiveTimeoutMs() / d->sends);
+    settings->timeout = long(perTryMs) * 1000L;
+    settings->retries = d->sends - 1;
+
+    const int reqid = snmp_sess_async_send(session->sessp, out, &Impl::onEvent, d.get());
+    if (reqid == 0) {
+        int libError = 0;
+        int sysError = 0;
+        char *text = nullptr;
+        snmp_sess_error(session->sessp, &sysError, &libError, &text);
+        setLastError(d->lastError, QStringLiteral("The SNMP request to %1 could not be sent: %2")
+                                       .arg(target, QString::fromLocal8Bit(text ? text : "")));
+        free(text);
+        snmp_free_pdu(out);
+        return 0;
+    }
+    Impl::InFlight request;
+    request.sent = pdu;
+    request.sent.SetIPAddress(target);
+    request.session = session;
+    d->inFlight[reqid] = std::move(request);
+    d->rearm();
+    return 1;
+}
+
+int CPelmSNMP::ReceivePDU(CSnmp_pdu &pdu, WPARAM, LPARAM lParam)
+{
+    auto it = d->outcomes.find(lParam);
+    if (it == d->outcomes.end()) {
+        setLastError(d->lastError, QStringLiteral("No SNMP answer is waiting to be read"));
+        return 0;
+    }
+    pdu = it->second.pdu;
+    if (it->second.code != 0)
+        setLastError(d->lastError, it->second.error);
+    d->outcomes.erase(it);
+    return 1;
+}
+
+void CPelmSNMP::GetSNMPErrMessage(const CSnmp_pdu &pdu, QString &text, int size)
+{
+    text = errorStatusText(pdu.GetErrStat()).left(std::max(0, size - 1));
+}
+
+void CPelmSNMP::DisplaySNMPErrMessage(const CSnmp_pdu &pdu)
+{
+    QString text;
+    GetSNMPErrMessage(pdu, text);
+    messageBox(OwnerWidget(), text, QStringLiteral("SNMP"), MB_OK | MB_ICONSTOP);
+}
+
+void CPelmSNMP::GetSNMPApiErrMessage(QString &text, int size)
+{
+    QString current = d->lastError;
+    for (const auto &[key, outcome] : d->outcomes) {
+        if (outcome.code != 0) {
+            current = outcome.error;
+            break;
+        }
+    }
+    text = current.left(std::max(0, size - 1));
+}
+
+void CPelmSNMP::DisplaySNMPApiErrMessage()
+{
+    QString text;
+    GetSNMPApiErrMessage(text);
+    messageBox(OwnerWidget(), text.isEmpty() ? QStringLiteral("SNMP error") : text, QStringLiteral("SNMP"),
+               MB_OK | MB_ICONSTOP);
+}
+
+int CPelmSNMP::PendingRequests() const
+{
+    return int(d->inFlight.size());
+}
+
+QWidget *CPelmSNMP::OwnerWidget() const
+{
+    return qobject_cast<QWidget *>(d->owner.data());
 }

@@ -1,0 +1,346 @@
+// The engine against a faulty agent played by the test on 127.0.0.1: answers that are late,
+// repeated, forged or malformed reach the owner at most once, and never as anything but what they are.
+#include "comm/enginetest.h"
+#include "snmpwire.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using snmpwire::Request;
+
+using enginetest::Notification;
+using enginetest::Recorder;
+
+struct Reply
+{
+    QByteArray datagram;
+    int delayMs = 0;
+};
+
+// A UDP agent on 127.0.0.1 whose answers the test writes.
+class FakeAgent : public QObject
+{
+public:
+    using Behaviour = std::function<QList<Reply>(const Request &)>;
+
+    explicit FakeAgent(Behaviour b) : behaviour(std::move(b))
+    {
+        socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        connect(&socket, &QUdpSocket::readyRead, this, [this] {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram d = socket.receiveDatagram();
+                ++received;
+                const Request r = snmpwire::parse(d.data());
+                requests << r;
+                for (const Reply &reply : behaviour(r)) {
+                    const QHostAddress to = d.senderAddress();
+                    const quint16 port = quint16(d.senderPort());
+                    QTimer::singleShot(reply.delayMs, this, [this, reply, to, port] {
+                        socket.writeDatagram(reply.datagram, to, port);
+                    });
+                }
+            }
+        });
+    }
+    QString target() const { return QStringLiteral("127.0.0.1:%1").arg(socket.localPort()); }
+
+    Behaviour behaviour;
+    QUdpSocket socket;
+    int received = 0;
+    QList<Request> requests;
+};
+
+const QList<std::uint32_t> kSysDescr = {1, 3, 6, 1, 2, 1, 1, 1, 0};
+
+QByteArray answer(const Request &r, long long id, int status, int index, const QList<QByteArray> &varbinds,
+                  unsigned char tag = 0xA2)
+{
+    return snmpwire::message(r.community, tag, id, status, index, varbinds);
+}
+
+QByteArray helloBinding(const Request &r)
+{
+    return snmpwire::varbind(r.oids.value(0), snmpwire::octets("hello"));
+}
+
+class AnswerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(CPelmSNMP::LoadWinSNMPDLL(), 1); }
+    void SetUp() override { CPelmSNMP::SetTimeoutForTesting(600); }
+    void TearDown() override { CPelmSNMP::SetTimeoutForTesting(0); }
+
+    static CSnmp_pdu getPdu(const QString &target, std::uint32_t id, const QString &community = QStringLiteral("secret-community"))
+    {
+        CSnmp_pdu pdu;
+        pdu.SetPduType(SNMP_PDU_GET);
+        pdu.SetIPAddress(target);
+        pdu.SetCommunity(community);
+        pdu.SetRequestId(id);
+        pdu.AddToVbItem(QStringLiteral("1.3.6.1.2.1.1.1.0"), QString(), SNMP_SYNTAX_NULL);
+        return pdu;
+    }
+
+    // Pumps until the engine has nothing in flight and a little longer, so that a second
+    // notification for the same request would have arrived.
+    static void settle(CPelmSNMP &engine, Recorder &owner, int count)
+    {
+        waitWithPump(5000, [&] { return engine.PendingRequests() == 0 && owner.calls.size() >= count; });
+        waitWithPump(300);
+    }
+};
+
+TEST_F(AnswerTest, FaultyAnswersReachTheOwnerAtMostOnceAsWhatTheyAre)
+{
+    struct Case
+    {
+        const char *title;
+        FakeAgent::Behaviour agent;
+        WPARAM expected;
+        std::function<void(const CSnmp_pdu &)> check = {};
+    };
+    const std::vector<Case> cases = {
+        {"an answer repeated is delivered once",
+         [](const Request &r) {
+             const QByteArray a = answer(r, r.requestId, 0, 0, {helloBinding(r)});
+             return QList<Reply>{{a}, {a}, {a, 100}};
+         },
+         0,
+         [](const CSnmp_pdu &pdu) {
+             EXPECT_EQ(pdu.GetPduType(), SNMP_PDU_RESPONSE);
+             EXPECT_EQ(pdu.GetVarbindCount(), 1);
+             EXPECT_EQ(pdu.GetVbItemOid(0), QStringLiteral("1.3.6.1.2.1.1.1.0"));
+             EXPECT_EQ(pdu.GetVbItemValue(0), QByteArray("hello"));
+             EXPECT_EQ(pdu.GetVbItemSyntax(0), SNMP_SYNTAX_OCTETS);
+         }},
+        {"an answer with another request id is dropped and the request times out",
+         [](const Request &r) { return QList<Reply>{{answer(r, r.requestId + 1, 0, 0, {helloBinding(r)})}}; },
+         SNMP_NOTIFY_TIMEOUT},
+        {"an answer after the time-out is dropped",
+         [](const Request &r) {
+             return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r)}), 1200}};
+         },
+         SNMP_NOTIFY_TIMEOUT},
+        {"a request PDU with the request's id is no answer",
+         [](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r)}, 0xA0)}}; },
+         SNMP_NOTIFY_TIMEOUT},
+        {"bytes that are no SNMP message are dropped",
+         [](const Request &) { return QList<Reply>{{QByteArray("\x30\x82\xff\xff garbage", 12)}}; },
+         SNMP_NOTIFY_TIMEOUT},
+        {"an answer with more bindings than asked is reported, not used",
+         [](const Request &r) {
+             return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r), helloBinding(r)})}};
+         },
+         SNMP_NOTIFY_BAD_ANSWER},
+        {"an answer with no binding is reported, not used",
+         [](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 0, 0, {})}}; },
+         SNMP_NOTIFY_BAD_ANSWER},
+        {"an error index beyond the bindings names no binding",
+         [](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 2, 99, {helloBinding(r)})}}; }, 0,
+         [](const CSnmp_pdu &pdu) {
+             EXPECT_EQ(pdu.GetErrStat(), SNMP_ERROR_NOSUCHNAME);
+             EXPECT_EQ(pdu.GetErrIndex(), 0);
+         }},
+        {"a negative error index names no binding",
+         [](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 3, -5, {helloBinding(r)})}}; }, 0,
+         [](const CSnmp_pdu &pdu) {
+             EXPECT_EQ(pdu.GetErrStat(), SNMP_ERROR_BADVALUE);
+             EXPECT_EQ(pdu.GetErrIndex(), 0);
+         }},
+        {"an answered OID longer than an OID may be is not used",
+         [](const Request &r) {
+             QList<std::uint32_t> ids = kSysDescr;
+             while (ids.size() < 140)
+                 ids << 1;
+             return QList<Reply>{
+                 {answer(r, r.requestId, 0, 0, {snmpwire::varbind(snmpwire::oid(ids), snmpwire::octets("x"))})}};
+         },
+         SNMP_NOTIFY_TIMEOUT},
+    };
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        FakeAgent agent(c.agent);
+        Recorder owner;
+        CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+        CSnmp_pdu sent = getPdu(agent.target(), 4242);
+        ASSERT_EQ(engine.SendPDU(sent), 1) << CPelmSNMP::LastApiError().toStdString();
+        settle(engine, owner, 1);
+
+        ASSERT_EQ(owner.calls.size(), 1);
+        EXPECT_EQ(owner.calls[0].message, WM_SNMP_RESPONSE);
+        EXPECT_EQ(owner.calls[0].wParam, c.expected);
+        CSnmp_pdu received;
+        ASSERT_NE(engine.ReceivePDU(received, owner.calls[0].wParam, owner.calls[0].lParam), 0);
+        EXPECT_EQ(received.GetRequestId(), 4242u) << "the outcome carries the console's request id";
+        if (c.check)
+            c.check(received);
+        CSnmp_pdu again;
+        EXPECT_EQ(engine.ReceivePDU(again, owner.calls[0].wParam, owner.calls[0].lParam), 0)
+            << "an outcome is read once";
+    }
+}
+
+TEST_F(AnswerTest, AnswersInAnyOrderFindTheirRequests)
+{
+    QList<Request> held;
+    FakeAgent agent([&](const Request &r) {
+        held << r;
+        QList<Reply> replies;
+        if (held.size() == 3) // answer all three, last asked first
+            for (int i = 2; i >= 0; --i)
+                replies << Reply{answer(held[i], held[i].requestId, 0, 0,
+                                        {snmpwire::varbind(held[i].oids.value(0),
+                                                           snmpwire::octets(QByteArray::number(i)))}),
+                                 0};
+        return replies;
+    });
+    Recorder owner;
+    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    for (std::uint32_t id : {11u, 12u, 13u}) {
+        CSnmp_pdu pdu = getPdu(agent.target(), id);
+        ASSERT_EQ(engine.SendPDU(pdu), 1);
+    }
+    settle(engine, owner, 3);
+    ASSERT_EQ(owner.calls.size(), 3);
+    QList<std::uint32_t> ids;
+    QList<QByteArray> values;
+    for (const Notification &n : owner.calls) {
+        EXPECT_EQ(n.wParam, 0u);
+        CSnmp_pdu pdu;
+        ASSERT_NE(engine.ReceivePDU(pdu, n.wParam, n.lParam), 0);
+        ids << pdu.GetRequestId();
+        values << pdu.GetVbItemValue(0);
+    }
+    EXPECT_EQ(ids, (QList<std::uint32_t>{13, 12, 11}));
+    EXPECT_EQ(values, (QList<QByteArray>{"2", "1", "0"}));
+}
+
+TEST_F(AnswerTest, SilentAgentIsAskedThreeTimesThenTimesOut)
+{
+    FakeAgent agent([](const Request &) { return QList<Reply>{}; });
+    Recorder owner;
+    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CSnmp_pdu pdu = getPdu(agent.target(), 77);
+    ASSERT_EQ(engine.SendPDU(pdu), 1);
+    settle(engine, owner, 1);
+    ASSERT_EQ(owner.calls.size(), 1);
+    EXPECT_EQ(owner.calls[0].wParam, SNMP_NOTIFY_TIMEOUT);
+    EXPECT_EQ(agent.received, 3);
+    for (const Request &r : agent.requests)
+        EXPECT_EQ(r.community, QByteArray("secret-community"));
+    QString text;
+    engine.GetSNMPApiErrMessage(text);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains(QStringLiteral("secret-community"))) << "no community in any text";
+}
+
+TEST_F(AnswerTest, NothingListeningIsATimeOut)
+{
+    // A port that was bound a moment ago and is free now: datagrams to it are refused.
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        port = probe.localPort();
+    }
+    Recorder owner;
+    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CSnmp_pdu pdu = getPdu(QStringLiteral("127.0.0.1:%1").arg(port), 5);
+    ASSERT_EQ(engine.SendPDU(pdu), 1);
+    settle(engine, owner, 1);
+    ASSERT_EQ(owner.calls.size(), 1);
+    EXPECT_EQ(owner.calls[0].wParam, SNMP_NOTIFY_TIMEOUT);
+    CSnmp_pdu failed;
+    ASSERT_NE(engine.ReceivePDU(failed, owner.calls[0].wParam, owner.calls[0].lParam), 0);
+    EXPECT_EQ(failed.GetRequestId(), 5u);
+    EXPECT_EQ(failed.GetPduType(), SNMP_PDU_GET);
+}
+
+TEST_F(AnswerTest, ConstructorFiguresReportASilentDeviceWithinTenSeconds)
+{
+    CPelmSNMP::SetTimeoutForTesting(0);
+    FakeAgent agent([](const Request &) { return QList<Reply>{}; });
+    Recorder owner;
+    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CSnmp_pdu pdu = getPdu(agent.target(), 9);
+    ASSERT_EQ(engine.SendPDU(pdu), 1);
+    waitWithPump(10000, [&] { return !owner.calls.isEmpty(); });
+    ASSERT_EQ(owner.calls.size(), 1);
+    EXPECT_EQ(owner.calls[0].wParam, SNMP_NOTIFY_TIMEOUT);
+    EXPECT_EQ(agent.received, 3);
+}
+
+TEST_F(AnswerTest, TargetsThatAreNoAddressAreRefusedAtOnce)
+{
+    Recorder owner;
+    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    for (const char *target : {"", "localhost", "127.0.0.1:0", "127.0.0.1:70000", "127.0.0.256", "tcp:127.0.0.1:161",
+                               "127.0.0.1:161:1"}) {
+        SCOPED_TRACE(target);
+        CSnmp_pdu pdu = getPdu(QString::fromLatin1(target), 1);
+        EXPECT_EQ(engine.SendPDU(pdu), 0);
+        QString text;
+        engine.GetSNMPApiErrMessage(text);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(text.contains(QStringLiteral("secret-community")));
+    }
+    pumpMessages();
+    EXPECT_TRUE(owner.calls.isEmpty());
+}
+
+TEST_F(AnswerTest, AnswersAfterTheSessionOrItsOwnerIsGoneAreDropped)
+{
+    FakeAgent agent([](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r)}), 100}}; });
+    {
+        Recorder owner;
+        auto engine = std::make_unique<CPelmSNMP>(&owner, 5, 3, WM_SNMP_RESPONSE);
+        CSnmp_pdu pdu = getPdu(agent.target(), 1);
+        ASSERT_EQ(engine->SendPDU(pdu), 1);
+        engine.reset();
+        waitWithPump(400);
+        EXPECT_TRUE(owner.calls.isEmpty());
+    }
+    {
+        auto owner = std::make_unique<Recorder>();
+        CPelmSNMP engine(owner.get(), 5, 3, WM_SNMP_RESPONSE);
+        CSnmp_pdu pdu = getPdu(agent.target(), 2);
+        ASSERT_EQ(engine.SendPDU(pdu), 1);
+        waitWithPump(5000, [&] { return engine.PendingRequests() == 0; });
+        owner.reset(); // the answer was posted to an owner that is gone now
+        waitWithPump(200);
+    }
+    EXPECT_EQ(agent.received, 2);
+}
+
+TEST_F(AnswerTest, SessionsOutlivingTheLibraryAreClosedWithIt)
+{
+    FakeAgent agent([](const Request &) { return QList<Reply>{}; });
+    Recorder owner;
+    auto engine = std::make_unique<CPelmSNMP>(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CSnmp_pdu pdu = getPdu(agent.target(), 1);
+    ASSERT_EQ(engine->SendPDU(pdu), 1);
+    CPelmSNMP::UnLoadWinSNMPDLL(); // at shutdown the device model's sessions go after the library
+    EXPECT_EQ(engine->PendingRequests(), 0);
+    EXPECT_EQ(engine->SendPDU(pdu), 0);
+    waitWithPump(800);
+    engine.reset();
+    EXPECT_TRUE(owner.calls.isEmpty());
+
+    ASSERT_EQ(CPelmSNMP::LoadWinSNMPDLL(), 1);
+    CPelmSNMP again(&owner, 5, 3, WM_SNMP_RESPONSE);
+    ASSERT_EQ(again.SendPDU(pdu), 1);
+    settle(again, owner, 1);
+    ASSERT_EQ(owner.calls.size(), 1);
+    EXPECT_EQ(owner.calls[0].wParam, SNMP_NOTIFY_TIMEOUT);
+}
+
+} // namespace

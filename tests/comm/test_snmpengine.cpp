@@ -1,0 +1,322 @@
+// The engine against real agents on loopback: net-snmp's snmpd and our simulated CTV. Values
+// travel in the console's wire forms both ways; error statuses come back with their index; a
+// request of 25 objects goes out as parts of 10, 10 and 5, answered in order.
+#include "comm/enginetest.h"
+#include "comm/oiddict.h"
+#include "comm/snmpreq.h"
+#include "peers/peers.h"
+#include "platform/appstate.h"
+#include "platform/dialogs.h"
+#include "support/tempdir.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using enginetest::Binding;
+using enginetest::exchange;
+using enginetest::makePdu;
+using enginetest::Recorder;
+
+class EngineTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(CPelmSNMP::LoadWinSNMPDLL(), 1); }
+    void SetUp() override
+    {
+        CPelmSNMP::SetTimeoutForTesting(3000);
+        engine = std::make_unique<CPelmSNMP>(&owner, 5, 3, WM_SNMP_RESPONSE);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        CPelmSNMP::SetTimeoutForTesting(0);
+    }
+
+    // One exchange that must be answered; the answer.
+    CSnmp_pdu ask(int type, const QString &target, const QString &community, const QList<Binding> &bindings)
+    {
+        CSnmp_pdu pdu = makePdu(type, target, community, bindings, 31);
+        EXPECT_EQ(pdu.GetVarbindCount(), bindings.size());
+        CSnmp_pdu answer;
+        EXPECT_EQ(exchange(*engine, owner, pdu, answer), 0) << CPelmSNMP::LastApiError().toStdString();
+        EXPECT_EQ(answer.GetRequestId(), 31u);
+        return answer;
+    }
+
+    Recorder owner;
+    std::unique_ptr<CPelmSNMP> engine;
+};
+
+// Writable objects of every syntax the console sets, in the simulated CTV's image format.
+const char kTypesImage[] = "1.3.6.1.2.1.1.1.0 OCTETSTR engine test image\n"
+                           "1.3.6.1.4.1.32473.99.1.0 rw:INTEGER -5\n"
+                           "1.3.6.1.4.1.32473.99.2.0 rw:OCTETSTR 0x00416200ff\n"
+                           "1.3.6.1.4.1.32473.99.3.0 rw:OID 1.3.6.1.4.1.32473.1\n"
+                           "1.3.6.1.4.1.32473.99.4.0 rw:IPADDR 10.0.0.1\n"
+                           "1.3.6.1.4.1.32473.99.5.0 rw:COUNTER 7\n"
+                           "1.3.6.1.4.1.32473.99.6.0 rw:GAUGE 4000000000\n"
+                           "1.3.6.1.4.1.32473.99.7.0 rw:TIMETICKS 360000\n"
+                           "1.3.6.1.4.1.32473.99.8.0 INTEGER 1\n";
+
+TEST_F(EngineTest, EverySyntaxTravelsInItsWireFormToTheSimulatedCtv)
+{
+    TempDir dir;
+    SimPeer sim(SimPeer::Options().image(dir.write(QStringLiteral("types.img"), kTypesImage)));
+
+    struct Case
+    {
+        const char *oid;
+        int syntax;
+        QByteArray initial; // wire form as read
+        QByteArray next;    // wire form set, and read back
+    };
+    const std::vector<Case> cases = {
+        {"1.3.6.1.4.1.32473.99.1.0", SNMP_SYNTAX_INT, "-5", "2147483647"},
+        {"1.3.6.1.4.1.32473.99.2.0", SNMP_SYNTAX_OCTETS, QByteArray("\0Ab\0\xff", 5), QByteArray("x\0y", 3)},
+        {"1.3.6.1.4.1.32473.99.3.0", SNMP_SYNTAX_OID, "1.3.6.1.4.1.32473.1", "1.3.6.1.2.1.10.127"},
+        {"1.3.6.1.4.1.32473.99.4.0", SNMP_SYNTAX_IPADDR, "10.0.0.1", "192.168.255.0"},
+        {"1.3.6.1.4.1.32473.99.5.0", SNMP_SYNTAX_CNTR32, "7", "4294967295"},
+        {"1.3.6.1.4.1.32473.99.6.0", SNMP_SYNTAX_GAUGE32, "4000000000", "0"},
+        {"1.3.6.1.4.1.32473.99.7.0", SNMP_SYNTAX_TIMETICKS, "360000", "108000000"},
+    };
+    QString previous = QStringLiteral("1.3.6.1.4.1.32473.98");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.oid);
+        CSnmp_pdu got = ask(SNMP_PDU_GET, sim.target(), QStringLiteral("public"), {{c.oid}});
+        EXPECT_EQ(got.GetErrStat(), 0);
+        EXPECT_EQ(got.GetVbItemValue(0), c.initial);
+        EXPECT_EQ(got.GetVbItemSyntax(0), c.syntax);
+
+        const QByteArray before = previous.toLatin1();
+        CSnmp_pdu next = ask(SNMP_PDU_GETNEXT, sim.target(), QStringLiteral("public"), {{before.constData()}});
+        EXPECT_EQ(next.GetVbItemOid(0), QString::fromLatin1(c.oid));
+        EXPECT_EQ(next.GetVbItemValue(0), c.initial);
+        previous = QString::fromLatin1(c.oid);
+
+        CSnmp_pdu set = ask(SNMP_PDU_SET, sim.target(), QStringLiteral("private"), {{c.oid, c.next, c.syntax}});
+        EXPECT_EQ(set.GetErrStat(), 0);
+        EXPECT_EQ(set.GetPduType(), SNMP_PDU_RESPONSE);
+        CSnmp_pdu again = ask(SNMP_PDU_GET, sim.target(), QStringLiteral("public"), {{c.oid}});
+        EXPECT_EQ(again.GetVbItemValue(0), c.next);
+        EXPECT_EQ(again.GetVbItemSyntax(0), c.syntax);
+    }
+}
+
+TEST_F(EngineTest, SnmpdAnswersGetGetNextAndSet)
+{
+    SnmpdPeer snmpd;
+    CSnmp_pdu got = ask(SNMP_PDU_GET, snmpd.target(), snmpd.readCommunity(),
+                        {{"1.3.6.1.2.1.1.1.0"}, {"1.3.6.1.2.1.1.2.0"}, {"1.3.6.1.2.1.1.3.0"}});
+    ASSERT_EQ(got.GetErrStat(), 0);
+    EXPECT_EQ(got.GetVbItemSyntax(0), SNMP_SYNTAX_OCTETS);
+    EXPECT_FALSE(got.GetVbItemValue(0).isEmpty());
+    EXPECT_EQ(got.GetVbItemSyntax(1), SNMP_SYNTAX_OID);
+    EXPECT_TRUE(got.GetVbItemValue(1).startsWith("1.3.6.1.4.1."));
+    EXPECT_EQ(got.GetVbItemSyntax(2), SNMP_SYNTAX_TIMETICKS);
+    bool number = false;
+    got.GetVbItemValue(2).toULongLong(&number);
+    EXPECT_TRUE(number) << "time ticks travel as decimal text";
+
+    CSnmp_pdu next = ask(SNMP_PDU_GETNEXT, snmpd.target(), snmpd.readCommunity(), {{"1.3.6.1.2.1.1.1.0"}});
+    EXPECT_EQ(next.GetVbItemOid(0), QStringLiteral("1.3.6.1.2.1.1.2.0"));
+
+    CSnmp_pdu set = ask(SNMP_PDU_SET, snmpd.target(), snmpd.writeCommunity(),
+                        {{"1.3.6.1.2.1.1.6.0", "rack 7, row 2", SNMP_SYNTAX_OCTETS}});
+    EXPECT_EQ(set.GetErrStat(), 0);
+    CSnmp_pdu read = ask(SNMP_PDU_GET, snmpd.target(), snmpd.readCommunity(), {{"1.3.6.1.2.1.1.6.0"}});
+    EXPECT_EQ(read.GetVbItemValue(0), QByteArray("rack 7, row 2"));
+}
+
+TEST_F(EngineTest, ErrorStatusesComeBackWithTheirIndex)
+{
+    TempDir dir;
+    SimPeer sim(SimPeer::Options().image(dir.write(QStringLiteral("types.img"), kTypesImage)));
+    SnmpdPeer snmpd;
+
+    struct Case
+    {
+        const char *title;
+        int type;
+        bool onSim;
+        QList<Binding> bindings;
+        int status;
+        int index;
+    };
+    const std::vector<Case> cases = {
+        {"get of a missing object (sim)", SNMP_PDU_GET, true,
+         {{"1.3.6.1.2.1.1.1.0"}, {"1.3.6.1.4.1.32473.99.77.0"}}, SNMP_ERROR_NOSUCHNAME, 2},
+        {"get of a missing object (snmpd)", SNMP_PDU_GET, false,
+         {{"1.3.6.1.2.1.1.1.0"}, {"1.3.6.1.2.1.1.99.0"}}, SNMP_ERROR_NOSUCHNAME, 2},
+        {"set with a value of the wrong type (sim)", SNMP_PDU_SET, true,
+         {{"1.3.6.1.4.1.32473.99.1.0", "3", SNMP_SYNTAX_INT}, {"1.3.6.1.4.1.32473.99.5.0", "text", SNMP_SYNTAX_OCTETS}},
+         SNMP_ERROR_BADVALUE, 2},
+        {"set with a value of the wrong type (snmpd)", SNMP_PDU_SET, false,
+         {{"1.3.6.1.2.1.1.6.0", "7", SNMP_SYNTAX_INT}}, SNMP_ERROR_BADVALUE, 1},
+        {"set of a read-only object (sim)", SNMP_PDU_SET, true,
+         {{"1.3.6.1.4.1.32473.99.1.0", "3", SNMP_SYNTAX_INT}, {"1.3.6.1.4.1.32473.99.8.0", "2", SNMP_SYNTAX_INT}},
+         SNMP_ERROR_READONLY, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString target = c.onSim ? sim.target() : snmpd.target();
+        const QString community = c.type == SNMP_PDU_SET ? (c.onSim ? QStringLiteral("private") : snmpd.writeCommunity())
+                                                         : (c.onSim ? QStringLiteral("public") : snmpd.readCommunity());
+        CSnmp_pdu answer = ask(c.type, target, community, c.bindings);
+        EXPECT_EQ(answer.GetErrStat(), c.status);
+        EXPECT_EQ(answer.GetErrIndex(), c.index);
+        EXPECT_EQ(answer.GetVarbindCount(), c.bindings.size());
+        QString text;
+        engine->GetSNMPErrMessage(answer, text);
+        EXPECT_FALSE(text.isEmpty());
+    }
+    // A set that failed changed nothing.
+    CSnmp_pdu first = ask(SNMP_PDU_GET, sim.target(), QStringLiteral("public"), {{"1.3.6.1.4.1.32473.99.1.0"}});
+    EXPECT_EQ(first.GetVbItemValue(0), QByteArray("-5"));
+}
+
+// Drives a request's parts as the session does: one part on the wire at a time, each after its
+// before delay and after the previous part's answer and after delay, the waits on the event loop.
+struct ChainRun
+{
+    QList<std::uint32_t> answeredIds;
+    QList<int> answeredCounts;
+    QList<QStringList> answeredOids;
+    QList<qint64> sentAt;
+    QList<qint64> answeredAt;
+    qint64 finishedAt = 0;
+    int ticksDuringWaits = 0;
+};
+
+ChainRun runChain(CPelmSNMP &engine, Recorder &owner, CSnmpRequest *head)
+{
+    ChainRun run;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer ticker; // other work that must go on while a part waits
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++run.ticksDuringWaits; });
+    for (CSnmpRequest *part = head; part; part = part->GetNextPart()) {
+        if (part->GetBeforeDelay() > 0) {
+            ticker.start(10);
+            waitWithPump(part->GetBeforeDelay());
+            ticker.stop();
+        }
+        run.sentAt << clock.elapsed();
+        CSnmp_pdu answer;
+        if (exchange(engine, owner, part->GetPdu(), answer) != 0)
+            return run;
+        run.answeredAt << clock.elapsed();
+        CSnmpRequest *answered = CSnmpRequest::FindPart(answer.GetRequestId());
+        EXPECT_EQ(answered, part) << "the answer leads back to its part";
+        run.answeredIds << answer.GetRequestId();
+        run.answeredCounts << answer.GetVarbindCount();
+        QStringList oids;
+        for (int i = 0; i < answer.GetVarbindCount(); ++i)
+            oids << answer.GetVbItemOid(i);
+        run.answeredOids << oids;
+        if (part->GetAfterDelay() > 0) {
+            ticker.start(10);
+            waitWithPump(part->GetAfterDelay());
+            ticker.stop();
+        }
+    }
+    run.finishedAt = clock.elapsed();
+    return run;
+}
+
+class Session : public CSnmpRequestOwner
+{
+public:
+    QString GetTargetAddress() const override { return target; }
+    QString GetTargetCommunity() const override { return QStringLiteral("public"); }
+    int GetMaxVarbinds() const override { return 10; }
+    QString target;
+};
+
+class ChainTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        appState().profilePath = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        clearRecordedMessageBoxes();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+        setMessageBoxResponder(nullptr);
+        EngineTest::TearDown();
+    }
+
+    // Adds `count` cells of the modem table, column by column, row by row.
+    static QStringList addCells(CSnmpRequest *request, int count)
+    {
+        static const char *columns[] = {"docsIfCmtsCmStatusMacAddress", "docsIfCmtsCmStatusIpAddress",
+                                        "docsIfCmtsCmStatusDownChannelIfIndex", "docsIfCmtsCmStatusUpChannelIfIndex",
+                                        "docsIfCmtsCmStatusRxPower"};
+        QStringList oids;
+        for (int i = 0; i < count; ++i) {
+            const QString instance = QStringLiteral(".%1").arg(i / 5 + 1);
+            const QString name = QString::fromLatin1(columns[i % 5]);
+            request->AddVarbind(name, nullptr, QString(), instance);
+            oids << GetObjectOid(name).chopped(2) + instance;
+        }
+        return oids;
+    }
+};
+
+TEST_F(ChainTest, TwentyFiveObjectsGoOutAsPartsOfTenTenAndFiveAnsweredInOrder)
+{
+    SimPeer sim(SimPeer::Options().modems(10));
+    Session session;
+    session.target = sim.target();
+    auto *creator = new CSnmpRequest(&session, SNMP_PDU_GET, 0);
+    const QStringList oids = addCells(creator, 25);
+    CSnmpRequest *head = creator->GetHead();
+    QList<std::uint32_t> partIds;
+    for (CSnmpRequest *p = head; p; p = p->GetNextPart())
+        partIds << p->GetRequestId();
+
+    const ChainRun run = runChain(*engine, owner, head);
+    EXPECT_EQ(run.answeredCounts, (QList<int>{10, 10, 5}));
+    EXPECT_EQ(run.answeredIds, partIds);
+    EXPECT_EQ(partIds.last(), creator->GetRequestId()) << "the creator's part is answered last";
+    QStringList answered;
+    for (const QStringList &part : run.answeredOids)
+        answered << part;
+    EXPECT_EQ(answered, oids);
+    delete head;
+}
+
+TEST_F(ChainTest, BeforeAndAfterDelaysWaitOnTheEventLoop)
+{
+    SimPeer sim(SimPeer::Options().modems(10));
+    Session session;
+    session.target = sim.target();
+    auto *creator = new CSnmpRequest(&session, SNMP_PDU_GET, 0);
+    addCells(creator, 3);
+    creator->AddVarbind(QStringLiteral("Before"), nullptr, QStringLiteral("300"));
+    addCells(creator, 2);
+    creator->AddVarbind(QStringLiteral("After"), nullptr, QStringLiteral("200"));
+    addCells(creator, 1);
+    CSnmpRequest *head = creator->GetHead();
+
+    const ChainRun run = runChain(*engine, owner, head);
+    ASSERT_EQ(run.answeredCounts, (QList<int>{3, 2, 1}));
+    // Qt's coarse timers may fire a little early; without a delay the gaps would be a millisecond.
+    EXPECT_GE(run.sentAt[1] - run.answeredAt[0], 250) << "the second part waits its before delay";
+    EXPECT_GE(run.sentAt[2] - run.answeredAt[1], 250) << "a later part keeps the before delay";
+    EXPECT_GE(run.finishedAt - run.answeredAt[2], 150) << "the part that After opened waits after its answer";
+    EXPECT_LT(run.sentAt[0], 100) << "the first part has no delay";
+    EXPECT_GT(run.ticksDuringWaits, 10) << "timers kept firing while the parts waited";
+    delete head;
+}
+
+} // namespace

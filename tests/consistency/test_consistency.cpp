@@ -1,0 +1,160 @@
+// The installation data agree with each other and with the simulated CTV: every object that
+// data/TOVAPP.INI names is defined in data/OID.INI, and the default device image serves it.
+#include "comm/enginetest.h"
+#include "comm/oiddict.h"
+#include "peers/peers.h"
+#include "platform/appstate.h"
+#include "platform/dialogs.h"
+#include "platform/profile.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Sections whose keys are settings, not windows.
+const QSet<QString> kSettingSections = {QStringLiteral("trace"), QStringLiteral("timers"), QStringLiteral("hosts"),
+                                        QStringLiteral("graph-settings"), QStringLiteral("cfgfiledirectory")};
+// Sections whose keys are object names (variable lists of the information pages).
+const QSet<QString> kVariableListSections = {QStringLiteral("sysinfo-window-id"),
+                                             QStringLiteral("sysinfotelcoint-window-id"),
+                                             QStringLiteral("tabbed-window-id"),
+                                             QStringLiteral("ctv_details_window_id")};
+
+struct Use
+{
+    QString where;     // section and key, for the failure message
+    bool index = false; // a table index: decoded from instances, never fetched
+};
+
+using Uses = std::map<QString, QList<Use>>;
+
+bool isLiteral(const QString &name)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9.]+$"));
+    return digits.match(name).hasMatch();
+}
+
+// Names of a table definition: index objects in braces, then columns and filters, each optionally
+// followed by "(value)".
+void collectTable(const QString &text, const QString &where, Uses &uses)
+{
+    const qsizetype close = text.indexOf(u'}');
+    const QString inside = text.mid(1, close < 0 ? -1 : close - 1);
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    static const QRegularExpression value(QStringLiteral("\\([^)]*\\)"));
+    for (QString name : QString(inside).remove(value).split(separators, Qt::SkipEmptyParts))
+        if (!isLiteral(name))
+            uses[name] << Use{where, true};
+    if (close < 0)
+        return;
+    for (const QString &name : text.mid(close + 1).remove(value).split(separators, Qt::SkipEmptyParts))
+        uses[name] << Use{where, false};
+}
+
+// Names of a name(value) list; "Before" and "After" are delays.
+void collectPairs(const QString &text, const QString &where, Uses &uses)
+{
+    static const QRegularExpression pair(QStringLiteral("([^\\s(]+)\\s*\\(([^)]*)\\)"));
+    for (auto it = pair.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (name != QLatin1String("Before") && name != QLatin1String("After"))
+            uses[name] << Use{where, false};
+    }
+}
+
+Uses namedObjects(const QString &settings)
+{
+    static const QRegularExpression controlKey(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression furtherSet(QStringLiteral("^[0-9]+X[0-9]+$"));
+    static const QRegularExpression pairList(QStringLiteral("^[0-9]+[IPDB]$"));
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    Uses uses;
+    for (const QString &section : profile::sections(settings)) {
+        const QString lower = section.toLower();
+        if (kSettingSections.contains(lower))
+            continue;
+        for (const QString &key : profile::keys(settings, section)) {
+            const QString where = QStringLiteral("[%1] %2").arg(section, key);
+            QString value = profile::readString(settings, section, key);
+            value = value.left(value.indexOf(QRegularExpression(QStringLiteral("[;!]")))).trimmed();
+            if (kVariableListSections.contains(lower)) {
+                uses[key] << Use{where, false};
+            } else if (controlKey.match(key).hasMatch() || furtherSet.match(key).hasMatch()) {
+                if (value.startsWith(u'{'))
+                    collectTable(value, where, uses);
+                else // an object, and for a combo box the object of its choices
+                    for (const QString &name : value.split(separators, Qt::SkipEmptyParts))
+                        uses[name] << Use{where, false};
+            } else if (pairList.match(key).hasMatch()) {
+                collectPairs(value, where, uses);
+            }
+        }
+    }
+    return uses;
+}
+
+QString describe(const QList<Use> &uses)
+{
+    QStringList places;
+    for (const Use &u : uses)
+        places << u.where;
+    return places.join(QStringLiteral(", "));
+}
+
+TEST(Consistency, EveryObjectOfTheSettingsIsDefinedAndServed)
+{
+    const QString settings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+    appState().profilePath = settings;
+    setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+    clearRecordedMessageBoxes();
+
+    const Uses uses = namedObjects(settings);
+    ASSERT_FALSE(uses.empty()) << "the settings file names no object";
+
+    ASSERT_EQ(CPelmSNMP::LoadWinSNMPDLL(), 1);
+    SimPeer sim;
+    enginetest::Recorder owner;
+    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+
+    for (const auto &[name, places] : uses) {
+        SCOPED_TRACE(QStringLiteral("%1 (named in %2)").arg(name, describe(places)).toStdString());
+        const auto definition = LookupOidDefinition(name);
+        ASSERT_FALSE(definition->oid.isEmpty()) << "not defined in OID.INI";
+        bool fetched = false;
+        for (const Use &u : places)
+            fetched = fetched || !u.index;
+        if (!fetched)
+            continue;
+
+        // A scalar is served at its OID; a column (written with a trailing .0) has rows under it.
+        const QString oid = definition->oid;
+        CSnmp_pdu get;
+        get.SetPduType(SNMP_PDU_GET);
+        get.SetIPAddress(sim.target());
+        get.SetCommunity(QStringLiteral("public"));
+        ASSERT_TRUE(get.AddToVbItem(oid, QString(), SNMP_SYNTAX_NULL)) << "OID " << oid.toStdString();
+        CSnmp_pdu answer;
+        ASSERT_EQ(enginetest::exchange(engine, owner, get, answer), 0);
+        if (answer.GetErrStat() == 0)
+            continue;
+
+        const QString column = oid.endsWith(QLatin1String(".0")) ? oid.left(oid.size() - 2) : oid;
+        CSnmp_pdu next;
+        next.SetPduType(SNMP_PDU_GETNEXT);
+        next.SetIPAddress(sim.target());
+        next.SetCommunity(QStringLiteral("public"));
+        next.AddToVbItem(column, QString(), SNMP_SYNTAX_NULL);
+        ASSERT_EQ(enginetest::exchange(engine, owner, next, answer), 0);
+        const QString found = answer.GetVbItemOid(0);
+        EXPECT_TRUE(answer.GetErrStat() == 0 && found.startsWith(column + u'.'))
+            << "the simulated CTV serves nothing at " << oid.toStdString() << " or under " << column.toStdString();
+    }
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    setMessageBoxResponder(nullptr);
+}
+
+} // namespace
