@@ -1,5 +1,7 @@
 #include "comm/utility.h"
 
+#include "comm/snmpctrl.h"
+
 #include "platform/appstate.h"
 #include "platform/numtext.h"
 #include "platform/profile.h"
@@ -201,6 +203,9 @@ int GetSnmpControlKind(const QWidget *window)
 {
     if (!window)
         return 0;
+    // A plain widget the session wrapped is a bound control all the same.
+    if (const CSnmpControl *bound = CSnmpControl::FromWindow(window))
+        return bound->snmpControlKind();
     if (auto *k = dynamic_cast<const SnmpControlKindSource *>(window))
         return k->snmpControlKind();
     return windowClassName(window).left(19) == QLatin1String("SysListView32") ? 5 : 0;

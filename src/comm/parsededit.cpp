@@ -1,0 +1,347 @@
+#include "comm/parsededit.h"
+
+#include "comm/snmputility.h"
+#include "comm/wndstyle.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/strings.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <limits>
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isLetter(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+bool isHex(QChar c)
+{
+    return isDigit(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+
+// The decimal number at the start of text[from..] (blanks and a sign allowed), in 64 bits.
+// A number too large for 64 bits reads as the largest value of its sign, which no range holds.
+qint64 leadingNumber(const QString &text, qsizetype from = 0)
+{
+    qsizetype i = from;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        negative = text[i++] == QLatin1Char('-');
+    qint64 n = 0;
+    bool overflow = false;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        const int d = text[i].unicode() - '0';
+        if (overflow || n > (std::numeric_limits<qint64>::max() - d) / 10)
+            overflow = true;
+        else
+            n = n * 10 + d;
+    }
+    if (overflow)
+        return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return negative ? -n : n;
+}
+
+// The number after the n-th occurrence of sep (0 when there is no such occurrence).
+qint64 numberAfter(const QString &text, QChar sep, int n)
+{
+    qsizetype at = -1;
+    for (int k = 0; k < n; ++k) {
+        at = text.indexOf(sep, at + 1);
+        if (at < 0)
+            return 0;
+    }
+    return leadingNumber(text, at + 1);
+}
+
+bool inRange(qint64 v, qint64 lo, qint64 hi)
+{
+    return v >= lo && v <= hi;
+}
+
+ParsedEditVerdict fail(const QString &message)
+{
+    ParsedEditVerdict v;
+    v.ok = false;
+    v.message = message;
+    return v;
+}
+
+ParsedEditVerdict checkDate(const QString &text)
+{
+    if (text.count(QLatin1Char('/')) != 2)
+        return fail(QStringLiteral("Invalid date field"));
+    const qint64 year = leadingNumber(text);
+    if (!inRange(year, 1900, 3000))
+        return fail(QStringLiteral("Year must be between 1900 & 3000"));
+    const qint64 month = numberAfter(text, QLatin1Char('/'), 1);
+    if (!inRange(month, 1, 12))
+        return fail(QStringLiteral("Month must be between 1-12"));
+    const qint64 day = numberAfter(text, QLatin1Char('/'), 2);
+    // A day that the month does not have is refused like any other day out of range.
+    const int days = QDate(int(year), int(month), 1).daysInMonth();
+    if (!inRange(day, 1, days))
+        return fail(QStringLiteral("Date must be between 1-%1").arg(days));
+    return {};
+}
+
+ParsedEditVerdict checkTime(const QString &text)
+{
+    if (text.count(QLatin1Char(':')) != 2)
+        return fail(QStringLiteral("Invalid time field!. Please enter the value in HH:MM:SS format."));
+    if (!inRange(leadingNumber(text), 0, 23))
+        return fail(QStringLiteral("Hour must be between 0-23"));
+    if (!inRange(numberAfter(text, QLatin1Char(':'), 1), 0, 59))
+        return fail(QStringLiteral("Minute must be between 0-59"));
+    if (!inRange(numberAfter(text, QLatin1Char(':'), 2), 0, 59))
+        return fail(QStringLiteral("Seconds must be between 0-59"));
+    return {};
+}
+
+ParsedEditVerdict checkDotted(const QString &text)
+{
+    const QLatin1Char dot('.');
+    bool bad = text.startsWith(dot) || text.endsWith(dot) || text.contains(QLatin1String(".."));
+    return bad ? fail(QStringLiteral("Invalid ASN.1 field")) : ParsedEditVerdict{};
+}
+
+// Six pairs of hexadecimal digits joined by five '-'.
+ParsedEditVerdict checkMac(const QString &text)
+{
+    bool ok = text.size() == 17 && text.count(QLatin1Char('-')) == 5;
+    for (qsizetype i = 0; ok && i < text.size(); ++i)
+        ok = (i % 3 == 2) ? text[i] == QLatin1Char('-') : isHex(text[i]);
+    if (ok)
+        return {};
+    ParsedEditVerdict v = fail(QStringLiteral("Please enter MAC address in XX-XX-XX-XX-XX format."));
+    v.quiet = true;
+    return v;
+}
+
+} // namespace
+
+bool ParsedCharAccepted(quint16 style, QChar c)
+{
+    switch (style) {
+    case PES_NUMBERS: return isDigit(c);
+    case PES_LETTERS: return isLetter(c);
+    case PES_HEX: return isHex(c);
+    case PES_NETADDR: return isHex(c) || c == QLatin1Char(':');
+    case PES_IPADDR: return isDigit(c) || c == QLatin1Char('.');
+    case PES_DATETIME:
+        return isDigit(c) || c == QLatin1Char(' ') || c == QLatin1Char('+') || c == QLatin1Char('-')
+            || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char(':');
+    case PES_DATE: return isDigit(c) || c == QLatin1Char('/');
+    case PES_TIME: return isDigit(c) || c == QLatin1Char(':');
+    case PES_DOTTED: return isDigit(c) || c == QLatin1Char('.');
+    case PES_ALNUM: return isLetter(c) || isDigit(c);
+    case PES_MAC: return isHex(c) || c == QLatin1Char('-');
+    default: return true; // 3, 4 and every other style: any character
+    }
+}
+
+ParsedEditVerdict CheckParsedText(const ParsedEditRules &rules, const QString &text)
+{
+    if (text.size() < rules.minLength)
+        return fail(QStringLiteral("Please enter at least %1 character(s)").arg(rules.minLength));
+
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!ParsedCharAccepted(rules.style, text[i])) {
+            ParsedEditVerdict v = fail(QStringLiteral("Please check highlighted character"));
+            v.badChar = int(i);
+            return v;
+        }
+    }
+
+    switch (rules.style) {
+    case PES_NUMBERS:
+        if (rules.minimum != rules.maximum && !inRange(leadingNumber(text), rules.minimum, rules.maximum))
+            return fail(QStringLiteral("Range for the field is between %1 & %2").arg(rules.minimum).arg(rules.maximum));
+        break;
+    case PES_NETADDR:
+        if (text.count(QLatin1Char(':')) > 1)
+            return fail(QStringLiteral("Invalid Network Address"));
+        break;
+    case PES_IPADDR:
+        if (CheckIpAddress(text) != 0)
+            return fail(QStringLiteral("Invalid IP Address"));
+        break;
+    case PES_DATETIME: {
+        const qsizetype colons = text.count(QLatin1Char(':'));
+        if (colons < 2 || colons > 3 || text.count(QLatin1Char('/')) != 2)
+            return fail(QStringLiteral("Invalid date-time field"));
+        break;
+    }
+    case PES_DATE: return checkDate(text);
+    case PES_TIME: return checkTime(text);
+    case PES_DOTTED: return checkDotted(text);
+    case PES_MAC: return checkMac(text);
+    default: break;
+    }
+    return {};
+}
+
+CParsedEdit::CParsedEdit() = default;
+
+CParsedEdit::~CParsedEdit()
+{
+    if (QWidget *w = GetWindow())
+        w->removeEventFilter(this);
+}
+
+bool CParsedEdit::Create(quint32 style, const QRect &rect, QWidget *parent, int id)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setGeometry(rect);
+    setControlId(edit, id);
+    if (style & WS_GROUP)
+        setGroupStart(edit);
+    if (style & WS_DISABLED)
+        edit->setEnabled(false);
+    if (!Attach(edit)) {
+        delete edit;
+        return false;
+    }
+    SetParseStyle(quint16(style & 0xFFFF));
+    edit->setVisible((style & WS_VISIBLE) != 0);
+    return true;
+}
+
+bool CParsedEdit::SubclassEdit(int id, QWidget *parent, quint16 parseStyle)
+{
+    auto *edit = qobject_cast<QLineEdit *>(childById(parent, id));
+    if (!edit || !Attach(edit))
+        return false;
+    SetParseStyle(parseStyle);
+    return true;
+}
+
+bool CParsedEdit::Attach(QLineEdit *edit)
+{
+    if (QWidget *old = GetWindow())
+        old->removeEventFilter(this);
+    if (!AttachWindow(edit))
+        return false;
+    edit->installEventFilter(this);
+    return true;
+}
+
+QLineEdit *CParsedEdit::Edit() const
+{
+    return qobject_cast<QLineEdit *>(GetWindow());
+}
+
+QString CParsedEdit::GetWindowText() const
+{
+    QLineEdit *e = Edit();
+    return e ? e->text() : QString();
+}
+
+void CParsedEdit::SetWindowText(const QString &text)
+{
+    if (QLineEdit *e = Edit())
+        e->setText(text);
+}
+
+bool CParsedEdit::GetModify() const
+{
+    QLineEdit *e = Edit();
+    return e && e->isModified();
+}
+
+void CParsedEdit::SetModify(bool modified)
+{
+    if (QLineEdit *e = Edit())
+        e->setModified(modified);
+}
+
+bool CParsedEdit::Validate()
+{
+    QLineEdit *e = Edit();
+    if (!e)
+        return true;
+    const ParsedEditVerdict v = CheckParsedText(m_rules, e->text());
+    if (v.ok)
+        return true;
+    if (!v.quiet) {
+        e->setFocus();
+        if (v.badChar >= 0)
+            e->setSelection(v.badChar, 1);
+        else
+            e->selectAll();
+        messageBeep();
+    }
+    messageBox(e, v.message, QString(), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool CParsedEdit::OnChar(QChar c)
+{
+    QLineEdit *e = Edit();
+    if (!e || c.unicode() < 32)
+        return true;
+    const qsizetype length = e->text().size();
+    const qsizetype selected = e->hasSelectedText() ? e->selectedText().size() : 0;
+    const qsizetype newLength = length - selected + 1;
+    bool accepted = true;
+    if (m_rules.maxLength >= 0 && newLength > m_rules.maxLength)
+        accepted = false;
+    else if (!ParsedCharAccepted(m_rules.style, c))
+        accepted = false;
+    if (!accepted && !e->isReadOnly())
+        OnBadInput();
+    return accepted;
+}
+
+void CParsedEdit::OnVScroll(int code)
+{
+    QLineEdit *e = Edit();
+    if (!e || (code != SB_LINEUP && code != SB_LINEDOWN))
+        return;
+    const int step = code == SB_LINEUP ? 1 : -1;
+    e->setFocus();
+    // The number of the field as the dialog reads it: optional blanks and sign, digits, nothing else.
+    bool ok = false;
+    const qint64 current = e->text().trimmed().toLongLong(&ok);
+    const qint64 next = current + step;
+    if (ok && next >= 0 && next <= 32767) {
+        e->setText(QString::number(next));
+        // The operator changed the value, so a later Set must send it.
+        e->setModified(true);
+    } else {
+        OnBadInput();
+    }
+    e->selectAll();
+}
+
+void CParsedEdit::OnBadInput()
+{
+    messageBeep();
+    messageBox(Edit(), loadString(26), QString(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CParsedEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == GetWindow() && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        // Only character messages are filtered; keys without text (arrows, Delete) pass.
+        if (!text.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+            for (QChar c : text)
+                if (!OnChar(c))
+                    return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,51 @@
+// A drop-down list bound to one MIB object. Its choices are the labels of the object's enumeration,
+// or the rows of a list-source object that the session walks ("{None}" then stands for no choice).
+#pragma once
+
+#include "comm/snmpctrl.h"
+
+#include <QObject>
+
+class QComboBox;
+
+class CSnmpComboBox : public QObject, public CSnmpControl
+{
+    Q_OBJECT
+public:
+    CSnmpComboBox() = default;
+    ~CSnmpComboBox() override;
+
+    bool Attach(QComboBox *combo);
+    bool SubclassDlgItem(int id, QWidget *parent);
+
+    // The settings value: the object name, optionally followed (after blanks, commas or tabs) by the
+    // name of the list-source object.
+    void Bind(const QString &value);
+    void AddToGetRequest(CSnmpRequest *request);
+    void AddToSetRequest(CSnmpRequest *request);
+
+    // Selects the text, adding it when missing; empty or a blank stands for "{None}".
+    void SelectText(const QString &text);
+    // The selected text; empty without a selection and for "{None}".
+    QString GetText();
+
+    bool GetModify() const;
+    void SetModify(bool modified);
+
+    bool IsBound() const { return !m_objectName.isEmpty(); }
+    const QString &GetObjectName() const { return m_objectName; }
+    const QString &GetListSource() const { return m_listSource; }
+    char GetAccess() const { return m_access; }
+    QComboBox *Combo() const;
+    // Index of text in the list (exact, letter case included); -1 when missing.
+    int FindExact(const QString &text) const;
+
+    int snmpControlKind() const override { return SNMP_KIND_COMBOBOX; }
+
+private:
+    QString m_objectName;
+    QString m_listSource;
+    QString m_currentText;
+    int m_baseline = -1; // the selection taken as unchanged; -2 forces the modified state
+    char m_access = 'W';
+};

@@ -1,0 +1,922 @@
+#include "comm/snmpsoc.h"
+
+#include "comm/oiddict.h"
+#include "comm/snmpbtn.h"
+#include "comm/snmpcmb.h"
+#include "comm/snmpedit.h"
+#include "comm/snmputility.h"
+#include "comm/utility.h"
+#include "comm/wndstyle.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/strings.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+CSnmpSocket::TableFactory &listBoxFactory()
+{
+    static CSnmpSocket::TableFactory f;
+    return f;
+}
+
+CSnmpSocket::TableFactory &listControlFactory()
+{
+    static CSnmpSocket::TableFactory f;
+    return f;
+}
+
+std::function<void(const QString &)> &traceWriter()
+{
+    static std::function<void(const QString &)> w;
+    return w;
+}
+
+bool isListControl(const QWidget *w)
+{
+    return effectiveWindowClass(w) == QLatin1String("SysListView32");
+}
+
+// The decimal number at the start of a text, as the value of a button group reads it.
+long leadingLong(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    long long n = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        n = n * 10 + (text[i].unicode() - '0');
+        if (n > 0x7FFFFFFFLL)
+            n = 0x80000000LL;
+    }
+    n = negative ? -n : n;
+    return long(std::clamp<long long>(n, -0x80000000LL, 0x7FFFFFFFLL));
+}
+
+// The wire bytes of a binding as the console's string form (one character per octet).
+QString valueText(const CSnmp_pdu &pdu, int index)
+{
+    const QByteArray bytes = pdu.GetVbItemValue(index);
+    QString text;
+    SetStringBytes(text, reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
+    return text;
+}
+
+// a > b in OID order; an OID that cannot be read is never greater.
+bool oidGreater(const QString &a, const QString &b)
+{
+    QVector<std::uint32_t> x;
+    QVector<std::uint32_t> y;
+    if (!CSnmp_pdu::ParseOid(a, x) || !CSnmp_pdu::ParseOid(b, y))
+        return false;
+    return std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end());
+}
+
+bool isTable(const CSnmpControl *c)
+{
+    return dynamic_cast<const CSnmpTableControl *>(c) != nullptr;
+}
+
+CSnmpControl *firstControl(const CSnmpRequest *head)
+{
+    return head && !head->GetControls().isEmpty() ? head->GetControls().first() : nullptr;
+}
+
+} // namespace
+
+void CSnmpSocket::SetListBoxFactory(TableFactory factory)
+{
+    listBoxFactory() = std::move(factory);
+}
+
+void CSnmpSocket::SetListControlFactory(TableFactory factory)
+{
+    listControlFactory() = std::move(factory);
+}
+
+CSnmpSocket::CSnmpSocket(QWidget *owner, const QString &address, const QString &community)
+    : CPelmSNMP(owner, 5, 3, WM_SNMP_RESPONSE), m_owner(owner), m_address(address), m_community(community)
+{
+    m_beforeTimer.setSingleShot(true);
+    m_afterTimer.setSingleShot(true);
+    QObject::connect(&m_beforeTimer, &QTimer::timeout, this, [this] {
+        CSnmpRequest *part = m_delayed;
+        m_delayed = nullptr;
+        if (!part)
+            return;
+        const auto alive = m_alive;
+        const bool ours = m_current && part->GetHead() == m_current;
+        if (Transmit(part) || !*alive || !ours)
+            return;
+        DropCurrent();
+        StartNext();
+    });
+    QObject::connect(&m_afterTimer, &QTimer::timeout, this, [this] {
+        CSnmpRequest *part = m_answered;
+        m_answered = nullptr;
+        if (part)
+            AfterAnswer(part);
+    });
+    if (owner)
+        owner->installEventFilter(this);
+    Bind();
+}
+
+CSnmpSocket::~CSnmpSocket()
+{
+    *m_alive = false;
+    if (m_owner)
+        m_owner->removeEventFilter(this);
+    m_beforeTimer.stop();
+    m_afterTimer.stop();
+    delete m_current;
+    for (CSnmpRequest *r : m_queue)
+        delete r;
+    m_queue.clear();
+    m_wrappers.clear();
+}
+
+void CSnmpSocket::SetTarget(const QString &address, const QString &community)
+{
+    m_address = address;
+    m_community = community;
+}
+
+QList<CSnmpControl *> CSnmpSocket::GetWrappers() const
+{
+    QList<CSnmpControl *> out;
+    for (const auto &w : m_wrappers)
+        out.append(w.get());
+    return out;
+}
+
+// ---- Binding ------------------------------------------------------------------------------------
+
+void CSnmpSocket::Bind()
+{
+    QWidget *owner = m_owner.data();
+    if (!owner)
+        return;
+    auto *ownTable = dynamic_cast<CSnmpTableControl *>(CSnmpControl::FromWindow(owner));
+    if (ownTable && ownTable->IsTableView())
+        m_ownerKind = OwnerKind::TableView;
+    else if (dynamic_cast<CSnmpTabHost *>(owner))
+        m_ownerKind = OwnerKind::TabHost;
+
+    QString section;
+    GetWindowSectionName(owner, section);
+
+    QList<QWidget *> windows;
+    if (m_ownerKind == OwnerKind::TableView) {
+        windows.append(owner);
+        windows.append(followingSiblings(owner));
+    } else {
+        windows = childWindows(owner);
+    }
+    for (QWidget *w : windows) {
+        if (!w || controlId(w) == -1)
+            continue;
+        BindWindow(w, section);
+    }
+
+    bool hasGetButton = false;
+    for (QWidget *w : childWindows(owner))
+        if (controlId(w) == 1068)
+            hasGetButton = true;
+    if (m_ownerKind != OwnerKind::Plain)
+        GetAll(false);
+    if (hasGetButton)
+        GetAll(false);
+}
+
+CSnmpControl *CSnmpSocket::WrapWindow(QWidget *w)
+{
+    const QString cls = effectiveWindowClass(w);
+    std::unique_ptr<CSnmpControl> made;
+    if (cls == QLatin1String("Edit")) {
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        if (edit) {
+            auto e = std::make_unique<CSnmpEdit>();
+            if (e->Attach(edit))
+                made = std::move(e);
+        }
+    } else if (cls == QLatin1String("Button")) {
+        const unsigned t = buttonType(w);
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        if (button && (t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON)) {
+            auto b = std::make_unique<CSnmpButton>();
+            if (b->Attach(button))
+                made = std::move(b);
+        }
+    } else if (cls == QLatin1String("ComboBox")) {
+        auto *combo = qobject_cast<QComboBox *>(w);
+        if (combo) {
+            auto c = std::make_unique<CSnmpComboBox>();
+            if (c->Attach(combo))
+                made = std::move(c);
+        }
+    } else if (cls == QLatin1String("ListBox")) {
+        if (listBoxFactory())
+            made.reset(listBoxFactory()(w));
+    } else if (cls == QLatin1String("SysListView32")) {
+        if (listControlFactory())
+            made.reset(listControlFactory()(w));
+    }
+    if (!made)
+        return nullptr;
+    m_wrappers.push_back(std::move(made));
+    return m_wrappers.back().get();
+}
+
+void CSnmpSocket::BindWindow(QWidget *w, const QString &section)
+{
+    QString value;
+    ReadProfileString(section, QString::number(controlId(w)), value);
+    if (value.isEmpty())
+        return;
+
+    CSnmpControl *control = CSnmpControl::FromWindow(w);
+    if (!control)
+        control = WrapWindow(w);
+    if (!control)
+        return;
+
+    if (auto *edit = dynamic_cast<CSnmpEdit *>(control)) {
+        edit->Bind(value);
+    } else if (auto *button = dynamic_cast<CSnmpButton *>(control)) {
+        button->Bind(value);
+    } else if (auto *combo = dynamic_cast<CSnmpComboBox *>(control)) {
+        combo->Bind(value);
+        if (combo->IsBound() && !combo->GetListSource().isEmpty()) {
+            auto *walk = new CSnmpRequest(this, SNMP_PDU_GETNEXT, 0);
+            walk->AddVarbind(combo->GetListSource(), combo);
+            QueueRequest(walk->GetHead());
+        }
+    } else if (auto *table = dynamic_cast<CSnmpTableControl *>(control)) {
+        if (!isListControl(w)) {
+            table->LoadDefinition(value);
+        } else if (m_ownerKind == OwnerKind::TabHost) {
+            if (w == dynamic_cast<CSnmpTabHost *>(m_owner.data())->GetActiveTabWindow())
+                table->LoadDefinition(value);
+        } else if (m_ownerKind == OwnerKind::TableView) {
+            auto *tab = dynamic_cast<TabLabelSource *>(w);
+            if (tab && tab->tabLabel() == section)
+                table->LoadDefinition(value);
+        } else {
+            table->LoadDefinition(value);
+        }
+    }
+}
+
+QList<QWidget *> CSnmpSocket::Walk() const
+{
+    QWidget *owner = m_owner.data();
+    if (!owner)
+        return {};
+    if (m_ownerKind == OwnerKind::TableView) {
+        QList<QWidget *> windows{owner};
+        windows.append(followingSiblings(owner));
+        return windows;
+    }
+    return childWindows(owner);
+}
+
+// ---- Get-all, Set-all ---------------------------------------------------------------------------
+
+void CSnmpSocket::GetAll(bool force)
+{
+    if (!force && m_busy)
+        return;
+    const QList<QWidget *> windows = Walk();
+    CSnmpRequest *request = nullptr;
+    for (QWidget *w : windows) {
+        if (isWindowDisabled(w))
+            continue;
+        CSnmpControl *c = CSnmpControl::FromWindow(w);
+        auto *edit = dynamic_cast<CSnmpEdit *>(c);
+        auto *button = dynamic_cast<CSnmpButton *>(c);
+        auto *combo = dynamic_cast<CSnmpComboBox *>(c);
+        if (!edit && !button && !combo)
+            continue;
+        if (!request)
+            request = new CSnmpRequest(this, SNMP_PDU_GET, 0);
+        if (edit)
+            edit->AddToGetRequest(request);
+        else if (button)
+            button->AddToGetRequest(request);
+        else
+            combo->AddToGetRequest(request);
+    }
+    if (request)
+        QueueRequest(request->GetHead());
+
+    for (QWidget *w : windows) {
+        if (isWindowDisabled(w))
+            continue;
+        auto *table = dynamic_cast<CSnmpTableControl *>(CSnmpControl::FromWindow(w));
+        if (!table || (table->IsTableView() && !table->IsActiveTab()))
+            continue;
+        auto *walk = new CSnmpRequest(this, SNMP_PDU_GETNEXT, 0);
+        table->AddToGetRequest(walk);
+        QueueRequest(walk->GetHead());
+    }
+}
+
+bool CSnmpSocket::ValidateEdits()
+{
+    for (QWidget *w : Walk()) {
+        auto *edit = dynamic_cast<CSnmpEdit *>(CSnmpControl::FromWindow(w));
+        if (!edit || isWindowDisabled(w) || hasReadOnlyStyle(w))
+            continue;
+        if (!edit->Validate())
+            return false;
+    }
+    return true;
+}
+
+void CSnmpSocket::SetAll(bool force)
+{
+    m_setRequested = true;
+    if (!ValidateEdits()) {
+        m_setRequested = false;
+        return;
+    }
+    if (!force && m_busy) {
+        if (!SetPending())
+            m_setRequested = false;
+        return;
+    }
+    const QList<QWidget *> windows = Walk();
+    CSnmpRequest *request = nullptr;
+    for (QWidget *w : windows) {
+        if (isWindowDisabled(w) || hasReadOnlyStyle(w))
+            continue;
+        CSnmpControl *c = CSnmpControl::FromWindow(w);
+        auto *edit = dynamic_cast<CSnmpEdit *>(c);
+        auto *button = dynamic_cast<CSnmpButton *>(c);
+        auto *combo = dynamic_cast<CSnmpComboBox *>(c);
+        if (!edit && !button && !combo)
+            continue;
+        if (!request)
+            request = new CSnmpRequest(this, SNMP_PDU_SET, 0);
+        if (edit) {
+            if (edit->GetModify())
+                edit->AddToSetRequest(request);
+        } else if (button) {
+            // A group's preset value is no device value: after a failed Get only the operator's
+            // own changes are sent.
+            if (button->GetModify() || m_lastGetSucceeded)
+                button->AddToSetRequest(request);
+        } else if (combo->GetModify()) {
+            combo->AddToSetRequest(request);
+        }
+    }
+    if (request)
+        QueueRequest(request->GetHead());
+
+    for (QWidget *w : windows) {
+        if (isWindowDisabled(w) || hasReadOnlyStyle(w))
+            continue;
+        auto *table = dynamic_cast<CSnmpTableControl *>(CSnmpControl::FromWindow(w));
+        if (!table || !table->IsModified())
+            continue;
+        auto *set = new CSnmpRequest(this, SNMP_PDU_SET, 0);
+        table->AddToSetRequest(set);
+        QueueRequest(set->GetHead());
+    }
+    if (!SetPending())
+        m_setRequested = false;
+}
+
+bool CSnmpSocket::IsModified()
+{
+    for (QWidget *w : Walk()) {
+        if (isWindowDisabled(w) || hasReadOnlyStyle(w))
+            continue;
+        CSnmpControl *c = CSnmpControl::FromWindow(w);
+        if (auto *edit = dynamic_cast<CSnmpEdit *>(c)) {
+            if (edit->GetModify())
+                return true;
+        } else if (auto *button = dynamic_cast<CSnmpButton *>(c)) {
+            if (button->GetModify())
+                return true;
+        } else if (auto *combo = dynamic_cast<CSnmpComboBox *>(c)) {
+            if (combo->GetModify())
+                return true;
+        } else if (auto *table = dynamic_cast<CSnmpTableControl *>(c)) {
+            if (table->IsModified())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CSnmpSocket::AskToSet()
+{
+    if (!IsModified())
+        return false;
+    if (messageBox(m_owner.data(), loadString(4), QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    SetAll(false);
+    return true;
+}
+
+bool CSnmpSocket::QueuedSet() const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [](const CSnmpRequest *r) { return r->GetPduType() == SNMP_PDU_SET; });
+}
+
+bool CSnmpSocket::SetPending() const
+{
+    return (m_current && m_current->GetPduType() == SNMP_PDU_SET) || QueuedSet();
+}
+
+// ---- Sending ------------------------------------------------------------------------------------
+
+void CSnmpSocket::QueueRequest(CSnmpRequest *head)
+{
+    if (!head)
+        return;
+    head = head->GetHead();
+    if (head->GetPdu().GetVarbindCount() == 0 || m_closed) {
+        delete head;
+        return;
+    }
+    if (m_busy) {
+        m_queue.push_back(head);
+        return;
+    }
+    m_busy = true;
+    m_current = head;
+    Launch(head);
+}
+
+void CSnmpSocket::SendRequest(CSnmpRequest *part)
+{
+    if (part)
+        Launch(part);
+}
+
+// Sends the part now; a refusal is told to the owner and gives false.
+bool CSnmpSocket::Transmit(CSnmpRequest *part)
+{
+    if (SendPDU(part->GetPdu()) == 1) {
+        if (m_current && part->GetHead() == m_current)
+            m_inFlight = part;
+        return true;
+    }
+    QString text;
+    GetSNMPApiErrMessage(text);
+    if (m_current && part->GetHead() == m_current && m_current->GetPduType() == SNMP_PDU_SET && !QueuedSet())
+        m_setRequested = false;
+    NotifyError(text);
+    return false;
+}
+
+void CSnmpSocket::Launch(CSnmpRequest *part)
+{
+    if (part->GetBeforeDelay() > 0) {
+        m_delayed = part;
+        m_beforeTimer.start(part->GetBeforeDelay());
+        return;
+    }
+    const auto alive = m_alive;
+    const bool ours = m_current && part->GetHead() == m_current;
+    if (Transmit(part) || !*alive || !ours)
+        return;
+    DropCurrent();
+    StartNext();
+}
+
+// The next queued request goes, or the session becomes idle.
+void CSnmpSocket::StartNext()
+{
+    const auto alive = m_alive;
+    while (!m_queue.empty()) {
+        m_current = m_queue.front();
+        m_queue.pop_front();
+        if (m_current->GetBeforeDelay() > 0) {
+            Launch(m_current);
+            return;
+        }
+        if (Transmit(m_current))
+            return;
+        if (!*alive)
+            return;
+        DropCurrent();
+    }
+    m_busy = false;
+    m_current = nullptr;
+}
+
+// The current request ends without an answer.
+void CSnmpSocket::DropCurrent()
+{
+    CSnmpRequest *head = m_current;
+    m_current = nullptr;
+    m_inFlight = nullptr;
+    if (m_delayed && head && m_delayed->GetHead() == head) {
+        m_beforeTimer.stop();
+        m_delayed = nullptr;
+    }
+    if (!head)
+        return;
+    const int type = head->GetPduType();
+    const bool forTable = isTable(firstControl(head));
+    delete head;
+    if (type == SNMP_PDU_GET && !forTable)
+        m_lastGetSucceeded = false;
+    EndedRequest(type);
+}
+
+void CSnmpSocket::EndedRequest(int pduType)
+{
+    if (pduType == SNMP_PDU_SET && !SetPending())
+        m_setRequested = false;
+}
+
+// Drops everything when the owner window has been closed: nothing is sent after that.
+void CSnmpSocket::Abandon()
+{
+    m_beforeTimer.stop();
+    m_afterTimer.stop();
+    m_delayed = nullptr;
+    m_answered = nullptr;
+    m_inFlight = nullptr;
+    delete m_current;
+    m_current = nullptr;
+    for (CSnmpRequest *r : m_queue)
+        delete r;
+    m_queue.clear();
+    m_busy = false;
+    m_setRequested = false;
+    m_closed = true;
+}
+
+bool CSnmpSocket::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_owner.data()) {
+        if (event->type() == QEvent::Close) {
+            // Whether the window accepted the close is known once the close has been handled.
+            QTimer::singleShot(0, this, [this] {
+                if (!m_owner || !m_owner->isVisible())
+                    Abandon();
+            });
+        } else if (event->type() == QEvent::Show) {
+            m_closed = false;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Answers ------------------------------------------------------------------------------------
+
+LRESULT CSnmpSocket::RouteResponse(CSnmpSocket *session, QWidget *owner, WPARAM wParam, LPARAM lParam)
+{
+    if (!session) {
+        messageBox(owner, loadString(20), QString(), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    return session->OnSnmpResponse(wParam, lParam);
+}
+
+LRESULT CSnmpSocket::OnSnmpResponse(WPARAM wParam, LPARAM lParam)
+{
+    const auto alive = m_alive;
+    if (wParam != 0) {
+        QString text;
+        GetSNMPApiErrMessage(text);
+        CSnmp_pdu scratch;
+        const bool read = ReceivePDU(scratch, wParam, lParam) != 0;
+        CSnmpRequest *part = read ? CSnmpRequest::FindPart(scratch.GetRequestId()) : m_inFlight;
+        // Only the outcome of the part in flight counts; anything else is stale.
+        if (!part || part != m_inFlight)
+            return 0;
+        m_inFlight = nullptr;
+        if (m_current && m_current->GetPduType() == SNMP_PDU_SET && !QueuedSet())
+            m_setRequested = false;
+        if (wParam == SNMP_NOTIFY_TIMEOUT)
+            NotifyTimeout();
+        else
+            NotifyError(text);
+        if (!*alive)
+            return 0;
+        DropCurrent();
+        StartNext();
+        return 0;
+    }
+
+    CSnmp_pdu scratch;
+    if (!ReceivePDU(scratch, wParam, lParam)) {
+        if (!m_inFlight)
+            return 0;
+        DisplaySNMPApiErrMessage();
+        if (!*alive)
+            return 0;
+        DropCurrent();
+        StartNext();
+        return 0;
+    }
+    CSnmpRequest *part = CSnmpRequest::FindPart(scratch.GetRequestId());
+    if (!part || part != m_inFlight)
+        return 0;
+    m_inFlight = nullptr;
+
+    const CSnmp_pdu &asked = part->GetPdu();
+    const int type = part->GetHead()->GetPduType();
+    if (scratch.GetErrStat() != 0) {
+        const bool walkEnd = scratch.GetErrStat() == SNMP_ERROR_NOSUCHNAME && type == SNMP_PDU_GETNEXT;
+        if (!walkEnd) {
+            QString text;
+            GetSNMPErrMessage(scratch, text);
+            int index = scratch.GetErrIndex() - 1;
+            if (index < 0)
+                index = 0;
+            QString oid;
+            if (index < scratch.GetVarbindCount())
+                oid = scratch.GetVbItemOid(index);
+            else if (index < asked.GetVarbindCount())
+                oid = asked.GetVbItemOid(index);
+            if (type == SNMP_PDU_SET && !QueuedSet())
+                m_setRequested = false;
+            NotifyError(text + QStringLiteral("\n@") + oid);
+            if (!*alive)
+                return 0;
+        }
+        DropCurrent();
+        // A walk that ran off the end of the agent's objects is over like one that left its table.
+        if (walkEnd && m_queue.empty()) {
+            m_busy = false;
+            NotifyDone(type);
+            return 0;
+        }
+        StartNext();
+        return 0;
+    }
+
+    if (type == SNMP_PDU_GETNEXT) {
+        // A faulty agent that does not move forward must not keep a walk going for ever.
+        const int n = std::min(scratch.GetVarbindCount(), asked.GetVarbindCount());
+        bool forward = n > 0;
+        for (int i = 0; i < n && forward; ++i)
+            forward = oidGreater(scratch.GetVbItemOid(i), asked.GetVbItemOid(i));
+        if (!forward) {
+            DropCurrent();
+            if (m_queue.empty()) {
+                m_busy = false;
+                NotifyDone(type);
+                return 0;
+            }
+            StartNext();
+            return 0;
+        }
+    }
+
+    part->GetPdu() = scratch;
+    if (part->GetAfterDelay() > 0) {
+        m_answered = part;
+        m_afterTimer.start(part->GetAfterDelay());
+        return 0;
+    }
+    AfterAnswer(part);
+    return 0;
+}
+
+void CSnmpSocket::AfterAnswer(CSnmpRequest *part)
+{
+    if (CSnmpRequest *next = part->GetNextPart()) {
+        Launch(next);
+        return;
+    }
+    const auto alive = m_alive;
+    CSnmpRequest *head = m_current;
+    m_current = nullptr;
+    if (!head)
+        return;
+    const int type = head->GetPduType();
+    const bool forTable = isTable(firstControl(head));
+    DistributeResponse(head);
+    if (!*alive)
+        return;
+    if (type == SNMP_PDU_GET && !forTable)
+        m_lastGetSucceeded = true;
+    EndedRequest(type);
+    if (m_queue.empty()) {
+        m_busy = false;
+        NotifyDone(type);
+        return;
+    }
+    StartNext();
+}
+
+void CSnmpSocket::DistributeResponse(CSnmpRequest *head)
+{
+    if (!head)
+        return;
+    // One answer is converted against one version of the dictionary.
+    const OidLookupBatch answer;
+    head = head->GetHead();
+    if (auto *table = dynamic_cast<CSnmpTableControl *>(firstControl(head))) {
+        table->OnSnmpResponse(head);
+        return;
+    }
+    const int type = head->GetPduType();
+    if (type == SNMP_PDU_GETNEXT) {
+        ListWalk(head);
+        return;
+    }
+    const auto alive = m_alive;
+    for (CSnmpRequest *part = head; part; part = part->GetNextPart()) {
+        const QList<CSnmpControl *> controls = part->GetControls();
+        const CSnmp_pdu &pdu = part->GetPdu();
+        if (type == SNMP_PDU_SET) {
+            for (CSnmpControl *c : controls) {
+                if (auto *edit = dynamic_cast<CSnmpEdit *>(c))
+                    edit->SetModify(false);
+                else if (auto *button = dynamic_cast<CSnmpButton *>(c))
+                    button->SetModify(false);
+                else if (auto *combo = dynamic_cast<CSnmpComboBox *>(c))
+                    combo->SetModify(false);
+            }
+            continue;
+        }
+        if (type != SNMP_PDU_GET)
+            continue;
+        // Bindings beyond the controls, or controls beyond the bindings, are left alone.
+        const int n = int(std::min<qsizetype>(controls.size(), pdu.GetVarbindCount()));
+        for (int i = 0; i < n; ++i) {
+            CSnmpControl *c = controls[i];
+            if (!c || !c->GetWindow())
+                continue;
+            QString text = valueText(pdu, i);
+            const int id = c->GetDlgCtrlID();
+            if (auto *edit = dynamic_cast<CSnmpEdit *>(c)) {
+                FormatObjectValue(edit->GetObjectName(), text);
+                const bool accepted = NotifyValue(id, text);
+                if (!*alive) {
+                    delete head; // the session is gone; nobody else holds the request
+                    return;
+                }
+                if (accepted) {
+                    edit->SetWindowText(text);
+                    edit->SetModify(false);
+                }
+            } else if (auto *button = dynamic_cast<CSnmpButton *>(c)) {
+                const bool accepted = NotifyValue(id, text);
+                if (!*alive) {
+                    delete head; // the session is gone; nobody else holds the request
+                    return;
+                }
+                if (accepted) {
+                    button->SetValue(leadingLong(text));
+                    button->SetModify(false);
+                }
+            } else if (auto *combo = dynamic_cast<CSnmpComboBox *>(c)) {
+                FormatObjectValue(combo->GetObjectName(), text);
+                const bool accepted = NotifyValue(id, text);
+                if (!*alive) {
+                    delete head; // the session is gone; nobody else holds the request
+                    return;
+                }
+                if (accepted) {
+                    combo->SelectText(text);
+                    combo->SetModify(false);
+                }
+            }
+        }
+    }
+    delete head;
+}
+
+// One answer of a combo box's list-source walk: the row's index becomes a choice, and the walk
+// asks for the next row with the same request.
+void CSnmpSocket::ListWalk(CSnmpRequest *head)
+{
+    auto *combo = dynamic_cast<CSnmpComboBox *>(firstControl(head));
+    const CSnmp_pdu answer = head->GetPdu();
+    if (!combo || answer.GetVarbindCount() == 0) {
+        delete head;
+        return;
+    }
+    QString listOid = GetObjectOid(combo->GetListSource());
+    listOid.chop(2);
+    const QString oid = answer.GetVbItemOid(0);
+    if (listOid.isEmpty() || oid.size() <= listOid.size() || !oid.startsWith(listOid)
+        || oid[listOid.size()] != u'.') {
+        delete head;
+        return;
+    }
+    // The index: its length, then one number per character. A bare number is its own text.
+    const QStringList numbers = oid.mid(listOid.size() + 1).split(u'.');
+    QString choice;
+    if (numbers.size() == 1) {
+        choice = numbers.first();
+    } else {
+        for (qsizetype i = 1; i < numbers.size(); ++i)
+            choice.append(QChar(ushort(numbers[i].toULong() & 0xFF)));
+    }
+    FormatObjectValue(combo->GetListSource(), choice);
+    const auto alive = m_alive;
+    const bool accepted = NotifyValue(combo->GetDlgCtrlID(), choice);
+    if (!*alive) {
+        delete head;
+        return;
+    }
+    if (accepted && combo->FindExact(choice) < 0 && combo->Combo()) {
+        combo->Combo()->addItem(choice);
+        combo->SetModify(false);
+    }
+
+    CSnmp_pdu next;
+    next.SetPduType(SNMP_PDU_GETNEXT);
+    next.SetIPAddress(answer.GetIPAddress());
+    next.SetCommunity(answer.GetCommunity());
+    next.SetRequestId(answer.GetRequestId());
+    for (int i = 0; i < answer.GetVarbindCount(); ++i)
+        next.AddToVbItem(answer.GetVbItemOid(i), QByteArray(), SNMP_SYNTAX_NULL, 0);
+    head->GetPdu() = next;
+    QueueRequest(head);
+}
+
+// ---- Owner callbacks ----------------------------------------------------------------------------
+
+bool CSnmpSocket::NotifyValue(int controlId, QString &value)
+{
+    auto *owner = dynamic_cast<CSnmpSocketOwner *>(m_owner.data());
+    return owner ? owner->OnSnmpValue(controlId, value) : true;
+}
+
+void CSnmpSocket::NotifyTimeout()
+{
+    if (auto *owner = dynamic_cast<CSnmpSocketOwner *>(m_owner.data()))
+        owner->OnSnmpTimeout();
+}
+
+void CSnmpSocket::NotifyError(const QString &text)
+{
+    if (text.contains(QLatin1String("Available")))
+        return;
+    if (auto *owner = dynamic_cast<CSnmpSocketOwner *>(m_owner.data()))
+        owner->OnSnmpError(text);
+}
+
+void CSnmpSocket::NotifyDone(int pduType)
+{
+    if (auto *owner = dynamic_cast<CSnmpSocketOwner *>(m_owner.data()))
+        owner->OnSnmpDone(pduType);
+}
+
+// ---- PDU trace ----------------------------------------------------------------------------------
+
+QString CSnmpSocket::FormatPduTrace(const CSnmp_pdu &pdu)
+{
+    QString type;
+    switch (pdu.GetPduType()) {
+    case SNMP_PDU_GET: type = QStringLiteral("Get"); break;
+    case SNMP_PDU_GETNEXT: type = QStringLiteral("GetNext"); break;
+    case SNMP_PDU_RESPONSE: type = QStringLiteral("Response"); break;
+    case SNMP_PDU_SET: type = QStringLiteral("Set"); break;
+    default: type = QString::number(pdu.GetPduType()); break;
+    }
+    QString out = QStringLiteral("\r\n\r\nIP:") + pdu.GetIPAddress() + QStringLiteral(" Type:") + type
+                  + QStringLiteral(" Stat:%1 Index:%2 Comm:%3 Id:%4\r\n")
+                        .arg(pdu.GetErrStat())
+                        .arg(pdu.GetErrIndex())
+                        .arg(pdu.GetErrComm())
+                        .arg(qint64(pdu.GetRequestId()));
+    for (int i = 0; i < pdu.GetVarbindCount(); ++i) {
+        const QByteArray value = pdu.GetVbItemValue(i);
+        out += QStringLiteral("\tOid:%1 ").arg(pdu.GetVbItemOid(i));
+        const bool printable = std::all_of(value.begin(), value.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 0x20 && u < 0x7F;
+        });
+        if (printable)
+            out += QStringLiteral("Value:") + QString::fromLatin1(value);
+        else
+            out += QStringLiteral("Hex:") + QString::fromLatin1(value.toHex().toUpper());
+        out += QStringLiteral(" Length:%1 Syntax:%2\r\n").arg(value.size()).arg(pdu.GetVbItemSyntax(i));
+    }
+    return out;
+}
+
+void CSnmpSocket::TracePdu(const CSnmp_pdu &pdu)
+{
+    if (traceWriter())
+        traceWriter()(FormatPduTrace(pdu));
+}
+
+void CSnmpSocket::SetTraceLogWriter(std::function<void(const QString &)> writer)
+{
+    traceWriter() = std::move(writer);
+}

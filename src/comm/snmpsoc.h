@@ -1,0 +1,152 @@
+// The SNMP session of one window: binds the window's controls to MIB objects from its settings-file
+// section, builds the Get-all and Set-all requests, keeps one request in flight and queues the
+// others, puts answers into the controls and tells the window through its callbacks.
+#pragma once
+
+#include "comm/pelmsnmp.h"
+#include "comm/snmpreq.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CSnmpButton;
+class CSnmpComboBox;
+class CSnmpControl;
+class CSnmpEdit;
+class CSnmpTableControl;
+class QWidget;
+
+// What a window that owns a session is told. The session finds these operations on its owner
+// window through this interface; a window without it hears nothing.
+class CSnmpSocketOwner
+{
+public:
+    virtual ~CSnmpSocketOwner() = default;
+    // Before a value enters a control (or a row a table): false keeps it out; the text may change.
+    virtual bool OnSnmpValue(int controlId, QString &value)
+    {
+        (void)controlId;
+        (void)value;
+        return true;
+    }
+    virtual void OnSnmpTimeout() {}
+    virtual void OnSnmpError(const QString &text) { (void)text; }
+    // Once the session has become idle after an answered request, with that request's PDU type.
+    virtual void OnSnmpDone(int pduType) { (void)pduType; }
+};
+
+// A tab window as a session owner: only the view of its active tab is bound and walked.
+class CSnmpTabHost
+{
+public:
+    virtual ~CSnmpTabHost() = default;
+    virtual QWidget *GetActiveTabWindow() const = 0;
+};
+
+class CSnmpSocket : public QObject, public CPelmSNMP, public CSnmpRequestOwner
+{
+public:
+    // Makes the wrapper of a plain list window ("ListBox" or "SysListView32"); the framework
+    // above this library registers them. Null: that kind of window stays unbound.
+    using TableFactory = std::function<CSnmpTableControl *(QWidget *window)>;
+    static void SetListBoxFactory(TableFactory factory);
+    static void SetListControlFactory(TableFactory factory);
+
+    // Binds the owner's controls; the owner receives WM_SNMP_RESPONSE and hands it to
+    // OnSnmpResponse. address is "a.b.c.d" (or "a.b.c.d:port").
+    CSnmpSocket(QWidget *owner, const QString &address, const QString &community);
+    ~CSnmpSocket() override;
+
+    void SetTarget(const QString &address, const QString &community);
+    QString GetTargetAddress() const override { return m_address; }
+    QString GetTargetCommunity() const override { return m_community; }
+    int GetMaxVarbinds() const override { return m_maxVarbinds; }
+
+    // Queue the requests of every bound control; not forced, nothing happens while busy.
+    void GetAll(bool force);
+    void SetAll(bool force);
+    // Asks string 4 when a control was changed and sets on Yes; true when it set.
+    bool AskToSet();
+    bool IsModified();
+    // Validates every enabled, writable bound edit; false at the first failure.
+    bool ValidateEdits();
+
+    // Submits a request (its head); a request without bindings is deleted.
+    void QueueRequest(CSnmpRequest *head);
+    // Sends one part after its before delay (a timer; nothing spins meanwhile).
+    void SendRequest(CSnmpRequest *part);
+
+    bool IsBusy() const { return m_busy; }
+    bool IsSetInProgress() const { return m_setRequested; }
+    QWidget *GetOwner() const { return m_owner.data(); }
+    // The wrappers this session made around plain controls.
+    QList<CSnmpControl *> GetWrappers() const;
+
+    // WM_SNMP_RESPONSE of the owner window.
+    LRESULT OnSnmpResponse(WPARAM wParam, LPARAM lParam);
+    // What an owner does with WM_SNMP_RESPONSE: the session's handling, or string 20 without one.
+    static LRESULT RouteResponse(CSnmpSocket *session, QWidget *owner, WPARAM wParam, LPARAM lParam);
+    // Puts the answers of a finished request into its controls, or hands it to its table.
+    void DistributeResponse(CSnmpRequest *head);
+
+    bool NotifyValue(int controlId, QString &value);
+    void NotifyTimeout();
+    void NotifyError(const QString &text);
+    void NotifyDone(int pduType);
+
+    // The PDU trace: the text the writer produces, and the writer itself (it writes only while a
+    // trace log is open). The community is never written.
+    static QString FormatPduTrace(const CSnmp_pdu &pdu);
+    static void TracePdu(const CSnmp_pdu &pdu);
+    // The application opens the trace log and sets where trace text goes; null: no log.
+    static void SetTraceLogWriter(std::function<void(const QString &)> writer);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class OwnerKind { Plain, TableView, TabHost };
+
+    void Bind();
+    void BindWindow(QWidget *w, const QString &section);
+    CSnmpControl *WrapWindow(QWidget *w);
+    // The windows that Get-all, Set-all and IsModified visit.
+    QList<QWidget *> Walk() const;
+
+    bool Transmit(CSnmpRequest *part);
+    void Launch(CSnmpRequest *part);
+    void StartNext();
+    void AfterAnswer(CSnmpRequest *part);
+    void DropCurrent();
+    void EndedRequest(int pduType);
+    void Abandon();
+    void ListWalk(CSnmpRequest *head);
+    bool SetPending() const;
+    bool QueuedSet() const;
+
+    QPointer<QWidget> m_owner;
+    OwnerKind m_ownerKind = OwnerKind::Plain;
+    bool m_busy = false;
+    std::deque<CSnmpRequest *> m_queue;
+    QString m_address;
+    QString m_community;
+    bool m_setRequested = false;
+    std::vector<std::unique_ptr<CSnmpControl>> m_wrappers;
+    CSnmpRequest *m_current = nullptr;
+    int m_maxVarbinds = 10;
+
+    CSnmpRequest *m_inFlight = nullptr;  // the part sent and not yet answered
+    CSnmpRequest *m_delayed = nullptr;   // the part waiting for its before delay
+    CSnmpRequest *m_answered = nullptr;  // the part waiting for its after delay
+    QTimer m_beforeTimer;
+    QTimer m_afterTimer;
+    bool m_lastGetSucceeded = false;
+    bool m_closed = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,3 @@
+# The validating edit, the bound controls and the SNMP session of a window.
+headend_test(test_boundcontrols SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_boundcontrols.cpp LIBS comm LABELS gui)
+headend_test(test_session SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_session.cpp ${CMAKE_CURRENT_LIST_DIR}/sessionfixture.h LIBS comm LABELS gui peer)

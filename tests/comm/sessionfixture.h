@@ -1,0 +1,182 @@
+// A test window that owns an SNMP session, and a loopback relay between the session and an agent
+// that records every request and can leave chosen ones unanswered.
+#pragma once
+
+#include "comm/snmpsoc.h"
+#include "comm/snmpwire.h"
+#include "platform/controls.h"
+#include "platform/msgpump.h"
+#include "platform/strings.h"
+#include "platform/winmsg.h"
+
+#include <QDialog>
+#include <QHostAddress>
+#include <QSet>
+#include <QUdpSocket>
+#include <functional>
+#include <memory>
+
+namespace sessiontest {
+
+// Waits (serving the event loop) until cond holds or the time is up.
+inline bool waitFor(const std::function<bool()> &cond, int ms = 8000)
+{
+    if (cond())
+        return true;
+    waitWithPump(ms, cond);
+    return cond();
+}
+
+// Dotted text of an encoded OBJECT IDENTIFIER (tag, length, content).
+inline QString oidText(const QByteArray &encoded)
+{
+    if (encoded.size() < 3)
+        return QString();
+    const int lengthBytes = (static_cast<unsigned char>(encoded[1]) & 0x80) ? (encoded[1] & 0x7F) : 0;
+    const QByteArray body = encoded.mid(2 + lengthBytes);
+    if (body.isEmpty())
+        return QString();
+    const auto first = static_cast<unsigned char>(body[0]);
+    QStringList parts{QString::number(first / 40), QString::number(first % 40)};
+    quint64 v = 0;
+    for (qsizetype i = 1; i < body.size(); ++i) {
+        const auto b = static_cast<unsigned char>(body[i]);
+        v = (v << 7) | (b & 0x7F);
+        if (!(b & 0x80)) {
+            parts << QString::number(v);
+            v = 0;
+        }
+    }
+    return parts.join(u'.');
+}
+
+struct SeenRequest
+{
+    int pduTag = 0; // 0xA0 get, 0xA1 get-next, 0xA3 set
+    QStringList oids;
+    bool dropped = false;
+};
+
+// Forwards the session's datagrams to the agent and the answers back. Requests are counted by
+// request id, so a retransmission is the same request.
+class Relay : public QObject
+{
+public:
+    Relay(const QString &agentAddress, quint16 agentPort)
+        : m_agent(agentAddress), m_agentPort(agentPort)
+    {
+        m_front.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        m_back.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        connect(&m_front, &QUdpSocket::readyRead, this, [this] { fromSession(); });
+        connect(&m_back, &QUdpSocket::readyRead, this, [this] { fromAgent(); });
+    }
+
+    QString target() const { return QStringLiteral("127.0.0.1:%1").arg(m_front.localPort()); }
+
+    // Requests (1-based, in the order first seen) for which drop(n) is true are never forwarded.
+    std::function<bool(int)> drop;
+    QList<SeenRequest> requests;
+
+private:
+    void fromSession()
+    {
+        while (m_front.hasPendingDatagrams()) {
+            QHostAddress from;
+            quint16 port = 0;
+            QByteArray data(int(m_front.pendingDatagramSize()), Qt::Uninitialized);
+            data.resize(int(m_front.readDatagram(data.data(), data.size(), &from, &port)));
+            m_client = from;
+            m_clientPort = port;
+            const snmpwire::Request r = snmpwire::parse(data);
+            int ordinal = int(m_ids.indexOf(r.requestId)) + 1;
+            if (ordinal == 0) {
+                m_ids.append(r.requestId);
+                ordinal = int(m_ids.size());
+                SeenRequest seen;
+                seen.pduTag = r.pduTag;
+                for (const QByteArray &o : r.oids)
+                    seen.oids << oidText(o);
+                seen.dropped = drop && drop(ordinal);
+                requests.append(seen);
+            }
+            if (!requests[ordinal - 1].dropped)
+                m_back.writeDatagram(data, m_agent, m_agentPort);
+        }
+    }
+    void fromAgent()
+    {
+        while (m_back.hasPendingDatagrams()) {
+            QByteArray data(int(m_back.pendingDatagramSize()), Qt::Uninitialized);
+            data.resize(int(m_back.readDatagram(data.data(), data.size())));
+            m_front.writeDatagram(data, m_client, m_clientPort);
+        }
+    }
+
+    QUdpSocket m_front;
+    QUdpSocket m_back;
+    QHostAddress m_agent;
+    quint16 m_agentPort = 0;
+    QHostAddress m_client;
+    quint16 m_clientPort = 0;
+    QList<long long> m_ids;
+};
+
+// A dialog built in code that owns a session and records what the session tells it.
+class TestDialog : public QDialog, public MessageTarget, public CSnmpSocketOwner
+{
+public:
+    explicit TestDialog(const QString &caption) { setWindowTitle(caption); }
+    ~TestDialog() override { session.reset(); }
+
+    template <class T>
+    T *add(int id, bool groupStart = false)
+    {
+        auto *w = new T(this);
+        setControlId(w, id);
+        if (groupStart)
+            setGroupStart(w, true);
+        return w;
+    }
+
+    void open(const QString &target, const QString &community = QStringLiteral("private"))
+    {
+        session = std::make_unique<CSnmpSocket>(this, target, community);
+    }
+
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_SNMP_RESPONSE)
+            return CSnmpSocket::RouteResponse(session.get(), this, wParam, lParam);
+        return 0;
+    }
+
+    bool OnSnmpValue(int controlId, QString &value) override
+    {
+        offered.append({controlId, value});
+        return !refused.contains(controlId);
+    }
+    void OnSnmpTimeout() override
+    {
+        events << loadString(8);
+        setWhenTold = session && session->IsSetInProgress();
+    }
+    void OnSnmpError(const QString &text) override
+    {
+        events << text;
+        setWhenTold = session && session->IsSetInProgress();
+    }
+    void OnSnmpDone(int pduType) override
+    {
+        done << pduType;
+        setWhenTold = session && session->IsSetInProgress();
+    }
+
+    std::unique_ptr<CSnmpSocket> session;
+    QList<QPair<int, QString>> offered;
+    QSet<int> refused;
+    QStringList events; // time-out and error texts, in order
+    QList<int> done;
+    bool setWhenTold = false;
+};
+
+} // namespace sessiontest
