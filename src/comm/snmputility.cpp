@@ -187,8 +187,9 @@ QString parseTicks(const QString &t)
     if (t.isEmpty())
         return t;
     const QStringList parts = t.split(QLatin1Char(':'));
-    auto part = [&](int i) { return i < parts.size() ? leadingNumber(parts[i]) : 0; };
-    return QString::number(part(0) * 360000 + part(1) * 6000 + part(2) * 100);
+    // Modulo 2^64: the edit does not bound the hours, and any typed number must not overflow.
+    auto part = [&](int i) { return i < parts.size() ? leadingNumberWrapped(parts[i]) : quint64(0); };
+    return QString::number(qint64(part(0) * 360000u + part(1) * 6000u + part(2) * 100u));
 }
 
 // The reverse of the DateAndTime display "d/m/y , h:m:s": eight octets, year first (network order).

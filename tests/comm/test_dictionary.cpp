@@ -168,13 +168,20 @@ TEST_F(Dictionary, EnumerationSeparatorsAndLabels)
         {"1.2.0 W 2 up(1) down(2)", "1", "1", true}, // no comma after the type: no list
         {"1.2.0 W 10,1,on(01),off(00)", bytes({0}), "off", true},
     };
-    for (const Case &c : cases) {
+    // One file with an object per case: rewriting the file between cases could go unseen where two
+    // writes of the same size fall within one tick of the file clock.
+    QStringList entries;
+    for (size_t i = 0; i < cases.size(); ++i)
+        entries << QStringLiteral("e%1=%2").arg(i).arg(cases[i].definition);
+    writeDictionary(entries);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
         SCOPED_TRACE(c.definition);
-        writeDictionary({QStringLiteral("obj=%1").arg(c.definition)});
+        const QString name = QStringLiteral("e%1").arg(i);
         QString value = c.wire;
-        FormatObjectValue("obj", value);
+        FormatObjectValue(name, value);
         EXPECT_EQ(value, c.label);
-        ParseObjectValue("obj", value);
+        ParseObjectValue(name, value);
         if (c.setsBack)
             EXPECT_EQ(value, c.wire);
         else
@@ -388,6 +395,8 @@ TEST_F(Dictionary, SetConversionsFromTypedText)
         {"10", "abc", bytes({0x0A, 0xBC})},
         {"13", "300:0:0", "108000000"},
         {"13", "1:2:3", "372300"},
+        // Hours the edit lets through but no tick count holds: wraps (low 32 bits exact), never traps.
+        {"13", "100000000000000:0:1", "-893488147419103132"},
         {"17,6", "00:11:22:33:44:55", mac},
         {"17,6", "00-11-22-33-44-55", mac},
         {"17,6", "001122334455", mac},
