@@ -264,8 +264,9 @@ void Agent::commitSet(netsnmp_request_info *requests)
                 const Oid instance(name.begin() + static_cast<long>(column->size()), name.end());
                 for (auto &[cell, object] : m_image.defaultCells(*column, instance))
                     objects.emplace(cell, object);
-            } else {
-                objects[name].raw = raw;
+            } else if (auto it = objects.find(name); it != objects.end()) {
+                // A binding before this one may have destroyed the row; it stays destroyed.
+                it->second.raw = raw;
             }
             continue;
         }

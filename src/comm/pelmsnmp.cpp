@@ -51,14 +51,16 @@ QString errorStatusText(int status)
     }
 }
 
-// "a.b.c.d" or "a.b.c.d:port" (port 1..65535). Names are refused: resolving one would block.
-bool validTarget(const QString &target)
+// "a.b.c.d" or "a.b.c.d:port" (port 1..65535), every number decimal. Names are refused: resolving
+// one would block. peer is the same without leading zeros, which net-snmp would read as octal.
+bool canonicalTarget(const QString &target, QString &peer)
 {
     const qsizetype colon = target.indexOf(u':');
     const QString address = colon < 0 ? target : target.left(colon);
     const QList<QStringView> parts = QStringView(address).split(u'.');
     if (parts.size() != 4)
         return false;
+    QStringList numbers;
     for (QStringView p : parts) {
         if (p.isEmpty() || p.size() > 3)
             return false;
@@ -67,7 +69,9 @@ bool validTarget(const QString &target)
                 return false;
         if (p.toInt() > 255)
             return false;
+        numbers << QString::number(p.toInt());
     }
+    peer = numbers.join(u'.');
     if (colon < 0)
         return true;
     const QStringView port = QStringView(target).mid(colon + 1);
@@ -77,6 +81,7 @@ bool validTarget(const QString &target)
         if (c < u'0' || c > u'9')
             return false;
     const int p = port.toInt();
+    peer += u':' + QString::number(p);
     return p >= 1 && p <= 65535;
 }
 
@@ -172,7 +177,11 @@ bool readVarbind(const netsnmp_variable_list *v, CSnmp_pdu::Varbind &out)
         if (v->val.bitstring)
             out.value = hexText(v->val.bitstring, v->val_len);
         break;
-    default: // NULL and the exceptions of later versions carry no value
+    case SNMP_NOSUCHOBJECT:
+    case SNMP_NOSUCHINSTANCE:
+    case SNMP_ENDOFMIBVIEW:
+        return false; // no SNMPv1 value: taken as one, a missing object would read as empty
+    default: // NULL carries no value
         break;
     }
     return true;
@@ -626,11 +635,12 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
         return 0;
     }
     const QString target = pdu.GetIPAddress().trimmed();
-    if (!validTarget(target)) {
+    QString peer;
+    if (!canonicalTarget(target, peer)) {
         setLastError(d->lastError, QStringLiteral("'%1' is no valid SNMP address").arg(target));
         return 0;
     }
-    Impl::NetSession *session = d->sessionFor(target, pdu.GetCommunity());
+    Impl::NetSession *session = d->sessionFor(peer, pdu.GetCommunity());
     if (!session)
         return 0;
 

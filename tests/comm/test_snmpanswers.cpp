@@ -31,9 +31,9 @@ class FakeAgent : public QObject
 public:
     using Behaviour = std::function<QList<Reply>(const Request &)>;
 
-    explicit FakeAgent(Behaviour b) : behaviour(std::move(b))
+    explicit FakeAgent(Behaviour b, const QString &address = QStringLiteral("127.0.0.1")) : behaviour(std::move(b))
     {
-        socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        socket.bind(QHostAddress(address), 0);
         connect(&socket, &QUdpSocket::readyRead, this, [this] {
             while (socket.hasPendingDatagrams()) {
                 const QNetworkDatagram d = socket.receiveDatagram();
@@ -50,7 +50,7 @@ public:
             }
         });
     }
-    QString target() const { return QStringLiteral("127.0.0.1:%1").arg(socket.localPort()); }
+    QString target() const { return QStringLiteral("%1:%2").arg(socket.localAddress().toString()).arg(socket.localPort()); }
 
     Behaviour behaviour;
     QUdpSocket socket;
@@ -155,6 +155,11 @@ TEST_F(AnswerTest, FaultyAnswersReachTheOwnerAtMostOnceAsWhatTheyAre)
              EXPECT_EQ(pdu.GetErrStat(), SNMP_ERROR_BADVALUE);
              EXPECT_EQ(pdu.GetErrIndex(), 0);
          }},
+        {"an exception value of a later SNMP version is no value",
+         [](const Request &r) {
+             return QList<Reply>{{answer(r, r.requestId, 0, 0, {snmpwire::varbind(r.oids.value(0), snmpwire::tlv(0x80, {}))})}};
+         },
+         SNMP_NOTIFY_BAD_ANSWER},
         {"an answered OID longer than an OID may be is not used",
          [](const Request &r) {
              QList<std::uint32_t> ids = kSysDescr;
@@ -295,6 +300,25 @@ TEST_F(AnswerTest, TargetsThatAreNoAddressAreRefusedAtOnce)
     }
     pumpMessages();
     EXPECT_TRUE(owner.calls.isEmpty());
+}
+
+TEST_F(AnswerTest, LeadingZerosOfAnAddressAreDecimal)
+{
+    // 127.0.0.010 is 127.0.0.10 as the address was checked, not octal 127.0.0.8.
+    FakeAgent agent([](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r)})}}; },
+                    QStringLiteral("127.0.0.10"));
+    ASSERT_EQ(agent.socket.state(), QAbstractSocket::BoundState) << agent.socket.errorString().toStdString();
+    Recorder owner;
+    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CSnmp_pdu pdu = getPdu(QStringLiteral("127.000.000.010:%1").arg(agent.socket.localPort()), 3);
+    ASSERT_EQ(engine.SendPDU(pdu), 1) << CPelmSNMP::LastApiError().toStdString();
+    settle(engine, owner, 1);
+    ASSERT_EQ(owner.calls.size(), 1);
+    EXPECT_EQ(owner.calls[0].wParam, 0u);
+    EXPECT_EQ(agent.received, 1);
+    CSnmp_pdu received;
+    ASSERT_NE(engine.ReceivePDU(received, owner.calls[0].wParam, owner.calls[0].lParam), 0);
+    EXPECT_EQ(received.GetVbItemValue(0), QByteArray("hello"));
 }
 
 TEST_F(AnswerTest, AnswersAfterTheSessionOrItsOwnerIsGoneAreDropped)

@@ -253,6 +253,20 @@ TEST_F(SimTest, RowStatusCreatesAndDestroysRows)
                            ".1.3.6.1.4.1.32473.98.1.1.2.8 = STRING: \"unnamed\"",
                            ".1.3.6.1.4.1.32473.98.1.1.3.2 = INTEGER: 20", ".1.3.6.1.4.1.32473.98.1.1.3.8 = INTEGER: 80",
                            ".1.3.6.1.4.1.32473.98.1.1.4.2 = INTEGER: 1", ".1.3.6.1.4.1.32473.98.1.1.4.8 = INTEGER: 1"}));
+
+    // One request that destroys a row and then sets its status: the row is gone, and nothing is left
+    // behind that the agent could no longer answer.
+    for (const char *status : {"1", "2"}) {
+        SCOPED_TRACE(status);
+        const QString row = kRowTable + (*status == '1' ? ".4.2" : ".4.8");
+        r = set({row, "i", "6", row, "i", QString::fromLatin1(status)});
+        EXPECT_EQ(r.exitCode, 0) << r.text().toStdString();
+        EXPECT_TRUE(get({row}).text().contains(QStringLiteral("(noSuchName)")));
+    }
+    // A walk passes where the rows were and reaches the nine objects after them.
+    const QStringList after = walk(QStringLiteral("1.3.6.1.4.1.32473"));
+    EXPECT_EQ(after.value(0), QStringLiteral(".1.3.6.1.4.1.32473.99.1.0 = INTEGER: -5")) << after.join('\n').toStdString();
+    EXPECT_EQ(after.filter(QStringLiteral(".1.3.6.1.4.1.32473.")).size(), 9);
 }
 
 TEST(SimModems, GeneratedModemsReplaceTheImageRows)
