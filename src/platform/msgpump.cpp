@@ -33,5 +33,7 @@ bool waitWithPump(int milliseconds, const std::function<bool()> &stop)
     }
     deadline.start(milliseconds < 0 ? 0 : milliseconds);
     loop.exec();
-    return timedOut;
+    // Once the application quits, every loop returns at once: that must read as a time-out, or a
+    // caller waiting for its condition would spin without ever dispatching an event.
+    return timedOut || !(stop && stop());
 }

@@ -218,6 +218,12 @@ QStringList sections(const QString &path)
 
 bool writeString(const QString &path, const QString &section, const QString &key, const std::optional<QString> &value)
 {
+    // A line break would end the line early and turn the rest into keys or sections of its own.
+    const auto breaksLine = [](const QString &s) {
+        return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+    };
+    if (breaksLine(section) || breaksLine(key) || (value && breaksLine(*value)))
+        return false;
     Parsed &p = load(path);
     const Section *s = findSection(p, section);
     if (!s) {
@@ -235,7 +241,7 @@ bool writeString(const QString &path, const QString &section, const QString &key
         if (!value) {
             p.lines.removeAt(line);
         } else {
-            // Keep the key's own spelling and indentation.
+            // Keep the key's own spelling; the line is written back as key=value.
             const QString &old = p.lines[line];
             p.lines[line] = old.left(old.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + *value;
         }

@@ -24,7 +24,8 @@ QStringList sections(const QString &path);
 
 // Writes key=value in place, adding the key at the end of its section or the section at the end of
 // the file; std::nullopt deletes the key. Comments, blank lines and key order survive. The file is
-// replaced atomically; false when it could not be written.
+// replaced atomically; false when it could not be written, or when the section, key or value holds
+// a line break (nothing is written then).
 bool writeString(const QString &path, const QString &section, const QString &key,
                  const std::optional<QString> &value);
 

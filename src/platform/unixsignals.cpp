@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,8 +13,11 @@ std::function<void(int)> handler;
 
 void onUnixSignal(int sig)
 {
+    const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(sig);
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+    // Non-blocking: with the pipe full a signal is already on its way to the loop.
+    [[maybe_unused]] const ssize_t n = ::send(signalPipe[0], &byte, 1, MSG_DONTWAIT);
+    errno = savedErrno;
 }
 } // namespace
 

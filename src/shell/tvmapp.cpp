@@ -110,7 +110,6 @@ bool CTVMApp::InitInstance(const QString &commandLine)
     m_mainFrame->showMaximized();
 
     m_waitCursor = QCursor(Qt::WaitCursor);
-    m_arrowCursor = QCursor(Qt::ArrowCursor);
 
     if (!commandLine.trimmed().isEmpty()) {
         const CommandLineDevice device = ParseCommandLine(commandLine);
@@ -142,11 +141,18 @@ int CTVMApp::ExitInstance(int code)
 
 void CTVMApp::SetWaitCursor(bool wait)
 {
-    if (m_cursorOverridden)
-        QApplication::changeOverrideCursor(wait ? m_waitCursor : m_arrowCursor);
-    else
-        QApplication::setOverrideCursor(wait ? m_waitCursor : m_arrowCursor);
-    m_cursorOverridden = true;
+    if (wait) {
+        if (m_cursorOverridden)
+            QApplication::changeOverrideCursor(m_waitCursor);
+        else
+            QApplication::setOverrideCursor(m_waitCursor);
+        m_cursorOverridden = true;
+    } else if (m_cursorOverridden) {
+        // An arrow held as override would hide every widget's own cursor (the edits' I-beam, the
+        // splitters') for the rest of the run: give each window its cursor back, an arrow by default.
+        QApplication::restoreOverrideCursor();
+        m_cursorOverridden = false;
+    }
 }
 
 void CTVMApp::OnAppAbout()

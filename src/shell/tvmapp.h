@@ -72,7 +72,6 @@ private:
     QList<DocTemplate> m_templates;
     QPointer<CMainFrame> m_mainFrame;
     QCursor m_waitCursor;
-    QCursor m_arrowCursor;
     bool m_cursorOverridden = false;
     bool m_snmpLoaded = false;
     bool m_splashStarted = false;

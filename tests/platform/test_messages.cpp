@@ -3,6 +3,8 @@
 #include "platform/timers.h"
 #include "platform/winmsg.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -48,6 +50,26 @@ TEST(Messages, TimersTickByIdUntilKilled)
     const auto count = r.seen.size();
     waitWithPump(30);
     EXPECT_EQ(r.seen.size(), count);
+}
+
+TEST(Messages, AWaitCutShortByQuittingReadsAsATimeOut)
+{
+    // A handler waiting for a condition that never comes while the console shuts down: each wait
+    // returns at once, and must not claim the condition was met.
+    QList<bool> results;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(10, [] { QCoreApplication::exit(0); });
+        for (int i = 0; i < 2; ++i)
+            results.append(waitWithPump(60000, [] { return false; }));
+    });
+    QCoreApplication::exec();
+    EXPECT_EQ(results, (QList<bool>{true, true}));
+
+    // After the loop has ended, waiting works again; a condition met still ends the wait early.
+    Recorder r;
+    postMessage(&r, WM_USER);
+    EXPECT_FALSE(waitWithPump(5000, [&] { return !r.seen.isEmpty(); }));
+    EXPECT_TRUE(waitWithPump(1));
 }
 
 TEST(Messages, MessageBoxesAreAnsweredByTheResponder)

@@ -79,6 +79,29 @@ TEST(Profile, WritesInPlaceAndKeepsTheRest)
     EXPECT_EQ(profile::readString(ini, "fresh", "K"), "1");
 }
 
+TEST(Profile, LineBreaksAreRefusedAndTheFileStaysAsItWas)
+{
+    TempDir dir;
+    const QString ini = dir.write("T.INI", kFixture);
+    const struct
+    {
+        const char *section;
+        const char *key;
+        const char *value;
+    } cases[] = {
+        {"Window", "path", "/tmp/a\n[Trace]\nTraceLevel=1"},
+        {"Window", "1068", "ifDescr\r\n1069=ifType"},
+        {"Window", "path", "lone\rreturn"},
+        {"Window", "k\n[Trace]\nTraceLevel", "1"},
+        {"Trace]\nTraceLevel=1\n[Window", "k", "1"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(profile::writeString(ini, c.section, c.key, QString::fromLatin1(c.value))) << c.value;
+        EXPECT_EQ(dir.read("T.INI"), kFixture) << c.value;
+    }
+    EXPECT_EQ(profile::readString(ini, "Trace", "TraceLevel", "<none>"), "<none>");
+}
+
 TEST(Profile, WriteCreatesAMissingFile)
 {
     TempDir dir;

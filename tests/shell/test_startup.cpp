@@ -1,5 +1,14 @@
 #include "app/templates.h"
+#include "cmconfig/cabcfgdoc.h"
 #include "comm/pelmsnmp.h"
+#include "headend/monitor.h"
+#include "headend/routelistview.h"
+#include "headend/rpingview.h"
+#include "modems/cmconfigframe.h"
+#include "modems/cmdoc.h"
+#include "modems/customer.h"
+#include "modems/modemwatch.h"
+#include "modems/rlistvw.h"
 #include "platform/dialogs.h"
 #include "platform/msgpump.h"
 #include "platform/unixsignals.h"
@@ -7,15 +16,32 @@
 #include "shell/tvmapp.h"
 #include "support/tempdir.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace {
+
+// One registered template: the class names it carries and the classes it really makes.
+struct TemplateRow
+{
+    QString names;
+    const std::type_info *doc;
+    const std::type_info *frame;
+    const std::type_info *view;
+};
+
+template <class Doc, class Frame, class View>
+TemplateRow row(const char *names)
+{
+    return {QString::fromLatin1(names), &typeid(Doc), &typeid(Frame), &typeid(View)};
+}
 
 class Startup : public ::testing::Test
 {
@@ -38,17 +64,33 @@ TEST_F(Startup, TemplatesInOrderAndTheMainWindowMaximized)
     dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=0\n");
     CTVMApp app(ConsoleTemplates(), dir.path());
     ASSERT_TRUE(app.InitInstance(QString()));
-    QStringList order;
-    for (const DocTemplate &t : app.Templates()) {
-        order << t.documentClass + "/" + t.frameClass + "/" + t.viewClass;
-        EXPECT_EQ(t.resourceId, 2);
-    }
-    EXPECT_EQ(order, (QStringList{"CTVMDoc/CTVMFrame/CMonitor", "CConfigDoc/CSysLogFrame/CRowListView",
-                                  "CTVMDoc/CRemotePingFrame/CRPingView", "CCmDoc/CModemWatchFrm/CModemWatchView",
-                                  "CCmDoc/CCmConfigFrame/CCmTabListViewEx", "CTVMDoc/CTVMConfigFrame/CRouteListView",
-                                  "CCabCfgDoc/CCabCfgFrame/CCabCfgMenuview", "CConfigDoc/CProEditFrame/CProEditView",
-                                  "CCustomerDoc/CCustomerDetailsFrm/CCustomerDetailsView"}));
     ASSERT_NE(app.MainFrame(), nullptr);
+    const TemplateRow expected[] = {
+        row<CTVMDoc, CTVMFrame, CMonitor>("CTVMDoc/CTVMFrame/CMonitor"),
+        row<CConfigDoc, CSysLogFrame, CRowListView>("CConfigDoc/CSysLogFrame/CRowListView"),
+        row<CTVMDoc, CRemotePingFrame, CRPingView>("CTVMDoc/CRemotePingFrame/CRPingView"),
+        row<CCmDoc, CModemWatchFrm, CModemWatchView>("CCmDoc/CModemWatchFrm/CModemWatchView"),
+        row<CCmDoc, CCmConfigFrame, CCmTabListViewEx>("CCmDoc/CCmConfigFrame/CCmTabListViewEx"),
+        row<CTVMDoc, CTVMConfigFrame, CRouteListView>("CTVMDoc/CTVMConfigFrame/CRouteListView"),
+        row<CCabCfgDoc, CCabCfgFrame, CCabCfgMenuview>("CCabCfgDoc/CCabCfgFrame/CCabCfgMenuview"),
+        row<CConfigDoc, CProEditFrame, CProEditView>("CConfigDoc/CProEditFrame/CProEditView"),
+        row<CCustomerDoc, CCustomerDetailsFrm, CCustomerDetailsView>("CCustomerDoc/CCustomerDetailsFrm/CCustomerDetailsView"),
+    };
+    ASSERT_EQ(app.Templates().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const DocTemplate &t = app.Templates()[qsizetype(i)];
+        const TemplateRow &e = expected[i];
+        EXPECT_EQ(t.documentClass + "/" + t.frameClass + "/" + t.viewClass, e.names) << i;
+        EXPECT_EQ(t.resourceId, 2) << i;
+        // The window the template opens is made of exactly these classes.
+        ChildFrame *frame = t.openWindow(app.MainFrame()->mdiArea());
+        ASSERT_NE(frame, nullptr) << i;
+        ASSERT_NE(frame->document(), nullptr) << i;
+        ASSERT_NE(frame->widget(), nullptr) << i;
+        EXPECT_TRUE(typeid(*frame->document()) == *e.doc) << i << " " << typeid(*frame->document()).name();
+        EXPECT_TRUE(typeid(*frame) == *e.frame) << i << " " << typeid(*frame).name();
+        EXPECT_TRUE(typeid(*frame->widget()) == *e.view) << i << " " << typeid(*frame->widget()).name();
+    }
     EXPECT_TRUE(app.MainFrame()->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(app.MainFrame()->windowTitle(), "Pelagon");
     EXPECT_TRUE(app.MainFrame()->IsRefreshTimerActive());
@@ -117,6 +159,24 @@ TEST_F(Startup, SigtermClosesTheConsoleInOrder)
     app.ExitInstance();
     EXPECT_TRUE(frame.isNull());
     EXPECT_FALSE(CPelmSNMP::IsLoaded());
+}
+
+TEST_F(Startup, WaitCursorWhileARequestIsOutThenEachWindowsOwnCursor)
+{
+    CTVMApp app(ConsoleTemplates(), dir.path());
+    ASSERT_TRUE(app.InitInstance("-ip"));
+    for (int round = 0; round < 2; ++round) {
+        app.SetWaitCursor(true);
+        app.SetWaitCursor(true);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        app.SetWaitCursor(false);
+        // Nothing left overriding: an edit field shows its I-beam again.
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    app.SetWaitCursor(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    app.ExitInstance();
 }
 
 TEST_F(Startup, WebSiteCommandOpensOnlyAWebAddress)
