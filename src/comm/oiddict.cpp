@@ -2,13 +2,13 @@
 
 #include "comm/utility.h"
 #include "platform/appstate.h"
+#include "platform/fileidentity.h"
 #include "platform/numtext.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 
 #include <QFile>
 #include <QHash>
-#include <sys/stat.h>
 
 namespace {
 
@@ -133,38 +133,12 @@ void parsePollForm(OidDefinition &d, const QString &s, int afterOid)
     }
 }
 
-struct Identity
-{
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    long long mtimeNs = 0;
-    long long ctimeNs = 0;
-    bool operator==(const Identity &) const = default;
-};
-
-Identity statFile(const QByteArray &path)
-{
-    Identity id;
-    struct stat st{};
-    if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return id;
-    id.exists = true;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    id.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-    return id;
-}
-
 // Parsed definitions by exact object name, valid for one version of one file.
 struct Dictionary
 {
     QString profilePath;
     QByteArray filePath;
-    Identity identity;
+    std::optional<FileIdentity> identity;
     QHash<QString, std::shared_ptr<const OidDefinition>> definitions;
 
     int batchDepth = 0;
@@ -183,13 +157,13 @@ struct Dictionary
             filePath = QFile::encodeName(resolvePath(OidIniPath()));
             definitions.clear();
         }
-        Identity now = statFile(filePath);
-        if (!now.exists) {
+        std::optional<FileIdentity> now = fileIdentity(filePath);
+        if (!now) {
             // The file may have appeared under another letter case.
             filePath = QFile::encodeName(resolvePath(OidIniPath()));
-            now = statFile(filePath);
+            now = fileIdentity(filePath);
         }
-        if (!(now == identity)) {
+        if (now != identity) {
             identity = now;
             definitions.clear();
         }
@@ -311,7 +285,7 @@ void ClearOidDictionaryCache()
     dict.definitions.clear();
     dict.filePath.clear();
     dict.checkedInBatch = false;
-    dict.identity = Identity();
+    dict.identity.reset();
 }
 
 QString GetObjectOid(const QString &name)

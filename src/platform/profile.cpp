@@ -1,28 +1,18 @@
 #include "platform/profile.h"
 
 #include "platform/atomicfile.h"
+#include "platform/fileidentity.h"
 #include "platform/numtext.h"
 #include "platform/paths.h"
 
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
 namespace profile {
 namespace {
-
-struct Identity
-{
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    long long mtimeNs = 0;
-    long long ctimeNs = 0;
-    bool operator==(const Identity &) const = default;
-};
 
 struct Section
 {
@@ -37,7 +27,7 @@ struct Section
 struct Parsed
 {
     QString realPath;
-    Identity id;
+    FileIdentity id;
     bool exists = false;
     bool utf8 = true;
     QString eol = QStringLiteral("\r\n");
@@ -49,18 +39,9 @@ struct Parsed
 std::unordered_map<std::string, Parsed> cache;
 quint64 parses = 0;
 
-std::optional<Identity> statPath(const QString &path)
+std::optional<FileIdentity> statPath(const QString &path)
 {
-    struct stat st{};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    Identity id;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    id.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-    return id;
+    return fileIdentity(QFile::encodeName(path));
 }
 
 QString trimBlanks(const QString &s)
