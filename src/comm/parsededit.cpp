@@ -4,13 +4,13 @@
 #include "comm/wndstyle.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/numtext.h"
 #include "platform/strings.h"
 
 #include <QDate>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <limits>
 
 namespace {
 
@@ -29,30 +29,6 @@ bool isHex(QChar c)
     return isDigit(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
 }
 
-// The decimal number at the start of text[from..] (blanks and a sign allowed), in 64 bits.
-// A number too large for 64 bits reads as the largest value of its sign, which no range holds.
-qint64 leadingNumber(const QString &text, qsizetype from = 0)
-{
-    qsizetype i = from;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        negative = text[i++] == QLatin1Char('-');
-    qint64 n = 0;
-    bool overflow = false;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
-        const int d = text[i].unicode() - '0';
-        if (overflow || n > (std::numeric_limits<qint64>::max() - d) / 10)
-            overflow = true;
-        else
-            n = n * 10 + d;
-    }
-    if (overflow)
-        return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return negative ? -n : n;
-}
-
 // The number after the n-th occurrence of sep (0 when there is no such occurrence).
 qint64 numberAfter(const QString &text, QChar sep, int n)
 {
@@ -62,7 +38,7 @@ qint64 numberAfter(const QString &text, QChar sep, int n)
         if (at < 0)
             return 0;
     }
-    return leadingNumber(text, at + 1);
+    return leadingNumber(QStringView(text).mid(at + 1));
 }
 
 bool inRange(qint64 v, qint64 lo, qint64 hi)
@@ -336,10 +312,11 @@ bool CParsedEdit::eventFilter(QObject *watched, QEvent *event)
     if (watched == GetWindow() && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
-        // Only character messages are filtered; keys without text (arrows, Delete) pass.
+        // Only character messages are filtered; keys without text (arrows) pass, and so does
+        // Delete, whose text is DEL but which edits like Backspace.
         if (!text.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
             for (QChar c : text)
-                if (!OnChar(c))
+                if (c != QChar(0x7F) && !OnChar(c))
                     return true;
         }
     }

@@ -7,6 +7,8 @@
 #include "platform/controls.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
+#include <QRadioButton>
 
 namespace {
 
@@ -35,12 +37,29 @@ void setChecked(QWidget *w, bool on)
     if (!b->isCheckable())
         return;
     // An exclusive radio button cannot be cleared on its own; clearing it must still work.
-    const bool exclusive = b->autoExclusive();
+    QButtonGroup *group = b->group();
+    const auto setExclusive = [&](bool exclusive) {
+        if (group)
+            group->setExclusive(exclusive);
+        else
+            b->setAutoExclusive(exclusive);
+    };
+    const bool exclusive = group ? group->exclusive() : b->autoExclusive();
     if (!on && exclusive)
-        b->setAutoExclusive(false);
+        setExclusive(false);
     b->setChecked(on);
     if (!on && exclusive)
-        b->setAutoExclusive(true);
+        setExclusive(true);
+}
+
+// The windows of a group that are buttons, numbered from 0 for a bit mask.
+QList<QWidget *> buttonsOf(const QList<QWidget *> &group)
+{
+    QList<QWidget *> buttons;
+    for (QWidget *w : group)
+        if (qobject_cast<QAbstractButton *>(w))
+            buttons.append(w);
+    return buttons;
 }
 
 // The decimal number a wire text stands for; false when it is none.
@@ -73,7 +92,25 @@ void CSnmpButton::Bind(const QString &value)
 {
     m_objectName = value;
     m_access = GetObjectAccess(m_objectName);
+    GroupRadios();
     SetValue(1);
+}
+
+// Qt makes every auto-exclusive radio button of one parent exclusive with all the others, so a
+// choice in one group would clear the next group's; a dialog group ends at the next group start.
+void CSnmpButton::GroupRadios()
+{
+    delete m_radios;
+    m_radios = nullptr;
+    for (QWidget *w : GroupWindows()) {
+        auto *radio = qobject_cast<QRadioButton *>(w);
+        // Buttons the window grouped itself, or made non-exclusive, stay as they are.
+        if (!radio || radio->group() || !radio->autoExclusive())
+            continue;
+        if (!m_radios)
+            m_radios = new QButtonGroup(this);
+        m_radios->addButton(radio);
+    }
 }
 
 void CSnmpButton::AddToGetRequest(CSnmpRequest *request)
@@ -110,10 +147,7 @@ long CSnmpButton::GetValue() const
         return 0;
     const QList<QWidget *> group = GroupWindows();
     if (isCheckType(buttonType(bound))) {
-        QList<QWidget *> buttons;
-        for (QWidget *w : group)
-            if (qobject_cast<QAbstractButton *>(w))
-                buttons.append(w);
+        const QList<QWidget *> buttons = buttonsOf(group);
         if (buttons.size() > 1) {
             unsigned long mask = 0;
             for (qsizetype i = 0; i < buttons.size() && i < 32; ++i)
@@ -148,10 +182,7 @@ void CSnmpButton::SetValue(long value)
         return;
     const QList<QWidget *> group = GroupWindows();
     if (isCheckType(buttonType(bound))) {
-        QList<QWidget *> buttons;
-        for (QWidget *w : group)
-            if (qobject_cast<QAbstractButton *>(w))
-                buttons.append(w);
+        const QList<QWidget *> buttons = buttonsOf(group);
         if (buttons.size() > 1) {
             const unsigned long mask = static_cast<unsigned long>(value);
             for (qsizetype i = 0; i < buttons.size(); ++i)

@@ -8,6 +8,7 @@
 #include <QObject>
 
 class QAbstractButton;
+class QButtonGroup;
 
 class CSnmpButton : public QObject, public CSnmpControl
 {
@@ -45,6 +46,10 @@ public:
     void OnClicked();
 
 private:
+    // Makes the group's radio buttons exclusive among themselves only.
+    void GroupRadios();
+
+    QButtonGroup *m_radios = nullptr; // child of this object
     bool m_modified = false;
     long m_baseline = 0;
     char m_access = 'W';

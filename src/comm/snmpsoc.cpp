@@ -9,6 +9,7 @@
 #include "comm/wndstyle.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/numtext.h"
 #include "platform/strings.h"
 
 #include <QAbstractButton>
@@ -41,25 +42,6 @@ std::function<void(const QString &)> &traceWriter()
 bool isListControl(const QWidget *w)
 {
     return effectiveWindowClass(w) == QLatin1String("SysListView32");
-}
-
-// The decimal number at the start of a text, as the value of a button group reads it.
-long leadingLong(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    long long n = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        n = n * 10 + (text[i].unicode() - '0');
-        if (n > 0x7FFFFFFFLL)
-            n = 0x80000000LL;
-    }
-    n = negative ? -n : n;
-    return long(std::clamp<long long>(n, -0x80000000LL, 0x7FFFFFFFLL));
 }
 
 // The wire bytes of a binding as the console's string form (one character per octet).
@@ -566,7 +548,10 @@ void CSnmpSocket::Abandon()
 bool CSnmpSocket::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_owner.data()) {
-        if (event->type() == QEvent::Close) {
+        // A dialog ended with OK or Cancel is hidden with its close event eaten before any filter
+        // sees it; for a top-level window being hidden is being closed.
+        const bool hidden = event->type() == QEvent::Hide && !event->spontaneous() && m_owner->isWindow();
+        if (event->type() == QEvent::Close || hidden) {
             // Whether the window accepted the close is known once the close has been handled.
             QTimer::singleShot(0, this, [this] {
                 if (!m_owner || !m_owner->isVisible())
@@ -758,40 +743,33 @@ void CSnmpSocket::DistributeResponse(CSnmpRequest *head)
             CSnmpControl *c = controls[i];
             if (!c || !c->GetWindow())
                 continue;
+            auto *edit = dynamic_cast<CSnmpEdit *>(c);
+            auto *button = dynamic_cast<CSnmpButton *>(c);
+            auto *combo = dynamic_cast<CSnmpComboBox *>(c);
+            if (!edit && !button && !combo)
+                continue;
+            // A group is offered the number as it came; the others their display text.
             QString text = valueText(pdu, i);
-            const int id = c->GetDlgCtrlID();
-            if (auto *edit = dynamic_cast<CSnmpEdit *>(c)) {
+            if (edit)
                 FormatObjectValue(edit->GetObjectName(), text);
-                const bool accepted = NotifyValue(id, text);
-                if (!*alive) {
-                    delete head; // the session is gone; nobody else holds the request
-                    return;
-                }
-                if (accepted) {
-                    edit->SetWindowText(text);
-                    edit->SetModify(false);
-                }
-            } else if (auto *button = dynamic_cast<CSnmpButton *>(c)) {
-                const bool accepted = NotifyValue(id, text);
-                if (!*alive) {
-                    delete head; // the session is gone; nobody else holds the request
-                    return;
-                }
-                if (accepted) {
-                    button->SetValue(leadingLong(text));
-                    button->SetModify(false);
-                }
-            } else if (auto *combo = dynamic_cast<CSnmpComboBox *>(c)) {
+            else if (combo)
                 FormatObjectValue(combo->GetObjectName(), text);
-                const bool accepted = NotifyValue(id, text);
-                if (!*alive) {
-                    delete head; // the session is gone; nobody else holds the request
-                    return;
-                }
-                if (accepted) {
-                    combo->SelectText(text);
-                    combo->SetModify(false);
-                }
+            const bool accepted = NotifyValue(c->GetDlgCtrlID(), text);
+            if (!*alive) {
+                delete head; // the session is gone; nobody else holds the request
+                return;
+            }
+            if (!accepted)
+                continue;
+            if (edit) {
+                edit->SetWindowText(text);
+                edit->SetModify(false);
+            } else if (button) {
+                button->SetValue(leadingInt(text));
+                button->SetModify(false);
+            } else {
+                combo->SelectText(text);
+                combo->SetModify(false);
             }
         }
     }

@@ -50,7 +50,8 @@ unsigned buttonType(const QWidget *w)
 
 bool isWindowDisabled(const QWidget *w)
 {
-    return !w || w->testAttribute(Qt::WA_Disabled);
+    // WA_Disabled also follows a disabled parent; only an explicit disable is the window's own.
+    return !w || w->testAttribute(Qt::WA_ForceDisabled);
 }
 
 bool hasReadOnlyStyle(const QWidget *w)

@@ -12,9 +12,11 @@
 #include "platform/strings.h"
 #include "support/tempdir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -173,11 +175,18 @@ TEST_F(ParsedEditWindow, KeysOutsideTheStyleAreRefused)
     EXPECT_EQ(line->text(), "12");
     EXPECT_EQ(boxTexts(), QStringList{loadString(26)});
 
+    // Delete is an editing key, not a character, though the keyboard gives it the text DEL.
+    line->setCursorPosition(0);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    QApplication::sendEvent(line, &del);
+    EXPECT_EQ(line->text(), "2");
+    EXPECT_EQ(recordedMessageBoxes().size(), 1);
+
     // A read-only field drops the key without a word.
     clearRecordedMessageBoxes();
     line->setReadOnly(true);
     QTest::keyClicks(line, "b");
-    EXPECT_EQ(line->text(), "12");
+    EXPECT_EQ(line->text(), "2");
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
@@ -375,6 +384,39 @@ TEST_F(Bound, RadioGroupIsNumberedFromOne)
     for (QRadioButton *r : radios)
         EXPECT_FALSE(r->isChecked());
     EXPECT_EQ(group.GetValue(), 5);
+}
+
+TEST_F(Bound, RadioGroupsOfOneWindowKeepTheirOwnChoice)
+{
+    // Two groups side by side in one window: a choice in one must not clear the other's.
+    QList<QRadioButton *> first;
+    QList<QRadioButton *> second;
+    for (int i = 0; i < 3; ++i)
+        first << add<QRadioButton>(1100 + i, i == 0);
+    for (int i = 0; i < 3; ++i)
+        second << add<QRadioButton>(1110 + i, i == 0);
+    setButtonType(first[0], BS_RADIOBUTTON);
+    setButtonType(second[0], BS_RADIOBUTTON);
+    CSnmpButton a;
+    CSnmpButton b;
+    ASSERT_TRUE(a.Attach(first[0]));
+    ASSERT_TRUE(b.Attach(second[0]));
+    a.Bind("mode");
+    b.Bind("mode");
+    a.SetValue(2);
+    b.SetValue(3);
+    EXPECT_EQ(a.GetValue(), 2);
+    EXPECT_EQ(b.GetValue(), 3);
+
+    dialog.show();
+    QTest::mouseClick(second[0], Qt::LeftButton);
+    EXPECT_EQ(b.GetValue(), 1);
+    EXPECT_EQ(a.GetValue(), 2);
+    // Within a group the operator's click still moves the choice.
+    QTest::mouseClick(first[2], Qt::LeftButton);
+    EXPECT_EQ(a.GetValue(), 3);
+    EXPECT_FALSE(first[1]->isChecked());
+    EXPECT_EQ(b.GetValue(), 1);
 }
 
 TEST_F(Bound, SingleCheckBoxUsesEnabledAndDisabled)

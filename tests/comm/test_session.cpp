@@ -314,6 +314,21 @@ TEST_F(Session, AnEditThatFailsValidationStopsTheSet)
     EXPECT_TRUE(d->session->IsModified());
 }
 
+TEST_F(Session, OnlyAControlsOwnDisabledStateKeepsItOut)
+{
+    Controls c{};
+    auto d = sessionDialog(c, false);
+    d->open(QStringLiteral("127.0.0.1:9"));
+    c.text->setText("typed");
+    c.text->setModified(true);
+    // A window disabled as a whole (while something else runs) still holds the operator's change.
+    d->setEnabled(false);
+    EXPECT_TRUE(d->session->IsModified());
+    d->setEnabled(true);
+    c.text->setEnabled(false);
+    EXPECT_FALSE(d->session->IsModified());
+}
+
 TEST_F(Session, ARefusedValueStaysOutOfItsControl)
 {
     ASSERT_NO_FATAL_FAILURE(startSim());
@@ -508,8 +523,9 @@ TEST_F(Session, BadValueNamesTheSecondBinding)
 TEST_F(Session, AWindowClosedDuringADelaySendsNothing)
 {
     ASSERT_NO_FATAL_FAILURE(startSim());
-    for (bool destroy : {false, true}) {
-        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+    enum class End { Close, Reject, Destroy };
+    for (End end : {End::Close, End::Reject, End::Destroy}) {
+        SCOPED_TRACE(int(end));
         relay->requests.clear();
         auto d = std::make_unique<TestDialog>(QStringLiteral("Bad Test"));
         d->add<QLineEdit>(3001, true);
@@ -521,10 +537,11 @@ TEST_F(Session, AWindowClosedDuringADelaySendsNothing)
         d->session->QueueRequest(request->GetHead());
         EXPECT_TRUE(d->session->IsBusy());
         waitWithPump(50);
-        if (destroy) {
-            d.reset();
-        } else {
-            d->close();
+        switch (end) {
+        case End::Close: d->close(); break;
+        // Cancel or OK: the dialog goes without a close event reaching its filters.
+        case End::Reject: d->reject(); break;
+        case End::Destroy: d.reset(); break;
         }
         waitWithPump(600);
         EXPECT_TRUE(relay->requests.isEmpty());
@@ -536,6 +553,38 @@ TEST_F(Session, AWindowClosedDuringADelaySendsNothing)
             waitWithPump(100);
             EXPECT_TRUE(relay->requests.isEmpty());
         }
+    }
+}
+
+TEST_F(Session, AnswersWithMissingOrExtraBindingsFillOnlyWhatTheyMatch)
+{
+    // A faulty agent's answer is matched binding by binding; nothing beyond either list is read.
+    Controls c{};
+    auto d = sessionDialog(c, false);
+    d->open(QStringLiteral("127.0.0.1:9"));
+    const struct
+    {
+        int bindings;
+        QString text;
+        QString percent;
+    } cases[] = {{1, "first", "7"}, {4, "first", "1"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.bindings);
+        c.text->setText("");
+        c.percent->setText("7");
+        auto *request = new CSnmpRequest(d->session.get(), SNMP_PDU_GET, 0);
+        request->AddVarbind(QStringLiteral("testText"), CSnmpControl::FromWindow(c.text));
+        request->AddVarbind(QStringLiteral("percent"), CSnmpControl::FromWindow(c.percent));
+        CSnmp_pdu answer;
+        answer.SetPduType(SNMP_PDU_RESPONSE);
+        const char *values[] = {"first", "1", "2", "3"};
+        for (int i = 0; i < k.bindings; ++i)
+            ASSERT_TRUE(answer.AddToVbItem(oid(QString::number(i + 1) + ".0"), QString::fromLatin1(values[i]),
+                                           SNMP_SYNTAX_OCTETS));
+        request->GetPdu() = answer;
+        d->session->DistributeResponse(request);
+        EXPECT_EQ(c.text->text(), k.text);
+        EXPECT_EQ(c.percent->text(), k.percent);
     }
 }
 
