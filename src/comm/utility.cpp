@@ -3,13 +3,17 @@
 #include "comm/snmpctrl.h"
 
 #include "platform/appstate.h"
+#include "platform/msgpump.h"
 #include "platform/numtext.h"
 #include "platform/profile.h"
 #include "platform/wndclass.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QWidget>
+#include <ctime>
 
 namespace {
 
@@ -209,6 +213,19 @@ int GetSnmpControlKind(const QWidget *window)
     if (auto *k = dynamic_cast<const SnmpControlKindSource *>(window))
         return k->snmpControlKind();
     return windowClassName(window).left(19) == QLatin1String("SysListView32") ? 5 : 0;
+}
+
+void PumpOneMessage()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void WaitSeconds(int n)
+{
+    if (n <= 0)
+        return;
+    const std::time_t end = std::time(nullptr) + n;
+    waitWithPump((n + 1) * 1000, [end] { return std::time(nullptr) >= end; });
 }
 
 QString GetCurrentDeviceIp()

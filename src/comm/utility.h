@@ -37,6 +37,11 @@ void GetWindowSectionName(const QWidget *window, QString &section);
 // 1 edit, 2 button group, 3 list box, 4 combo box, 5 another report-style list control, 0 other.
 int GetSnmpControlKind(const QWidget *window);
 
+// Dispatches what is waiting in the event queue, if anything.
+void PumpOneMessage();
+// Keeps the console served until the clock's whole seconds have advanced by n.
+void WaitSeconds(int n);
+
 QString GetCurrentDeviceIp();
 QString GetCurrentCommunity();
 QString GetCurrentSysObjectId();

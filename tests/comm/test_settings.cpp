@@ -6,7 +6,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,6 +129,18 @@ TEST_F(Settings, SectionNamesAndControlKinds)
     QLineEdit plain;
     EXPECT_EQ(GetSnmpControlKind(&list), 5);
     EXPECT_EQ(GetSnmpControlKind(&plain), 0);
+}
+
+TEST(Waiting, WaitSecondsKeepsTimersServedUntilTheSecondsPass)
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    const std::time_t start = std::time(nullptr);
+    WaitSeconds(1);
+    EXPECT_GE(std::time(nullptr), start + 1);
+    EXPECT_GT(ticks, 0);
 }
 
 } // namespace
