@@ -1,7 +1,9 @@
 // Any bytes given to the configuration-file decoder: no crash, no read or write out of bounds, a
-// reason for every refusal; and whatever is accepted encodes into a file that reads the same again.
+// reason for every refusal; whatever is accepted encodes into a file that reads the same again, and
+// loses nothing on the way that the decoder did not count.
 #include "cmconfig/cfgdump.h"
 #include "cmconfig/tlvcodec.h"
+#include "optioncensus.h"
 
 #include <cstring>
 #include <memory>
@@ -52,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
         return 0;
     }
+    if (report.unkept == 0 && option_census(out, size_t(n)) != option_census(data, size))
+        __builtin_trap();  // part of the file went missing without a word
     cm_config_data *again = fresh(second);
     CodecReport reread;
     if (decode_tlv_buffer(again, TLV_SELECT_CONFIG, out, n, 1, &reread) != 1 || reread.unkept != 0)

@@ -60,6 +60,12 @@ bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end
         const uint8_t type = bytes[i];
         const size_t len = bytes[i + 1];
         const uint8_t *v = bytes + i + 2;
+        const uint32_t bit = type == 13    ? uint32_t(SPD_DHCP_HOPS)
+                             : type == 129 ? uint32_t(SPD_VSO_STRING)
+                             : type == 145 ? uint32_t(SPD_SRC_IP_ADDR)
+                                           : 0u;
+        if (spd.flags & bit)
+            codec_unkept("vendor sub-option %d at position %zu repeats an earlier one, which is not kept", type, i);
         switch (type) {
         case 13:
             if (len == 1) {
@@ -100,6 +106,28 @@ bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end
     return true;
 }
 
+// The bit of spd_info::flags a sub-option fills; 0 for one without a field.
+uint32_t spd_bit(uint8_t type, bool spec0)
+{
+    switch (type) {
+    case 1: return SPD_FACTORY_DEFAULT;
+    case 2: return SPD_ISPNAME;
+    case 3: return SPD_PHONE1;
+    case 4: return SPD_PHONE2;
+    case 5: return SPD_PHONE3;
+    case 6: return SPD_CONNMAX;
+    case 7: return SPD_USERNAME;
+    case 8: return SPD_PASSWORD;
+    case 9: return SPD_DHCPAUTH;
+    case 10: return spec0 ? SPD_REALM : SPD_DHCPADDR;
+    case 11: return spec0 ? SPD_PPPAUTH : SPD_REALM;
+    case 12: return spec0 ? SPD_DHCPADDR : SPD_PPPAUTH;
+    case 13: return SPD_INACTIVITY_TIMER;
+    case 43: return SPD_VSO;
+    default: return 0;
+    }
+}
+
 // One service provider descriptor; sub-options span [from, end) of bytes.
 bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, int selector, int spec)
 {
@@ -123,6 +151,18 @@ bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, in
         const size_t len = bytes[i + 1];
         const uint8_t *v = bytes + i + 2;
         const size_t total = 2 + len;
+        if (type == 255) {
+            // Kept further sub-options end at a 255 when they are written back.
+            codec_unkept("telephony sub-option 255 at position %zu is not kept", i);
+            i += total;
+            continue;
+        }
+        if (spd.flags & spd_bit(type, spec0)) {
+            // A second copy of a sub-option the record holds once stays as it stands.
+            keep_generic(spd, bytes + i, total, i);
+            i += total;
+            continue;
+        }
         auto byteField = [&](uint8_t &field, uint32_t bit, const char *name) {
             if (len != 1) {
                 codec_fail("The %s of a telephony descriptor (position %zu) is %zu bytes long instead of 1.", name, i, len);
@@ -222,9 +262,9 @@ struct Single
     uint32_t bit;
 };
 constexpr Single kSingles[] = {
-    {1, CFG_DS_FREQUENCY}, {2, CFG_US_CHANNEL_ID}, {3, CFG_NETWORK_ACCESS}, {8, CFG_VENDOR_ID},
-    {9, CFG_SW_FILE},      {18, CFG_MAX_CPE},      {19, CFG_TFTP_TIMESTAMP}, {20, CFG_TFTP_MODEM_ADDR},
-    {21, CFG_SW_SERVER},
+    {1, CFG_DS_FREQUENCY}, {2, CFG_US_CHANNEL_ID}, {3, CFG_NETWORK_ACCESS}, {5, CFG_MODEM_CAPS},
+    {8, CFG_VENDOR_ID},    {9, CFG_SW_FILE},       {17, CFG_BPI},           {18, CFG_MAX_CPE},
+    {19, CFG_TFTP_TIMESTAMP}, {20, CFG_TFTP_MODEM_ADDR}, {21, CFG_SW_SERVER},
 };
 
 } // namespace
@@ -429,6 +469,8 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
                         c.flags &= ~uint32_t(CFG_MODEM_CAPS);
                         return refuse("concatenation support is not 1 byte long");
                     }
+                    if (c.flags & CFG_CONCAT_SUPPORT)
+                        codec_unkept("concatenation support appears twice; only the last is kept");
                     c.concat_support = v[j + 2];
                     c.flags |= CFG_CONCAT_SUPPORT;
                 } else {
@@ -553,6 +595,8 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
                         c.bpi_flags &= ~(1u << (sub - 1));
                     return refuse("a baseline-privacy sub-option is not a known 4-byte timer");
                 }
+                if (c.bpi_flags & (1u << (sub - 1)))
+                    codec_unkept("baseline-privacy sub-option %d appears twice; only the last is kept", sub);
                 c.bpi[sub - 1] = get_uint32_be(v + j + 2);
                 c.bpi_flags |= 1u << (sub - 1);
                 j += 6;

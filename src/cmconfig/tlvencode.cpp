@@ -369,8 +369,7 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
     const uint32_t f = c.flags;
     auto u8 = [&](uint8_t type, uint8_t v, const char *what) { return w.option(type, &v, 1, what); };
 
-    // Pieces of the CMTS MIC input, which leaves out the vendor id between them.
-    const size_t aStart = w.pos();
+    const size_t start = w.pos();
     if ((f & CFG_DS_FREQUENCY) && !w.optionU32(1, uint32_t(c.ds_frequency), "the downstream frequency"))
         return false;
     if ((f & CFG_US_CHANNEL_ID) && !u8(2, c.us_channel_id, "the upstream channel id"))
@@ -383,10 +382,8 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
                 return false;
         }
     }
-    const size_t aEnd = w.pos();
     if ((f & CFG_VENDOR_ID) && !w.option(8, c.vendor_id, 3, "vendor_id"))
         return false;
-    const size_t bStart = w.pos();
     if (f & CFG_BPI) {
         size_t at;
         if (!w.open(17, "baseline privacy", at))
@@ -406,14 +403,12 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
         if (!w.option(43, c.vso_data[k], c.vso_len[k], numbered("vendor-specific option", k)))
             return false;
     }
-    const size_t bEnd = w.pos();
     if ((f & CFG_MAX_CPE) && !u8(18, c.max_cpe, "the maximum number of CPEs"))
         return false;
     if ((f & CFG_TFTP_TIMESTAMP) && !w.optionU32(19, c.tftp_timestamp, "the TFTP server timestamp"))
         return false;
     if ((f & CFG_TFTP_MODEM_ADDR) && !w.option(20, &c.tftp_modem_addr, 4, "the TFTP provisioned modem address"))
         return false;
-    const size_t cEnd = w.pos();
     if (selector == TLV_SELECT_CONFIG && (f & CFG_SW_SERVER) &&
         !w.option(21, &c.sw_server, 4, "the software upgrade server"))
         return false;
@@ -457,6 +452,7 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
         w.bytes(c.foreign, c.foreign_len);
     }
 
+    const size_t end = w.pos();
     uint8_t cmMic[18] = {6, 16};
     if (selector == TLV_SELECT_CONFIG) {
         Md5Digest(w.data(), w.pos(), c.cm_mic);
@@ -466,21 +462,20 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
     }
     std::memcpy(cmMic + 2, c.cm_mic, 16);
 
+    // The CMTS signs these options type by type, each type's options in file order, the options
+    // kept from an opened file (DOCSIS 1.1 ones, an eleventh vendor option, ...) included.
+    static const uint8_t cmtsSigned[] = {1,  2,  3,  4,  17, 43, 6,  18, 19, 20, 22,
+                                         23, 24, 25, 28, 29, 26, 35, 36, 37, 40};
     HmacMd5 mac(reinterpret_cast<const uint8_t *>(g_secret), strlen(g_secret));
-    mac.update(w.data() + aStart, aEnd - aStart);
-    mac.update(w.data() + bStart, bEnd - bStart);
-    mac.update(cmMic, sizeof cmMic);
-    mac.update(w.data() + bEnd, cEnd - bEnd);
-    if (selector == TLV_SELECT_CONFIG) {
-        // DOCSIS 1.1 options kept from an opened file are signed too, in the order a CMTS checks
-        // them; without this a 1.1 CMTS refuses the modem that loads the saved file.
-        static const uint8_t laterSigned[] = {22, 23, 24, 25, 28, 29, 26, 35, 36, 37, 40};
-        for (uint8_t type : laterSigned) {
-            for (size_t p = 0; p + 2 <= c.foreign_len && p + 2 + c.foreign[p + 1] <= c.foreign_len;
-                 p += 2 + c.foreign[p + 1]) {
-                if (c.foreign[p] == type)
-                    mac.update(c.foreign + p, 2 + size_t(c.foreign[p + 1]));
-            }
+    const uint8_t *options = w.data();
+    for (uint8_t type : cmtsSigned) {
+        if (type == 6) {
+            mac.update(cmMic, sizeof cmMic);
+            continue;
+        }
+        for (size_t p = start; p + 2 <= end && p + 2 + options[p + 1] <= end; p += 2 + size_t(options[p + 1])) {
+            if (options[p] == type)
+                mac.update(options + p, 2 + size_t(options[p + 1]));
         }
     }
     mac.final(c.cmts_mic);

@@ -1,7 +1,8 @@
 // Damaged and hostile files: the decoder never reads or writes out of bounds (the test build runs
-// under AddressSanitizer and UBSan), every refusal comes with a reason, and whatever is accepted
-// encodes back into a file that reads the same again.
+// under AddressSanitizer and UBSan), every refusal comes with a reason, whatever is accepted
+// encodes back into a file that reads the same again, and what it loses on the way is counted.
 #include "cfgtestutil.h"
+#include "optioncensus.h"
 #include "cmconfig/cfgdump.h"
 #include "cmconfig/tlvcodec.h"
 
@@ -81,8 +82,13 @@ TEST(ConfigCodecMutation, DamagedFilesAreReadSafelyOrRefusedWithAReason)
                 EXPECT_NE(encoding.error, "") << seed << " #" << iteration << ": " << toHex(input);
                 continue;
             }
-            // What the encoder wrote reads back, and writes the same bytes again.
             out.resize(size_t(n));
+            // Nothing of the file goes missing unless the decoder said so.
+            if (report.unkept == 0) {
+                EXPECT_EQ(option_census(out.data(), out.size()), option_census(input.data(), input.size()))
+                    << seed << " #" << iteration << ": " << toHex(input);
+            }
+            // What the encoder wrote reads back, and writes the same bytes again.
             auto again = freshRecord();
             CodecReport second;
             ASSERT_EQ(decode_tlv_buffer(again.get(), TLV_SELECT_CONFIG, out.data(), n, 1, &second), 1)

@@ -97,6 +97,7 @@ TEST(ConfigCodec, GoldenFilesDecodeAndEncodeBack)
         {"edge.cfg", kSecret, true},
         {"foreign11.cfg", kSecret, true},
         {"foreign11_mixed.cfg", kSecret, false},
+        {"vso11.cfg", kSecret, true},
     };
     for (const Golden &g : goldens) {
         SCOPED_TRACE(g.file);
@@ -572,6 +573,8 @@ TEST(ConfigCodec, PartsOfOptionsTheRecordCannotHoldAreCounted)
         {"unknown sub-option of the maker's telephony option", "0F 0A 2B 08 08 03 00 00 5E 63 01 00", 1},
         {"source address of 3 bytes", "0F 0C 2B 0A 08 03 00 00 5E 91 03 01 02 03", 1},
         {"repeated class-of-service sub-option", "04 06 01 01 01 01 01 02", 1},
+        {"repeated baseline-privacy timer", "11 0C 01 04 00 00 00 0A 01 04 00 00 00 14", 1},
+        {"repeated concatenation support", "05 06 01 01 01 01 01 00", 1},
         {"nothing lost", "03 01 01 12 01 04", 0},
     };
     for (const Case &c : cases) {
@@ -583,6 +586,36 @@ TEST(ConfigCodec, PartsOfOptionsTheRecordCannotHoldAreCounted)
     auto data = decode(hex(cases[0].file), report);
     EXPECT_EQ(data->conf.concat_support, 1);
     EXPECT_EQ(data->conf.network_access, 1) << "the option after TLV 5 is read";
+}
+
+TEST(ConfigCodec, SecondCopiesOfOptionsHeldOnceAreWrittenBackOrCounted)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        int unkept;
+        const char *written;  // the options written back; empty: the file's own
+    };
+    const Case cases[] = {
+        {"baseline privacy twice", "11 06 01 04 00 00 00 0A 11 06 01 04 00 00 00 14", 0, ""},
+        {"modem capabilities twice", "05 03 01 01 01 05 03 01 01 00", 0, ""},
+        {"telephony phone number twice", "0F 0A 03 03 35 35 35 03 03 36 36 36", 0, ""},
+        {"the maker's telephony option twice",
+         "0F 17 2B 08 08 03 00 00 5E 0D 01 03 06 01 02 2B 08 08 03 00 00 5E 0D 01 04",
+         0, "0F 17 06 01 02 2B 08 08 03 00 00 5E 0D 01 03 2B 08 08 03 00 00 5E 0D 01 04"},
+        {"telephony sub-option 255", "0F 07 FF 01 00 14 02 AA BB", 1, "0F 04 14 02 AA BB"},
+        {"vendor sub-option twice in the maker's option", "0F 0D 2B 0B 08 03 00 00 5E 0D 01 03 0D 01 04", 1,
+         "0F 0A 2B 08 08 03 00 00 5E 0D 01 04"},
+    };
+    for (const Case &c : cases) {
+        const Bytes file = hex(c.file);
+        CodecReport report;
+        auto data = decode(file, report);
+        EXPECT_EQ(report.unkept, c.unkept) << c.name;
+        const Bytes expected = *c.written ? hex(c.written) : file;
+        EXPECT_EQ(options(encode(*data)), options(expected)) << c.name;
+    }
 }
 
 TEST(ConfigCodec, TelephonySubOptionsWithoutAFieldStayInTheirDescriptor)

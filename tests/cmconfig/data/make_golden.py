@@ -254,12 +254,20 @@ def foreign11_mixed():
     return make(options)
 
 
+def vso11():
+    """Eleven vendor-specific options: the record holds ten, the eleventh is kept and written back
+    after the options the record holds, and still signed with the others by the CMTS MIC."""
+    vso = [tlv(43, tlv(8, b"\x00\x10\x95") + u8(1, k)) for k in range(11)]
+    return make([u8(3, 1)] + vso[:10] + [u8(18, 2), vso[10]])
+
+
 FILES = {
     "minimal.cfg": minimal,
     "full10.cfg": full10,
     "edge.cfg": edge,
     "foreign11.cfg": foreign11,
     "foreign11_mixed.cfg": foreign11_mixed,
+    "vso11.cfg": vso11,
 }
 
 
