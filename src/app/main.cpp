@@ -1,5 +1,6 @@
 // The console's entry point.
 #include "app/templates.h"
+#include "cmconfig/cfgsecret.h"
 #include "platform/unixsignals.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
@@ -30,6 +31,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "The socket layer could not be started: the console cannot talk to any device.\n");
         return app.ExitInstance(1);
     }
+    // The configuration-file codec signs with the configured shared secret until an editor sets one.
+    use_configured_shared_secret();
     if (closeRequested && app.MainFrame())
         app.MainFrame()->close();
     const int code = closeRequested && !app.MainFrame()->isVisible() ? 0 : qapp.exec();
