@@ -100,58 +100,46 @@ void forgetEverything()
     ClearOidDictionaryCache();
 }
 
-void TypeLookups(benchmark::State &state, bool rereadEveryTime)
+// Runs `cell` over every cell of the table, one answered row at a time as the console does.
+template <class Cell>
+void overTable(benchmark::State &state, bool rereadEveryTime, Cell cell)
 {
-    const Fixture &f = fixture();
     for (auto _ : state) {
         for (int r = 0; r < kRows; ++r) {
-            // The console converts one answered row at a time.
             const OidLookupBatch row;
             for (int c = 0; c < kColumns; ++c) {
                 if (rereadEveryTime)
                     forgetEverything();
-                int size = 0;
-                benchmark::DoNotOptimize(GetObjectType(f.names[c], &size));
+                cell(r, c);
             }
         }
     }
     state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+
+void TypeLookups(benchmark::State &state, bool rereadEveryTime)
+{
+    const Fixture &f = fixture();
+    overTable(state, rereadEveryTime, [&](int, int c) {
+        int size = 0;
+        benchmark::DoNotOptimize(GetObjectType(f.names[c], &size));
+    });
 }
 
 void OidLookups(benchmark::State &state, bool rereadEveryTime)
 {
     const Fixture &f = fixture();
-    for (auto _ : state) {
-        for (int r = 0; r < kRows; ++r) {
-            // The console converts one answered row at a time.
-            const OidLookupBatch row;
-            for (int c = 0; c < kColumns; ++c) {
-                if (rereadEveryTime)
-                    forgetEverything();
-                benchmark::DoNotOptimize(GetObjectOid(f.names[c]));
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+    overTable(state, rereadEveryTime, [&](int, int c) { benchmark::DoNotOptimize(GetObjectOid(f.names[c])); });
 }
 
 void DisplayConversions(benchmark::State &state, bool rereadEveryTime)
 {
     const Fixture &f = fixture();
-    for (auto _ : state) {
-        for (int r = 0; r < kRows; ++r) {
-            // The console converts one answered row at a time.
-            const OidLookupBatch row;
-            for (int c = 0; c < kColumns; ++c) {
-                if (rereadEveryTime)
-                    forgetEverything();
-                QString value = f.cells[size_t(r * kColumns + c)];
-                FormatObjectValue(f.names[c], value);
-                benchmark::DoNotOptimize(value);
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+    overTable(state, rereadEveryTime, [&](int r, int c) {
+        QString value = f.cells[size_t(r * kColumns + c)];
+        FormatObjectValue(f.names[c], value);
+        benchmark::DoNotOptimize(value);
+    });
 }
 
 BENCHMARK_CAPTURE(TypeLookups, parse_once, false)->Unit(benchmark::kMillisecond);
