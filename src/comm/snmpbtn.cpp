@@ -4,6 +4,7 @@
 #include "comm/snmpreq.h"
 #include "comm/snmputility.h"
 #include "comm/wndstyle.h"
+#include "platform/numtext.h"
 #include "platform/controls.h"
 
 #include <QAbstractButton>
@@ -234,4 +235,10 @@ void CSnmpButton::SetModify(bool modified)
 void CSnmpButton::OnClicked()
 {
     m_modified = !m_modified;
+}
+
+void CSnmpButton::TakeAnswer(const QString &text)
+{
+    SetValue(leadingInt(text));
+    SetModify(false);
 }

@@ -10,7 +10,7 @@
 class QAbstractButton;
 class QButtonGroup;
 
-class CSnmpButton : public QObject, public CSnmpControl
+class CSnmpButton : public QObject, public CSnmpControl, public CSnmpValueControl
 {
     Q_OBJECT
 public:
@@ -23,8 +23,8 @@ public:
 
     // The settings value is the object name; the group's value becomes 1.
     void Bind(const QString &value);
-    void AddToGetRequest(CSnmpRequest *request);
-    void AddToSetRequest(CSnmpRequest *request);
+    void AddToGetRequest(CSnmpRequest *request) override;
+    void AddToSetRequest(CSnmpRequest *request) override;
 
     // The group's value: a bit mask of checked boxes, a single box's enabled/disabled value, or the
     // number (from 1) of the checked radio button.
@@ -32,8 +32,10 @@ public:
     // Checks the buttons for the value and remembers it as unchanged.
     void SetValue(long value);
 
-    bool GetModify();
-    void SetModify(bool modified);
+    bool GetModify() override;
+    void SetModify(bool modified) override;
+    void FormatAnswer(QString &) const override {}
+    void TakeAnswer(const QString &text) override;
 
     const QString &GetObjectName() const { return m_objectName; }
     char GetAccess() const { return m_access; }

@@ -2,6 +2,7 @@
 
 #include "comm/oiddict.h"
 #include "comm/snmpreq.h"
+#include "comm/snmputility.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
@@ -130,4 +131,15 @@ void CSnmpComboBox::SetModify(bool modified)
 {
     QComboBox *combo = Combo();
     m_baseline = modified ? -2 : (combo ? combo->currentIndex() : -1);
+}
+
+void CSnmpComboBox::FormatAnswer(QString &text) const
+{
+    FormatObjectValue(m_objectName, text);
+}
+
+void CSnmpComboBox::TakeAnswer(const QString &text)
+{
+    SelectText(text);
+    SetModify(false);
 }

@@ -5,10 +5,11 @@
 #include "comm/snmpctrl.h"
 
 #include <QObject>
+#include <utility>
 
 class QComboBox;
 
-class CSnmpComboBox : public QObject, public CSnmpControl
+class CSnmpComboBox : public QObject, public CSnmpControl, public CSnmpValueControl
 {
     Q_OBJECT
 public:
@@ -21,8 +22,8 @@ public:
     // The settings value: the object name, optionally followed (after blanks, commas or tabs) by the
     // name of the list-source object.
     void Bind(const QString &value);
-    void AddToGetRequest(CSnmpRequest *request);
-    void AddToSetRequest(CSnmpRequest *request);
+    void AddToGetRequest(CSnmpRequest *request) override;
+    void AddToSetRequest(CSnmpRequest *request) override;
 
     // Selects the text, adding it when missing; empty or a blank stands for "{None}".
     void SelectText(const QString &text);
@@ -30,7 +31,10 @@ public:
     QString GetText();
 
     bool GetModify() const;
-    void SetModify(bool modified);
+    bool GetModify() override { return std::as_const(*this).GetModify(); }
+    void SetModify(bool modified) override;
+    void FormatAnswer(QString &text) const override;
+    void TakeAnswer(const QString &text) override;
 
     bool IsBound() const { return !m_objectName.isEmpty(); }
     const QString &GetObjectName() const { return m_objectName; }

@@ -43,6 +43,22 @@ private:
     QPointer<QWidget> m_window;
 };
 
+// An edit, a button group or a combo box: one MIB object, fetched and set as one binding.
+class CSnmpValueControl
+{
+public:
+    virtual ~CSnmpValueControl() = default;
+    virtual void AddToGetRequest(CSnmpRequest *request) = 0;
+    virtual void AddToSetRequest(CSnmpRequest *request) = 0;
+    // Changed by the operator since the last value taken or set.
+    virtual bool GetModify() = 0;
+    virtual void SetModify(bool modified) = 0;
+    // An answered value as the owner is offered it: display text, or a group's number as it came.
+    virtual void FormatAnswer(QString &text) const = 0;
+    // Shows an answered value and marks it unchanged.
+    virtual void TakeAnswer(const QString &text) = 0;
+};
+
 // A bound table: a list box, a list-control engine or a table view. Each is walked by its own
 // get-next request and takes over every answered request whose first binding belongs to it.
 class CSnmpTableControl : public CSnmpControl

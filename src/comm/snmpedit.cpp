@@ -2,6 +2,7 @@
 
 #include "comm/oiddict.h"
 #include "comm/snmpreq.h"
+#include "comm/snmputility.h"
 
 void CSnmpEdit::Bind(const QString &value)
 {
@@ -65,4 +66,15 @@ void CSnmpEdit::AddToSetRequest(CSnmpRequest *request)
 {
     if (request && m_access != 'R')
         request->AddVarbind(m_objectName, this, GetWindowText());
+}
+
+void CSnmpEdit::FormatAnswer(QString &text) const
+{
+    FormatObjectValue(m_objectName, text);
+}
+
+void CSnmpEdit::TakeAnswer(const QString &text)
+{
+    SetWindowText(text);
+    SetModify(false);
 }

@@ -3,7 +3,7 @@
 
 #include "comm/parsededit.h"
 
-class CSnmpEdit : public CParsedEdit
+class CSnmpEdit : public CParsedEdit, public CSnmpValueControl
 {
     Q_OBJECT
 public:
@@ -11,8 +11,12 @@ public:
 
     // The settings value is the object name.
     void Bind(const QString &value);
-    virtual void AddToGetRequest(CSnmpRequest *request);
-    virtual void AddToSetRequest(CSnmpRequest *request);
+    void AddToGetRequest(CSnmpRequest *request) override;
+    void AddToSetRequest(CSnmpRequest *request) override;
+    bool GetModify() override { return CParsedEdit::GetModify(); }
+    void SetModify(bool modified) override { CParsedEdit::SetModify(modified); }
+    void FormatAnswer(QString &text) const override;
+    void TakeAnswer(const QString &text) override;
 
     const QString &GetObjectName() const { return m_objectName; }
     int GetObjectType() const { return m_type; }

@@ -9,7 +9,6 @@
 #include "comm/wndstyle.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
-#include "platform/numtext.h"
 #include "platform/strings.h"
 
 #include <QAbstractButton>
@@ -283,20 +282,12 @@ void CSnmpSocket::GetAll(bool force)
     for (QWidget *w : windows) {
         if (isWindowDisabled(w))
             continue;
-        CSnmpControl *c = CSnmpControl::FromWindow(w);
-        auto *edit = dynamic_cast<CSnmpEdit *>(c);
-        auto *button = dynamic_cast<CSnmpButton *>(c);
-        auto *combo = dynamic_cast<CSnmpComboBox *>(c);
-        if (!edit && !button && !combo)
+        auto *value = dynamic_cast<CSnmpValueControl *>(CSnmpControl::FromWindow(w));
+        if (!value)
             continue;
         if (!request)
             request = new CSnmpRequest(this, SNMP_PDU_GET, 0);
-        if (edit)
-            edit->AddToGetRequest(request);
-        else if (button)
-            button->AddToGetRequest(request);
-        else
-            combo->AddToGetRequest(request);
+        value->AddToGetRequest(request);
     }
     if (request)
         QueueRequest(request->GetHead());
@@ -343,24 +334,16 @@ void CSnmpSocket::SetAll(bool force)
         if (isWindowDisabled(w) || hasReadOnlyStyle(w))
             continue;
         CSnmpControl *c = CSnmpControl::FromWindow(w);
-        auto *edit = dynamic_cast<CSnmpEdit *>(c);
-        auto *button = dynamic_cast<CSnmpButton *>(c);
-        auto *combo = dynamic_cast<CSnmpComboBox *>(c);
-        if (!edit && !button && !combo)
+        auto *value = dynamic_cast<CSnmpValueControl *>(c);
+        if (!value)
             continue;
         if (!request)
             request = new CSnmpRequest(this, SNMP_PDU_SET, 0);
-        if (edit) {
-            if (edit->GetModify())
-                edit->AddToSetRequest(request);
-        } else if (button) {
-            // A group's preset value is no device value: after a failed Get only the operator's
-            // own changes are sent.
-            if (button->GetModify() || m_lastGetSucceeded)
-                button->AddToSetRequest(request);
-        } else if (combo->GetModify()) {
-            combo->AddToSetRequest(request);
-        }
+        // A group goes with every Set after a good Get; its preset value is no device value, so
+        // after a failed Get only the operator's own changes are sent.
+        const bool group = dynamic_cast<CSnmpButton *>(c) != nullptr;
+        if (value->GetModify() || (group && m_lastGetSucceeded))
+            value->AddToSetRequest(request);
     }
     if (request)
         QueueRequest(request->GetHead());
@@ -385,14 +368,8 @@ bool CSnmpSocket::IsModified()
         if (isWindowDisabled(w) || hasReadOnlyStyle(w))
             continue;
         CSnmpControl *c = CSnmpControl::FromWindow(w);
-        if (auto *edit = dynamic_cast<CSnmpEdit *>(c)) {
-            if (edit->GetModify())
-                return true;
-        } else if (auto *button = dynamic_cast<CSnmpButton *>(c)) {
-            if (button->GetModify())
-                return true;
-        } else if (auto *combo = dynamic_cast<CSnmpComboBox *>(c)) {
-            if (combo->GetModify())
+        if (auto *value = dynamic_cast<CSnmpValueControl *>(c)) {
+            if (value->GetModify())
                 return true;
         } else if (auto *table = dynamic_cast<CSnmpTableControl *>(c)) {
             if (table->IsModified())
@@ -726,12 +703,8 @@ void CSnmpSocket::DistributeResponse(CSnmpRequest *head)
         const CSnmp_pdu &pdu = part->GetPdu();
         if (type == SNMP_PDU_SET) {
             for (CSnmpControl *c : controls) {
-                if (auto *edit = dynamic_cast<CSnmpEdit *>(c))
-                    edit->SetModify(false);
-                else if (auto *button = dynamic_cast<CSnmpButton *>(c))
-                    button->SetModify(false);
-                else if (auto *combo = dynamic_cast<CSnmpComboBox *>(c))
-                    combo->SetModify(false);
+                if (auto *value = dynamic_cast<CSnmpValueControl *>(c))
+                    value->SetModify(false);
             }
             continue;
         }
@@ -743,34 +716,18 @@ void CSnmpSocket::DistributeResponse(CSnmpRequest *head)
             CSnmpControl *c = controls[i];
             if (!c || !c->GetWindow())
                 continue;
-            auto *edit = dynamic_cast<CSnmpEdit *>(c);
-            auto *button = dynamic_cast<CSnmpButton *>(c);
-            auto *combo = dynamic_cast<CSnmpComboBox *>(c);
-            if (!edit && !button && !combo)
+            auto *value = dynamic_cast<CSnmpValueControl *>(c);
+            if (!value)
                 continue;
-            // A group is offered the number as it came; the others their display text.
             QString text = valueText(pdu, i);
-            if (edit)
-                FormatObjectValue(edit->GetObjectName(), text);
-            else if (combo)
-                FormatObjectValue(combo->GetObjectName(), text);
+            value->FormatAnswer(text);
             const bool accepted = NotifyValue(c->GetDlgCtrlID(), text);
             if (!*alive) {
                 delete head; // the session is gone; nobody else holds the request
                 return;
             }
-            if (!accepted)
-                continue;
-            if (edit) {
-                edit->SetWindowText(text);
-                edit->SetModify(false);
-            } else if (button) {
-                button->SetValue(leadingInt(text));
-                button->SetModify(false);
-            } else {
-                combo->SelectText(text);
-                combo->SetModify(false);
-            }
+            if (accepted)
+                value->TakeAnswer(text);
         }
     }
     delete head;
