@@ -1,0 +1,133 @@
+#include "shell/cmentry.h"
+
+#include "comm/snmputility.h"
+#include "comm/utility.h"
+
+namespace {
+
+struct DefaultCommunities
+{
+    QString settingsPath;
+    QString read;
+    QString write;
+};
+
+// Entries are built by the thousand per poll: the settings are looked up once per settings file.
+const DefaultCommunities &defaults()
+{
+    static DefaultCommunities cached;
+    static bool filled = false;
+    const QString path = SettingsPath();
+    if (!filled || cached.settingsPath != path) {
+        cached.settingsPath = path;
+        ReadProfileString(QStringLiteral("SNMP"), QStringLiteral("CmReadCommunity"), cached.read);
+        ReadProfileString(QStringLiteral("SNMP"), QStringLiteral("CmWriteCommunity"), cached.write);
+        if (cached.read.isEmpty())
+            cached.read = QStringLiteral("qorvex");
+        if (cached.write.isEmpty())
+            cached.write = QStringLiteral("mintark");
+        filled = true;
+    }
+    return cached;
+}
+
+int leadingInt(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+QString CCmEntry::DefaultReadCommunity()
+{
+    return defaults().read;
+}
+
+QString CCmEntry::DefaultWriteCommunity()
+{
+    return defaults().write;
+}
+
+CCmEntry::CCmEntry()
+    : m_readCommunity(DefaultReadCommunity()), m_writeCommunity(DefaultWriteCommunity())
+{
+}
+
+CCmEntry::CCmEntry(const QString &ip, const QString &mac, const QString &downIndex,
+                   const QString &upIndex, int status)
+    : CCmEntry()
+{
+    m_ip = ip;
+    m_mac = mac;
+    m_status = status;
+    m_downIndex = leadingInt(downIndex);
+    setUpstream(leadingInt(upIndex));
+    m_modemType = m_upIndex != 0 ? 1 : 0;
+}
+
+CCmEntry::CCmEntry(const QString &ip, int modemType) : CCmEntry()
+{
+    m_ip = ip;
+    m_modemType = modemType;
+    m_mac = QStringLiteral("XX:XX:XX:XX:XX:XX");
+}
+
+CCmEntry::CCmEntry(const QString &ip, const QString &mac) : CCmEntry()
+{
+    m_ip = ip;
+    m_mac = mac;
+}
+
+CCmEntry::CCmEntry(const QString &ip, int modemType, const QString &mac) : CCmEntry()
+{
+    m_ip = ip;
+    m_modemType = modemType;
+    m_mac = mac;
+}
+
+CCmEntry::CCmEntry(const QString &ip, const QString &writeCommunity, const QString &mac,
+                   int modemType)
+    : CCmEntry()
+{
+    m_ip = ip;
+    m_writeCommunity = writeCommunity;
+    m_mac = mac;
+    m_modemType = modemType;
+}
+
+CCmEntry::CCmEntry(const QString &ip, const QString &mac, int modemType, int downIndex,
+                   int upIndex)
+    : CCmEntry()
+{
+    m_ip = ip;
+    m_mac = mac;
+    m_modemType = modemType;
+    m_downIndex = downIndex;
+    setUpstream(upIndex);
+}
+
+void CCmEntry::setUpstream(int upIndex)
+{
+    m_upIndex = upIndex;
+    m_slot = SlotFromUpstreamIndex(upIndex);
+    m_channel = ChannelFromUpstreamIndex(upIndex);
+}
+
+bool CCmEntry::IsSameState(const CCmEntry &other) const
+{
+    return m_status == other.m_status && m_upIndex == other.m_upIndex
+           && m_downIndex == other.m_downIndex;
+}
+
+QString RegistrationStatusText(int status)
+{
+    static const char *const texts[] = {"Unknown",          "Other",       "Ranging",
+                                        "Ranging Aborted",  "Ranging Complete",
+                                        "IP Complete",      "Registration Complete",
+                                        "Access Denied"};
+    if (status < 0 || status > 7)
+        return QStringLiteral("Invalid Value");
+    return QString::fromLatin1(texts[status]);
+}

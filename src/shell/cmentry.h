@@ -1,0 +1,83 @@
+// One cable modem as the headend reports it; passed and stored by value.
+#pragma once
+
+#include <QString>
+
+class CCmEntry
+{
+public:
+    CCmEntry();
+    // One row of the CTV's modem table: address, MAC, downstream and upstream index texts, status.
+    CCmEntry(const QString &ip, const QString &mac, const QString &downIndex, const QString &upIndex,
+             int status);
+    CCmEntry(const QString &ip, int modemType);
+    CCmEntry(const QString &ip, const QString &mac);
+    CCmEntry(const QString &ip, int modemType, const QString &mac);
+    CCmEntry(const QString &ip, const QString &writeCommunity, const QString &mac, int modemType);
+    CCmEntry(const QString &ip, const QString &mac, int modemType, int downIndex, int upIndex);
+    CCmEntry(const CCmEntry &) = default;
+    virtual CCmEntry &operator=(const CCmEntry &) = default;
+    virtual ~CCmEntry() = default;
+
+    // Same registration status and upstream and downstream index.
+    bool IsSameState(const CCmEntry &other) const;
+
+    const QString &GetIPAddress() const { return m_ip; }
+    const QString &GetMacAddress() const { return m_mac; }
+    const QString &GetReadCommunity() const { return m_readCommunity; }
+    const QString &GetWriteCommunity() const { return m_writeCommunity; }
+    int GetModemType() const { return m_modemType; }
+    int GetUpIndex() const { return m_upIndex; }
+    int GetDownIndex() const { return m_downIndex; }
+    int GetSlot() const { return m_slot; }
+    int GetChannel() const { return m_channel; }
+    int GetStatus() const { return m_status; }
+    int GetWatchState() const { return m_watchState; }
+    int GetRangingCount() const { return m_rangingCount; }
+    int GetRegistrationCount() const { return m_registrationCount; }
+    int GetDropOffs() const { return m_dropOffs; }
+    int GetTimeout() const { return m_timeout; }
+    int GetRetries() const { return m_retries; }
+
+    void SetIPAddress(const QString &ip) { m_ip = ip; }
+    void SetMacAddress(const QString &mac) { m_mac = mac; }
+    void SetModemType(int type) { m_modemType = type; }
+    void SetReadCommunity(const QString &c) { m_readCommunity = c; }
+    void SetWriteCommunity(const QString &c) { m_writeCommunity = c; }
+    void SetSlot(int slot) { m_slot = slot; }
+    void SetChannel(int channel) { m_channel = channel; }
+    void SetWatchState(int state) { m_watchState = state; }
+    void SetTimeout(int ms) { m_timeout = ms; }
+    void SetRetries(int retries) { m_retries = retries; }
+    void SetRangingCount(int n) { m_rangingCount = n; }
+    void SetRegistrationCount(int n) { m_registrationCount = n; }
+    void SetDropOffs(int n) { m_dropOffs = n; }
+
+    // The communities a new entry starts with: [SNMP] CmReadCommunity and CmWriteCommunity of the
+    // settings file; the shipped values when the keys are missing.
+    static QString DefaultReadCommunity();
+    static QString DefaultWriteCommunity();
+
+private:
+    void setUpstream(int upIndex);
+
+    QString m_ip;
+    int m_modemType = 0;
+    QString m_mac;
+    QString m_readCommunity;
+    QString m_writeCommunity;
+    int m_timeout = 2000;
+    int m_retries = 3;
+    int m_upIndex = 0;
+    int m_downIndex = 0;
+    int m_slot = 0;
+    int m_channel = 0;
+    int m_status = 0;
+    int m_watchState = 0;
+    int m_rangingCount = 0;
+    int m_registrationCount = 0;
+    int m_dropOffs = 0;
+};
+
+// Registration-status text for 0..7; "Invalid Value" otherwise.
+QString RegistrationStatusText(int status);

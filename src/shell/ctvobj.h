@@ -1,0 +1,129 @@
+// One managed CTV: its settings from the chassis-view file, its cards, the cable modems registered
+// on it, and the background collectors through which all its SNMP traffic runs.
+#pragma once
+
+#include "shell/cmentry.h"
+#include "shell/lqbobject.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class QTreeWidgetItem;
+
+class CCtvObject : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CCtvObject(QObject *parent = nullptr);
+    // A device of a chassis view: reads its section of the file at once.
+    CCtvObject(const QString &cvwFile, const QString &name, const QString &chassisName,
+               QObject *parent = nullptr);
+    ~CCtvObject() override;
+
+    static constexpr int kStatusCount = 8;
+    static constexpr int kInvalidCount = 99999;
+    static constexpr int kDefaultLogTimer = 15;
+
+    // Settings
+    void LoadSettings();
+    virtual void SetSnmpParams(const QString &ip, const QString &readCommunity,
+                               const QString &rwCommunity);
+    // One community for reading and writing.
+    void SetCommunity(const QString &community);
+
+    QString GetName() const { return m_name; }
+    void SetName(const QString &name) { m_name = name; }
+    QString GetChassisName() const { return m_chassisName; }
+    void SetChassisName(const QString &name) { m_chassisName = name; }
+    QString GetIniFile() const { return m_cvwFile; }
+    void SetIniFile(const QString &path) { m_cvwFile = path; }
+    QString GetIPAddress() const { return m_ip; }
+    void SetIPAddress(const QString &ip) { m_ip = ip; }
+    QString GetReadCommunity() const { return m_readCommunity; }
+    void SetReadCommunity(const QString &c) { m_readCommunity = c; }
+    QString GetRwCommunity() const { return m_rwCommunity; }
+    void SetRwCommunity(const QString &c) { m_rwCommunity = c; }
+    int GetDevType() const { return m_devType; }
+    void SetDevType(int type) { m_devType = type; }
+    int GetLogTimer() const { return m_logTimer; }
+    void SetLogTimer(int minutes) { m_logTimer = minutes; }
+
+    QString GetVersionText() const { return m_versionText; }
+    // Stores the master card's version text and splits it at its first two '/'.
+    void SetVersionText(const QString &text);
+    QString GetCtvVersion() const { return m_ctvVersion; }
+    QString GetNicVersion() const { return m_nicVersion; }
+    QString GetModulatorVersion() const { return m_modulatorVersion; }
+    QString GetMasterSlot() const { return m_masterSlot; }
+    void SetMasterSlot(const QString &slot) { m_masterSlot = slot; }
+    QString GetMasterCardType() const { return m_masterCardType; }
+    void SetMasterCardType(const QString &type) { m_masterCardType = type; }
+    bool IsMaster() const;
+
+    QTreeWidgetItem *GetTreeItem() const { return m_treeItem; }
+    void SetTreeItem(QTreeWidgetItem *item) { m_treeItem = item; }
+    bool IsSelected() const { return m_selected; }
+    void SetSelected(bool selected) { m_selected = selected; }
+    // 1 after the device answered a card poll, 0 after a time-out.
+    int GetState() const { return m_state; }
+    void SetState(int state) { m_state = state; }
+    // Enables the device-specific configuration items and commands.
+    bool IsSlotInfoKnown() const { return m_slotInfoKnown; }
+    void SetSlotInfoKnown(bool known);
+
+    // Cards
+    QList<CLQBObject *> &GetLqbList() { return m_cards; }
+    const QList<CLQBObject *> &GetLqbList() const { return m_cards; }
+    CLQBObject *FindLqb(const QString &name) const;
+    void ClearChannelFlags();
+    void MarkRemovedLqbs(const QList<CLQBObject *> &reported);
+    void ClearCardInfo();
+    void DeleteLqbs();
+    // Rebuilds the master data and the cards from card rows (slot, type, ident) and channel rows
+    // (slot, channel, state), each a TAB-joined row.
+    void UpdateCardsFromRows(const QStringList &cardRows, const QStringList &channelRows);
+
+    // Modem list of the poll in progress or last finished
+    virtual void AddCm(const CCmEntry &entry);
+    virtual void ClearCms();
+    void GetFirstCmPosition();
+    bool GetNextCm(CCmEntry &entry);
+    int GetCmCount(int status) const;
+    int GetSnapshotCount(int status) const;
+    const QList<CCmEntry> &CmList() const { return m_cms; }
+    const QList<CCmEntry> &SnapshotList() const { return m_snapshot; }
+
+signals:
+    void slotInfoKnownChanged(bool known);
+
+private:
+    void SnapshotCms();
+
+    QString m_ctvVersion;
+    QString m_nicVersion;
+    QString m_modulatorVersion;
+    bool m_slotInfoKnown = true;
+    std::array<int, kStatusCount> m_counts{};
+    QString m_cvwFile;
+    QString m_chassisName;
+    QString m_name;
+    QString m_readCommunity;
+    QString m_rwCommunity;
+    QString m_ip;
+    int m_devType = 0;
+    QList<CLQBObject *> m_cards;
+    QString m_versionText;
+    QString m_masterSlot;
+    QString m_masterCardType;
+    bool m_selected = false;
+    int m_state = 0;
+    QTreeWidgetItem *m_treeItem = nullptr;
+    QList<CCmEntry> m_cms;
+    qsizetype m_cmPosition = 0;
+    int m_logTimer = kDefaultLogTimer;
+    QList<CCmEntry> m_snapshot;
+    std::array<int, kStatusCount> m_snapshotCounts{};
+};
