@@ -103,6 +103,12 @@ struct snmp_access_entry
 {
     char oid[CFG_TEXT_SIZE];
     uint8_t access;
+    // The option's value as read, when oid and access cannot reproduce it (a name longer than
+    // the field, an identifier not written in its shortest form). While oid and access still
+    // read as the decoder left them, the encoder writes these bytes back in the entry's place.
+    uint8_t ber[255];
+    uint8_t ber_len;
+    uint8_t raw;
 };
 
 struct set_obj
@@ -202,6 +208,10 @@ struct conf_info
     uint32_t cpe_mac_count;
     uint32_t cpe_ip[CFG_MAX_CPE_IP];   // network order; unused slots hold 0
     uint32_t bpi[7];
+    // The baseline-privacy option's sub-options as read, when they hold more than the seven
+    // timers (DOCSIS 1.1 SA map timers, an unknown or repeated sub-option). Written back byte for
+    // byte while the timers stay as read; after an edit the unknown sub-options follow the timers.
+    raw_block bpi_kept;
     uint8_t max_cpe;
     uint32_t tftp_timestamp;
     uint32_t tftp_modem_addr;          // network order

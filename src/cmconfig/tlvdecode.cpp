@@ -269,18 +269,27 @@ constexpr Single kSingles[] = {
 
 } // namespace
 
+void put_name(char *field, size_t size, const std::string &name)
+{
+    std::memset(field, 0, size);
+    if (name.size() < size) {
+        std::memcpy(field, name.data(), name.size());
+        return;
+    }
+    std::memcpy(field, name.data(), size - 4);
+    std::memcpy(field + size - 4, "...", 3);
+}
+
 int load_set_obj(set_obj &obj, const uint8_t *bytes, size_t length)
 {
     VarBind vb;
     const VarBindParse parsed = parse_varbind(bytes, length, vb);
-    if (parsed == VarBindParse::Malformed)
+    if (parsed == VarBindParse::Malformed || length > sizeof obj.ber)
         return -1;
-    if (vb.oid.size() >= sizeof obj.oid)
-        return 0;
     std::memset(&obj, 0, sizeof obj);
     std::memcpy(obj.ber, bytes, length);
     obj.ber_len = uint8_t(length);
-    std::memcpy(obj.oid, vb.oid.data(), vb.oid.size());
+    put_name(obj.oid, sizeof obj.oid, vb.oid);
     obj.type = vb.type;
     const bool unfit = parsed == VarBindParse::Unfit || (vb.type == 'o' && vb.text.size() >= sizeof obj.value);
     if (unfit) {
@@ -299,6 +308,61 @@ int load_set_obj(set_obj &obj, const uint8_t *bytes, size_t length)
     const int n = convert_varbind_to_asn1(obj.oid, obj.value, obj.type, again, sizeof again);
     obj.raw = (n != int(length) || std::memcmp(again, bytes, length) != 0) ? 1 : 0;
     return 1;
+}
+
+int load_snmp_access(snmp_access_entry &entry, const uint8_t *bytes, size_t length)
+{
+    uint8_t tag;
+    size_t oidLength;
+    const size_t h = read_ber_header(bytes, length, tag, oidLength);
+    std::string oid;
+    if (!h || h + oidLength + 1 != length || length > sizeof entry.ber || convert_asn1_to_oid(bytes, length, oid) <= 0)
+        return -1;
+    std::memset(&entry, 0, sizeof entry);
+    put_name(entry.oid, sizeof entry.oid, oid);
+    entry.access = bytes[length - 1];
+    uint8_t again[300];
+    CodecReport quiet;
+    CodecReportScope scope(&quiet);
+    const bool same = oid.size() < sizeof entry.oid && convert_oid_to_asn1(oid, again, sizeof again) == int(oidLength) &&
+                      std::memcmp(again, bytes, h + oidLength) == 0;
+    if (!same) {
+        std::memcpy(entry.ber, bytes, length);
+        entry.ber_len = uint8_t(length);
+        entry.raw = 1;
+    }
+    return 1;
+}
+
+bool snmp_access_unchanged(const snmp_access_entry &entry)
+{
+    snmp_access_entry read{};
+    return load_snmp_access(read, entry.ber, entry.ber_len) == 1 &&
+           std::strncmp(read.oid, entry.oid, sizeof read.oid) == 0 && read.access == entry.access;
+}
+
+int read_bpi_timers(const uint8_t *bytes, size_t length, uint32_t bpi[7], uint32_t &flags)
+{
+    flags = 0;
+    bool onlyTimers = true;
+    size_t j = 0;
+    while (j < length) {
+        if (j + 2 > length || j + 2 + bytes[j + 1] > length)
+            return -1;
+        const uint8_t sub = bytes[j];
+        const size_t sl = bytes[j + 1];
+        if (sub >= 1 && sub <= 7 && sl == 4) {
+            const uint32_t bit = 1u << (sub - 1);
+            if (flags & bit)
+                onlyTimers = false;
+            bpi[sub - 1] = get_uint32_be(bytes + j + 2);
+            flags |= bit;
+        } else {
+            onlyTimers = false;
+        }
+        j += 2 + sl;
+    }
+    return onlyTimers ? 1 : 0;
 }
 
 bool set_obj_unchanged(const set_obj &obj)
@@ -510,25 +574,16 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
             break;
         case 10: {
             // The object identifier, then exactly one access byte.
-            uint8_t tag;
-            size_t oidLength;
-            const size_t h = read_ber_header(v, len, tag, oidLength);
-            std::string oid;
-            uint8_t again[300];
-            const bool fits = h && h + oidLength + 1 == len && convert_asn1_to_oid(v, len, oid) > 0 &&
-                              oid.size() < sizeof c.snmp_access[0].oid &&
-                              convert_oid_to_asn1(oid, again, sizeof again) == int(oidLength) &&
-                              std::memcmp(again, v, h + oidLength) == 0;
-            if (!fits)
-                codec_diag("conversion from ASN1 to OID failed\n");
-            if (!fits || c.snmp_access_count >= CFG_MAX_SNMP_ACCESS) {
+            if (c.snmp_access_count >= CFG_MAX_SNMP_ACCESS) {
                 keep();
                 break;
             }
-            snmp_access_entry &e = c.snmp_access[c.snmp_access_count++];
-            std::memset(e.oid, 0, sizeof e.oid);
-            std::memcpy(e.oid, oid.data(), oid.size());
-            e.access = v[len - 1];
+            if (load_snmp_access(c.snmp_access[c.snmp_access_count], v, len) < 0) {
+                codec_diag("conversion from ASN1 to OID failed\n");
+                keep();
+                break;
+            }
+            ++c.snmp_access_count;
             c.flags |= CFG_SNMP_ACCESS;
             break;
         }
@@ -541,10 +596,6 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
             if (r < 0) {
                 codec_diag("out_conf: Decoding of VarBind failed\n. Unable to decode the file");
                 return refuse("the MIB object is not an SNMP variable binding");
-            }
-            if (r == 0) {
-                keep();
-                break;
             }
             ++c.set_obj_count;
             c.flags |= CFG_SET_OBJS;
@@ -584,23 +635,21 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
             keep();
             break;
         case 17: {
+            uint32_t timers[7] = {};
+            uint32_t bits = 0;
+            const int r = read_bpi_timers(v, len, timers, bits);
+            if (r < 0)
+                return refuse("a baseline-privacy sub-option runs past the end of the option");
             c.flags |= CFG_BPI;
-            size_t j = 0;
-            while (j < len) {
-                if (j + 2 > len || j + 2 + v[j + 1] > len)
-                    return refuse("a baseline-privacy sub-option runs past the end of the option");
-                const uint8_t sub = v[j];
-                if (sub < 1 || sub > 7 || v[j + 1] != 4) {
-                    if (sub >= 1 && sub <= 7)
-                        c.bpi_flags &= ~(1u << (sub - 1));
-                    return refuse("a baseline-privacy sub-option is not a known 4-byte timer");
-                }
-                if (c.bpi_flags & (1u << (sub - 1)))
-                    codec_unkept("baseline-privacy sub-option %d appears twice; only the last is kept", sub);
-                c.bpi[sub - 1] = get_uint32_be(v + j + 2);
-                c.bpi_flags |= 1u << (sub - 1);
-                j += 6;
+            c.bpi_flags = bits;
+            for (int t = 0; t < 7; ++t) {
+                if (bits & (1u << t))
+                    c.bpi[t] = timers[t];
             }
+            // Sub-options beyond the seven timers: the option goes back as read.
+            c.bpi_kept.len = r == 0 ? uint32_t(len) : 0;
+            if (r == 0)
+                std::memcpy(c.bpi_kept.data, v, len);
             break;
         }
         case 18:

@@ -198,8 +198,47 @@ bool encode_class(Writer &w, const cos_entry &cos, uint32_t bits, size_t index)
     return w.close(at, what);
 }
 
+bool encode_bpi(Writer &w, const conf_info &c)
+{
+    const char *what = "baseline privacy";
+    size_t at;
+    if (!w.open(17, what, at))
+        return false;
+    const raw_block &kept = c.bpi_kept;
+    if (kept.len > sizeof kept.data) {
+        codec_fail("The baseline-privacy option kept from the opened file is damaged.");
+        return w.fail();
+    }
+    uint32_t timers[7] = {};
+    uint32_t bits = 0;
+    const bool keptReadable = kept.len > 0 && read_bpi_timers(kept.data, kept.len, timers, bits) >= 0;
+    bool asRead = keptReadable && bits == c.bpi_flags;
+    for (int i = 0; asRead && i < 7; ++i)
+        asRead = !(bits & (1u << i)) || timers[i] == c.bpi[i];
+    if (asRead) {
+        if (!w.need(kept.len, what))
+            return false;
+        w.bytes(kept.data, kept.len);
+        return w.close(at, what);
+    }
+    for (uint8_t i = 0; i < 7; ++i) {
+        if ((c.bpi_flags & (1u << i)) && !w.optionU32(uint8_t(i + 1), c.bpi[i], what))
+            return false;
+    }
+    // Timers edited since the file was read: its other sub-options follow them.
+    for (size_t j = 0; keptReadable && j < kept.len; j += 2 + size_t(kept.data[j + 1])) {
+        const uint8_t sub = kept.data[j];
+        const uint8_t length = kept.data[j + 1];
+        if (!(sub >= 1 && sub <= 7 && length == 4) && !w.option(sub, kept.data + j + 2, length, what))
+            return false;
+    }
+    return w.close(at, what);
+}
+
 bool encode_snmp_access(Writer &w, const snmp_access_entry &e, size_t index)
 {
+    if (e.raw && e.ber_len > 0 && snmp_access_unchanged(e))
+        return w.option(10, e.ber, e.ber_len, numbered("SNMP access entry", index));
     uint8_t ber[300];
     const int oidLength = field_length(e.oid, sizeof e.oid);
     const int content = oidLength < 0 ? 0 : convert_oid_to_asn1(std::string_view(e.oid, size_t(oidLength)), ber, sizeof ber);
@@ -384,17 +423,8 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
     }
     if ((f & CFG_VENDOR_ID) && !w.option(8, c.vendor_id, 3, "vendor_id"))
         return false;
-    if (f & CFG_BPI) {
-        size_t at;
-        if (!w.open(17, "baseline privacy", at))
-            return false;
-        for (uint8_t i = 0; i < 7; ++i) {
-            if ((c.bpi_flags & (1u << i)) && !w.optionU32(uint8_t(i + 1), c.bpi[i], "baseline privacy"))
-                return false;
-        }
-        if (!w.close(at, "baseline privacy"))
-            return false;
-    }
+    if ((f & CFG_BPI) && !encode_bpi(w, c))
+        return false;
     for (size_t k = 0; k < CFG_MAX_VSO; ++k) {
         if (!c.vso_present[k])
             continue;

@@ -5,12 +5,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Fills a set_obj from the bytes of one TLV 11 value: ber and ber_len, then oid, type and value,
-// and raw when writing those fields back would not give the same bytes. Returns 1, 0 when the
-// object's name does not fit the record (the option is then kept whole), -1 when the bytes are
-// not a variable binding.
+// and raw when writing those fields back would not give the same bytes. A name longer than the
+// field is shown cut, ending in "..." (the object is then kept raw). Returns 1, or -1 when the
+// bytes are not a variable binding.
 int load_set_obj(set_obj &obj, const uint8_t *bytes, size_t length);
+
+// The same for one TLV 10 value (object identifier, then the access byte). Returns 1, or -1 when
+// the bytes are not an object identifier followed by one byte.
+int load_snmp_access(snmp_access_entry &entry, const uint8_t *bytes, size_t length);
+bool snmp_access_unchanged(const snmp_access_entry &entry);
+
+// Reads the sub-options of a baseline-privacy option: the timers into bpi (their bits into
+// flags). Returns 1 when the option holds only the seven 4-byte timers, each once; 0 when it
+// holds more (unknown or repeated sub-options); -1 when a sub-option runs past the end.
+int read_bpi_timers(const uint8_t *bytes, size_t length, uint32_t bpi[7], uint32_t &flags);
+
+// A dotted name cut to fit a record text field, ending in "..." when it was cut.
+void put_name(char *field, size_t size, const std::string &name);
 
 // True while oid, type and value are still those the decoder derived from obj's ber.
 bool set_obj_unchanged(const set_obj &obj);

@@ -1,6 +1,7 @@
 // The configuration-file encoder and decoder: golden files made outside our code, the integrity
 // checks, what is kept of options the record has no field for, and refusals.
 #include "cfgtestutil.h"
+#include "cmconfig/berconv.h"
 #include "cmconfig/hmacmd5.h"
 #include "cmconfig/tlvcodec.h"
 
@@ -406,7 +407,7 @@ TEST(ConfigCodec, OptionsWithoutAFieldAreKeptAndWrittenBack)
     // Everything after TLV 9 up to the CM MIC is DOCSIS 1.1 and later: kept whole, in order.
     const Bytes kept = hex("18 11 01 02 00 01 06 02 00 00 07 01 07 08 04 00 0f 42 40"
                            "19 11 01 02 00 02 06 02 00 00 07 01 07 08 04 00 98 96 80"
-                           "16 10 02 02 00 01 03 02 00 01 05 01 40 09 03 01 01 06"
+                           "16 12 02 02 00 01 03 02 00 01 05 01 40 09 05 01 03 00 1c fc"
                            "1d 01 01"
                            "10 08 c0 a8 00 0a c0 a8 00 0b"
                            "27 01 01");
@@ -453,6 +454,86 @@ TEST(ConfigCodec, ListsBeyondTheirCapacityKeepTheRestAsItStands)
     EXPECT_EQ(data->conf.vso_present[9], 1u);
     EXPECT_EQ(toHex(data->conf.foreign, data->conf.foreign_len), "2b 01 0a");
     EXPECT_EQ(options(encode(*data)), options(vsos));
+}
+
+TEST(ConfigCodec, BaselinePrivacyBeyondTheSevenTimersIsWrittenBackAsRead)
+{
+    struct Case
+    {
+        const char *name;
+        const char *option;   // TLV 17 as read
+        uint32_t bits;        // timers the record shows
+        const char *edited;   // after the first timer becomes 0x11223344
+    };
+    const Case cases[] = {
+        {"SA map timers", "11 0f 01 04 00 00 00 0a 08 04 00 00 00 05 09 01 03", 0x1,
+         "11 0f 01 04 11 22 33 44 08 04 00 00 00 05 09 01 03"},
+        {"unknown sub-option first", "11 0a 63 02 ab cd 01 04 00 00 00 0a", 0x1,
+         "11 0a 01 04 11 22 33 44 63 02 ab cd"},
+        {"a timer twice", "11 0c 01 04 00 00 00 01 01 04 00 00 00 0a", 0x1, "11 06 01 04 11 22 33 44"},
+        {"a timer of 2 bytes", "11 04 02 02 00 01", 0x0, nullptr},
+    };
+    useSecret(kSecret);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        // Options after the baseline-privacy option are read too.
+        const Bytes file = hex(std::string("03 01 01 ") + k.option + " 12 01 04 0e 06 00 01 02 03 04 05");
+        CodecReport report;
+        auto data = decode(file, report);
+        EXPECT_EQ(report.unkept, 0);
+        const conf_info &c = data->conf;
+        EXPECT_EQ(c.bpi_flags, k.bits);
+        EXPECT_EQ(c.max_cpe, 4);
+        EXPECT_EQ(c.cpe_mac_count, 1u);
+        if (k.bits & 1) {
+            EXPECT_EQ(c.bpi[0], 10u);
+        }
+        const Bytes again = encode(*data);
+        EXPECT_EQ(options(again), options(file));
+        if (!k.edited)
+            continue;
+        data->conf.bpi[0] = 0x11223344;
+        const Bytes edited = encode(*data);
+        EXPECT_NE(toHex(edited).find(toHex(hex(k.edited))), std::string::npos) << toHex(edited);
+    }
+}
+
+TEST(ConfigCodec, NamesLongerThanTheRecordKeepTheirPlace)
+{
+    std::string name = "1.3.6.1.4.1.32473";
+    while (name.size() < 140)
+        name += ".99";
+    uint8_t oidBer[300];
+    const int content = convert_oid_to_asn1(name, oidBer, sizeof oidBer);
+    ASSERT_GT(content, 0);
+    const Bytes oid(oidBer, oidBer + 2 + content);
+    Bytes access = {10, uint8_t(oid.size() + 1)};
+    access.insert(access.end(), oid.begin(), oid.end());
+    access.push_back(1);
+    Bytes binding = {0x30, uint8_t(oid.size() + 3)};
+    binding.insert(binding.end(), oid.begin(), oid.end());
+    for (uint8_t b : {0x02, 0x01, 0x07})
+        binding.push_back(b);
+    Bytes object = {11, uint8_t(binding.size())};
+    object.insert(object.end(), binding.begin(), binding.end());
+
+    const Bytes firstAccess = hex("0A 04 06 01 2B 01"), lastAccess = hex("0A 04 06 01 2B 00");
+    const Bytes firstObject = hex("0B 0A 30 08 06 03 2B 06 01 02 01 05");
+    Bytes file = hex("03 01 01");
+    for (const Bytes *b : std::initializer_list<const Bytes *>{&firstAccess, &access, &lastAccess, &firstObject, &object, &firstObject})
+        file.insert(file.end(), b->begin(), b->end());
+
+    useSecret("");
+    auto data = decode(file);
+    const conf_info &c = data->conf;
+    EXPECT_EQ(c.foreign_len, 0u);
+    ASSERT_EQ(c.snmp_access_count, 3u);
+    ASSERT_EQ(c.set_obj_count, 3u);
+    EXPECT_EQ(std::string(c.snmp_access[1].oid), name.substr(0, 124) + "...");
+    EXPECT_EQ(std::string(c.set_objs[1].oid), name.substr(0, 124) + "...");
+    EXPECT_EQ(c.set_objs[1].raw, 1);
+    const Bytes again = encode(*data);
+    EXPECT_EQ(toHex(again).substr(0, toHex(file).size()), toHex(file));
 }
 
 TEST(ConfigCodec, RecordWithEveryListFullRoundTrips)
@@ -517,7 +598,7 @@ TEST(ConfigCodec, MalformedFilesAreRefusedWithAReason)
         {"class-of-service sub-option of the wrong length", hex("04 04 01 02 00 01")},
         {"seventeen classes", hex(seventeenClasses)},
         {"CM MIC of 15 bytes", hex("06 0F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")},
-        {"baseline-privacy sub-option 8", hex("11 06 08 04 00 00 00 01")},
+        {"baseline-privacy sub-option cut short", hex("11 06 01 04 00 00 00 01 02")},
         {"MIB object that is not a binding", hex("0B 03 02 01 00")},
         {"downstream frequency of 3 bytes", hex("01 03 00 00 01")},
         {"concatenation support of 2 bytes", hex("05 04 01 02 00 01")},
@@ -573,7 +654,7 @@ TEST(ConfigCodec, PartsOfOptionsTheRecordCannotHoldAreCounted)
         {"unknown sub-option of the maker's telephony option", "0F 0A 2B 08 08 03 00 00 5E 63 01 00", 1},
         {"source address of 3 bytes", "0F 0C 2B 0A 08 03 00 00 5E 91 03 01 02 03", 1},
         {"repeated class-of-service sub-option", "04 06 01 01 01 01 01 02", 1},
-        {"repeated baseline-privacy timer", "11 0C 01 04 00 00 00 0A 01 04 00 00 00 14", 1},
+        {"repeated baseline-privacy timer (the option is kept whole)", "11 0C 01 04 00 00 00 0A 01 04 00 00 00 14", 0},
         {"repeated concatenation support", "05 06 01 01 01 01 01 00", 1},
         {"nothing lost", "03 01 01 12 01 04", 0},
     };

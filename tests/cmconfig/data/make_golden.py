@@ -216,7 +216,8 @@ def edge():
 def docsis11_options():
     us_flow = tlv(24, u16(1, 1) + u16(6, 0) + u8(7, 7) + u32(8, 1000000))
     ds_flow = tlv(25, u16(1, 2) + u16(6, 0) + u8(7, 7) + u32(8, 10000000))
-    classifier = tlv(22, u16(2, 1) + u16(3, 1) + u8(5, 64) + tlv(9, u8(1, 6)))
+    # IP classification: ToS low, high and mask
+    classifier = tlv(22, u16(2, 1) + u16(3, 1) + u8(5, 64) + tlv(9, tlv(1, bytes([0x00, 0x1C, 0xFC]))))
     return us_flow, ds_flow, classifier
 
 
