@@ -708,7 +708,8 @@ TEST(ConfigCodec, TelephonySubOptionsWithoutAFieldStayInTheirDescriptor)
     realmOption.insert(realmOption.end(), realm.begin(), realm.end());
     Bytes first = hex("03 03 35 35 35  14 02 AA BB  2B 05 08 03 00 00 0C");
     first.insert(first.end(), realmOption.begin(), realmOption.end());
-    Bytes file = {0x03, 0x01, 0x01, 0x0F, uint8_t(first.size())};
+    Bytes file = hex("03 01 01 0F");
+    file.push_back(uint8_t(first.size()));
     file.insert(file.end(), first.begin(), first.end());
     const Bytes second = hex("0F 04 06 01 05 00");
     file.insert(file.end(), second.begin(), second.end());
