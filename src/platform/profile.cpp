@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtDebug>
 #include <unordered_map>
 #include <vector>
 
@@ -28,8 +30,12 @@ struct Parsed
 {
     QString realPath;
     FileIdentity id;
-    bool exists = false;
-    bool utf8 = true;
+    bool exists = false; // a regular file is there, readable or not
+    // Why a write would lose what the file holds (it could not be read, or not as text); empty
+    // when it may be written.
+    QString writeRefusal;
+    std::optional<QStringConverter::Encoding> encoding = QStringConverter::Utf8; // nullopt: Latin-1
+    bool bom = false;
     QString eol = QStringLiteral("\r\n");
     QStringList lines;
     std::vector<Section> sections;
@@ -94,15 +100,46 @@ void index(Parsed &p)
     }
 }
 
+// The encoding a byte-order mark names; nullopt without one.
+std::optional<QStringConverter::Encoding> markedEncoding(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QStringConverter::Utf8;
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringConverter::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
 void parseInto(Parsed &p, const QByteArray &bytes)
 {
     ++parses;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    p.utf8 = !utf8.hasError();
-    if (!p.utf8)
-        text = QString::fromLatin1(bytes);
-    p.eol = bytes.contains("\r\n") || bytes.isEmpty() ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    // UTF-8, Latin-1 when it is not, or what a byte-order mark names; a write keeps the encoding.
+    p.bom = false;
+    p.encoding = QStringConverter::Utf8;
+    QString text;
+    if (const auto marked = markedEncoding(bytes)) {
+        QStringDecoder decoder(*marked, QStringDecoder::Flag::Stateless); // skips the mark
+        text = decoder.decode(bytes);
+        p.encoding = marked;
+        p.bom = true;
+        // A cut character or a lone surrogate would not come back as it was.
+        QStringEncoder encoder(*marked, QStringEncoder::Flag::WriteBom);
+        if (decoder.hasError() || QByteArray(encoder(text)) != bytes)
+            p.writeRefusal = QStringLiteral("it is not valid %1 text").arg(QLatin1String(QStringConverter::nameForEncoding(*marked)));
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = utf8.decode(bytes);
+        if (utf8.hasError()) {
+            p.encoding = std::nullopt;
+            text = QString::fromLatin1(bytes);
+        }
+    }
+    // UTF-16 without its mark, UTF-32, or no text at all: what we would write could not be read back.
+    if (p.writeRefusal.isEmpty() && text.contains(QChar(0)))
+        p.writeRefusal = QStringLiteral("it holds NUL characters, which is not a text encoding this reader takes");
+    p.eol = text.contains(QLatin1String("\r\n")) || text.isEmpty() ? QStringLiteral("\r\n") : QStringLiteral("\n");
     text.remove(QLatin1Char('\r'));
     p.lines = text.split(QLatin1Char('\n'));
     if (!p.lines.isEmpty() && p.lines.last().isEmpty())
@@ -123,17 +160,21 @@ Parsed &load(const QString &path)
     }
     p.realPath = resolvePath(path);
     const auto id = statPath(p.realPath);
-    p.exists = false;
+    p.exists = id.has_value();
+    p.writeRefusal.clear();
     p.lines.clear();
     if (id) {
+        p.id = *id;
         QFile f(p.realPath);
         if (f.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = f.readAll();
-            p.exists = true;
-            p.id = *id;
-            parseInto(p, bytes);
-            return p;
+            if (f.error() == QFileDevice::NoError) {
+                parseInto(p, bytes);
+                return p;
+            }
         }
+        // It reads as empty, and a write would replace it with the one new key.
+        p.writeRefusal = QStringLiteral("it exists but could not be read (%1)").arg(f.errorString());
     }
     index(p);
     return p;
@@ -145,13 +186,31 @@ const Section *findSection(const Parsed &p, const QString &section)
     return it == p.sectionIndex.constEnd() ? nullptr : &p.sections[size_t(it.value())];
 }
 
+// False, with the reason in the trace, when writing the file would lose what it holds.
+bool mayWrite(const Parsed &p)
+{
+    if (p.writeRefusal.isEmpty())
+        return true;
+    qWarning().noquote() << QStringLiteral("Could not write %1: %2.").arg(p.realPath, p.writeRefusal);
+    return false;
+}
+
 bool save(Parsed &p)
 {
     QString text = p.lines.join(p.eol);
     if (!p.lines.isEmpty())
         text += p.eol;
-    const QByteArray bytes = p.utf8 ? text.toUtf8() : text.toLatin1();
-    const bool ok = writeFileAtomically(p.realPath, bytes);
+    QByteArray bytes;
+    if (p.encoding) {
+        QStringEncoder encoder(*p.encoding, p.bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        bytes = encoder(text);
+    } else {
+        bytes = text.toLatin1();
+    }
+    QString error;
+    const bool ok = writeFileAtomically(p.realPath, bytes, &error);
+    if (!ok)
+        qWarning().noquote() << error;
     // Parse again on the next read, whatever happened on disk.
     p.realPath.clear();
     return ok;
@@ -206,6 +265,8 @@ bool writeString(const QString &path, const QString &section, const QString &key
     if (breaksLine(section) || breaksLine(key) || (value && breaksLine(*value)))
         return false;
     Parsed &p = load(path);
+    if (!mayWrite(p))
+        return false;
     const Section *s = findSection(p, section);
     if (!s) {
         if (!value)
@@ -224,7 +285,7 @@ bool writeString(const QString &path, const QString &section, const QString &key
         } else {
             // Keep the key's own spelling; the line is written back as key=value.
             const QString &old = p.lines[line];
-            p.lines[line] = old.left(old.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + *value;
+            p.lines[line] = trimBlanks(old.left(old.indexOf(QLatin1Char('=')))) + QLatin1Char('=') + *value;
         }
         return save(p);
     }
@@ -237,6 +298,8 @@ bool writeString(const QString &path, const QString &section, const QString &key
 bool deleteSection(const QString &path, const QString &section)
 {
     Parsed &p = load(path);
+    if (!mayWrite(p))
+        return false;
     const Section *s = findSection(p, section);
     if (!s)
         return true;

@@ -1,6 +1,8 @@
 // Private-profile (INI) files with the Windows rules: section and key names compared without regard
 // to case, first match wins, a key written in place, a null value deletes the key, a missing file or
 // key reads as the default. A file is parsed once and parsed again only when it changes on disk.
+// Text is UTF-8, Latin-1 when it is not valid UTF-8, or UTF-8/UTF-16 with a byte-order mark; a
+// write keeps the file's encoding and mark.
 #pragma once
 
 #include <QString>
@@ -24,12 +26,13 @@ QStringList sections(const QString &path);
 
 // Writes key=value in place, adding the key at the end of its section or the section at the end of
 // the file; std::nullopt deletes the key. Comments, blank lines and key order survive. The file is
-// replaced atomically; false when it could not be written, or when the section, key or value holds
-// a line break (nothing is written then).
+// replaced atomically; false when it could not be written, when the section, key or value holds
+// a line break, or when the file exists but could not be read as text (nothing is written then).
+// Failures other than line breaks are reported in the trace.
 bool writeString(const QString &path, const QString &section, const QString &key,
                  const std::optional<QString> &value);
 
-// Removes a whole section.
+// Removes a whole section; false as for writeString.
 bool deleteSection(const QString &path, const QString &section);
 
 // How often a file was parsed (a change on disk or our own write makes the next read parse again).

@@ -1,9 +1,71 @@
 #include "platform/profile.h"
 #include "support/tempdir.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
+
+// Collects what the code under test writes to the trace (qWarning and friends).
+class TraceRecorder
+{
+public:
+    TraceRecorder() { previous = qInstallMessageHandler(&TraceRecorder::record); }
+    ~TraceRecorder()
+    {
+        qInstallMessageHandler(previous);
+        lines().clear();
+    }
+    static QStringList &lines()
+    {
+        static QStringList recorded;
+        return recorded;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &, const QString &text) { lines().append(text); }
+    QtMessageHandler previous = nullptr;
+};
+
+// Permission bits do not keep root from reading a file: while one of these lives, this thread
+// has no capability to override them, as any other user would not.
+class WithoutPermissionOverride
+{
+public:
+    WithoutPermissionOverride()
+    {
+        if (::syscall(SYS_capget, &header, saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped = ::syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (dropped)
+            ::syscall(SYS_capset, &header, saved);
+    }
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    bool dropped = false;
+};
+
+// The text in UTF-16 with its byte-order mark, byte by byte.
+QByteArray utf16WithMark(const QString &text, bool bigEndian)
+{
+    QByteArray out;
+    for (const QChar c : QChar(QChar::ByteOrderMark) + text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return out;
+}
 
 const QByteArray kFixture =
     "; hand-written header comment\r\n"
@@ -124,12 +186,82 @@ TEST(Profile, ParsesOnlyWhenTheFileChanges)
     EXPECT_EQ(profile::parseCount(), parsed + 1);
 }
 
-TEST(Profile, LatinOneFilesSurviveAWrite)
+TEST(Profile, EachEncodingSurvivesAWrite)
 {
-    TempDir dir;
-    const QString ini = dir.write("T.INI", "[A]\nname=Caf\xe9\n");
-    ASSERT_TRUE(profile::writeString(ini, "A", "other", QString("x")));
-    EXPECT_EQ(dir.read("T.INI"), QByteArray("[A]\nname=Caf\xe9\nother=x\n"));
+    const QString before = QString::fromUtf8("[A]\r\nname=Caf\u00e9 \u20ac\r\n");
+    const QString after = before + "other=x\r\n";
+    const struct
+    {
+        const char *encoding;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"Latin-1", "[A]\nname=Caf\xe9\n", "[A]\nname=Caf\xe9\nother=x\n"},
+        {"UTF-8", before.toUtf8(), after.toUtf8()},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + before.toUtf8(), "\xEF\xBB\xBF" + after.toUtf8()},
+        {"UTF-16LE", utf16WithMark(before, false), utf16WithMark(after, false)},
+        {"UTF-16BE", utf16WithMark(before, true), utf16WithMark(after, true)},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const QString ini = dir.write("T.INI", c.before);
+        EXPECT_TRUE(profile::readString(ini, "a", "NAME").startsWith(QString::fromUtf8("Caf\u00e9"))) << c.encoding;
+        ASSERT_TRUE(profile::writeString(ini, "A", "other", QString("x"))) << c.encoding;
+        EXPECT_EQ(dir.read("T.INI"), c.after) << c.encoding;
+        EXPECT_EQ(profile::readString(ini, "A", "other"), "x") << c.encoding;
+    }
+}
+
+TEST(Profile, AFileThatCannotBeReadAsTextIsNeverWritten)
+{
+    TraceRecorder trace;
+    QByteArray oddUtf16 = utf16WithMark("[A]\nname=1\n", false);
+    oddUtf16.chop(1);
+    const struct
+    {
+        const char *what;
+        QByteArray content;
+        QFile::Permissions permissions;
+        const char *says;
+    } cases[] = {
+        {"mode 0200", "[A]\nname=1\n[B]\nkept=1\n", QFile::WriteOwner, "exists but could not be read"},
+        {"UTF-16 without its mark", utf16WithMark("[A]\nname=1\n", false).mid(2), QFile::ReadOwner | QFile::WriteOwner,
+         "holds NUL characters"},
+        {"a broken UTF-16 file", oddUtf16, QFile::ReadOwner | QFile::WriteOwner, "not valid UTF-16LE text"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const QString ini = dir.write("TOVAPP.INI", c.content);
+        ASSERT_TRUE(QFile::setPermissions(ini, c.permissions));
+        WithoutPermissionOverride asAnyUser;
+        if (c.permissions == QFile::WriteOwner) {
+            ASSERT_FALSE(QFile(ini).open(QIODevice::ReadOnly)) << "the fixture must not be readable";
+        }
+        TraceRecorder::lines().clear();
+        EXPECT_FALSE(profile::writeString(ini, "A", "name", QString("2"))) << c.what;
+        EXPECT_FALSE(profile::writeString(ini, "C", "new", QString("2"))) << c.what;
+        EXPECT_FALSE(profile::deleteSection(ini, "B")) << c.what;
+        ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner));
+        EXPECT_EQ(dir.read("TOVAPP.INI"), c.content) << c.what;
+        ASSERT_EQ(TraceRecorder::lines().size(), 3) << c.what;
+        EXPECT_TRUE(TraceRecorder::lines()[0].startsWith("Could not write " + ini + ": ")) << c.what;
+        EXPECT_TRUE(TraceRecorder::lines()[0].contains(c.says)) << TraceRecorder::lines()[0].toStdString();
+    }
+}
+
+TEST(Profile, AWriteKeepsTheKeyAsTheReaderSeesIt)
+{
+    // Reader and writer trim blanks and tabs only: a key ending in another space character keeps it.
+    const char *keys[] = {"k\v", "\fk", "k\f", " \tk\t "};
+    for (const char *key : keys) {
+        TempDir dir;
+        const QString ini = dir.write("T.INI", QByteArray("[A]\n") + key + "=1\n");
+        const QString asRead = profile::keys(ini, "A").value(0);
+        ASSERT_TRUE(profile::writeString(ini, "A", asRead, QString("2"))) << key;
+        EXPECT_EQ(profile::keys(ini, "A"), QStringList{asRead}) << key;
+        EXPECT_EQ(profile::readString(ini, "A", asRead), "2") << key;
+        EXPECT_EQ(dir.read("T.INI"), QByteArray("[A]\n") + asRead.toLatin1() + "=2\n") << key;
+    }
 }
 
 } // namespace
