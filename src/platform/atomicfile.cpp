@@ -3,12 +3,17 @@
 #include "platform/paths.h"
 
 #include <QSaveFile>
+#include <sys/stat.h>
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error,
+                         bool ownerOnly)
 {
     const QString real = resolvePath(path);
     QSaveFile file(real);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // The temporary file gets the mode before any byte is in it; the rename keeps it.
+    const bool modeSet = !opened || !ownerOnly || ::fchmod(file.handle(), S_IRUSR | S_IWUSR) == 0;
+    if (!opened || !modeSet || file.write(data) != data.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("Could not write %1: %2").arg(real, file.errorString());
         file.cancelWriting();

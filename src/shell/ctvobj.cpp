@@ -79,6 +79,8 @@ void CCtvObject::SetCommunity(const QString &community)
     SetSnmpParams(m_ip, community, community);
 }
 
+void CCtvObject::StartStatus() {}
+
 void CCtvObject::SetVersionText(const QString &text)
 {
     m_versionText = text;

@@ -74,6 +74,10 @@ public:
     bool IsSlotInfoKnown() const { return m_slotInfoKnown; }
     void SetSlotInfoKnown(bool known);
 
+    // Polling: creates the hidden collectors (a device without read community gets none) and
+    // starts the first polls.
+    virtual void StartStatus();
+
     // Cards
     QList<CLQBObject *> &GetLqbList() { return m_cards; }
     const QList<CLQBObject *> &GetLqbList() const { return m_cards; }

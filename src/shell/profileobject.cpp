@@ -1,0 +1,323 @@
+#include "shell/profileobject.h"
+
+#include "platform/atomicfile.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "shell/cmtsobject.h"
+#include "shell/ctvobj.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kDependencies = QStringLiteral("DEPENDENCIES");
+
+QString readValue(const QString &path, const QString &section, const QString &key)
+{
+    return profile::readString(path, section, key).left(2047);
+}
+
+bool isDecimal(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(text).hasMatch();
+}
+
+// Section names the model would read and write, kept apart without regard to case.
+class SectionSet
+{
+public:
+    // False, with the fault, when the section collides with one added before.
+    bool add(const QString &section, QString *collision)
+    {
+        const QString key = section.toCaseFolded();
+        const auto it = m_seen.constFind(key);
+        if (it != m_seen.constEnd()) {
+            *collision = QStringLiteral("the sections [%1] and [%2] collide").arg(*it, section);
+            return false;
+        }
+        m_seen.insert(key, section);
+        return true;
+    }
+
+private:
+    QHash<QString, QString> m_seen;
+};
+
+QString nameFault(const QString &name)
+{
+    return QStringLiteral("the name \"%1\" holds one of [ ] = ; ! or a line break").arg(name);
+}
+
+// The count key of a section: missing or empty reads as 0; anything else must be decimal.
+bool readCount(const QString &path, const QString &section, const QString &key, int *count,
+               QString *fault)
+{
+    const QString text = readValue(path, section, key);
+    *count = 0;
+    if (text.isEmpty())
+        return true;
+    if (!isDecimal(text) || text.size() > 5 || text.toInt() > chassisfile::kMaxCount) {
+        *fault = QStringLiteral("%1 of [%2] is \"%3\", not a decimal number up to %4")
+                     .arg(key, section, text.left(40))
+                     .arg(chassisfile::kMaxCount);
+        return false;
+    }
+    *count = text.toInt();
+    return true;
+}
+
+QByteArray iniLine(const QString &key, const QString &value)
+{
+    return (key + QLatin1Char('=') + value + QLatin1Char('\n')).toUtf8();
+}
+
+QByteArray iniSection(const QString &section)
+{
+    return (QLatin1Char('[') + section + QStringLiteral("]\n")).toUtf8();
+}
+
+} // namespace
+
+CProfileObject::CProfileObject(const QString &path, QObject *parent) : QObject(parent), m_path(path)
+{
+    Load();
+}
+
+CProfileObject::~CProfileObject()
+{
+    const QList<CCMTSObject *> chassis = m_chassis;
+    m_chassis.clear();
+    qDeleteAll(chassis);
+}
+
+std::unique_ptr<CProfileObject> CProfileObject::Open(const QString &path, QString *fault)
+{
+    const chassisfile::Check c = chassisfile::check(path);
+    if (c.refused) {
+        if (fault)
+            *fault = c.fault;
+        return nullptr;
+    }
+    return std::make_unique<CProfileObject>(path);
+}
+
+void CProfileObject::Load()
+{
+    const int count = profile::readInt(m_path, kDependencies, QStringLiteral("NumberOfCMTS"), 0);
+    for (int i = 1; i <= count; ++i) {
+        const QString name = readValue(m_path, kDependencies, QStringLiteral("CMTS%1").arg(i));
+        auto *chassis = new CCMTSObject(m_path, name, this);
+        m_chassis.append(chassis);
+    }
+}
+
+void CProfileObject::StartStatus()
+{
+    for (CCMTSObject *chassis : m_chassis)
+        chassis->StartStatus();
+}
+
+namespace chassisfile {
+
+namespace {
+
+// A regular text file of at most 1 MiB, read whole.
+bool readTextFile(const QString &real, QByteArray *bytes, QString *fault)
+{
+    const QFileInfo info(real);
+    if (!info.isFile()) {
+        *fault = QStringLiteral("it is not a regular file");
+        return false;
+    }
+    QFile file(real);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *fault = QStringLiteral("it cannot be read: %1").arg(file.errorString());
+        return false;
+    }
+    *bytes = file.read(kMaxFileSize + 1);
+    if (bytes->size() > kMaxFileSize) {
+        *fault = QStringLiteral("it is larger than 1 MiB");
+        return false;
+    }
+    for (const char ch : *bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7f) {
+            *fault = QStringLiteral("it holds binary data");
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool isAcceptedAddress(const QString &address)
+{
+    if (address.isEmpty())
+        return true;
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})(?::([0-9]{1,5}))?$"));
+    const QRegularExpressionMatch m = form.match(address);
+    if (!m.hasMatch())
+        return false;
+    for (int i = 1; i <= 4; ++i) {
+        if (m.captured(i).toInt() > 255)
+            return false;
+    }
+    if (m.hasCaptured(5)) {
+        const int port = m.captured(5).toInt();
+        if (port < 1 || port > 65535)
+            return false;
+    }
+    return true;
+}
+
+bool isWritableName(const QString &name)
+{
+    static const QRegularExpression bad(QStringLiteral("[\\[\\]=;!\\r\\n]"));
+    return !bad.match(name).hasMatch();
+}
+
+Check check(const QString &path)
+{
+    Check c;
+    const QString real = resolvePath(path);
+    const QFileInfo info(real);
+    if (!info.exists() && !info.isSymLink())
+        return c;
+    c.exists = true;
+    auto refuse = [&c](const QString &fault) {
+        c.refused = true;
+        c.fault = fault;
+        return c;
+    };
+    QByteArray bytes;
+    QString textFault;
+    if (!readTextFile(real, &bytes, &textFault))
+        return refuse(textFault);
+    c.isChassisView = bytes.trimmed().isEmpty()
+                      || profile::sections(path).contains(kDependencies, Qt::CaseInsensitive);
+
+    SectionSet sections;
+    QString fault;
+    sections.add(kDependencies, &fault);
+    int chassisCount = 0;
+    if (!readCount(path, kDependencies, QStringLiteral("NumberOfCMTS"), &chassisCount, &fault))
+        return refuse(fault);
+    for (int i = 1; i <= chassisCount; ++i) {
+        const QString chassis = readValue(path, kDependencies, QStringLiteral("CMTS%1").arg(i));
+        if (!isWritableName(chassis))
+            return refuse(nameFault(chassis));
+        if (!sections.add(chassis, &fault))
+            return refuse(fault);
+        int deviceCount = 0;
+        if (!readCount(path, chassis, QStringLiteral("NumberOfCtvs"), &deviceCount, &fault))
+            return refuse(fault);
+        for (int j = 1; j <= deviceCount; ++j) {
+            const QString device = readValue(path, chassis, QStringLiteral("CTV%1").arg(j));
+            if (!isWritableName(device))
+                return refuse(nameFault(device));
+            const QString section = chassis + QLatin1Char('_') + device;
+            if (!sections.add(section, &fault))
+                return refuse(fault);
+            const QString address = readValue(path, section, QStringLiteral("IPADDRESS"));
+            if (!isAcceptedAddress(address))
+                return refuse(QStringLiteral("the address \"%1\" of [%2] is not a dotted IPv4 "
+                                             "address (with an optional :port)")
+                                  .arg(address.left(80), section));
+        }
+    }
+    return c;
+}
+
+bool write(const QString &path, const QList<CCMTSObject *> &chassisList, QString *error)
+{
+    auto fail = [error, &path](const QString &why) {
+        if (error)
+            *error = QStringLiteral("The chassis view %1 was not written: %2.").arg(path, why);
+        return false;
+    };
+    QByteArray out = iniSection(kDependencies);
+    out += iniLine(QStringLiteral("NumberOfCMTS"), QString::number(chassisList.size()));
+    SectionSet sections;
+    QString fault;
+    sections.add(kDependencies, &fault);
+    for (int i = 0; i < chassisList.size(); ++i) {
+        const QString name = chassisList[i]->GetName();
+        if (!isWritableName(name))
+            return fail(nameFault(name));
+        if (!sections.add(name, &fault))
+            return fail(fault);
+        out += iniLine(QStringLiteral("CMTS%1").arg(i + 1), name);
+    }
+    for (const CCMTSObject *chassis : chassisList) {
+        out += iniSection(chassis->GetName());
+        const QList<CCtvObject *> &devices = chassis->GetCtvList();
+        out += iniLine(QStringLiteral("NumberOfCtvs"), QString::number(devices.size()));
+        for (int j = 0; j < devices.size(); ++j) {
+            if (!isWritableName(devices[j]->GetName()))
+                return fail(nameFault(devices[j]->GetName()));
+            out += iniLine(QStringLiteral("CTV%1").arg(j + 1), devices[j]->GetName());
+        }
+        for (const CCtvObject *device : devices) {
+            const QString section = chassis->GetName() + QLatin1Char('_') + device->GetName();
+            if (!sections.add(section, &fault))
+                return fail(fault);
+            for (const QString &value : {device->GetIPAddress(), device->GetReadCommunity(),
+                                         device->GetRwCommunity()}) {
+                if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+                    return fail(QStringLiteral("a value of [%1] holds a line break").arg(section));
+            }
+            out += iniSection(section);
+            out += iniLine(QStringLiteral("IPADDRESS"), device->GetIPAddress());
+            out += iniLine(QStringLiteral("RCOMMUNITY"), device->GetReadCommunity());
+            out += iniLine(QStringLiteral("RWCOMMUNITY"), device->GetRwCommunity());
+            out += iniLine(QStringLiteral("DEV_TYPE"), QString::number(device->GetDevType()));
+            out += iniLine(QStringLiteral("LogTimer"), QString::number(device->GetLogTimer()));
+        }
+    }
+    const Check existing = check(path);
+    if (existing.exists && (existing.refused || !existing.isChassisView))
+        return fail(existing.refused ? existing.fault
+                                     : QStringLiteral("the file there is not a chassis view"));
+    QString why;
+    if (!writeFileAtomically(path, out, &why, true))
+        return fail(why);
+    return true;
+}
+
+bool writeLastViews(const QString &path, const QStringList &views, QString *error)
+{
+    QByteArray out = iniSection(QStringLiteral("Hosts"));
+    for (int i = 0; i < views.size(); ++i) {
+        if (views[i].contains(QLatin1Char('\n')) || views[i].contains(QLatin1Char('\r'))) {
+            if (error)
+                *error = QStringLiteral("%1 was not written: a path holds a line break.").arg(path);
+            return false;
+        }
+        out += iniLine(QStringLiteral("Chassis%1").arg(i, 2, 10, QLatin1Char('0')), views[i]);
+    }
+    return writeFileAtomically(path, out, error, true);
+}
+
+QStringList readLastViews(const QString &path)
+{
+    QStringList views;
+    QByteArray bytes;
+    QString fault;
+    if (!readTextFile(resolvePath(path), &bytes, &fault))
+        return views;
+    for (int i = 0; i <= 99; ++i) {
+        const QString view = profile::readString(
+            path, QStringLiteral("Hosts"), QStringLiteral("Chassis%1").arg(i, 2, 10, QLatin1Char('0')));
+        if (!view.isEmpty())
+            views << view;
+    }
+    return views;
+}
+
+} // namespace chassisfile

@@ -1,0 +1,82 @@
+// One open chassis view (.cvw file) with its chassis, and the files around chassis views: the
+// chassis-view file itself and LASTCVW.DAT, the views to reopen.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <QStringList>
+#include <memory>
+
+class CCMTSObject;
+
+
+class CProfileObject : public QObject
+{
+    Q_OBJECT
+public:
+    // Reads the file as it stands (no checks; see Open for files from outside).
+    explicit CProfileObject(const QString &path, QObject *parent = nullptr);
+    ~CProfileObject() override;
+
+    // Checks the file and reads it; null with the reason when it is refused. A missing file
+    // gives an empty view.
+    static std::unique_ptr<CProfileObject> Open(const QString &path, QString *fault);
+
+    void Load();
+    virtual void StartStatus();
+
+    QString GetPath() const { return m_path; }
+    void SetPath(const QString &path) { m_path = path; }
+    QList<CCMTSObject *> &GetCmtsList() { return m_chassis; }
+    const QList<CCMTSObject *> &GetCmtsList() const { return m_chassis; }
+    bool IsMarked() const { return m_marked; }
+    void SetMarked(bool marked) { m_marked = marked; }
+    QWidget *GetTreeView() const { return m_treeView; }
+    void SetTreeView(QWidget *tree) { m_treeView = tree; }
+    int GetBar() const { return m_bar; }
+    void SetBar(int entry) { m_bar = entry; }
+
+private:
+    QString m_path;
+    QList<CCMTSObject *> m_chassis;
+    bool m_marked = false;
+    QPointer<QWidget> m_treeView;
+    int m_bar = -1;
+};
+
+namespace chassisfile {
+
+constexpr qint64 kMaxFileSize = 1024 * 1024;
+constexpr int kMaxCount = 1000;
+
+struct Check
+{
+    bool exists = false;
+    bool refused = false;
+    // The file holds a chassis view: it has [DEPENDENCIES] or is empty. Only such a file is
+    // replaced by the writer.
+    bool isChassisView = false;
+    QString fault;
+};
+
+// What reading the file would give, without building a model.
+Check check(const QString &path);
+
+// Dotted IPv4, optionally with ":port"; the empty text (a device never polled) also passes.
+bool isAcceptedAddress(const QString &address);
+
+// A name that can be written back as a section or a value.
+bool isWritableName(const QString &name);
+
+// Writes the chassis list whole (0600). Refuses names that could not be read back, colliding
+// sections, and an existing file that is not a chassis view; the old file then stays.
+bool write(const QString &path, const QList<CCMTSObject *> &chassis, QString *error);
+
+// LASTCVW.DAT: "Chassis%02d" of [Hosts], written whole; paths read whole, in index order.
+bool writeLastViews(const QString &path, const QStringList &views, QString *error);
+QStringList readLastViews(const QString &path);
+
+} // namespace chassisfile
