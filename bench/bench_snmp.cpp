@@ -3,14 +3,10 @@
 // agent. Prints rows per second of both and their ratio.
 #include "comm/pelmsnmp.h"
 #include "platform/msgpump.h"
+#include "simulator.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QHostAddress>
 #include <QProcess>
-#include <QUdpSocket>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,87 +23,8 @@ QStringList g_columns; // column OIDs of the table, as served
 double g_engineRate = 0;
 double g_toolRate = 0;
 
-// The simulated CTV on a free loopback port, stopped whatever happens.
-class Simulator
-{
-public:
-    bool start(QString &error)
-    {
-        QUdpSocket probe;
-        if (!probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0)) {
-            error = QStringLiteral("no free port on 127.0.0.1");
-            return false;
-        }
-        const quint16 port = probe.localPort();
-        probe.close();
-        m_target = QStringLiteral("127.0.0.1:%1").arg(port);
-        // An object after the modem table: a v1 get-next past the end of a column must find one,
-        // or the agent answers noSuchName for the whole request.
-        const QString image = m_dir.filePath(QStringLiteral("bench.img"));
-        QFile file(image);
-        if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly)) {
-            error = QStringLiteral("cannot write the device image");
-            return false;
-        }
-        file.write("1.3.6.1.2.1.1.1.0 OCTETSTR table walk benchmark\n"
-                   "1.3.6.1.4.1.32473.1.1.0 INTEGER 1\n");
-        file.close();
-        m_process.setProgram(QStringLiteral(HEADEND_SIM_BINARY));
-        m_process.setArguments({QStringLiteral("--listen"), m_target, QStringLiteral("--image"), image,
-                                QStringLiteral("--modems"), QString::number(kModems)});
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start();
-        if (!m_process.waitForStarted(5000)) {
-            error = QStringLiteral("ctvsim did not start: ") + m_process.errorString();
-            return false;
-        }
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray out;
-        while (clock.elapsed() < 30000 && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(200);
-            out += m_process.readAllStandardOutput();
-            if (out.contains("ready"))
-                return true;
-        }
-        error = QStringLiteral("ctvsim did not become ready: ") + QString::fromLocal8Bit(m_process.readAllStandardError());
-        return false;
-    }
-    ~Simulator()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    QString target() const { return m_target; }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_target;
-};
-
-class Owner : public QObject, public MessageTarget
-{
-public:
-    LRESULT windowProc(UINT, WPARAM wParam, LPARAM lParam) override
-    {
-        waiting = false;
-        lastCode = wParam;
-        lastKey = lParam;
-        return 0;
-    }
-    bool waiting = false;
-    WPARAM lastCode = 0;
-    LPARAM lastKey = 0;
-};
-
 // One get-next exchange; false on a time-out, an error or an unreadable answer.
-bool getNext(CPelmSNMP &engine, Owner &owner, const QStringList &oids, CSnmp_pdu &answer)
+bool getNext(CPelmSNMP &engine, BenchOwner &owner, const QStringList &oids, CSnmp_pdu &answer)
 {
     CSnmp_pdu pdu;
     pdu.SetPduType(SNMP_PDU_GETNEXT);
@@ -137,7 +54,7 @@ void setColumns()
 }
 
 // A column whose answer has left it is asked again at its last instance, as snmptable does.
-int engineWalk(CPelmSNMP &engine, Owner &owner)
+int engineWalk(CPelmSNMP &engine, BenchOwner &owner)
 {
     QStringList oids = g_columns;
     int rows = 0;
@@ -177,7 +94,7 @@ int toolWalk()
 
 void BM_EngineWalk(benchmark::State &state)
 {
-    Owner owner;
+    BenchOwner owner;
     CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
     int rows = 0;
     double seconds = 0;
@@ -224,9 +141,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    Simulator sim;
+    BenchSimulator sim;
     QString error;
-    if (!sim.start(error)) {
+    // An object after the modem table: a v1 get-next past the end of a column must find one,
+    // or the agent answers noSuchName for the whole request.
+    const QByteArray image = "1.3.6.1.2.1.1.1.0 OCTETSTR table walk benchmark\n"
+                             "1.3.6.1.4.1.32473.1.1.0 INTEGER 1\n";
+    if (!sim.start(image, {QStringLiteral("--modems"), QString::number(kModems)}, error)) {
         std::fprintf(stderr, "bench_snmp: %s\n", qPrintable(error));
         return 1;
     }

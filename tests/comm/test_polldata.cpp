@@ -1,0 +1,386 @@
+// Variable lists of the information pages and the poller: value texts by poll type, the lists from
+// the settings file and the dictionary, and polls of the simulated CTV through a relay that sees and
+// holds requests.
+#include "comm/polldata.h"
+#include "peers/peers.h"
+#include "platform/appstate.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "support/tempdir.h"
+#include "sessionfixture.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace sessiontest;
+
+namespace {
+
+const QByteArray kDictionary = "[Object-Id]\n"
+                               "state=1.3.6.1.4.1.32473.99.1.0 G R 2,up(1) down(2)\n"
+                               "number=1.3.6.1.4.1.32473.99.2.0 G R 2\n"
+                               "text=1.3.6.1.4.1.32473.99.3.0 G R 4\n"
+                               "vendor=1.3.6.1.4.1.32473.99.4.0 G R 4,Alpha(AB) Gamma(CD)\n"
+                               "address=1.3.6.1.4.1.32473.99.5.0 G R 64\n"
+                               "ticks=1.3.6.1.4.1.32473.99.6.0 G R 67\n"
+                               "mac=1.3.6.1.4.1.32473.99.7.0 G R 1001\n"
+                               "tenths=1.3.6.1.4.1.32473.99.8.0 G R 1002\n"
+                               "gauge=1.3.6.1.4.1.32473.99.9.0 G R 66\n"
+                               "firstRow=1.3.6.1.4.1.32473.99.20.1.1 N R 2\n"
+                               "upChannel=1.3.6.1.4.1.32473.99.21.1.1.0 G R 2\n"
+                               "sysUpTime=1.3.6.1.2.1.1.3.0 R 13\n";
+
+const QByteArray kSettings = "[Trace]\nTraceLevel=0\n"
+                             "[Poll Page]\n"
+                             "state=1001\n"
+                             "number=1002 ; a comment\n"
+                             "text=1003\n"
+                             "ticks=1004\n"
+                             "firstRow=1005\n"
+                             "upChannel=1006\n"
+                             "sysUpTime=1007\n";
+
+const QByteArray kImage = "1.3.6.1.2.1.1.3.0 TIMETICKS 360000\n"
+                          "1.3.6.1.4.1.32473.99.1.0 INTEGER 2\n"
+                          "1.3.6.1.4.1.32473.99.2.0 INTEGER 42\n"
+                          "1.3.6.1.4.1.32473.99.3.0 OCTETSTR \"device text\"\n"
+                          "1.3.6.1.4.1.32473.99.6.0 TIMETICKS 8646012\n"
+                          "1.3.6.1.4.1.32473.99.20.1.1.7 INTEGER 77\n"
+                          "1.3.6.1.4.1.32473.99.21.1.1.3 INTEGER 33\n"
+                          "1.3.6.1.4.1.32473.99.99.0 INTEGER 0\n";
+
+QStringList boxTexts()
+{
+    QStringList texts;
+    for (const MessageBoxCall &call : recordedMessageBoxes())
+        texts << call.text;
+    return texts;
+}
+
+// A window that shows polled values in edits 1001..1007, or takes them as texts.
+class PollPage : public QWidget, public CPollDataOwner
+{
+public:
+    PollPage()
+    {
+        for (int id = 1001; id <= 1007; ++id) {
+            auto *edit = new QLineEdit(this);
+            setControlId(edit, id);
+            edit->setText(QStringLiteral("old"));
+        }
+    }
+    QString text(int id) const { return static_cast<QLineEdit *>(childById(this, id))->text(); }
+    Delivery PollDelivery() const override { return delivery; }
+    void OnPollValues(const QStringList &texts) override { values << texts; }
+    bool ClearsToNotAvailable() const override { return clears; }
+
+    Delivery delivery = Delivery::Controls;
+    bool clears = false;
+    QList<QStringList> values;
+};
+
+class Poll : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.write("TOVAPP.INI", kSettings);
+        dir.write("OID.INI", kDictionary);
+        dir.write("ctv.img", kImage);
+        appState().profilePath = dir.file("TOVAPP.INI");
+        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        clearRecordedMessageBoxes();
+        CPelmSNMP::LoadWinSNMPDLL();
+        CPelmSNMP::SetTimeoutForTesting(600);
+    }
+    void TearDown() override
+    {
+        CPelmSNMP::SetTimeoutForTesting(0);
+        setMessageBoxResponder({});
+    }
+
+    void startSim(SimPeer::Options options = SimPeer::Options())
+    {
+        sim = std::make_unique<SimPeer>(options.image(dir.file("ctv.img")));
+        ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
+        relay = std::make_unique<Relay>(sim->address(), sim->port());
+    }
+
+    CIniContentsContainer list(const QStringList &names, int instance = -1)
+    {
+        CIniContentsContainer c;
+        c.Load(names, QStringLiteral("Object-Id"), QStringLiteral("Poll Page"), instance);
+        return c;
+    }
+
+    // A poller of the page aimed at the relay.
+    std::unique_ptr<CPollData> poller(QWidget *owner)
+    {
+        auto p = std::make_unique<CPollData>(owner);
+        p->SetTarget(relay->target(), sim->readCommunity(), sim->writeCommunity());
+        return p;
+    }
+
+    static bool idle(const CPollData &p) { return p.IsReady(1) && p.IsReady(0); }
+
+    TempDir dir;
+    std::unique_ptr<SimPeer> sim;
+    std::unique_ptr<Relay> relay;
+};
+
+Vb value(int syntax, const QByteArray &wire)
+{
+    Vb vb(Oid(QStringLiteral("1.3.6.1.4.1.32473.99.1.0")));
+    vb.set_value(syntax, wire);
+    return vb;
+}
+
+TEST_F(Poll, ValueTextsByPollType)
+{
+    struct Case
+    {
+        const char *name;
+        int syntax;
+        QByteArray wire;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"state", SNMP_SYNTAX_INT, "2", "down"},
+        {"state", SNMP_SYNTAX_INT, "7", "7"},
+        {"number", SNMP_SYNTAX_INT, "-12", "-12"},
+        {"text", SNMP_SYNTAX_OCTETS, "device text", "device text"},
+        {"text", SNMP_SYNTAX_OCTETS, QByteArray("\x01\xAB\x00", 3), "01 AB 00"},
+        {"text", SNMP_SYNTAX_OCTETS, "", ""},
+        {"text", SNMP_SYNTAX_TIMETICKS, "360000", "0 days, 01:00:00.00"},
+        {"vendor", SNMP_SYNTAX_OCTETS, "CDxyz", "Gamma"},
+        {"vendor", SNMP_SYNTAX_OCTETS, "EFxyz", "EF"},
+        {"address", SNMP_SYNTAX_IPADDR, "10.1.0.1", "10.1.0.1"},
+        {"ticks", SNMP_SYNTAX_TIMETICKS, "8646012", "1 days, 00:01:00.12"},
+        {"ticks", SNMP_SYNTAX_TIMETICKS, "4294967295", "497 days, 02:27:52.95"},
+        {"mac", SNMP_SYNTAX_OCTETS, QByteArray("\x00\x10\xa4\x01\x02\xff", 6), "00:10:A4:01:02:FF"},
+        {"tenths", SNMP_SYNTAX_INT, "123", "12.30"},
+        {"tenths", SNMP_SYNTAX_INT, "100", "10.0"},
+        {"tenths", SNMP_SYNTAX_INT, "5", "0.50"},
+        {"tenths", SNMP_SYNTAX_INT, "-35", "-3.50"},
+        {"tenths", SNMP_SYNTAX_INT, "0", "0.0"},
+        // An exponent takes no "0": it would multiply the value by ten.
+        {"tenths", SNMP_SYNTAX_INT, "123456", "1.235e+04"},
+        {"gauge", SNMP_SYNTAX_GAUGE32, "5", "Unknown Type "},
+    };
+    for (const Case &c : cases) {
+        CIniContents element;
+        element.Init(QString::fromLatin1(c.name), QStringLiteral("Object-Id"), -1);
+        EXPECT_EQ(CPollData::FormatValue(element, value(c.syntax, c.wire)), c.expected)
+            << c.name << " " << c.wire.toHex().constData();
+    }
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+TEST_F(Poll, VariableListsFromSettingsAndDictionary)
+{
+    // An empty name is skipped without a word; the rest come in order with their control ids.
+    CIniContentsContainer c = list({"sysUpTime", "", "firstRow"});
+    ASSERT_EQ(c.GetSize(), 2);
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    const CIniContents up = c.GetAt(0);
+    EXPECT_EQ(up.GetName(), "sysUpTime");
+    EXPECT_EQ(up.GetOid(), "1.3.6.1.2.1.1.3.0");
+    EXPECT_EQ(up.GetType(), 4); // a control-form entry reads as a get of type 4
+    EXPECT_EQ(up.GetPollKind(), 1);
+    EXPECT_EQ(up.GetControlId(), 1007);
+    EXPECT_EQ(c.GetAt(1).GetPollKind(), 0);
+    EXPECT_EQ(c.GetAt(1).GetControlId(), 1005);
+
+    // An instance replaces the ".0"; a name without a key in the section has control id 0.
+    CIniContentsContainer ch = list({"upChannel", "vendor"}, 3);
+    EXPECT_EQ(ch.GetAt(0).GetOid(), "1.3.6.1.4.1.32473.99.21.1.1.3");
+    EXPECT_EQ(ch.GetAt(1).GetControlId(), 0);
+    EXPECT_EQ(ch.GetAt(1).HasEnumeration(), 1);
+    EXPECT_EQ(ch.GetAt(0).HasEnumeration(), 0);
+
+    // An undefined name: three not-defined messages, an element with nothing to ask for, even
+    // with an instance.
+    CIniContentsContainer u = list({"nothing"}, 3);
+    ASSERT_EQ(u.GetSize(), 1);
+    EXPECT_EQ(u.GetAt(0).GetName(), "");
+    EXPECT_EQ(u.GetAt(0).GetOid(), "");
+    EXPECT_EQ(u.GetAt(0).GetType(), 0);
+    EXPECT_EQ(boxTexts(), QStringList(3, "Object nothing not defined"));
+
+    clearRecordedMessageBoxes();
+    CIniContentsContainer empty;
+    EXPECT_EQ(empty.Load({}, QStringLiteral("Object-Id"), QStringLiteral("Poll Page"), -1), 0);
+    EXPECT_EQ(boxTexts(), QStringList{"No variables to get data from"});
+}
+
+TEST_F(Poll, MixedKindsLandInTheirControls)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    PollPage page;
+    auto p = poller(&page);
+    // The get list holds a get-next variable and the get-next list a get variable: each goes
+    // with its own kind, and its value still reaches its own control.
+    p->AddItems(list({"state", "firstRow", "number"}), 1);
+    p->AddItems(list({"ticks", "nothing"}), 0);
+    EXPECT_EQ(p->SentItems(1).size(), 3u);
+    EXPECT_EQ(p->SentItems(0).size(), 1u);
+    p->Poll();
+    ASSERT_TRUE(waitFor([&] { return relay->requests.size() == 2 && idle(*p); }));
+    EXPECT_EQ(page.text(1001), "down");
+    EXPECT_EQ(page.text(1002), "42");
+    EXPECT_EQ(page.text(1004), "1 days, 00:01:00.12");
+    EXPECT_EQ(page.text(1005), "77");
+    EXPECT_EQ(page.text(1003), "old");
+    ASSERT_EQ(relay->requests[0].pduTag, 0xA0);
+    EXPECT_EQ(relay->requests[0].oids, (QStringList{"1.3.6.1.4.1.32473.99.1.0", "1.3.6.1.4.1.32473.99.2.0",
+                                                    "1.3.6.1.4.1.32473.99.6.0"}));
+    EXPECT_EQ(relay->requests[1].pduTag, 0xA1);
+    EXPECT_EQ(relay->requests[1].oids, QStringList{"1.3.6.1.4.1.32473.99.20.1.1"});
+
+    // The chart form: the texts of one answer in list order.
+    PollPage chart;
+    chart.delivery = CPollDataOwner::Delivery::Values;
+    auto q = poller(&chart);
+    q->AddItems(list({"number", "text"}), 1);
+    q->Poll();
+    ASSERT_TRUE(waitFor([&] { return !chart.values.isEmpty(); }));
+    EXPECT_EQ(chart.values[0], (QStringList{"42", "device text"}));
+    EXPECT_EQ(chart.text(1002), "old");
+}
+
+TEST_F(Poll, AnOutstandingRequestIsNotSentAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    relay->drop = [](int n) { return n == 1; }; // the first get is held
+    PollPage page;
+    auto p = poller(&page);
+    p->AddItems(list({"number", "firstRow"}), 1);
+    p->Poll();
+    ASSERT_TRUE(waitFor([&] { return relay->requests.size() == 2 && p->IsReady(0); }));
+    EXPECT_FALSE(p->IsReady(1));
+    p->Poll();
+    ASSERT_TRUE(waitFor([&] { return relay->requests.size() == 3 && p->IsReady(0); }));
+    EXPECT_EQ(relay->requests[2].pduTag, 0xA1);
+    // The held get times out; its control keeps its text, and the next poll sends it again.
+    ASSERT_TRUE(waitFor([&] { return p->IsReady(1); }));
+    EXPECT_EQ(page.text(1002), "old");
+    p->Poll();
+    ASSERT_TRUE(waitFor([&] { return page.text(1002) == "42"; }));
+    EXPECT_EQ(relay->requests[3].pduTag, 0xA0);
+}
+
+TEST_F(Poll, SilentDeviceKeepsControlsAndIsAskedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().drop()));
+    PollPage page;
+    auto p = poller(&page);
+    p->AddItems(list({"number", "firstRow"}), 1);
+    for (int round = 1; round <= 2; ++round) {
+        p->Poll();
+        ASSERT_TRUE(waitFor([&] { return relay->requests.size() == 2 * round; }));
+        ASSERT_TRUE(waitFor([&] { return idle(*p); }));
+    }
+    EXPECT_EQ(page.text(1002), "old");
+    EXPECT_EQ(page.text(1005), "old");
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+TEST_F(Poll, ErrorAnswerChangesNothingOfItsRequest)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().error("1.3.6.1.4.1.32473.99.2", "genErr")));
+    PollPage page;
+    auto p = poller(&page);
+    p->AddItems(list({"state", "number", "firstRow"}), 1);
+    p->Poll();
+    ASSERT_TRUE(waitFor([&] { return page.text(1005) == "77" && idle(*p); }));
+    EXPECT_EQ(page.text(1001), "old");
+    EXPECT_EQ(page.text(1002), "old");
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+TEST_F(Poll, UndefinedVariablesSendNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    PollPage page;
+    auto p = poller(&page);
+    p->AddItems(list({"nothing", "neither"}), 1);
+    p->Poll();
+    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(relay->requests.isEmpty());
+    EXPECT_TRUE(idle(*p));
+}
+
+TEST_F(Poll, PastTwentyFiveOfAKindOnlyTheFirstGo)
+{
+    PollPage page;
+    CPollData p(&page);
+    QStringList names;
+    for (int i = 0; i < 30; ++i)
+        names << (i % 2 ? "number" : "state");
+    p.AddItems(list(names), 1);
+    p.AddItems(list({"firstRow"}), 0);
+    EXPECT_EQ(p.SentItems(1).size(), 25u);
+    EXPECT_EQ(p.SentItems(0).size(), 1u);
+}
+
+TEST_F(Poll, NothingReachesADeletedOwner)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().delay(300)));
+    auto page = std::make_unique<PollPage>();
+    auto p = poller(page.get());
+    p->AddItems(list({"number", "firstRow"}), 1);
+    p->Poll();
+    ASSERT_TRUE(waitFor([&] { return relay->requests.size() == 2; }));
+    page.reset(); // the answers are on their way
+    waitFor([] { return false; }, 900);
+    p->Poll();
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(relay->requests.size(), 2);
+
+    // A poller deleted with its requests out hears nothing more either.
+    PollPage other;
+    auto q = poller(&other);
+    q->AddItems(list({"number"}), 1);
+    q->Poll();
+    ASSERT_TRUE(waitFor([&] { return relay->requests.size() == 3; }));
+    q.reset();
+    waitFor([] { return false; }, 900);
+    EXPECT_EQ(other.text(1002), "old");
+}
+
+TEST_F(Poll, HandMadeAnswersWithExtraOrMissingBindings)
+{
+    PollPage page;
+    CPollData p(&page);
+    p.AddItems(list({"state", "number"}), 1);
+    auto answer = [](const QList<QByteArray> &values) {
+        Pdu pdu;
+        for (const QByteArray &v : values)
+            pdu.append_vb(value(SNMP_SYNTAX_INT, v));
+        return pdu;
+    };
+    // Extra bindings are ignored.
+    EXPECT_EQ(p.ProcessResponse(1, answer({"1", "5", "9"})), 1);
+    EXPECT_EQ(page.text(1001), "up");
+    EXPECT_EQ(page.text(1002), "5");
+    // A missing binding leaves its control.
+    EXPECT_EQ(p.ProcessResponse(1, answer({"2"})), 1);
+    EXPECT_EQ(page.text(1001), "down");
+    EXPECT_EQ(page.text(1002), "5");
+    // An error status shows nothing.
+    Pdu failed = answer({"1", "6"});
+    failed.set_error_status(2, 1);
+    EXPECT_EQ(p.ProcessResponse(1, failed), 0);
+    EXPECT_EQ(page.text(1001), "down");
+
+    // Cleared values: "NA" only on a page that asks for it.
+    p.ClearValues();
+    EXPECT_EQ(page.text(1001), "down");
+    page.clears = true;
+    p.ClearValues();
+    EXPECT_EQ(page.text(1001), "NA");
+    EXPECT_EQ(page.text(1002), "NA");
+    EXPECT_EQ(page.text(1003), "old");
+}
+
+} // namespace
