@@ -2,6 +2,7 @@
 
 #include "comm/utility.h"
 #include "platform/appstate.h"
+#include "platform/chartext.h"
 #include "platform/fileidentity.h"
 #include "platform/numtext.h"
 #include "platform/dialogs.h"
@@ -16,18 +17,11 @@ const QString kSection = QStringLiteral("Object-Id");
 
 bool isSeparator(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char(',');
+    return chartext::isBlank(c) || c == QLatin1Char(',');
 }
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
+using chartext::isBlank;
+using chartext::isDigit;
 
 int tokenEnd(const QString &s, int p)
 {

@@ -2,6 +2,7 @@
 
 #include "comm/snmputility.h"
 #include "comm/wndstyle.h"
+#include "platform/chartext.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/numtext.h"
@@ -14,20 +15,9 @@
 
 namespace {
 
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-bool isLetter(QChar c)
-{
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-}
-
-bool isHex(QChar c)
-{
-    return isDigit(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
-}
+using chartext::isDigit;
+using chartext::isHexDigit;
+using chartext::isLetter;
 
 // The number after the n-th occurrence of sep (0 when there is no such occurrence).
 qint64 numberAfter(const QString &text, QChar sep, int n)
@@ -97,7 +87,7 @@ ParsedEditVerdict checkMac(const QString &text)
 {
     bool ok = text.size() == 17 && text.count(QLatin1Char('-')) == 5;
     for (qsizetype i = 0; ok && i < text.size(); ++i)
-        ok = (i % 3 == 2) ? text[i] == QLatin1Char('-') : isHex(text[i]);
+        ok = (i % 3 == 2) ? text[i] == QLatin1Char('-') : isHexDigit(text[i]);
     if (ok)
         return {};
     ParsedEditVerdict v = fail(QStringLiteral("Please enter MAC address in XX-XX-XX-XX-XX format."));
@@ -112,8 +102,8 @@ bool ParsedCharAccepted(quint16 style, QChar c)
     switch (style) {
     case PES_NUMBERS: return isDigit(c);
     case PES_LETTERS: return isLetter(c);
-    case PES_HEX: return isHex(c);
-    case PES_NETADDR: return isHex(c) || c == QLatin1Char(':');
+    case PES_HEX: return isHexDigit(c);
+    case PES_NETADDR: return isHexDigit(c) || c == QLatin1Char(':');
     case PES_IPADDR: return isDigit(c) || c == QLatin1Char('.');
     case PES_DATETIME:
         return isDigit(c) || c == QLatin1Char(' ') || c == QLatin1Char('+') || c == QLatin1Char('-')
@@ -122,7 +112,7 @@ bool ParsedCharAccepted(quint16 style, QChar c)
     case PES_TIME: return isDigit(c) || c == QLatin1Char(':');
     case PES_DOTTED: return isDigit(c) || c == QLatin1Char('.');
     case PES_ALNUM: return isLetter(c) || isDigit(c);
-    case PES_MAC: return isHex(c) || c == QLatin1Char('-');
+    case PES_MAC: return isHexDigit(c) || c == QLatin1Char('-');
     default: return true; // 3, 4 and every other style: any character
     }
 }

@@ -3,6 +3,7 @@
 #include "comm/oiddict.h"
 #include "comm/snmpreq.h"
 #include "comm/snmputility.h"
+#include "platform/chartext.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
@@ -15,7 +16,7 @@ const QString kNone = QStringLiteral("{None}");
 
 bool isSeparator(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('\t');
+    return chartext::isBlank(c) || c == QLatin1Char(',');
 }
 
 } // namespace
@@ -57,7 +58,7 @@ void CSnmpComboBox::Bind(const QString &value)
     while (i < value.size() && isSeparator(value[i]))
         ++i;
     qsizetype end = i;
-    while (end < value.size() && value[end] != QLatin1Char(' ') && value[end] != QLatin1Char('\t'))
+    while (end < value.size() && !chartext::isBlank(value[end]))
         ++end;
     m_listSource = value.mid(i, end - i);
     m_access = GetObjectAccess(m_objectName);

@@ -1,5 +1,8 @@
 #include "comm/snmppdu.h"
 
+#include "comm/snmputility.h"
+#include "platform/chartext.h"
+
 #include <limits>
 
 namespace {
@@ -16,7 +19,7 @@ bool parseUnsigned(const QByteArray &text, std::uint64_t max, std::uint64_t &out
         return false;
     std::uint64_t v = 0;
     for (char c : t) {
-        if (c < '0' || c > '9')
+        if (!chartext::isDigit(c))
             return false;
         const std::uint64_t digit = std::uint64_t(c - '0');
         if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
@@ -43,28 +46,11 @@ bool parseInteger32(const QByteArray &text)
     return true;
 }
 
-bool isDottedQuad(const QByteArray &text)
-{
-    const QList<QByteArray> parts = text.split('.');
-    if (parts.size() != 4)
-        return false;
-    for (const QByteArray &p : parts) {
-        if (p.isEmpty() || p.size() > 3)
-            return false;
-        std::uint64_t v = 0;
-        if (!parseUnsigned(p, 255, v) || p != p.trimmed())
-            return false;
-    }
-    return true;
-}
-
 bool isHexText(const QByteArray &text)
 {
-    for (char c : text) {
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex && c != ':')
+    for (char c : text)
+        if (!chartext::isHexDigit(c) && c != ':')
             return false;
-    }
     return true;
 }
 
@@ -91,7 +77,7 @@ int CSnmp_pdu::ParseOid(QStringView view, std::uint32_t (&out)[SNMP_MAX_OID_LEN]
             continue;
         }
         const char16_t c = p[i].unicode();
-        if (c < u'0' || c > u'9')
+        if (!chartext::isDigit(c))
             return -1;
         current = current * 10 + std::uint64_t(c - u'0');
         if (++digits > 10 || current > 0xFFFFFFFFULL)
@@ -128,8 +114,10 @@ bool CSnmp_pdu::ValueFitsSyntax(const QByteArray &value, int syntax)
         return parseUnsigned(value, 0xFFFFFFFFULL, v);
     case SNMP_SYNTAX_CNTR64:
         return parseUnsigned(value, std::numeric_limits<std::uint64_t>::max(), v);
-    case SNMP_SYNTAX_IPADDR:
-        return isDottedQuad(value);
+    case SNMP_SYNTAX_IPADDR: {
+        quint8 octets[4];
+        return ParseDottedQuad(QString::fromLatin1(value), octets);
+    }
     case SNMP_SYNTAX_OID: {
         std::uint32_t ids[SNMP_MAX_OID_LEN];
         return ParseOid(QString::fromLatin1(value), ids) >= 0;

@@ -3,9 +3,11 @@
 #include "comm/oiddict.h"
 #include "comm/snmpctrl.h"
 #include "comm/snmputility.h"
+#include "platform/chartext.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
 
+#include <QRandomGenerator>
 #include <unordered_map>
 
 namespace {
@@ -27,7 +29,7 @@ int delayValue(const QString &text)
     qsizetype end = 0;
     if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
         ++end;
-    while (end < t.size() && t[end].isDigit() && end < 10)
+    while (end < t.size() && chartext::isDigit(t[end]) && end < 10)
         ++end;
     bool ok = false;
     const long long value = t.left(end).toLongLong(&ok);

@@ -1,5 +1,6 @@
 #include "comm/snmputility.h"
 
+#include "platform/chartext.h"
 #include "platform/numtext.h"
 
 #include <QStringList>
@@ -10,27 +11,9 @@ namespace {
 // No SNMP value is longer; a larger size in the dictionary would only make padding run away.
 constexpr int kMaxOctets = 65535;
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-int hexDigit(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
+using chartext::hexValue;
+using chartext::isBlank;
+using chartext::isDigit;
 
 unsigned octet(QChar c)
 {
@@ -372,7 +355,7 @@ int HexToInt(const QString &text)
 {
     unsigned v = 0;
     for (const QChar c : text) {
-        const int d = hexDigit(c);
+        const int d = hexValue(c);
         if (d < 0)
             break;
         v = (v << 4) | unsigned(d);
@@ -391,8 +374,8 @@ void FormatDateAndTime(const QString &hex, QString &text)
             ++p;
         int digits = 0;
         int v = 0;
-        while (digits < widths[i] && p < hex.size() && hexDigit(hex[p]) >= 0) {
-            v = v * 16 + hexDigit(hex[p++]);
+        while (digits < widths[i] && p < hex.size() && hexValue(hex[p]) >= 0) {
+            v = v * 16 + hexValue(hex[p++]);
             ++digits;
         }
         if (digits == 0)
@@ -402,24 +385,33 @@ void FormatDateAndTime(const QString &hex, QString &text)
     text = QStringLiteral("%1/%2/%3 , %4:%5:%6 ").arg(f[2]).arg(f[1]).arg(f[0]).arg(f[3]).arg(f[4]).arg(f[5]);
 }
 
+bool ParseDottedQuad(QStringView text, quint8 (&octets)[4])
+{
+    int part = 0;
+    int digits = 0;
+    unsigned value = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == QLatin1Char('.')) {
+            if (digits == 0 || part == 4)
+                return false;
+            octets[part++] = quint8(value);
+            digits = 0;
+            value = 0;
+            continue;
+        }
+        if (!isDigit(text[i]) || ++digits > 3)
+            return false;
+        value = value * 10 + unsigned(text[i].unicode() - u'0');
+        if (value > 255)
+            return false;
+    }
+    return part == 4;
+}
+
 int IsDottedQuad(const QString &text)
 {
-    const QList<QStringView> parts = QStringView(text).split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return 0;
-    for (const QStringView part : parts) {
-        if (part.isEmpty())
-            return 0;
-        int v = 0;
-        for (const QChar c : part) {
-            if (!isDigit(c))
-                return 0;
-            v = v * 10 + (c.unicode() - '0');
-            if (v > 255)
-                return 0;
-        }
-    }
-    return 1;
+    quint8 octets[4];
+    return ParseDottedQuad(text, octets) ? 1 : 0;
 }
 
 int CheckIpAddress(const QString &text)
@@ -435,7 +427,7 @@ int CheckOptionalIpAddress(const QString &text)
 int IsHexText(const QString &text)
 {
     for (const QChar c : text)
-        if (hexDigit(c) < 0 && c != QLatin1Char(':'))
+        if (hexValue(c) < 0 && c != QLatin1Char(':'))
             return 0;
     return 1;
 }
@@ -449,7 +441,7 @@ int IsMacAddressText(const QString &text)
         if (g.isEmpty())
             return 0;
         for (const QChar c : g)
-            if (hexDigit(c) < 0)
+            if (hexValue(c) < 0)
                 return 0;
     }
     return 1;
@@ -466,11 +458,12 @@ void OctetsToIpText(const QString &octets, QString &text)
 
 void IpTextToOctets(const QString &text, QString &octets)
 {
-    if (!IsDottedQuad(text)) {
+    quint8 bytes[4];
+    if (!ParseDottedQuad(text, bytes)) {
         octets.clear();
         return;
     }
-    DottedToOctets(text, octets);
+    SetStringBytes(octets, bytes, 4);
 }
 
 // 64-bit arithmetic: an index read from a device can be anything.

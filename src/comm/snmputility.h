@@ -9,6 +9,7 @@
 #include "comm/oiddict.h"
 
 #include <QString>
+#include <QStringView>
 
 // Wire form to display form by the object's type, then a value to its label. An object that is not
 // defined (or has no type) leaves the value unchanged.
@@ -32,11 +33,15 @@ int HexToInt(const QString &text);
 // DateAndTime from its hexadecimal text: "day/month/year , hour:minute:second ".
 void FormatDateAndTime(const QString &hex, QString &text);
 
-// Four decimal fields of 0 to 255 separated by '.', nothing else: 0; otherwise -1.
+// 0 when IsDottedQuad accepts the text; otherwise -1.
 int CheckIpAddress(const QString &text);
 // As CheckIpAddress, but the empty text is valid too.
 int CheckOptionalIpAddress(const QString &text);
-// 1 for four decimal fields of 0 to 255 separated by '.', else 0.
+// The one rule for an IPv4 address in dotted form, shared by the validating edit, the value
+// conversion and the SNMP engine: exactly four '.'-separated fields of one to three decimal digits,
+// each 0 to 255, nothing else (no blanks, signs or empty fields). Leading zeros are decimal.
+bool ParseDottedQuad(QStringView text, quint8 (&octets)[4]);
+// 1 when ParseDottedQuad accepts the text, else 0.
 int IsDottedQuad(const QString &text);
 // 1 when every character is a hexadecimal digit or ':' (the empty text too).
 int IsHexText(const QString &text);

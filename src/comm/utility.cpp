@@ -3,6 +3,7 @@
 #include "comm/snmpctrl.h"
 
 #include "platform/appstate.h"
+#include "platform/chartext.h"
 #include "platform/msgpump.h"
 #include "platform/numtext.h"
 #include "platform/profile.h"
@@ -31,12 +32,11 @@ QString applyReadRule(QString text, int bufferSize)
             break;
         }
     }
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     int e = text.size();
-    while (e > 0 && blank(text[e - 1]))
+    while (e > 0 && chartext::isBlank(text[e - 1]))
         --e;
     int b = 0;
-    while (b < e && blank(text[b]))
+    while (b < e && chartext::isBlank(text[b]))
         ++b;
     return text.mid(b, e - b);
 }

@@ -92,6 +92,8 @@ TEST(ParsedEditCheck, WholeTextByStyle)
         {rules(PES_IPADDR), "10.0.0.0", ""},
         {rules(PES_IPADDR), "1.2.3.256", "Invalid IP Address"},
         {rules(PES_IPADDR), "1.2.3", "Invalid IP Address"},
+        // The engine would refuse it: the edit does too.
+        {rules(PES_IPADDR), "0001.2.3.4", "Invalid IP Address"},
         {rules(PES_DATETIME), "2001/01/01 12:00:00", ""},
         {rules(PES_DATETIME), "2001/01/01 12:00:00:5", ""},
         {rules(PES_DATETIME), "2001/01/01 12:00", "Invalid date-time field"},

@@ -428,7 +428,9 @@ TEST(ValueHelpers, AddressChecks)
 {
     const char *valid[] = {"10.0.0.0", "1.2.3.0", "0.0.0.0", "192.168.1.1", "255.255.255.255", "010.1.1.1"};
     const char *invalid[] = {"1.2.3.256", "1.2.3.0x", "1.2.3", "", "...1", "-5.1.1.1", "1.2.3.4xyz",
-                             "1.2.3.4 ", " 1.2.3.4", "1.2.3.4.5", "1.2..4", "1.2.3.", "+1.2.3.4", "1.2.3.99999999999"};
+                             "1.2.3.4 ", " 1.2.3.4", "1.2.3.4.5", "1.2..4", "1.2.3.", "+1.2.3.4", "1.2.3.99999999999",
+                             // More than three digits in a field, as the engine refuses them too.
+                             "0001.2.3.4", "1.2.3.0004"};
     for (const char *t : valid) {
         EXPECT_EQ(CheckIpAddress(t), 0) << t;
         EXPECT_EQ(CheckOptionalIpAddress(t), 0) << t;

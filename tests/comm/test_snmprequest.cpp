@@ -232,6 +232,8 @@ TEST(SnmpPdu, AddToVbItemChecksValueAgainstSyntax)
         {"1.3.6.1.2.1.4.20.1.1.0", "192.168.0.1", SNMP_SYNTAX_IPADDR, true},
         {"1.3.6.1.2.1.4.20.1.1.0", "192.168.0.256", SNMP_SYNTAX_IPADDR, false},
         {"1.3.6.1.2.1.4.20.1.1.0", "1.2.3.4.5", SNMP_SYNTAX_IPADDR, false},
+        {"1.3.6.1.2.1.4.20.1.1.0", "010.0.0.1", SNMP_SYNTAX_IPADDR, true},
+        {"1.3.6.1.2.1.4.20.1.1.0", "0001.2.3.4", SNMP_SYNTAX_IPADDR, false},
         {"1.3.6.1.2.1.1.2.0", "1.3.6.1.4.1.32473", SNMP_SYNTAX_OID, true},
         {"1.3.6.1.2.1.1.2.0", "1.3.x", SNMP_SYNTAX_OID, false},
         {"1.3.6.1.2.1.1.2.0", "0A0b", SNMP_SYNTAX_BITS, true},
