@@ -7,14 +7,17 @@
 #include "comm/snmputility.h"
 #include "comm/utility.h"
 #include "comm/wndstyle.h"
+#include "platform/chartext.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QSet>
 #include <QWidget>
 #include <algorithm>
 
@@ -36,6 +39,16 @@ std::function<void(const QString &)> &traceWriter()
 {
     static std::function<void(const QString &)> w;
     return w;
+}
+
+const char *const kSessionProperty = "ownSnmpSession";
+
+// A window inside the owner that keeps its own controls: one that has opened a session, or is a
+// session owner that will (an option page, an embedded view).
+bool hasOwnSession(const QWidget *w)
+{
+    return w->property(kSessionProperty).toBool() || dynamic_cast<const CSnmpSocketOwner *>(w)
+           || dynamic_cast<const CSnmpTabHost *>(w);
 }
 
 bool isListControl(const QWidget *w)
@@ -107,8 +120,10 @@ CSnmpSocket::CSnmpSocket(QWidget *owner, const QString &address, const QString &
         if (part)
             AfterAnswer(part);
     });
-    if (owner)
+    if (owner) {
+        owner->setProperty(kSessionProperty, true);
         owner->installEventFilter(this);
+    }
     Bind();
 }
 
@@ -156,23 +171,17 @@ void CSnmpSocket::Bind()
     QString section;
     GetWindowSectionName(owner, section);
 
-    QList<QWidget *> windows;
-    if (m_ownerKind == OwnerKind::TableView) {
-        windows.append(owner);
-        windows.append(followingSiblings(owner));
-    } else {
-        windows = childWindows(owner);
-    }
+    const QList<QWidget *> windows = Walk();
+    QSet<int> ids;
     for (QWidget *w : windows) {
         if (!w || controlId(w) == -1)
             continue;
+        ids.insert(controlId(w));
         BindWindow(w, section);
     }
+    TraceMissingControls(section, ids);
 
-    bool hasGetButton = false;
-    for (QWidget *w : childWindows(owner))
-        if (controlId(w) == 1068)
-            hasGetButton = true;
+    const bool hasGetButton = ids.contains(1068);
     if (m_ownerKind != OwnerKind::Plain)
         GetAll(false);
     if (hasGetButton)
@@ -268,7 +277,25 @@ QList<QWidget *> CSnmpSocket::Walk() const
         windows.append(followingSiblings(owner));
         return windows;
     }
-    return childWindows(owner);
+    return windowControls(owner, hasOwnSession);
+}
+
+// A control id that the section names and the window lacks binds nothing; the trace says so.
+void CSnmpSocket::TraceMissingControls(const QString &section, const QSet<int> &ids) const
+{
+    if (!traceWriter() || GetTraceLevel() < 1)
+        return;
+    for (const QString &key : profile::keys(SettingsPath(), section)) {
+        bool number = !key.isEmpty();
+        for (QChar c : key)
+            number = number && chartext::isDigit(c);
+        if (!number || ids.contains(key.toInt()))
+            continue;
+        QString value;
+        ReadProfileString(section, key, value);
+        if (!value.isEmpty())
+            TraceText(QStringLiteral("Session of [%1]: no control %2 for %3\r\n").arg(section, key, value));
+    }
 }
 
 // ---- Get-all, Set-all ---------------------------------------------------------------------------
@@ -843,6 +870,12 @@ QString CSnmpSocket::FormatPduTrace(const CSnmp_pdu &pdu)
         out += QStringLiteral(" Length:%1 Syntax:%2\r\n").arg(value.size()).arg(pdu.GetVbItemSyntax(i));
     }
     return out;
+}
+
+void CSnmpSocket::TraceText(const QString &text)
+{
+    if (traceWriter())
+        traceWriter()(text);
 }
 
 void CSnmpSocket::TracePdu(const CSnmp_pdu &pdu)

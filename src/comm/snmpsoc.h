@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <deque>
@@ -104,6 +105,8 @@ public:
     // trace log is open). The community is never written.
     static QString FormatPduTrace(const CSnmp_pdu &pdu);
     static void TracePdu(const CSnmp_pdu &pdu);
+    // Writes a line of text to the trace log, when one is open.
+    static void TraceText(const QString &text);
     // The application opens the trace log and sets where trace text goes; null: no log.
     static void SetTraceLogWriter(std::function<void(const QString &)> writer);
 
@@ -116,8 +119,10 @@ private:
     void Bind();
     void BindWindow(QWidget *w, const QString &section);
     CSnmpControl *WrapWindow(QWidget *w);
-    // The windows that Get-all, Set-all and IsModified visit.
+    // The windows that binding, Get-all, Set-all and IsModified visit: the owner's controls through
+    // its containers, those of nested windows with their own session left out.
     QList<QWidget *> Walk() const;
+    void TraceMissingControls(const QString &section, const QSet<int> &ids) const;
 
     bool Transmit(CSnmpRequest *part);
     void Launch(CSnmpRequest *part);

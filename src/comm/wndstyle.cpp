@@ -87,6 +87,19 @@ QList<QWidget *> childWindows(const QWidget *parent)
     return out;
 }
 
+QList<QWidget *> windowControls(const QWidget *owner, const std::function<bool(const QWidget *)> &ownWindow)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : controlsInCreationOrder(owner)) {
+        bool nested = w->isWindow();
+        for (const QWidget *p = w->parentWidget(); p && p != owner && !nested; p = p->parentWidget())
+            nested = p->isWindow() || (ownWindow && ownWindow(p));
+        if (!nested)
+            out.append(w);
+    }
+    return out;
+}
+
 QList<QWidget *> followingSiblings(const QWidget *w)
 {
     QList<QWidget *> out;

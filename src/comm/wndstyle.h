@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -44,5 +45,10 @@ QString effectiveWindowClass(const QWidget *w);
 // The child windows of parent in window order: its direct children that carry a control id,
 // in the order the ids were given.
 QList<QWidget *> childWindows(const QWidget *parent);
+// The controls of a window in window order: every descendant that carries a control id, through
+// group boxes, frames and other containers. A nested window keeps its own controls: nothing inside
+// a separate top-level window (a dialog parented to this one) or inside a descendant for which
+// ownWindow holds (one with its own session) is listed; that descendant itself is.
+QList<QWidget *> windowControls(const QWidget *owner, const std::function<bool(const QWidget *)> &ownWindow);
 // The windows that follow w among its parent's children, in window order.
 QList<QWidget *> followingSiblings(const QWidget *w);

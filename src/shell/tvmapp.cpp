@@ -1,6 +1,7 @@
 #include "shell/tvmapp.h"
 
 #include "comm/pelmsnmp.h"
+#include "comm/snmpsoc.h"
 #include "comm/utility.h"
 #include "platform/appstate.h"
 #include "platform/controls.h"
@@ -69,9 +70,14 @@ bool CTVMApp::OpenLogFile()
     appState().profilePath = ProfilePath();
     if (GetTraceLevel() != 0) {
         auto log = std::make_unique<QFile>(LogPath());
-        if (log->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (log->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             m_log = std::move(log);
-        else
+            QFile *file = m_log.get();
+            CSnmpSocket::SetTraceLogWriter([file](const QString &text) {
+                file->write(text.toUtf8());
+                file->flush();
+            });
+        } else
             qWarning("Warning: failed to create log file");
     }
     return true;
@@ -127,6 +133,7 @@ bool CTVMApp::InitInstance(const QString &commandLine)
 int CTVMApp::ExitInstance(int code)
 {
     if (m_log) {
+        CSnmpSocket::SetTraceLogWriter({});
         m_log->close();
         m_log.reset();
     }

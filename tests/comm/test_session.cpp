@@ -7,16 +7,20 @@
 #include "peers/peers.h"
 #include "platform/appstate.h"
 #include "platform/dialogs.h"
+#include "platform/profile.h"
 #include "support/tempdir.h"
 #include "sessionfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace sessiontest;
@@ -98,6 +102,11 @@ QByteArray settings()
                    "[Many Test]\n";
     for (int i = 1; i <= 23; ++i)
         s += QByteArray::number(2000 + i) + "=n" + QByteArray::number(i) + "\n";
+    s += "[Group Test]\n"
+         "1001=testText\n"
+         "1005=adminState\n"
+         "1003=percent\n"
+         "1099=testMac\n";
     s += "[Bad Test]\n"
          "3001=testText\n"
          "3002=testBad\n"
@@ -211,6 +220,65 @@ TEST_F(Session, GetButtonFetchesEveryBoundObjectOnOpen)
     EXPECT_EQ(d->offered.size(), 8);
     EXPECT_TRUE(d->offered.contains({1006, "5"})); // a group is offered the number as it came
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// An option page or embedded view inside a window: it has controls, and a session of its own.
+class NestedPage : public QWidget, public CSnmpSocketOwner
+{
+public:
+    using QWidget::QWidget;
+};
+
+TEST_F(Session, ControlsInsideContainersAreBoundButNotThoseOfANestedSession)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "Trace", "TraceLevel", QStringLiteral("1")));
+    QStringList trace;
+    CSnmpSocket::SetTraceLogWriter([&](const QString &text) { trace << text; });
+
+    auto d = std::make_unique<TestDialog>(QStringLiteral("Group Test"));
+    auto *box = new QGroupBox(QStringLiteral("Texts"), d.get());
+    auto *layout = new QVBoxLayout(box);
+    auto *text = new QLineEdit;
+    layout->addWidget(text); // the layout makes the group box its parent
+    setControlId(text, 1001);
+    auto *outer = new QFrame(d.get());
+    auto *inner = new QFrame(outer);
+    auto *state = new QCheckBox(inner);
+    setControlId(state, 1005);
+    setGroupStart(state);
+    auto *page = new NestedPage(d.get());
+    auto *pagePercent = new QLineEdit(page);
+    setControlId(pagePercent, 1003);
+    pagePercent->setText("page's own");
+    auto *get = new QPushButton(outer);
+    setControlId(get, 1068);
+    setGroupStart(get);
+    d->open(relay->target());
+    CSnmpSocket::SetTraceLogWriter({});
+
+    ASSERT_TRUE(waitFor([&] { return !d->done.isEmpty(); }));
+    EXPECT_TRUE(d->events.isEmpty());
+    EXPECT_EQ(text->text(), "device text");
+    EXPECT_TRUE(state->isChecked());
+    EXPECT_EQ(CSnmpControl::FromWindow(pagePercent), nullptr) << "the page binds its own controls";
+    EXPECT_EQ(pagePercent->text(), "page's own");
+    ASSERT_EQ(relay->requests.size(), 1);
+    EXPECT_EQ(relay->requests[0].oids, (QStringList{oid("7.0"), oid("1.0")}));
+
+    // The ids the window does not carry (for this session) are traced, nothing else.
+    EXPECT_EQ(trace.size(), 2) << trace.join(u'|').toStdString();
+    EXPECT_TRUE(trace.join(u'|').contains(QLatin1String("no control 1003")));
+    EXPECT_TRUE(trace.join(u'|').contains(QLatin1String("no control 1099")));
+
+    // At trace level 0 nothing is written.
+    ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "Trace", "TraceLevel", QStringLiteral("0")));
+    trace.clear();
+    CSnmpSocket::SetTraceLogWriter([&](const QString &line) { trace << line; });
+    auto quiet = std::make_unique<TestDialog>(QStringLiteral("Group Test"));
+    quiet->open(relay->target());
+    CSnmpSocket::SetTraceLogWriter({});
+    EXPECT_TRUE(trace.isEmpty());
 }
 
 TEST_F(Session, WithoutGetButtonNothingIsFetched)
