@@ -1,9 +1,12 @@
 #include "comm/pelmsnmp.h"
 
+#include "comm/snmputility.h"
+#include "platform/chartext.h"
 #include "platform/dialogs.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -13,6 +16,8 @@
 #include <net-snmp/library/large_fd_set.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
@@ -51,38 +56,45 @@ QString errorStatusText(int status)
     }
 }
 
-// "a.b.c.d" or "a.b.c.d:port" (port 1..65535), every number decimal. Names are refused: resolving
-// one would block. peer is the same without leading zeros, which net-snmp would read as octal.
+// "a.b.c.d" or "a.b.c.d:port" (port 1..65535): the address by the console's one dotted-quad rule,
+// the port decimal. Names are refused: resolving one would block. peer is the same without leading
+// zeros, which net-snmp would read as octal.
 bool canonicalTarget(const QString &target, QString &peer)
 {
     const qsizetype colon = target.indexOf(u':');
-    const QString address = colon < 0 ? target : target.left(colon);
-    const QList<QStringView> parts = QStringView(address).split(u'.');
-    if (parts.size() != 4)
+    quint8 octets[4];
+    if (!ParseDottedQuad(QStringView(target).left(colon < 0 ? target.size() : colon), octets))
         return false;
-    QStringList numbers;
-    for (QStringView p : parts) {
-        if (p.isEmpty() || p.size() > 3)
-            return false;
-        for (QChar c : p)
-            if (c < u'0' || c > u'9')
-                return false;
-        if (p.toInt() > 255)
-            return false;
-        numbers << QString::number(p.toInt());
-    }
-    peer = numbers.join(u'.');
+    peer = QStringLiteral("%1.%2.%3.%4").arg(octets[0]).arg(octets[1]).arg(octets[2]).arg(octets[3]);
     if (colon < 0)
         return true;
     const QStringView port = QStringView(target).mid(colon + 1);
     if (port.isEmpty() || port.size() > 5)
         return false;
     for (QChar c : port)
-        if (c < u'0' || c > u'9')
+        if (!chartext::isDigit(c))
             return false;
     const int p = port.toInt();
     peer += u':' + QString::number(p);
     return p >= 1 && p <= 65535;
+}
+
+// The address and port (network order) of a target that canonicalTarget wrote.
+bool peerOf(const QString &canonical, std::uint32_t &address, std::uint16_t &port)
+{
+    const qsizetype colon = canonical.indexOf(u':');
+    quint8 octets[4];
+    if (!ParseDottedQuad(QStringView(canonical).left(colon < 0 ? canonical.size() : colon), octets))
+        return false;
+    std::memcpy(&address, octets, 4);
+    port = htons(colon < 0 ? 161 : std::uint16_t(QStringView(canonical).mid(colon + 1).toUInt()));
+    return true;
+}
+
+// Request ids on the wire are drawn at random, so that nobody can guess the next one.
+long randomRequestId()
+{
+    return long(QRandomGenerator::system()->bounded(1U, 0x7FFFFFFFU));
 }
 
 QByteArray hexText(const u_char *bytes, std::size_t length)
@@ -221,12 +233,9 @@ bool addVarbind(netsnmp_pdu *pdu, const CSnmp_pdu::Varbind &vb)
         return snmp_pdu_add_variable(pdu, name, nameLength, ASN_COUNTER64, &c64, sizeof c64) != nullptr;
     }
     case SNMP_SYNTAX_IPADDR: {
-        u_char address[4];
-        const QList<QByteArray> parts = text.split('.');
-        if (parts.size() != 4)
+        quint8 address[4];
+        if (!ParseDottedQuad(QString::fromLatin1(text), address))
             return false;
-        for (int i = 0; i < 4; ++i)
-            address[i] = u_char(parts[i].toUInt());
         return snmp_pdu_add_variable(pdu, name, nameLength, ASN_IPADDRESS, address, 4) != nullptr;
     }
     case SNMP_SYNTAX_OID: {
@@ -273,6 +282,10 @@ struct CPelmSNMP::Impl
         void *sessp = nullptr;
         QString target;
         QString community;
+        // Where answers must come from, in network order, and the community they must carry.
+        std::uint32_t peerAddress = 0;
+        std::uint16_t peerPort = 0;
+        QByteArray communityBytes;
         std::unique_ptr<QSocketNotifier> notifier;
     };
 
@@ -349,17 +362,26 @@ struct CPelmSNMP::Impl
             if (s->target == target && s->community == community)
                 return s.get();
         closeIdleSessions();
+        auto s = std::make_unique<NetSession>();
+        s->target = target;
+        s->community = community;
+        s->communityBytes = community.toUtf8();
+        if (!peerOf(target, s->peerAddress, s->peerPort)) {
+            setLastError(lastError, QStringLiteral("'%1' is no valid SNMP address").arg(target));
+            return nullptr;
+        }
         netsnmp_session settings;
         snmp_sess_init(&settings);
         settings.version = SNMP_VERSION_1;
         QByteArray peer = "udp:" + target.toLatin1();
-        QByteArray comm = community.toUtf8();
         settings.peername = peer.data();
-        settings.community = reinterpret_cast<u_char *>(comm.data());
-        settings.community_len = std::size_t(comm.size());
+        settings.community = reinterpret_cast<u_char *>(s->communityBytes.data());
+        settings.community_len = std::size_t(s->communityBytes.size());
         settings.callback = &Impl::dropUnsolicited;
-        settings.callback_magic = nullptr;
-        void *sessp = snmp_sess_open(&settings);
+        settings.callback_magic = s.get();
+        netsnmp_transport *transport = netsnmp_tdomain_transport(peer.constData(), 0, "udp");
+        // Answers are checked after parsing, before any request sees them.
+        void *sessp = transport ? snmp_sess_add(&settings, transport, nullptr, &Impl::fromPeer) : nullptr;
         if (!sessp) {
             char *text = nullptr;
             int libError = 0;
@@ -370,11 +392,8 @@ struct CPelmSNMP::Impl
             free(text);
             return nullptr;
         }
-        auto s = std::make_unique<NetSession>();
         s->sessp = sessp;
-        s->target = target;
-        s->community = community;
-        netsnmp_transport *transport = snmp_sess_transport(sessp);
+        transport = snmp_sess_transport(sessp);
         if (transport && transport->sock >= 0) {
             s->notifier = std::make_unique<QSocketNotifier>(transport->sock, QSocketNotifier::Read);
             NetSession *raw = s.get();
@@ -545,6 +564,24 @@ struct CPelmSNMP::Impl
 
     // Datagrams that match no request of ours (traps, stray or forged answers) are dropped.
     static int dropUnsolicited(int, netsnmp_session *, int, netsnmp_pdu *, void *) { return 1; }
+
+    // Only a datagram from the address and port the session sends to, with the session's
+    // community, may answer one of its requests; anything else is dropped unseen, and the
+    // request goes on waiting for its real answer.
+    static int fromPeer(netsnmp_session *session, netsnmp_pdu *pdu, int parsed)
+    {
+        const auto *s = static_cast<const NetSession *>(session ? session->callback_magic : nullptr);
+        if (parsed != 0 || !s || !pdu)
+            return 0;
+        if (!pdu->transport_data || pdu->transport_data_length < int(sizeof(netsnmp_indexed_addr_pair)))
+            return 0;
+        const auto *from = static_cast<const netsnmp_indexed_addr_pair *>(pdu->transport_data);
+        if (from->remote_addr.sa.sa_family != AF_INET || from->remote_addr.sin.sin_addr.s_addr != s->peerAddress
+            || from->remote_addr.sin.sin_port != s->peerPort)
+            return 0;
+        const QByteArray community(reinterpret_cast<const char *>(pdu->community), qsizetype(pdu->community ? pdu->community_len : 0));
+        return community == s->communityBytes ? 1 : 0;
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -640,11 +677,25 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
         setLastError(d->lastError, QStringLiteral("'%1' is no valid SNMP address").arg(target));
         return 0;
     }
+    // SNMPv1 has no 64-bit counter: a v1 agent could only refuse the whole request, and the operator
+    // would read "no such object". It is refused here, before anything is sent.
+    for (const CSnmp_pdu::Varbind &vb : pdu.Varbinds()) {
+        if (vb.syntax == SNMP_SYNTAX_CNTR64) {
+            setLastError(d->lastError, QStringLiteral("%1 is a Counter64 value, which SNMPv1 cannot carry: "
+                                                      "the request was not sent")
+                                           .arg(vb.oid));
+            return 0;
+        }
+    }
     Impl::NetSession *session = d->sessionFor(peer, pdu.GetCommunity());
     if (!session)
         return 0;
 
     netsnmp_pdu *out = snmp_pdu_create(type);
+    do {
+        out->reqid = randomRequestId();
+    } while (d->inFlight.count(out->reqid));
+    out->msgid = out->reqid;
     for (const CSnmp_pdu::Varbind &vb : pdu.Varbinds()) {
         if (!addVarbind(out, vb)) {
             snmp_free_pdu(out);

@@ -20,7 +20,8 @@ std::unordered_map<std::uint32_t, CSnmpRequest *> &liveParts()
     return parts;
 }
 
-std::uint32_t lastId = 0;
+// Starts at a random number, so that the ids a run hands out cannot be foreseen.
+std::uint32_t lastId = QRandomGenerator::system()->generate();
 
 // The leading decimal number of a delay value; no number or a negative one is no delay.
 int delayValue(const QString &text)

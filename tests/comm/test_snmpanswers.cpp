@@ -23,6 +23,9 @@ struct Reply
 {
     QByteArray datagram;
     int delayMs = 0;
+    // Where it comes from: the agent's own socket, or a forger's on another loopback address or
+    // on another port of the agent's address.
+    enum From { Agent, OtherAddress, OtherPort } from = Agent;
 };
 
 // A UDP agent on 127.0.0.1 whose answers the test writes.
@@ -43,8 +46,9 @@ public:
                 for (const Reply &reply : behaviour(r)) {
                     const QHostAddress to = d.senderAddress();
                     const quint16 port = quint16(d.senderPort());
-                    QTimer::singleShot(reply.delayMs, this, [this, reply, to, port] {
-                        socket.writeDatagram(reply.datagram, to, port);
+                    QUdpSocket *from = sender(reply.from);
+                    QTimer::singleShot(reply.delayMs, this, [reply, to, port, from] {
+                        from->writeDatagram(reply.datagram, to, port);
                     });
                 }
             }
@@ -52,8 +56,20 @@ public:
     }
     QString target() const { return QStringLiteral("%1:%2").arg(socket.localAddress().toString()).arg(socket.localPort()); }
 
+    QUdpSocket *sender(Reply::From from)
+    {
+        if (from == Reply::Agent)
+            return &socket;
+        QUdpSocket &forger = from == Reply::OtherAddress ? otherAddress : otherPort;
+        if (forger.state() != QAbstractSocket::BoundState)
+            forger.bind(from == Reply::OtherAddress ? QHostAddress(QStringLiteral("127.0.0.21")) : socket.localAddress(), 0);
+        return &forger;
+    }
+
     Behaviour behaviour;
     QUdpSocket socket;
+    QUdpSocket otherAddress;
+    QUdpSocket otherPort;
     int received = 0;
     QList<Request> requests;
 };
@@ -69,6 +85,23 @@ QByteArray answer(const Request &r, long long id, int status, int index, const Q
 QByteArray helloBinding(const Request &r)
 {
     return snmpwire::varbind(r.oids.value(0), snmpwire::octets("hello"));
+}
+
+// A forged answer with the request's id (from elsewhere, or with another community), then the
+// agent's own answer a little later.
+FakeAgent::Behaviour forgedThenReal(Reply::From from, const QByteArray &community = {})
+{
+    return [from, community](const Request &r) {
+        const QByteArray forged =
+            snmpwire::message(community.isEmpty() ? r.community : community, 0xA2, r.requestId, 0, 0,
+                              {snmpwire::varbind(r.oids.value(0), snmpwire::octets("forged"))});
+        return QList<Reply>{{forged, 0, from}, {answer(r, r.requestId, 0, 0, {helloBinding(r)}), 150}};
+    };
+}
+
+void deliversHello(const CSnmp_pdu &pdu)
+{
+    EXPECT_EQ(pdu.GetVbItemValue(0), QByteArray("hello"));
 }
 
 class AnswerTest : public ::testing::Test
@@ -121,6 +154,17 @@ TEST_F(AnswerTest, FaultyAnswersReachTheOwnerAtMostOnceAsWhatTheyAre)
              EXPECT_EQ(pdu.GetVbItemValue(0), QByteArray("hello"));
              EXPECT_EQ(pdu.GetVbItemSyntax(0), SNMP_SYNTAX_OCTETS);
          }},
+        // Forged answers with the right request id: only the agent's own counts.
+        {"an answer from another address is dropped; the agent's answer is delivered",
+         forgedThenReal(Reply::OtherAddress), 0, deliversHello},
+        {"an answer from another port of the agent's address is dropped", forgedThenReal(Reply::OtherPort), 0,
+         deliversHello},
+        {"an answer with another community is dropped", forgedThenReal(Reply::Agent, "public"), 0, deliversHello},
+        {"forged answers alone leave the request to time out",
+         [](const Request &r) {
+             return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r)}), 0, Reply::OtherAddress}};
+         },
+         SNMP_NOTIFY_TIMEOUT},
         {"an answer with another request id is dropped and the request times out",
          [](const Request &r) { return QList<Reply>{{answer(r, r.requestId + 1, 0, 0, {helloBinding(r)})}}; },
          SNMP_NOTIFY_TIMEOUT},
@@ -299,6 +343,24 @@ TEST_F(AnswerTest, TargetsThatAreNoAddressAreRefusedAtOnce)
         EXPECT_FALSE(text.contains(QStringLiteral("secret-community")));
     }
     pumpMessages();
+    EXPECT_TRUE(owner.calls.isEmpty());
+}
+
+TEST_F(AnswerTest, Counter64IsRefusedBeforeItGoesOutInSnmpV1)
+{
+    FakeAgent agent([](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 2, 1, {helloBinding(r)})}}; });
+    Recorder owner;
+    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CSnmp_pdu pdu = getPdu(agent.target(), 8);
+    pdu.SetPduType(SNMP_PDU_SET);
+    ASSERT_EQ(pdu.AddToVbItem(QStringLiteral("1.3.6.1.4.1.32473.99.12.0"), QByteArray("5000000000"), SNMP_SYNTAX_CNTR64, 10), 1);
+    EXPECT_EQ(engine.SendPDU(pdu), 0);
+    QString text;
+    engine.GetSNMPApiErrMessage(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Counter64"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1.3.6.1.4.1.32473.99.12.0"))) << text.toStdString();
+    waitWithPump(300);
+    EXPECT_EQ(agent.received, 0);
     EXPECT_TRUE(owner.calls.isEmpty());
 }
 
