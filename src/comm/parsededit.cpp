@@ -121,6 +121,10 @@ ParsedEditVerdict CheckParsedText(const ParsedEditRules &rules, const QString &t
 {
     if (text.size() < rules.minLength)
         return fail(QStringLiteral("Please enter at least %1 character(s)").arg(rules.minLength));
+    // Typing stops at the limit, but a paste or a text put in by the program does not: the limit is
+    // part of the check that every path meets.
+    if (rules.maxLength >= 0 && text.size() > rules.maxLength)
+        return fail(QStringLiteral("Please enter at most %1 character(s)").arg(rules.maxLength));
 
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!ParsedCharAccepted(rules.style, text[i])) {

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -46,13 +47,14 @@ protected:
 
 // ---- Whole-text check ---------------------------------------------------------------------------
 
-ParsedEditRules rules(quint16 style, qint64 min = 0, qint64 max = 0, int minLength = 0)
+ParsedEditRules rules(quint16 style, qint64 min = 0, qint64 max = 0, int minLength = 0, int maxLength = -1)
 {
     ParsedEditRules r;
     r.style = style;
     r.minimum = min;
     r.maximum = max;
     r.minLength = minLength;
+    r.maxLength = maxLength;
     return r;
 }
 
@@ -80,6 +82,11 @@ TEST(ParsedEditCheck, WholeTextByStyle)
         {rules(PES_NUMBERS, -5, 4294967295LL), "4294967295", ""},
         {rules(PES_ALL, 0, 0, 1), "", "Please enter at least 1 character(s)"},
         {rules(PES_NUMBERS, 0, 100, 3), "12", "Please enter at least 3 character(s)"},
+        // The maximum length holds for the whole text, however it got there.
+        {rules(PES_ALL, 0, 0, 0, 6), "abcdef", ""},
+        {rules(PES_ALL, 0, 0, 0, 6), "abcdefg", "Please enter at most 6 character(s)"},
+        {rules(PES_ALL, 0, 0, 0, 0), "a", "Please enter at most 0 character(s)"},
+        {rules(PES_MAC, 0, 0, 0, 17), "00-11-22-33-44-55-66", "Please enter at most 17 character(s)"},
         {rules(PES_NUMBERS), "1234x6", "Please check highlighted character", 4},
         {rules(PES_LETTERS), "abc1", "Please check highlighted character", 3},
         {rules(PES_ALNUM), "ab-1", "Please check highlighted character", 2},
@@ -288,6 +295,18 @@ protected:
         return w;
     }
 
+    // A new edit bound to the object, shown with the focus; null when it cannot be attached.
+    QLineEdit *showBound(CSnmpEdit &edit, int id, const QString &object)
+    {
+        QLineEdit *line = add<QLineEdit>(id);
+        if (!edit.Attach(line))
+            return nullptr;
+        edit.Bind(object);
+        dialog.show();
+        line->setFocus();
+        return line;
+    }
+
     TempDir dir;
     QDialog dialog;
 };
@@ -322,14 +341,28 @@ TEST_F(Bound, EditTakesStyleRangeAndLengthsFromItsObject)
 
     // A MAC address edit of six octets takes 17 characters and no more.
     CSnmpEdit mac;
-    QLineEdit *line = add<QLineEdit>(1001);
-    ASSERT_TRUE(mac.Attach(line));
-    mac.Bind("macAddr");
-    dialog.show();
-    line->setFocus();
+    QLineEdit *line = showBound(mac, 1001, "macAddr");
+    ASSERT_NE(line, nullptr);
     QTest::keyClicks(line, "00-11-22-33-44-556");
     EXPECT_EQ(line->text(), "00-11-22-33-44-55");
     EXPECT_EQ(boxTexts(), QStringList{loadString(26)});
+}
+
+TEST_F(Bound, APasteBeyondTheSizeIsRefusedByValidation)
+{
+    CSnmpEdit edit;
+    QLineEdit *line = showBound(edit, 1000, "mandatoryText");
+    ASSERT_NE(line, nullptr);
+    line->insert(QStringLiteral("twenty-seven characters!!!!")); // as a paste inserts, past the key filter
+    ASSERT_EQ(line->text().size(), 27);
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    EXPECT_FALSE(edit.Validate());
+    EXPECT_EQ(boxTexts(), QStringList{"Please enter at most 8 character(s)"});
+
+    clearRecordedMessageBoxes();
+    line->setText(QStringLiteral("eight ch"));
+    EXPECT_TRUE(edit.Validate());
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
 TEST_F(Bound, CheckBoxGroupIsABitMask)
