@@ -25,7 +25,42 @@ CSnmpComboBox::~CSnmpComboBox() = default;
 
 bool CSnmpComboBox::Attach(QComboBox *combo)
 {
-    return AttachWindow(combo);
+    if (!AttachWindow(combo))
+        return false;
+    WatchItems(combo);
+    return true;
+}
+
+void CSnmpComboBox::WatchItems(QComboBox *combo)
+{
+    for (QMetaObject::Connection &c : m_watch)
+        disconnect(c);
+    m_itemsStale = true;
+    QAbstractItemModel *model = combo->model();
+    const auto stale = [this] { m_itemsStale = true; };
+    // Rows appended to an up-to-date index join it; any other change makes it stale.
+    m_watch[0] = connect(model, &QAbstractItemModel::rowsInserted, this,
+                         [this](const QModelIndex &parent, int first, int last) {
+                             if (m_itemsStale || parent.isValid() || first != m_indexedRows)
+                                 m_itemsStale = true;
+                             else
+                                 IndexRows(first, last);
+                         });
+    m_watch[1] = connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
+    m_watch[2] = connect(model, &QAbstractItemModel::dataChanged, this, stale);
+    m_watch[3] = connect(model, &QAbstractItemModel::modelReset, this, stale);
+    m_watch[4] = connect(model, &QAbstractItemModel::layoutChanged, this, stale);
+}
+
+void CSnmpComboBox::IndexRows(int first, int last) const
+{
+    QComboBox *c = Combo();
+    for (int row = first; c && row <= last; ++row) {
+        const QString text = c->itemText(row);
+        if (!m_items.contains(text))
+            m_items.insert(text, row);
+    }
+    m_indexedRows = last + 1;
 }
 
 bool CSnmpComboBox::SubclassDlgItem(int id, QWidget *parent)
@@ -41,7 +76,23 @@ QComboBox *CSnmpComboBox::Combo() const
 int CSnmpComboBox::FindExact(const QString &text) const
 {
     QComboBox *c = Combo();
-    return c ? c->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+    if (!c)
+        return -1;
+    if (m_itemsStale || m_indexedRows != c->count()) {
+        m_items.clear();
+        IndexRows(0, c->count() - 1);
+        m_itemsStale = false;
+    }
+    return m_items.value(text, -1);
+}
+
+bool CSnmpComboBox::AddChoice(const QString &text)
+{
+    QComboBox *c = Combo();
+    if (!c || FindExact(text) >= 0)
+        return false;
+    c->addItem(text);
+    return true;
 }
 
 void CSnmpComboBox::Bind(const QString &value)

@@ -4,6 +4,7 @@
 
 #include "comm/snmpctrl.h"
 
+#include <QHash>
 #include <QObject>
 #include <utility>
 
@@ -41,12 +42,25 @@ public:
     const QString &GetListSource() const { return m_listSource; }
     char GetAccess() const { return m_access; }
     QComboBox *Combo() const;
-    // Index of text in the list (exact, letter case included); -1 when missing.
+    // Index of text in the list (exact, letter case included); -1 when missing. A look-up in an
+    // index of the items, so that filling a long list stays linear.
     int FindExact(const QString &text) const;
+    // Adds text at the end of the list unless it is there already; true when added.
+    bool AddChoice(const QString &text);
 
     int snmpControlKind() const override { return SNMP_KIND_COMBOBOX; }
 
 private:
+    void WatchItems(QComboBox *combo);
+    void IndexRows(int first, int last) const;
+
+    // First index of each item text, for the first m_indexedRows rows; rebuilt when the list
+    // changed other than by appending.
+    mutable QHash<QString, int> m_items;
+    mutable int m_indexedRows = 0;
+    mutable bool m_itemsStale = true;
+    QMetaObject::Connection m_watch[5];
+
     QString m_objectName;
     QString m_listSource;
     QString m_currentText;

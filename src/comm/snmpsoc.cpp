@@ -794,10 +794,8 @@ void CSnmpSocket::ListWalk(CSnmpRequest *head)
         delete head;
         return;
     }
-    if (accepted && combo->FindExact(choice) < 0 && combo->Combo()) {
-        combo->Combo()->addItem(choice);
+    if (accepted && combo->AddChoice(choice))
         combo->SetModify(false);
-    }
 
     CSnmp_pdu next;
     next.SetPduType(SNMP_PDU_GETNEXT);

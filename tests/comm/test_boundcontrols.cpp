@@ -537,6 +537,42 @@ TEST_F(Bound, ComboBoxChoices)
     EXPECT_EQ(boxTexts(), QStringList{loadString(15)});
 }
 
+// The combo box finds its items through an index (a long list-source walk stays linear); the
+// index follows whatever else changes the list.
+TEST_F(Bound, ComboBoxFindsItsItemsAfterAnyChangeOfTheList)
+{
+    auto *box = add<QComboBox>(1064);
+    CSnmpComboBox combo;
+    ASSERT_TRUE(combo.Attach(box));
+    for (const char *text : {"a", "b", "c", "b"})
+        combo.AddChoice(QString::fromLatin1(text));
+    EXPECT_EQ(box->count(), 3) << "a choice is added once";
+    EXPECT_EQ(combo.FindExact("c"), 2);
+    EXPECT_EQ(combo.FindExact("C"), -1) << "letter case counts";
+
+    struct Case
+    {
+        const char *change;
+        std::function<void()> apply;
+        QList<QPair<QString, int>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"an item put in front", [&] { box->insertItem(0, "z"); }, {{"z", 0}, {"a", 1}, {"c", 3}}},
+        {"an item removed", [&] { box->removeItem(1); }, {{"a", -1}, {"b", 1}, {"c", 2}}},
+        {"an item renamed", [&] { box->setItemText(1, "y"); }, {{"b", -1}, {"y", 1}, {"c", 2}}},
+        {"an item appended by the window", [&] { box->addItem("d"); }, {{"d", 3}, {"c", 2}}},
+        {"the list cleared", [&] { box->clear(); }, {{"z", -1}, {"d", -1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        for (const auto &[text, at] : c.expected)
+            EXPECT_EQ(combo.FindExact(text), at) << text.toStdString();
+    }
+    EXPECT_TRUE(combo.AddChoice("c"));
+    EXPECT_EQ(combo.FindExact("c"), 0);
+}
+
 TEST_F(Bound, AccessLettersDecideGetAndSet)
 {
     struct Case
