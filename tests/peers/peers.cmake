@@ -1,2 +1,3 @@
 # The test peers themselves: the simulated CTV against net-snmp's tools, snmpd and in.tftpd.
 headend_test(test_peers SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_peers.cpp LIBS platform netsnmp LABELS peer)
+target_compile_definitions(test_peers PRIVATE HEADEND_MIBS_DIR="${PROJECT_SOURCE_DIR}/../shared/mibs")

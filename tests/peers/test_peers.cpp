@@ -299,6 +299,23 @@ TEST(SimModems, GeneratedModemsReplaceTheImageRows)
     }
 }
 
+TEST(SimDefaultImage, SnmptableV1ReadsTheModemTable)
+{
+    SimPeer sim;
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    // Its last get-next asks past every column's last row: an object must follow the table.
+    const ToolResult table = runTool(QStringLiteral("snmptable"),
+                                     {QStringLiteral("-v1"), QStringLiteral("-c"), QStringLiteral("public"),
+                                      QStringLiteral("-M"), QStringLiteral(HEADEND_MIBS_DIR), QStringLiteral("-m"),
+                                      QStringLiteral("DOCS-IF-MIB"), QStringLiteral("-Cf"), QStringLiteral(","),
+                                      QStringLiteral("-CH"), QStringLiteral("-Cb"), sim.target(),
+                                      QStringLiteral("DOCS-IF-MIB::docsIfCmtsCmStatusTable")});
+    EXPECT_EQ(table.exitCode, 0) << table.text().toStdString();
+    const QStringList rows = lines(table).filter(QStringLiteral("10.1.0."));
+    EXPECT_EQ(rows.size(), 4) << table.text().toStdString();
+    EXPECT_FALSE(table.text().contains(QStringLiteral("No entries")));
+}
+
 TEST(SimFaults, EachFaultShowsAsTheClientSeesIt)
 {
     struct Probe
