@@ -213,6 +213,12 @@ int Agent::validateSet(const netsnmp_variable_list *vb, const std::vector<Oid> &
             return SNMP_ERR_NOTWRITABLE;
         return vb->type == it->second.type ? SNMP_ERR_NOERROR : SNMP_ERR_WRONGTYPE;
     }
+    if (m_image.invalidRowColumnOf(name)) {
+        // A new row of such a table is made by setting its cells.
+        if (!settableType(vb->type))
+            return SNMP_ERR_WRONGTYPE;
+        return objects.size() < kMaxObjects ? SNMP_ERR_NOERROR : SNMP_ERR_RESOURCEUNAVAILABLE;
+    }
     Oid rowCell;
     if (!m_image.rowOf(name, rowCell)
         || (!objects.count(rowCell) && std::find(creating.begin(), creating.end(), rowCell) == creating.end()))
@@ -268,6 +274,13 @@ void Agent::commitSet(netsnmp_request_info *requests)
                 // A binding before this one may have destroyed the row; it stays destroyed.
                 it->second.raw = raw;
             }
+            continue;
+        }
+        // Setting the column to its invalid value removes the row (RFC1213 tables).
+        if (const auto *invalid = m_image.invalidRowColumnOf(name);
+            invalid && startsWith(name, invalid->first) && vb->type == ASN_INTEGER && vb->val.integer
+            && *vb->val.integer == invalid->second) {
+            m_image.removeRow(invalid->first, name);
             continue;
         }
         auto [it, created] = objects.try_emplace(name);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 
 namespace ctvsim {
@@ -242,7 +243,8 @@ bool Image::addLine(std::string_view line, std::string &error)
     std::string_view first = nextWord(rest);
     const bool isRowStatus = equalsNoCase(first, "ROWSTATUS");
     const bool isDefault = equalsNoCase(first, "DEFAULT");
-    if (isRowStatus || isDefault)
+    const bool isInvalidRow = equalsNoCase(first, "INVALIDROW");
+    if (isRowStatus || isDefault || isInvalidRow)
         first = nextWord(rest);
     Oid name;
     if (!parseOid(first, name)) {
@@ -252,6 +254,21 @@ bool Image::addLine(std::string_view line, std::string &error)
     if (!startsWith(name, kServedRoot) || name.size() == kServedRoot.size()) {
         error = "OID " + oidText(name) + " does not lie under .1.3.6.1";
         return false;
+    }
+    if (isInvalidRow) {
+        const std::string value(nextWord(rest));
+        char *end = nullptr;
+        const long number = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || !rest.empty()) {
+            error = "INVALIDROW needs a column and one integer value";
+            return false;
+        }
+        if (name.size() < kServedRoot.size() + 2) {
+            error = "INVALIDROW column " + oidText(name) + " is no table column";
+            return false;
+        }
+        invalidRowColumns.emplace_back(name, number);
+        return true;
     }
     if (isRowStatus) {
         if (!rest.empty()) {
@@ -376,6 +393,31 @@ void Image::destroyRow(const Oid &rowStatusCell)
         const Oid &name = it->first;
         if (name.size() == column->size() + instance.size()
             && std::equal(instance.begin(), instance.end(), name.begin() + column->size()))
+            it = objects.erase(it);
+        else
+            ++it;
+    }
+}
+
+const std::pair<Oid, long> *Image::invalidRowColumnOf(const Oid &name) const
+{
+    for (const auto &entry : invalidRowColumns) {
+        const Oid &column = entry.first;
+        // name = table entry . any column . instance
+        if (name.size() > column.size() && std::equal(column.begin(), column.end() - 1, name.begin()))
+            return &entry;
+    }
+    return nullptr;
+}
+
+void Image::removeRow(const Oid &column, const Oid &name)
+{
+    const Oid entry(column.begin(), column.end() - 1);
+    const Oid instance(name.begin() + static_cast<long>(column.size()), name.end());
+    for (auto it = objects.lower_bound(entry); it != objects.end() && startsWith(it->first, entry);) {
+        const Oid &cell = it->first;
+        if (cell.size() == column.size() + instance.size()
+            && std::equal(instance.begin(), instance.end(), cell.begin() + static_cast<long>(column.size())))
             it = objects.erase(it);
         else
             ++it;

@@ -59,9 +59,17 @@ public:
     // Erases every column of the row whose RowStatus cell is given.
     void destroyRow(const Oid &rowStatusCell);
 
+    // Tables whose rows are made by setting their cells and removed by setting one column to a
+    // value (RFC1213's ipRouteType and ipNetToMediaType invalid(2)): the column, or null when
+    // name lies in no such table.
+    const std::pair<Oid, long> *invalidRowColumnOf(const Oid &name) const;
+    // Erases every column of the row of name's instance in its table.
+    void removeRow(const Oid &column, const Oid &name);
+
     ObjectMap objects;
     std::vector<Oid> rowStatusColumns;
     ObjectMap defaults; // column OID -> value of a new row's cell
+    std::vector<std::pair<Oid, long>> invalidRowColumns;
 };
 
 // The cable-modem status table of DOCS-IF-MIB (docsIfCmtsCmStatusEntry).
