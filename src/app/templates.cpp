@@ -9,6 +9,7 @@
 #include "modems/customer.h"
 #include "modems/modemwatch.h"
 #include "modems/rlistvw.h"
+#include "shell/tvmconfigfrm.h"
 #include "shell/tvmdoc.h"
 
 namespace {
@@ -26,6 +27,20 @@ DocTemplate makeTemplate(const char *name, const char *doc, const char *frame, c
     t.newView = [](Document *, ChildFrame *f) { return new View(f); };
     return t;
 }
+// The CTV configuration window: its frame builds the tree and the tab window, whose first tab is
+// the template's view.
+DocTemplate ctvConfigurationTemplate()
+{
+    DocTemplate t = makeTemplate<CTVMDoc, CTVMConfigFrame, CRouteListView>("CTV configuration", "CTVMDoc",
+                                                                          "CTVMConfigFrame", "CRouteListView");
+    t.newView = [](Document *doc, ChildFrame *f) -> QWidget * {
+        auto *frame = static_cast<CTVMConfigFrame *>(f);
+        CCreateContext context{doc, frame, [](QWidget *parent) -> QWidget * { return new CRouteListView(parent); }};
+        frame->OnCreateClient(context);
+        return nullptr;
+    };
+    return t;
+}
 } // namespace
 
 QList<DocTemplate> ConsoleTemplates()
@@ -36,7 +51,7 @@ QList<DocTemplate> ConsoleTemplates()
         makeTemplate<CTVMDoc, CRemotePingFrame, CRPingView>("Ping Periodic", "CTVMDoc", "CRemotePingFrame", "CRPingView"),
         makeTemplate<CCmDoc, CModemWatchFrm, CModemWatchView>("Connected CMs Status", "CCmDoc", "CModemWatchFrm", "CModemWatchView"),
         makeTemplate<CCmDoc, CCmConfigFrame, CCmTabListViewEx>("CM window", "CCmDoc", "CCmConfigFrame", "CCmTabListViewEx"),
-        makeTemplate<CTVMDoc, CTVMConfigFrame, CRouteListView>("CTV configuration", "CTVMDoc", "CTVMConfigFrame", "CRouteListView"),
+        ctvConfigurationTemplate(),
         makeTemplate<CCabCfgDoc, CCabCfgFrame, CCabCfgMenuview>("configuration-file editor", "CCabCfgDoc", "CCabCfgFrame", "CCabCfgMenuview"),
         makeTemplate<CConfigDoc, CProEditFrame, CProEditView>("chassis-view editor", "CConfigDoc", "CProEditFrame", "CProEditView"),
         makeTemplate<CCustomerDoc, CCustomerDetailsFrm, CCustomerDetailsView>("customer management", "CCustomerDoc", "CCustomerDetailsFrm", "CCustomerDetailsView"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/tvmdoc.h"
+#include "shell/tvmconfigfrm.h"
 
 #include <QWidget>
 

@@ -9,6 +9,7 @@ namespace {
 MessageBoxResponder boxResponder;
 FileDialogResponder fileResponder;
 QList<MessageBoxCall> recorded;
+int beeps = 0;
 
 QMessageBox::Icon iconOf(unsigned style)
 {
@@ -94,5 +95,16 @@ void setFileDialogResponder(FileDialogResponder responder)
 
 void messageBeep()
 {
+    ++beeps;
     QApplication::beep();
+}
+
+int recordedBeeps()
+{
+    return beeps;
+}
+
+void clearRecordedBeeps()
+{
+    beeps = 0;
 }

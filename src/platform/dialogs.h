@@ -62,5 +62,7 @@ QString fileDialog(QWidget *parent, const FileDialogCall &call);
 using FileDialogResponder = std::function<QString(const FileDialogCall &)>;
 void setFileDialogResponder(FileDialogResponder responder);
 
-// The exclamation beep of a refused action.
+// The exclamation beep of a refused action. Every beep is counted, so tests see it.
 void messageBeep();
+int recordedBeeps();
+void clearRecordedBeeps();

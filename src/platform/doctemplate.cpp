@@ -49,6 +49,8 @@ ChildFrame *DocTemplate::openWindow(QMdiArea *area) const
         return nullptr;
     }
     frame->setDocument(doc);
+    // The window opener finds the windows of a template by this name.
+    frame->setProperty("docTemplate", name);
     if (QWidget *view = newView(doc, frame); view && !frame->widget())
         frame->setWidget(view);
     area->addSubWindow(frame);

@@ -27,6 +27,10 @@ void CMainFrame::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    QMenu *configuration = menuBar()->addMenu(QStringLiteral("&Configuration"));
+    m_ctvConfiguration = configuration->addAction(QStringLiteral("&Cable Tovrinhubline"), this, [this] { OnCtvConfiguration(); });
+    m_ctvConfiguration->setData(kCtvConfigurationCommand);
+    connect(configuration, &QMenu::aboutToShow, this, [this] { m_ctvConfiguration->setEnabled(IsCtvConfigurationEnabled()); });
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("Web site"), this, [] {
         if (CTVMApp *app = CTVMApp::instance())
@@ -50,7 +54,9 @@ LRESULT CMainFrame::windowProc(UINT msg, WPARAM wParam, LPARAM)
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
     m_timers.killTimer(kRefreshTimer);
+    m_closing = true;
     m_mdi->closeAllSubWindows();
+    m_closing = false;
     if (!m_mdi->subWindowList().isEmpty()) {
         // A window refused to close: the console stays.
         m_timers.setTimer(kRefreshTimer, kRefreshPeriodMs);
@@ -58,4 +64,17 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+}
+
+bool CMainFrame::IsCtvConfigurationEnabled() const
+{
+    // Until the device tree chooses devices: a current device with address and community.
+    const CTVMApp *app = CTVMApp::instance();
+    return app && !app->GetCurrentDeviceIp().isEmpty() && !app->GetCurrentCommunity().isEmpty();
+}
+
+void CMainFrame::OnCtvConfiguration()
+{
+    if (CTVMApp *app = CTVMApp::instance(); app && IsCtvConfigurationEnabled())
+        app->OpenDeviceWindow(kCtvConfigurationCommand, 0);
 }

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+class QAction;
 class QMdiArea;
 
 class CMainFrame : public QMainWindow, public MessageTarget
@@ -18,6 +19,13 @@ public:
     QMdiArea *mdiArea() const { return m_mdi; }
     bool IsRefreshTimerActive() const { return m_timers.isActive(kRefreshTimer); }
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // True while the console shuts down: device windows then close without a question.
+    bool IsClosing() const { return m_closing; }
+
+    // Configuration > "&Cable Tovrinhubline": the CTV configuration window of the current device.
+    static constexpr int kCtvConfigurationCommand = 40158;
+    bool IsCtvConfigurationEnabled() const;
+    void OnCtvConfiguration();
 
     static constexpr unsigned kRefreshTimer = 100;
     static constexpr int kRefreshPeriodMs = 120000;
@@ -29,5 +37,7 @@ private:
     void buildMenus();
 
     QMdiArea *m_mdi = nullptr;
+    bool m_closing = false;
+    QAction *m_ctvConfiguration = nullptr;
     WindowTimers m_timers;
 };

@@ -10,10 +10,15 @@
 #include "platform/strings.h"
 #include "shell/aboutdlg.h"
 #include "shell/cmdline.h"
+#include "shell/ctvobj.h"
 #include "shell/mainfrm.h"
+#include "shell/tvmdoc.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QUrl>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -202,7 +207,146 @@ QString CTVMApp::GetCurrentCommunity() const
     return appState().currentCommunity;
 }
 
-void CTVMApp::OpenDeviceWindow(int command, int mode)
+void CTVMApp::SetDeviceAddress(const QString &address)
+{
+    appState().currentDeviceIp = address;
+}
+
+void CTVMApp::SetDeviceCommunity(const QString &community)
+{
+    appState().currentCommunity = community;
+}
+
+void CTVMApp::SetSysObjectId(const QString &text)
+{
+    appState().currentSysObjectId = text;
+}
+
+void CTVMApp::SetCurrentCtv(CCtvObject *ctv)
+{
+    m_currentCtv = ctv;
+}
+
+CCtvObject *CTVMApp::GetCurrentCtv() const
+{
+    return m_currentCtv.data();
+}
+
+namespace {
+struct OpenerRow
+{
+    int command;
+    int templateIndex; // in the order the templates are registered
+    bool single;       // at most one window of the kind
+};
+
+constexpr OpenerRow kOpenerTable[] = {
+    {32810, 0, false}, {32910, 2, false}, {32911, 1, true},  {40151, 3, false},
+    {40158, 5, false}, {40189, 7, true},  {40199, 6, true},  {40208, 8, true},
+};
+
+const OpenerRow *openerRow(int command)
+{
+    for (const OpenerRow &row : kOpenerTable)
+        if (row.command == command)
+            return &row;
+    return nullptr;
+}
+} // namespace
+
+QString CTVMApp::WindowTitleText(int command)
+{
+    const QString text = loadString(command);
+    const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
+    return lineBreak < 0 ? text : text.mid(lineBreak + 1);
+}
+
+QString CTVMApp::ModeText(int mode)
+{
+    switch (mode) {
+    case 1: return QStringLiteral("Telco Return");
+    case 2: return QStringLiteral("Two way");
+    default: return QStringLiteral("Three way");
+    }
+}
+
+QString CTVMApp::GetCustomerDataPath() const
+{
+    return m_programFolder + QStringLiteral("customerdata");
+}
+
+ChildFrame *CTVMApp::OpenDeviceWindow(int command, int mode)
 {
     m_openRequests.append({command, appState().currentDeviceIp, appState().currentCommunity, mode});
+    const OpenerRow *row = openerRow(command);
+    if (!row || row->templateIndex >= m_templates.size() || !m_mainFrame)
+        return nullptr;
+    const DocTemplate &tmpl = m_templates[row->templateIndex];
+    const QString address = appState().currentDeviceIp;
+    const QString community = appState().currentCommunity;
+
+    QString title = WindowTitleText(command);
+    if (!row->single)
+        title = QStringLiteral("%1 - %2 %3 %4").arg(title, address, ModeText(m_deviceMode), QStringLiteral("Cable Tovrinhubline"));
+
+    QMdiArea *area = m_mainFrame->mdiArea();
+    for (QMdiSubWindow *sub : area->subWindowList()) {
+        auto *frame = qobject_cast<ChildFrame *>(sub);
+        if (!frame || frame->property("docTemplate").toString() != tmpl.name || !frame->document())
+            continue;
+        bool match = row->single;
+        if (!match) {
+            const auto *doc = qobject_cast<const CTVMDoc *>(frame->document());
+            match = doc && doc->GetDeviceAddress() == address && doc->GetCommunity() == community;
+        }
+        if (!match)
+            continue;
+        messageBeep();
+        area->setActiveSubWindow(frame);
+        frame->raise();
+        return frame;
+    }
+
+    if (command == 40208 && m_customerFileToPrepare) {
+        // The customer records start as a copy of the shipped sample, once per run.
+        const QString data = GetCustomerDataPath();
+        if (m_programFolder.isEmpty())
+            messageBox(m_mainFrame, QStringLiteral("Can't get the directory containing PGN.ini!"), QString(), MB_OK);
+        if (!QFile::exists(data) && QFile::exists(m_programFolder + QStringLiteral("cust.dat")))
+            QFile::copy(m_programFolder + QStringLiteral("cust.dat"), data);
+        m_customerFileToPrepare = false;
+    }
+    if (command == 40199)
+        title = QStringLiteral("New File : cm.cfg");
+    ChildFrame *frame = tmpl.openWindow(area);
+    if (frame && frame->document())
+        frame->document()->setTitle(title);
+    return frame;
+}
+
+bool CTVMApp::IsDeviceOpen()
+{
+    if (!m_mainFrame)
+        return false;
+    const QString address = appState().currentDeviceIp;
+    for (QMdiSubWindow *sub : m_mainFrame->mdiArea()->subWindowList()) {
+        auto *frame = qobject_cast<ChildFrame *>(sub);
+        const auto *doc = frame ? qobject_cast<const CTVMDoc *>(frame->document()) : nullptr;
+        if (!doc || doc->GetDeviceAddress() != address)
+            continue;
+        if (doc->GetDeviceMode() != m_deviceMode)
+            messageBox(m_mainFrame, QStringLiteral("Device ") + address + QStringLiteral(" already opened!"));
+        return true;
+    }
+    return false;
+}
+
+ChildFrame *CTVMApp::OpenCmWatchWindow()
+{
+    return m_mainFrame && m_templates.size() > 3 ? m_templates[3].openWindow(m_mainFrame->mdiArea()) : nullptr;
+}
+
+ChildFrame *CTVMApp::OpenConfigFileEditor()
+{
+    return m_mainFrame && m_templates.size() > 6 ? m_templates[6].openWindow(m_mainFrame->mdiArea()) : nullptr;
 }

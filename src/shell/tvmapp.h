@@ -10,7 +10,9 @@
 #include <QString>
 #include <memory>
 
+class CCtvObject;
 class CMainFrame;
+class ChildFrame;
 
 class CTVMApp
 {
@@ -47,12 +49,21 @@ public:
     void SetCurrentDevice(const QString &address, const QString &community);
     QString GetCurrentDeviceIp() const;
     QString GetCurrentCommunity() const;
+    void SetDeviceAddress(const QString &address);
+    void SetDeviceCommunity(const QString &community);
+    void SetSysObjectId(const QString &text);
     int GetDeviceMode() const { return m_deviceMode; }
     void SetDeviceMode(int mode) { m_deviceMode = mode; }
+    void SetDeviceType(int mode) { m_deviceMode = mode; }
     int GetUpstreamIndex() const { return m_upstreamIndex; }
     void SetUpstreamIndex(int index) { m_upstreamIndex = index; }
+    // The device object of the current device; not owned, null once it is released.
+    void SetCurrentCtv(CCtvObject *ctv);
+    CCtvObject *GetCurrentCtv() const;
 
-    // Window opener. Device windows are not built yet: the request is recorded.
+    // Window opener: opens the window of a command for the current device, or brings the one
+    // already open to the front (with a beep). The second argument is ignored. The frame opened
+    // or brought forward; null when the command has no window.
     struct OpenRequest
     {
         int command = 0;
@@ -60,8 +71,18 @@ public:
         QString community;
         int mode = 0;
     };
-    void OpenDeviceWindow(int command, int mode);
+    ChildFrame *OpenDeviceWindow(int command, int unused = 0);
     const QList<OpenRequest> &OpenRequests() const { return m_openRequests; }
+    // The title text of a command's window: its string after the first line break.
+    static QString WindowTitleText(int command);
+    // Mode text of a device mode: 1 "Telco Return", 2 "Two way", otherwise "Three way".
+    static QString ModeText(int mode);
+    // The program folder followed by "customerdata".
+    QString GetCustomerDataPath() const;
+    // A window of any template for the current address (a different mode is reported).
+    bool IsDeviceOpen();
+    ChildFrame *OpenCmWatchWindow();
+    ChildFrame *OpenConfigFileEditor();
     bool SplashStarted() const { return m_splashStarted; }
 
 private:
@@ -77,4 +98,6 @@ private:
     bool m_splashStarted = false;
     StartResult m_startResult = StartResult::Failed;
     QList<OpenRequest> m_openRequests;
+    QPointer<CCtvObject> m_currentCtv;
+    bool m_customerFileToPrepare = true;
 };

@@ -89,7 +89,12 @@ TEST_F(Startup, TemplatesInOrderAndTheMainWindowMaximized)
         ASSERT_NE(frame->widget(), nullptr) << i;
         EXPECT_TRUE(typeid(*frame->document()) == *e.doc) << i << " " << typeid(*frame->document()).name();
         EXPECT_TRUE(typeid(*frame) == *e.frame) << i << " " << typeid(*frame).name();
-        EXPECT_TRUE(typeid(*frame->widget()) == *e.view) << i << " " << typeid(*frame->widget()).name();
+        // A device frame shows its first view inside its client (the configuration window's tab).
+        QWidget *view = frame->widget();
+        if (auto *device = qobject_cast<CTVMFrame *>(frame))
+            view = device->GetActiveView();
+        ASSERT_NE(view, nullptr) << i;
+        EXPECT_TRUE(typeid(*view) == *e.view) << i << " " << typeid(*view).name();
     }
     EXPECT_TRUE(app.MainFrame()->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(app.MainFrame()->windowTitle(), "Pelagon");

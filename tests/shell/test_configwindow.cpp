@@ -1,0 +1,518 @@
+// The CTV configuration window without a device: window opener and current device, configuration
+// tree, tab window, node table and the frame's device commands.
+#include "app/templates.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/strings.h"
+#include "shell/configmenuview.h"
+#include "shell/ctvobj.h"
+#include "shell/mainfrm.h"
+#include "shell/tabchildfrm.h"
+#include "shell/tvmapp.h"
+#include "shell/tvmconfigfrm.h"
+#include "support/tempdir.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A view that counts its reconnections, as the table and form views reconnect on WM_REINIT_VIEW.
+class ProbeView : public QWidget, public MessageTarget
+{
+public:
+    using QWidget::QWidget;
+    LRESULT windowProc(UINT msg, WPARAM, LPARAM) override
+    {
+        if (msg == WM_REINIT_VIEW)
+            ++reinits;
+        if (msg == WM_CLOSE)
+            ++closes;
+        return 1;
+    }
+    int reinits = 0;
+    int closes = 0;
+    bool pending = false; // unsent edits
+    int sets = 0;
+};
+
+class ConfigWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearRecordedMessageBoxes();
+        clearRecordedBeeps();
+        setMessageBoxResponder([this](const MessageBoxCall &) { return answer; });
+        dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=0\n");
+        app = std::make_unique<CTVMApp>(ConsoleTemplates(), dir.path());
+        ASSERT_TRUE(app->InitInstance(QString()));
+        for (const char *cls : {"CFilterListView", "CPrivacyAttributesView", "CTelcoAttributesView", "CArpListView"})
+            CTVMConfigFrame::SetViewMaker(QString::fromLatin1(cls), [](QWidget *parent) { return new ProbeView(parent); });
+    }
+    void TearDown() override
+    {
+        app->ExitInstance();
+        app.reset();
+        setMessageBoxResponder({});
+        setFileDialogResponder({});
+        CTVMFrame::SetSaveAllHook({});
+        CTVMFrame::SetSaveRestoreHook({});
+    }
+
+    CTVMConfigFrame *openConfiguration(const QString &address, const QString &community, int mode = 0)
+    {
+        app->SetCurrentDevice(address, community);
+        app->SetDeviceMode(mode);
+        return qobject_cast<CTVMConfigFrame *>(app->OpenDeviceWindow(40158));
+    }
+    QList<QMdiSubWindow *> windows() const { return app->MainFrame()->mdiArea()->subWindowList(); }
+    static QString activeLabel(CTVMConfigFrame *frame)
+    {
+        QString label;
+        CKORVELSEC3DTabWnd *tabs = frame->GetTabbedWnd()->GetTabWnd();
+        tabs->GetTabInfo(tabs->GetActiveTab(), &label, nullptr, nullptr);
+        return label;
+    }
+    static void choose(CTVMConfigFrame *frame, const QString &node)
+    {
+        QString text = node;
+        sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&text));
+    }
+
+    TempDir dir;
+    std::unique_ptr<CTVMApp> app;
+    int answer = IDOK;
+};
+
+TEST_F(ConfigWindow, TitlesFollowTheCommandAndTheMode)
+{
+    struct Case
+    {
+        int command;
+        int mode;
+        const char *title;
+    } cases[] = {
+        {40158, 2, " CTV Configuration - 10.1.1.5 Two way Cable Tovrinhubline"},
+        {40158, 1, " CTV Configuration - 10.1.1.5 Telco Return Cable Tovrinhubline"},
+        {40158, 0, " CTV Configuration - 10.1.1.5 Three way Cable Tovrinhubline"},
+        {32810, 3, "Counters - 10.1.1.5 Three way Cable Tovrinhubline"},
+        {40151, 7, "Connected CMs Status - 10.1.1.5 Three way Cable Tovrinhubline"},
+        {32911, 2, "Syslog"},
+        {40199, 2, "New File : cm.cfg"},
+        {40208, 2, " Customer Management "},
+    };
+    for (const Case &c : cases) {
+        app->SetCurrentDevice(QStringLiteral("10.1.1.5"), QString::number(c.command * 10 + c.mode));
+        app->SetDeviceMode(c.mode);
+        ChildFrame *frame = app->OpenDeviceWindow(c.command);
+        ASSERT_NE(frame, nullptr) << c.command;
+        EXPECT_EQ(frame->windowTitle(), QString::fromLatin1(c.title)) << c.command << " mode " << c.mode;
+    }
+    EXPECT_EQ(app->OpenDeviceWindow(61218), nullptr);
+    EXPECT_EQ(app->OpenDeviceWindow(12345), nullptr);
+}
+
+TEST_F(ConfigWindow, ADeviceWindowIsReusedForTheSameAddressAndCommunity)
+{
+    CTVMConfigFrame *first = openConfiguration("10.1.1.5", "private");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(recordedBeeps(), 0);
+    CTVMConfigFrame *second = openConfiguration("10.1.1.5", "other");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(windows().size(), 2);
+
+    EXPECT_EQ(openConfiguration("10.1.1.5", "private"), first);
+    EXPECT_EQ(recordedBeeps(), 1);
+    EXPECT_EQ(app->MainFrame()->mdiArea()->activeSubWindow(), first);
+    EXPECT_EQ(windows().size(), 2);
+
+    // One syslog window, whatever the device.
+    ChildFrame *syslog = app->OpenDeviceWindow(32911);
+    app->SetCurrentDevice("10.9.9.9", "x");
+    EXPECT_EQ(app->OpenDeviceWindow(32911), syslog);
+    EXPECT_EQ(recordedBeeps(), 2);
+}
+
+TEST_F(ConfigWindow, CustomerDataIsCopiedOnceAndOnlyWhenMissing)
+{
+    dir.write("cust.dat", "sample");
+    ChildFrame *customers = app->OpenDeviceWindow(40208);
+    ASSERT_NE(customers, nullptr);
+    EXPECT_EQ(dir.read("customerdata"), "sample");
+    customers->close();
+    QFile::remove(dir.file("customerdata"));
+    dir.write("cust.dat", "changed");
+    ASSERT_NE(app->OpenDeviceWindow(40208), nullptr);
+    EXPECT_FALSE(QFile::exists(dir.file("customerdata"))) << "prepared once per run";
+}
+
+TEST_F(ConfigWindow, ExistingCustomerDataIsKept)
+{
+    dir.write("cust.dat", "sample");
+    dir.write("customerdata", "mine");
+    ASSERT_NE(app->OpenDeviceWindow(40208), nullptr);
+    EXPECT_EQ(dir.read("customerdata"), "mine");
+}
+
+TEST_F(ConfigWindow, TheDocumentCopiesTheCurrentDeviceOnce)
+{
+    CCtvObject ctv;
+    app->SetCurrentCtv(&ctv);
+    app->SetUpstreamIndex(7);
+    CTVMConfigFrame *frame = openConfiguration("10.1.1.5", "private", 2);
+    ASSERT_NE(frame, nullptr);
+    app->SetCurrentDevice("10.2.2.2", "public");
+    app->SetCurrentCtv(nullptr);
+    const CTVMDoc *doc = frame->GetDocument();
+    EXPECT_EQ(doc->GetDeviceAddress(), "10.1.1.5");
+    EXPECT_EQ(doc->GetCommunity(), "private");
+    EXPECT_EQ(doc->GetDeviceMode(), 2);
+    EXPECT_EQ(doc->GetUpstreamIndex(), 7);
+    EXPECT_EQ(doc->GetCtvObject(), &ctv);
+    frame->GetDocument()->SetCommunities("r", "rw");
+    EXPECT_EQ(doc->GetCommunity(), "rw");
+    frame->close();
+}
+
+// The nodes of a tree, depth first, folders with their children.
+QStringList treeTexts(const QTreeWidget *tree)
+{
+    QStringList out;
+    std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *item, int depth) {
+        out << QString(depth, QLatin1Char('>')) + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return out;
+}
+
+TEST_F(ConfigWindow, TheTreeFollowsTypeAndSlotInformation)
+{
+    struct Case
+    {
+        int type;
+        bool known;
+        bool telco, twoWay, globals, korvel;
+    } cases[] = {
+        {0, true, true, true, true, true},   {1, true, true, false, true, false},
+        {2, true, false, true, true, true},  {3, true, true, true, true, true},
+        {0, false, true, true, false, false}, {1, false, true, false, false, false},
+        {2, false, false, true, false, false}, {3, false, true, true, false, false},
+    };
+    for (const Case &c : cases) {
+        CCtvObject ctv;
+        ctv.SetDevType(c.type);
+        ctv.SetSlotInfoKnown(c.known);
+        app->SetCurrentCtv(&ctv);
+        CTVMConfigFrame *frame = openConfiguration("10.1.1.5", QStringLiteral("c%1%2").arg(c.type).arg(c.known));
+        ASSERT_NE(frame, nullptr);
+        const QStringList texts = treeTexts(frame->GetMenuView()->GetTreeCtrl());
+        const QString where = QStringLiteral("type %1 known %2: ").arg(c.type).arg(c.known) + texts.join(',');
+        EXPECT_EQ(texts.contains(">>Telco Return"), c.telco) << where.toStdString();
+        EXPECT_EQ(texts.contains(">>Two Way"), c.twoWay) << where.toStdString();
+        for (const char *node : {">Globals", ">Hosts", ">Filters", ">Chassis Connection Details", ">Class of Service",
+                                 ">Interface", ">>DHCP Configuration", ">>Cable IP Networks", ">>Users"})
+            EXPECT_EQ(texts.contains(QString::fromLatin1(node)), c.known) << node << " " << where.toStdString();
+        EXPECT_EQ(texts.contains(">>>Upstream Channel Korvel Ext. Details"), c.korvel) << where.toStdString();
+        for (const char *node : {">Baseline Privacy", ">>Authorizaton", ">>IP Routes", ">>ARP Info", ">RF Configuration"})
+            EXPECT_TRUE(texts.contains(QString::fromLatin1(node))) << node;
+        EXPECT_EQ(frame->GetMenuView()->Heading(), "Cable Tovrinhubline");
+        app->SetCurrentCtv(nullptr);
+        frame->close();
+    }
+}
+
+TEST_F(ConfigWindow, WithoutADeviceObjectEveryNodeShows)
+{
+    CTVMConfigFrame *frame = openConfiguration("10.1.1.5", "private");
+    ASSERT_NE(frame, nullptr);
+    const QStringList texts = treeTexts(frame->GetMenuView()->GetTreeCtrl());
+    EXPECT_TRUE(texts.contains(">>Telco Return"));
+    EXPECT_TRUE(texts.contains(">>>Upstream Channel Korvel Ext. Details"));
+    EXPECT_TRUE(texts.contains(">Globals"));
+    const QTreeWidgetItem *root = frame->GetMenuView()->GetTreeCtrl()->topLevelItem(0);
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_EQ(root->data(0, Qt::UserRole).toInt(), 2);
+}
+
+TEST_F(ConfigWindow, ExpandingAFolderShowsTheOpenPicture)
+{
+    CTVMConfigFrame *frame = openConfiguration("10.1.1.5", "private");
+    QTreeWidget *tree = frame->GetMenuView()->GetTreeCtrl();
+    QTreeWidgetItem *hosts = tree->findItems("Hosts", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(hosts, nullptr);
+    hosts->setExpanded(true);
+    EXPECT_EQ(hosts->data(0, CConfigMenuView::PictureRole).toInt(), CConfigMenuView::OpenFolder);
+    hosts->setExpanded(false);
+    EXPECT_EQ(hosts->data(0, CConfigMenuView::PictureRole).toInt(), CConfigMenuView::ClosedFolder);
+}
+
+TEST_F(ConfigWindow, NodesReplaceTheTab)
+{
+    CTVMConfigFrame *frame = openConfiguration("10.1.1.5", "private");
+    ASSERT_NE(frame, nullptr);
+    CKORVELSEC3DTabWnd *tabs = frame->GetTabbedWnd()->GetTabWnd();
+    EXPECT_EQ(activeLabel(frame), "IP Routes") << "the first tab, before any node";
+    EXPECT_EQ(tabs->GetTabCount(), 1);
+
+    struct Case
+    {
+        const char *node;
+        const char *label; // null: unchanged
+    } cases[] = {
+        {"Filters", "Files"},       {"Attributes", "Privacy Attributes"}, {"Hosts", nullptr},
+        {"no such node", nullptr},  {"IP Configuration", nullptr},        {"filters", nullptr},
+        {"Telco Attributes", "Attributes"}, {"Users", nullptr}, // its view has no maker here
+    };
+    QString expected = "IP Routes";
+    for (const Case &c : cases) {
+        QWidget *before = frame->GetActiveTabView();
+        choose(frame, c.node);
+        if (c.label)
+            expected = c.label;
+        EXPECT_EQ(activeLabel(frame), expected) << c.node;
+        EXPECT_EQ(tabs->GetTabCount(), 1) << c.node;
+        if (!c.label) {
+            EXPECT_EQ(frame->GetActiveTabView(), before) << c.node;
+        }
+    }
+    // The same node twice: a new view, which reads again.
+    choose(frame, "ARP Info");
+    QPointer<QWidget> first = frame->GetActiveTabView();
+    EXPECT_EQ(static_cast<ProbeView *>(first.data())->reinits, 1);
+    choose(frame, "ARP Info");
+    EXPECT_TRUE(first.isNull()) << "the view shown before is gone";
+    auto *second = static_cast<ProbeView *>(frame->GetActiveTabView());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->reinits, 1);
+    EXPECT_EQ(controlId(second), 100);
+    EXPECT_EQ(CKORVELSEC3DTabWnd::LabelOf(second), "ARP Table");
+}
+
+TEST_F(ConfigWindow, AClickOpensTheItemClicked)
+{
+    CTVMConfigFrame *frame = openConfiguration("10.1.1.5", "private");
+    QTreeWidget *tree = frame->GetMenuView()->GetTreeCtrl();
+    QTreeWidgetItem *filters = tree->findItems("Filters", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(filters, nullptr);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    emit tree->itemClicked(filters, 0);
+    EXPECT_EQ(activeLabel(frame), "Files");
+    // Enter opens the current item.
+    QTreeWidgetItem *attributes = tree->findItems("Attributes", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    tree->setCurrentItem(attributes);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree, &enter);
+    EXPECT_EQ(activeLabel(frame), "Privacy Attributes");
+}
+
+TEST_F(ConfigWindow, SwitchingTabsReconnectsEachViewEachTime)
+{
+    CKORVELSEC3DTabWnd tabs;
+    auto *a = static_cast<ProbeView *>(tabs.AddTab([](QWidget *p) { return new ProbeView(p); }, "A", 100));
+    auto *b = static_cast<ProbeView *>(tabs.AddTab([](QWidget *p) { return new ProbeView(p); }, "B", 100));
+    tabs.ActivateTab(0);
+    tabs.ActivateTab(0);
+    tabs.ActivateTab(1);
+    tabs.tabBar()->setCurrentIndex(0); // a click
+    tabs.ActivateTab(1);
+    EXPECT_EQ(a->reinits, 2);
+    EXPECT_EQ(b->reinits, 2);
+    EXPECT_EQ(tabs.GetActiveWindow(), b);
+    EXPECT_TRUE(b->isVisibleTo(&tabs));
+    EXPECT_FALSE(a->isVisibleTo(&tabs));
+}
+
+TEST_F(ConfigWindow, TabLabelsAreFittedToTheirWidth)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString text = "Upstream Channel Korvel Ext. Details";
+    EXPECT_EQ(CMySEC3DTabControl::FitLabel(metrics, text, 10000, 4), text);
+    const int width = metrics.horizontalAdvance("Upstream...") + 4;
+    const QString fitted = CMySEC3DTabControl::FitLabel(metrics, text, width, 4);
+    EXPECT_TRUE(fitted.endsWith("...")) << fitted.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(fitted) + 4, width);
+    EXPECT_TRUE(text.startsWith(fitted.chopped(3)));
+}
+
+struct SaveCall
+{
+    QString address, community;
+    int helpId = 0;
+    int mode = 0;
+    QString path;
+};
+
+TEST_F(ConfigWindow, DeviceCommandsGoToTheHooksWithTheDocumentsDevice)
+{
+    QList<SaveCall> calls;
+    CCtvObject ctv;
+    ctv.SetSlotInfoKnown(false);
+    app->SetCurrentCtv(&ctv);
+    CTVMConfigFrame *frame = openConfiguration("10.1.1.5", "private");
+    app->SetCurrentDevice("10.7.7.7", "other"); // a later current device changes nothing
+    frame->UpdateCommands();
+    for (int id : {32817, 32821, 32822})
+        EXPECT_FALSE(frame->CommandAction(id)->isEnabled()) << "no hooks, no slot information: " << id;
+
+    CTVMFrame::SetSaveAllHook([&](const QString &a, const QString &c, int help) { calls.append({a, c, help, 0, {}}); });
+    CTVMFrame::SetSaveRestoreHook([&](CTVMDoc *doc, int mode, const QString &path) {
+        calls.append({doc->GetDeviceAddress(), doc->GetCommunity(), 0, mode, path});
+    });
+    frame->UpdateCommands();
+    EXPECT_FALSE(frame->CommandAction(32817)->isEnabled()) << "slot information not yet known";
+    ctv.SetSlotInfoKnown(true); // the card poll answered: enabled without reopening
+    for (int id : {32817, 32821, 32822})
+        EXPECT_TRUE(frame->CommandAction(id)->isEnabled()) << id;
+
+    QStringList typed = {"/tmp/x/backup", "/tmp/x/b.cfg", QString(), "/tmp/x/r.ncf"};
+    setFileDialogResponder([&](const FileDialogCall &call) {
+        EXPECT_EQ(call.filter, "Config files (*.ncf) | *.ncf |All Files (*.*) | *.* ||");
+        EXPECT_EQ(call.directory, call.save ? "config.ncf" : "*.ncf");
+        return typed.takeFirst();
+    });
+    frame->CommandAction(32817)->trigger();
+    frame->CommandAction(32822)->trigger();
+    frame->CommandAction(32822)->trigger();
+    frame->CommandAction(32822)->trigger(); // cancelled
+    frame->CommandAction(32821)->trigger();
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(calls[0].address, "10.1.1.5");
+    EXPECT_EQ(calls[0].community, "private");
+    EXPECT_EQ(calls[0].helpId, 61220);
+    EXPECT_EQ(calls[1].path, "/tmp/x/backup.ncf");
+    EXPECT_EQ(calls[1].mode, 1);
+    EXPECT_EQ(calls[2].path, "/tmp/x/b.cfg");
+    EXPECT_EQ(calls[3].path, "/tmp/x/r.ncf");
+    EXPECT_EQ(calls[3].mode, 2);
+    EXPECT_EQ(calls[3].address, "10.1.1.5");
+    app->SetCurrentCtv(nullptr);
+}
+
+TEST_F(ConfigWindow, ToolbarCaptionsComeAfterTheLineBreak)
+{
+    CTVMConfigFrame *frame = openConfiguration("10.1.1.5", "private");
+    QStringList captions;
+    for (QAction *a : frame->GetToolBar()->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, QStringList({"Issue Get Command", "Issue Set Command", "Create ", " Edit", " Delete", " Graph",
+                                     "Save to NVRAM", "Save Configuration", "Restore Configuration", "Help"}));
+}
+
+TEST_F(ConfigWindow, TheMainFramesCommandOpensTheCurrentDevicesWindow)
+{
+    CMainFrame *main = app->MainFrame();
+    app->SetCurrentDevice(QString(), QString());
+    EXPECT_FALSE(main->IsCtvConfigurationEnabled());
+    main->OnCtvConfiguration();
+    EXPECT_TRUE(windows().isEmpty());
+    app->SetCurrentDevice("10.1.1.5", "private");
+    EXPECT_TRUE(main->IsCtvConfigurationEnabled());
+    main->OnCtvConfiguration();
+    ASSERT_EQ(windows().size(), 1);
+    EXPECT_TRUE(qobject_cast<CTVMConfigFrame *>(windows()[0]));
+}
+
+// A stand-in for the table views' routing: Exit and the pending question.
+class ProbeRouting : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        CTVMConfigFrame::ViewRouter router;
+        router.command = [](QWidget *view, int id) {
+            auto *probe = dynamic_cast<ProbeView *>(view);
+            if (probe && id == 102) {
+                ++probe->sets;
+                probe->pending = false;
+            }
+            return probe != nullptr;
+        };
+        router.enabled = [](QWidget *view, int id) { return dynamic_cast<ProbeView *>(view) ? int(id != 40140) : -1; };
+        router.askToSet = [](QWidget *view) {
+            auto *probe = dynamic_cast<ProbeView *>(view);
+            if (!probe)
+                return -1;
+            if (!probe->pending)
+                return 0;
+            if (messageBox(view, loadString(4), QString(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+                probe->pending = false;
+                return 0;
+            }
+            ++probe->sets;
+            probe->pending = false;
+            return 1;
+        };
+        CTVMConfigFrame::AddViewRouter(router);
+    }
+};
+const auto *const probeRouting = ::testing::AddGlobalTestEnvironment(new ProbeRouting);
+
+TEST_F(ConfigWindow, PendingEditsAreAskedAboutBeforeTheViewGoes)
+{
+    CTVMConfigFrame *frame = openConfiguration("10.1.1.5", "private");
+    choose(frame, "Filters");
+    auto *view = static_cast<ProbeView *>(frame->GetActiveTabView());
+    view->pending = true;
+    answer = IDYES;
+    choose(frame, "Attributes");
+    EXPECT_EQ(frame->GetActiveTabView(), view) << "Yes sets and stays";
+    EXPECT_EQ(view->sets, 1);
+    ASSERT_EQ(recordedMessageBoxes().size(), 1);
+    EXPECT_EQ(recordedMessageBoxes()[0].text, "Changes were made, do you want to set the values ?");
+
+    view->pending = true;
+    answer = IDNO;
+    choose(frame, "Attributes");
+    EXPECT_EQ(activeLabel(frame), "Privacy Attributes") << "No discards and goes on";
+
+    auto *attributes = static_cast<ProbeView *>(frame->GetActiveTabView());
+    attributes->pending = true;
+    answer = IDYES;
+    QPointer<CTVMConfigFrame> guard(frame);
+    frame->close();
+    EXPECT_FALSE(guard.isNull()) << "closing with pending edits: Yes sets, the window stays";
+    EXPECT_EQ(attributes->sets, 1);
+
+    // Shutting the console down asks nothing.
+    attributes->pending = true;
+    clearRecordedMessageBoxes();
+    app->MainFrame()->close();
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+TEST_F(ConfigWindow, TabFrameExitClosesUnlessTheViewSets)
+{
+    auto *frame = new CTabFrame;
+    app->MainFrame()->mdiArea()->addSubWindow(frame);
+    ASSERT_TRUE(frame->OnCreateClient({}));
+    frame->GetTabWnd()->AddTab([](QWidget *p) { return new ProbeView(p); }, "Ping", 100);
+    frame->GetTabWnd()->ActivateTab(0);
+    frame->show();
+    auto *view = static_cast<ProbeView *>(frame->GetActiveView());
+    view->pending = true;
+    answer = IDYES;
+    QPointer<CTabFrame> guard(frame);
+    frame->OnCommand(457);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_EQ(view->sets, 1);
+    ASSERT_EQ(recordedMessageBoxes().size(), 1);
+    EXPECT_EQ(recordedMessageBoxes()[0].text, "Changes were made, do you want to set the values ?");
+    frame->OnCommand(457); // nothing pending now
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+} // namespace
