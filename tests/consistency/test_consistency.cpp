@@ -28,6 +28,7 @@ struct Use
 {
     QString where;     // section and key, for the failure message
     bool index = false; // a table index: decoded from instances, never fetched
+    bool polled = false; // a variable of an information page: read by its poll form
 };
 
 using Uses = std::map<QString, QList<Use>>;
@@ -82,7 +83,7 @@ Uses namedObjects(const QString &settings)
             QString value = profile::readString(settings, section, key);
             value = value.left(value.indexOf(QRegularExpression(QStringLiteral("[;!]")))).trimmed();
             if (kVariableListSections.contains(lower)) {
-                uses[key] << Use{where, false};
+                uses[key] << Use{where, false, true};
             } else if (controlKey.match(key).hasMatch() || furtherSet.match(key).hasMatch()) {
                 if (value.startsWith(u'{'))
                     collectTable(value, where, uses);
@@ -124,6 +125,11 @@ TEST(Consistency, EveryObjectOfTheSettingsIsDefinedAndServed)
         SCOPED_TRACE(QStringLiteral("%1 (named in %2)").arg(name, describe(places)).toStdString());
         const auto definition = LookupOidDefinition(name);
         ASSERT_FALSE(definition->oid.isEmpty()) << "not defined in OID.INI";
+        for (const Use &u : places)
+            if (u.polled) {
+                ASSERT_FALSE(definition->pollOid.isEmpty()) << "no poll form in OID.INI";
+                EXPECT_NE(definition->pollType, 0) << "a poll form without a type";
+            }
         bool fetched = false;
         for (const Use &u : places)
             fetched = fetched || !u.index;
