@@ -1,5 +1,6 @@
 #include "comm/oiddict.h"
 
+#include "comm/oidtypes.h"
 #include "comm/utility.h"
 #include "platform/appstate.h"
 #include "platform/chartext.h"
@@ -40,7 +41,7 @@ int skipSeparators(const QString &s, int p)
 
 bool isSizedType(int type)
 {
-    return type == 4 || type == 10 || type == 11 || type == 13 || type == 14 || type == 17;
+    return OidTypeInfoOf(type).sized;
 }
 
 void parseControlForm(OidDefinition &d, const QString &s, int afterOid)
@@ -62,7 +63,7 @@ void parseControlForm(OidDefinition &d, const QString &s, int afterOid)
     d.enumeration = s.mid(skipSeparators(s, tokenEnd(s, typeStart)));
 
     const int comma = s.indexOf(QLatin1Char(','), typeStart);
-    if (d.type == 2) {
+    if (d.type == OID_INTEGER) {
         if (comma >= 0 && comma + 1 < s.size() && isDigit(s[comma + 1])) {
             d.min = leadingInt(QStringView(s).mid(comma + 1));
             const int next = s.indexOf(QLatin1Char(','), comma + 1);

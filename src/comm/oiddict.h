@@ -6,6 +6,8 @@
 // the next look-up; the file is parsed again only when its identity, size or time changed.
 #pragma once
 
+#include "comm/oidtypes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -35,7 +37,7 @@ struct OidDefinition
     QString accessToken;
     bool accessValid = true; // first letter W, M, R or I (or no access token at all)
     bool hasType = false;    // a token follows the access token
-    int type = 14;           // leading number of the type token; 14 without one
+    int type = OID_TEXT;     // leading number of the type token (an OidType); text without one
     int size = 0;
     int min = 0;
     int max = -1;

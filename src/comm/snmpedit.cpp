@@ -1,6 +1,7 @@
 #include "comm/snmpedit.h"
 
 #include "comm/oiddict.h"
+#include "comm/oidtypes.h"
 #include "comm/snmpreq.h"
 #include "comm/snmputility.h"
 
@@ -17,42 +18,12 @@ void CSnmpEdit::Bind(const QString &value)
     if (m_access == 'M')
         SetMinLength(1);
 
-    int maxLength = 0;
-    switch (m_type) {
-    case 2:
-    case 65:
-    case 66:
-    case 67:
-    case 70:
-    case 71:
-        SetParseStyle(PES_NUMBERS);
-        if (maximum >= minimum)
-            SetRange(minimum, maximum);
-        maxLength = size;
-        break;
-    case 3:
-    case 10:
-        SetParseStyle(PES_HEX);
-        maxLength = 2 * size;
-        break;
-    case 4:
-        SetParseStyle(PES_DOTTED);
-        maxLength = size;
-        break;
-    case 6: SetParseStyle(PES_DOTTED); break;
-    case 11: SetParseStyle(PES_DATE); break;
-    case 13: SetParseStyle(PES_TIME); break;
-    case 14: maxLength = size; break;
-    case 17:
-        SetParseStyle(PES_MAC);
-        if (size != 0)
-            maxLength = 2 * size + 5;
-        break;
-    case 64: SetParseStyle(PES_IPADDR); break;
-    case 69: SetParseStyle(PES_NETADDR); break;
-    default: break;
-    }
-    if (size != 0 && maxLength > 0)
+    const OidTypeInfo type = OidTypeInfoOf(m_type);
+    if (type.editStyle != 0)
+        SetParseStyle(type.editStyle);
+    if (type.numeric && maximum >= minimum)
+        SetRange(minimum, maximum);
+    if (const int maxLength = type.MaxEditLength(size); maxLength > 0)
         SetMaxLength(maxLength);
 }
 

@@ -1,6 +1,7 @@
 #include "comm/snmpreq.h"
 
 #include "comm/oiddict.h"
+#include "comm/oidtypes.h"
 #include "comm/snmpctrl.h"
 #include "comm/snmputility.h"
 #include "platform/chartext.h"
@@ -37,27 +38,6 @@ int delayValue(const QString &text)
     if (!ok || value < 0)
         return 0;
     return int(std::min<long long>(value, 0x7FFFFFFF));
-}
-
-// The syntax a set of a dictionary type travels with.
-int syntaxOfType(int type)
-{
-    switch (type) {
-    case 10:
-    case 11:
-    case 12:
-    case 14:
-    case 16:
-    case 17:
-    case 25: // DateAndTime is an OCTET STRING on the wire; 25 is no SNMP syntax
-        return SNMP_SYNTAX_OCTETS;
-    case 13:
-        return SNMP_SYNTAX_TIMETICKS;
-    case 15:
-        return SNMP_SYNTAX_GAUGE32;
-    default:
-        return type;
-    }
 }
 
 void reportName(int stringId, const QString &name, CSnmpControl *control)
@@ -212,7 +192,7 @@ bool CSnmpRequest::AddVarbind(const QString &name, CSnmpControl *control, const 
     } else {
         QString wire = value;
         ParseObjectValue(name, wire);
-        added = m_pdu.AddToVbItem(oid, wire, syntaxOfType(GetObjectType(name)));
+        added = m_pdu.AddToVbItem(oid, wire, OidTypeInfoOf(GetObjectType(name)).wireSyntax);
     }
     if (!added) {
         reportName(33, name, control);

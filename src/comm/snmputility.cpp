@@ -208,35 +208,35 @@ void FormatValue(const OidDefinition &d, QString &value)
     if (d.oid.isEmpty() || !d.hasType)
         return;
     switch (d.type) {
-    case 4:
+    case OID_DOTTED_OCTETS:
         OctetsToDotted(QString(value), value);
         break;
-    case 10: {
+    case OID_HEX_OCTETS: {
         const int size = conversionSize(d);
         QString s = hexOf(value, size > 0 ? std::min<qsizetype>(value.size(), size) : value.size());
         padWithZeros(s, size);
         value = s;
         break;
     }
-    case 11:
+    case OID_DATE:
         value = formatDate(value);
         break;
-    case 12:
+    case OID_ADDRESS_MASK:
         value = formatAddressAndMask(value);
         break;
-    case 13:
+    case OID_TIME:
         value = formatTicks(value);
         break;
-    case 15:
+    case OID_UNSIGNED:
         value = QString::number(quint32(leadingNumberWrapped(value)));
         break;
-    case 16:
+    case OID_LABEL_OCTETS:
         value = formatLabelOctets(d, value);
         break;
-    case 17:
+    case OID_MAC:
         value = formatMac(value, conversionSize(d));
         break;
-    case 25:
+    case OID_DATE_AND_TIME:
         if (value.size() < 8)
             value = hexOf(value, value.size());
         else
@@ -254,7 +254,7 @@ void ParseValue(const OidDefinition &d, QString &value)
     if (d.oid.isEmpty() || !d.hasType)
         return;
     if (d.hasList) {
-        if (d.type == 16) {
+        if (d.type == OID_LABEL_OCTETS) {
             QString values;
             for (const QString &part : value.split(QLatin1Char(','))) {
                 qsizetype b = 0, e = part.size();
@@ -276,30 +276,30 @@ void ParseValue(const OidDefinition &d, QString &value)
         }
     }
     switch (d.type) {
-    case 4:
+    case OID_DOTTED_OCTETS:
         DottedToOctets(QString(value), value);
         break;
-    case 10:
-    case 16:
+    case OID_HEX_OCTETS:
+    case OID_LABEL_OCTETS:
         value = hexToOctets(value, conversionSize(d));
         break;
-    case 11:
+    case OID_DATE:
         value = parseDate(value, d.size);
         break;
-    case 12:
+    case OID_ADDRESS_MASK:
         value = parseAddressAndMask(value);
         break;
-    case 13:
+    case OID_TIME:
         value = parseTicks(value);
         break;
-    case 17: {
+    case OID_MAC: {
         QString t = value;
         t.remove(QLatin1Char('-'));
         t.remove(QLatin1Char(':'));
         value = hexToOctets(t, conversionSize(d));
         break;
     }
-    case 25:
+    case OID_DATE_AND_TIME:
         value = parseDateAndTime(value);
         break;
     default:
