@@ -105,14 +105,8 @@ CSnmpSocket::CSnmpSocket(QWidget *owner, const QString &address, const QString &
     QObject::connect(&m_beforeTimer, &QTimer::timeout, this, [this] {
         CSnmpRequest *part = m_delayed;
         m_delayed = nullptr;
-        if (!part)
-            return;
-        const auto alive = m_alive;
-        const bool ours = m_current && part->GetHead() == m_current;
-        if (Transmit(part) || !*alive || !ours)
-            return;
-        DropCurrent();
-        StartNext();
+        if (part)
+            SendPart(part);
     });
     QObject::connect(&m_afterTimer, &QTimer::timeout, this, [this] {
         CSnmpRequest *part = m_answered;
@@ -463,8 +457,8 @@ bool CSnmpSocket::Transmit(CSnmpRequest *part)
     }
     QString text;
     GetSNMPApiErrMessage(text);
-    if (m_current && part->GetHead() == m_current && m_current->GetPduType() == SNMP_PDU_SET && !QueuedSet())
-        m_setRequested = false;
+    if (m_current && part->GetHead() == m_current)
+        EndSet(m_current->GetPduType());
     NotifyError(text);
     return false;
 }
@@ -476,15 +470,21 @@ void CSnmpSocket::Launch(CSnmpRequest *part)
         m_beforeTimer.start(part->GetBeforeDelay());
         return;
     }
+    SendPart(part);
+}
+
+// Sends a part whose before delay is over; a refused part of the current request ends it.
+void CSnmpSocket::SendPart(CSnmpRequest *part)
+{
     const auto alive = m_alive;
     const bool ours = m_current && part->GetHead() == m_current;
     if (Transmit(part) || !*alive || !ours)
         return;
-    DropCurrent();
-    StartNext();
+    EndRequest(Ending::Failed);
 }
 
-// The next queued request goes, or the session becomes idle.
+// The next queued request goes, or the session becomes idle. A request refused at once ends
+// there, and the one after it goes.
 void CSnmpSocket::StartNext()
 {
     const auto alive = m_alive;
@@ -499,14 +499,14 @@ void CSnmpSocket::StartNext()
             return;
         if (!*alive)
             return;
-        DropCurrent();
+        Record(ReleaseCurrent(), Ending::Failed);
     }
     m_busy = false;
     m_current = nullptr;
 }
 
-// The current request ends without an answer.
-void CSnmpSocket::DropCurrent()
+// The current request leaves the session's hands: deleted, its parts forgotten.
+CSnmpSocket::Ended CSnmpSocket::ReleaseCurrent()
 {
     CSnmpRequest *head = m_current;
     m_current = nullptr;
@@ -516,19 +516,58 @@ void CSnmpSocket::DropCurrent()
         m_delayed = nullptr;
     }
     if (!head)
-        return;
-    const int type = head->GetPduType();
-    const bool forTable = isTable(firstControl(head));
+        return {};
+    const Ended ended{head->GetPduType(), isTable(firstControl(head))};
     delete head;
-    if (type == SNMP_PDU_GET && !forTable)
-        m_lastGetSucceeded = false;
-    EndedRequest(type);
+    return ended;
 }
 
-void CSnmpSocket::EndedRequest(int pduType)
+// What the end of a request changes: whether the last Get of the controls succeeded, and whether
+// a Set is still in progress.
+void CSnmpSocket::Record(const Ended &ended, Ending how)
 {
-    if (pduType == SNMP_PDU_SET && !SetPending())
+    if (ended.type == SNMP_PDU_GET && !ended.forTable)
+        m_lastGetSucceeded = how == Ending::Answered;
+    EndSet(ended.type);
+}
+
+// A Set that ends, answered or not, ends the Set in progress unless another Set waits.
+void CSnmpSocket::EndSet(int pduType)
+{
+    if (pduType == SNMP_PDU_SET && !QueuedSet())
         m_setRequested = false;
+}
+
+// The one place a request ends (its answers handed out, or dropped): then the next queued request
+// goes; with none left the session is idle, and after an answer or a finished walk the owner is
+// told done.
+void CSnmpSocket::Finish(const Ended &ended, Ending how)
+{
+    Record(ended, how);
+    if (m_queue.empty() && how != Ending::Failed) {
+        m_busy = false;
+        m_current = nullptr;
+        NotifyDone(ended.type);
+        return;
+    }
+    StartNext();
+}
+
+void CSnmpSocket::EndRequest(Ending how)
+{
+    Finish(ReleaseCurrent(), how);
+}
+
+// The current request failed: the owner is told, with the Set in progress already over unless
+// another waits, and then the request ends.
+void CSnmpSocket::FailCurrent(const std::function<void()> &tell)
+{
+    const auto alive = m_alive;
+    if (m_current)
+        EndSet(m_current->GetPduType());
+    tell();
+    if (*alive)
+        EndRequest(Ending::Failed);
 }
 
 // Drops everything when the owner window has been closed: nothing is sent after that.
@@ -581,97 +620,64 @@ LRESULT CSnmpSocket::RouteResponse(CSnmpSocket *session, QWidget *owner, WPARAM 
 
 LRESULT CSnmpSocket::OnSnmpResponse(WPARAM wParam, LPARAM lParam)
 {
-    const auto alive = m_alive;
-    if (wParam != 0) {
-        QString text;
-        GetSNMPApiErrMessage(text);
-        CSnmp_pdu scratch;
-        const bool read = ReceivePDU(scratch, wParam, lParam) != 0;
-        CSnmpRequest *part = read ? CSnmpRequest::FindPart(scratch.GetRequestId()) : m_inFlight;
-        // Only the outcome of the part in flight counts; anything else is stale.
-        if (!part || part != m_inFlight)
-            return 0;
-        m_inFlight = nullptr;
-        if (m_current && m_current->GetPduType() == SNMP_PDU_SET && !QueuedSet())
-            m_setRequested = false;
-        if (wParam == SNMP_NOTIFY_TIMEOUT)
-            NotifyTimeout();
-        else
-            NotifyError(text);
-        if (!*alive)
-            return 0;
-        DropCurrent();
-        StartNext();
-        return 0;
-    }
-
-    CSnmp_pdu scratch;
-    if (!ReceivePDU(scratch, wParam, lParam)) {
-        if (!m_inFlight)
-            return 0;
-        DisplaySNMPApiErrMessage();
-        if (!*alive)
-            return 0;
-        DropCurrent();
-        StartNext();
-        return 0;
-    }
-    CSnmpRequest *part = CSnmpRequest::FindPart(scratch.GetRequestId());
+    // A failure's text is read before its outcome: reading it makes the text the last error.
+    QString failure;
+    if (wParam != 0)
+        GetSNMPApiErrMessage(failure);
+    CSnmp_pdu answer;
+    const bool read = ReceivePDU(answer, wParam, lParam) != 0;
+    // Only the outcome of the part in flight counts; anything else is stale.
+    CSnmpRequest *part = read ? CSnmpRequest::FindPart(answer.GetRequestId()) : m_inFlight;
     if (!part || part != m_inFlight)
         return 0;
     m_inFlight = nullptr;
 
+    if (wParam == SNMP_NOTIFY_TIMEOUT) {
+        FailCurrent([this] { NotifyTimeout(); });
+        return 0;
+    }
+    if (wParam != 0) {
+        FailCurrent([this, &failure] { NotifyError(failure); });
+        return 0;
+    }
+    if (!read) {
+        FailCurrent([this] { DisplaySNMPApiErrMessage(); });
+        return 0;
+    }
+
     const CSnmp_pdu &asked = part->GetPdu();
     const int type = part->GetHead()->GetPduType();
-    if (scratch.GetErrStat() != 0) {
-        const bool walkEnd = scratch.GetErrStat() == SNMP_ERROR_NOSUCHNAME && type == SNMP_PDU_GETNEXT;
-        if (!walkEnd) {
-            QString text;
-            GetSNMPErrMessage(scratch, text);
-            int index = scratch.GetErrIndex() - 1;
-            if (index < 0)
-                index = 0;
-            QString oid;
-            if (index < scratch.GetVarbindCount())
-                oid = scratch.GetVbItemOid(index);
-            else if (index < asked.GetVarbindCount())
-                oid = asked.GetVbItemOid(index);
-            if (type == SNMP_PDU_SET && !QueuedSet())
-                m_setRequested = false;
-            NotifyError(text + QStringLiteral("\n@") + oid);
-            if (!*alive)
-                return 0;
-        }
-        DropCurrent();
+    if (answer.GetErrStat() != 0) {
         // A walk that ran off the end of the agent's objects is over like one that left its table.
-        if (walkEnd && m_queue.empty()) {
-            m_busy = false;
-            NotifyDone(type);
+        if (answer.GetErrStat() == SNMP_ERROR_NOSUCHNAME && type == SNMP_PDU_GETNEXT) {
+            EndRequest(Ending::WalkOver);
             return 0;
         }
-        StartNext();
+        QString text;
+        GetSNMPErrMessage(answer, text);
+        const int index = std::max(0, answer.GetErrIndex() - 1);
+        QString oid;
+        if (index < answer.GetVarbindCount())
+            oid = answer.GetVbItemOid(index);
+        else if (index < asked.GetVarbindCount())
+            oid = asked.GetVbItemOid(index);
+        FailCurrent([&] { NotifyError(text + QStringLiteral("\n@") + oid); });
         return 0;
     }
 
     if (type == SNMP_PDU_GETNEXT) {
         // A faulty agent that does not move forward must not keep a walk going for ever.
-        const int n = std::min(scratch.GetVarbindCount(), asked.GetVarbindCount());
+        const int n = std::min(answer.GetVarbindCount(), asked.GetVarbindCount());
         bool forward = n > 0;
         for (int i = 0; i < n && forward; ++i)
-            forward = oidGreater(scratch.GetVbItemOid(i), asked.GetVbItemOid(i));
+            forward = oidGreater(answer.GetVbItemOid(i), asked.GetVbItemOid(i));
         if (!forward) {
-            DropCurrent();
-            if (m_queue.empty()) {
-                m_busy = false;
-                NotifyDone(type);
-                return 0;
-            }
-            StartNext();
+            EndRequest(Ending::WalkOver);
             return 0;
         }
     }
 
-    part->GetPdu() = scratch;
+    part->GetPdu() = answer;
     if (part->GetAfterDelay() > 0) {
         m_answered = part;
         m_afterTimer.start(part->GetAfterDelay());
@@ -687,25 +693,16 @@ void CSnmpSocket::AfterAnswer(CSnmpRequest *part)
         Launch(next);
         return;
     }
-    const auto alive = m_alive;
     CSnmpRequest *head = m_current;
-    m_current = nullptr;
     if (!head)
         return;
-    const int type = head->GetPduType();
-    const bool forTable = isTable(firstControl(head));
+    const Ended ended{head->GetPduType(), isTable(firstControl(head))};
+    // The answers take the request (a list-source walk queues it again for its next row).
+    m_current = nullptr;
+    const auto alive = m_alive;
     DistributeResponse(head);
-    if (!*alive)
-        return;
-    if (type == SNMP_PDU_GET && !forTable)
-        m_lastGetSucceeded = true;
-    EndedRequest(type);
-    if (m_queue.empty()) {
-        m_busy = false;
-        NotifyDone(type);
-        return;
-    }
-    StartNext();
+    if (*alive)
+        Finish(ended, Ending::Answered);
 }
 
 void CSnmpSocket::DistributeResponse(CSnmpRequest *head)

@@ -124,12 +124,27 @@ private:
     QList<QWidget *> Walk() const;
     void TraceMissingControls(const QString &section, const QSet<int> &ids) const;
 
+    // How a request ends: answered (its answers handed out), a walk over (the agent's end, or
+    // an agent that stopped moving forward), or failed (the owner was told why).
+    enum class Ending { Answered, WalkOver, Failed };
+    // What of an ended request still counts once it is gone.
+    struct Ended
+    {
+        int type = 0;
+        bool forTable = false;
+    };
+
     bool Transmit(CSnmpRequest *part);
     void Launch(CSnmpRequest *part);
+    void SendPart(CSnmpRequest *part);
     void StartNext();
     void AfterAnswer(CSnmpRequest *part);
-    void DropCurrent();
-    void EndedRequest(int pduType);
+    Ended ReleaseCurrent();
+    void Record(const Ended &ended, Ending how);
+    void EndSet(int pduType);
+    void Finish(const Ended &ended, Ending how);
+    void EndRequest(Ending how);
+    void FailCurrent(const std::function<void()> &tell);
     void Abandon();
     void ListWalk(CSnmpRequest *head);
     bool SetPending() const;
@@ -137,21 +152,28 @@ private:
 
     QPointer<QWidget> m_owner;
     OwnerKind m_ownerKind = OwnerKind::Plain;
-    bool m_busy = false;
-    std::deque<CSnmpRequest *> m_queue;
     QString m_address;
     QString m_community;
-    bool m_setRequested = false;
-    std::vector<std::unique_ptr<CSnmpControl>> m_wrappers;
-    CSnmpRequest *m_current = nullptr;
     int m_maxVarbinds = 10;
+    std::vector<std::unique_ptr<CSnmpControl>> m_wrappers;
 
-    CSnmpRequest *m_inFlight = nullptr;  // the part sent and not yet answered
-    CSnmpRequest *m_delayed = nullptr;   // the part waiting for its before delay
-    CSnmpRequest *m_answered = nullptr;  // the part waiting for its after delay
+    // The request work. Idle: not busy, nothing current, nothing queued. Busy: m_current is the
+    // request being worked on (null only while its answers are handed out) and the others wait in
+    // m_queue; one part of the current request is waiting for its before delay, on the wire, or
+    // answered and waiting for its after delay.
+    bool m_busy = false;
+    CSnmpRequest *m_current = nullptr;
+    std::deque<CSnmpRequest *> m_queue;
+    CSnmpRequest *m_delayed = nullptr;  // the part waiting for its before delay
+    CSnmpRequest *m_inFlight = nullptr; // the part sent and not yet answered
+    CSnmpRequest *m_answered = nullptr; // the part waiting for its after delay
     QTimer m_beforeTimer;
     QTimer m_afterTimer;
+    // What the owner reads: a Set asked for and not over (IsSetInProgress), and whether the last
+    // Get of the controls succeeded (a group is set with every Set only then).
+    bool m_setRequested = false;
     bool m_lastGetSucceeded = false;
+    // The owner window was closed: nothing is sent any more.
     bool m_closed = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
