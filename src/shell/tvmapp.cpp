@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QUrl>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -74,16 +75,23 @@ bool CTVMApp::OpenLogFile()
 {
     appState().profilePath = ProfilePath();
     if (GetTraceLevel() != 0) {
+        // Not through a symbolic link planted in the program folder (it would truncate its target),
+        // and readable by the owner alone when made.
+        const int fd = ::open(QFile::encodeName(LogPath()).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         auto log = std::make_unique<QFile>(LogPath());
-        if (log->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (fd >= 0 && log->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             m_log = std::move(log);
             QFile *file = m_log.get();
             CSnmpSocket::SetTraceLogWriter([file](const QString &text) {
                 file->write(text.toUtf8());
                 file->flush();
             });
-        } else
+        } else {
+            if (fd >= 0)
+                ::close(fd);
             qWarning("Warning: failed to create log file");
+        }
     }
     return true;
 }
