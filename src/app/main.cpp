@@ -8,9 +8,33 @@
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+// Without a display Qt ends the program with its platform-plugin text alone; we say what is missing.
+bool displayChosen(int argc, char **argv)
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i][0] == '-' && argv[i][1] == '-' ? argv[i] + 1 : argv[i];
+        if (std::strcmp(arg, "-platform") == 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // Before anything slow: a SIGTERM during start-up is then an orderly close, not the default death.
+    catchShutdownSignals();
+    if (!displayChosen(argc, argv)) {
+        std::fprintf(stderr, "The console needs a display: start it in a desktop session (DISPLAY or WAYLAND_DISPLAY "
+                             "set), or set QT_QPA_PLATFORM=offscreen to run it without one.\n");
+        return 1;
+    }
     QApplication qapp(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Pelagon"));
 

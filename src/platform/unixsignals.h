@@ -4,5 +4,9 @@
 
 #include <functional>
 
-// Installs the handlers once; `onSignal` runs on the event loop (not in the signal handler).
+// Catches the signals from now on, before the application object exists: what arrives waits for
+// installShutdownSignals instead of ending the program with the default action.
+void catchShutdownSignals();
+// Catches the signals (once) and delivers them, those that waited too, to `onSignal` on the event
+// loop (not in the signal handler). Needs the application object.
 void installShutdownSignals(std::function<void(int signal)> onSignal);

@@ -18,11 +18,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <typeinfo>
 #include <unistd.h>
 
@@ -113,12 +116,28 @@ TEST_F(Startup, TraceLevelCreatesTheLog)
     ASSERT_TRUE(app.InitInstance("-ip10.1.1.5 -rwprivate"));
     EXPECT_TRUE(QFile::exists(dir.file("TOVAPP.Log")));
     EXPECT_EQ(QFile(dir.file("TOVAPP.Log")).size(), 0);
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.file("TOVAPP.Log")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     // The command line opens the Monitor window for the device and suppresses the splash.
     ASSERT_EQ(app.OpenRequests().size(), 1);
     EXPECT_EQ(app.OpenRequests()[0].command, 32810);
     EXPECT_EQ(app.OpenRequests()[0].address, "10.1.1.5");
     EXPECT_EQ(app.OpenRequests()[0].community, "private");
     EXPECT_FALSE(app.SplashStarted());
+    app.ExitInstance();
+}
+
+TEST_F(Startup, ALogThatIsASymbolicLinkIsNotFollowed)
+{
+    const QString target = dir.write("elsewhere.txt", "not the console's\n");
+    ASSERT_TRUE(QFile::link(target, dir.file("TOVAPP.Log")));
+    dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=1\n");
+    CTVMApp app(ConsoleTemplates(), dir.path());
+    ASSERT_TRUE(app.InitInstance("-ip"));
+    EXPECT_FALSE(app.HasLogFile()); // the console runs without a log
+    EXPECT_EQ(dir.read("elsewhere.txt"), "not the console's\n");
+    EXPECT_EQ(QFileInfo(dir.file("TOVAPP.Log")).symLinkTarget(), target);
     app.ExitInstance();
 }
 
@@ -207,26 +226,69 @@ TEST_F(Startup, WebSiteCommandOpensOnlyAWebAddress)
     app.ExitInstance();
 }
 
+// The console reads its settings beside its executable: a copy in a folder of our own.
+QString copyOfTheConsole(const TempDir &dir)
+{
+    const QString exe = dir.file("tovapp");
+    if (QFile::copy(HEADEND_CONSOLE_BINARY, exe))
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return exe;
+}
+
 TEST_F(Startup, TheConsoleProcessEndsCleanlyOnSigterm)
 {
-    // The console reads its settings beside its executable: run a copy in a folder of our own.
-    const QString exe = dir.file("tovapp");
-    ASSERT_TRUE(QFile::copy(HEADEND_CONSOLE_BINARY, exe));
-    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString exe = copyOfTheConsole(dir);
     dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=1\n");
+    // Qt reads its logging rules while it makes the application object, the slow first part of
+    // start-up: a FIFO in their place holds the console there until we close our end.
+    const QString rules = dir.file("rules.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(rules).constData(), 0600), 0);
+    for (const bool whileQtStarts : {true, false}) {
+        QFile::remove(dir.file("TOVAPP.Log"));
+        QProcess console;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (whileQtStarts)
+            env.insert("QT_LOGGING_CONF", rules);
+        console.setProcessEnvironment(env);
+        console.start(exe, {"-ip127.0.0.1", "-rwprivate"});
+        ASSERT_TRUE(console.waitForStarted(10000));
+        if (whileQtStarts) {
+            // Our end opens once the console has opened the rules for reading.
+            int fd = -1;
+            waitWithPump(30000, [&] {
+                if (fd < 0)
+                    fd = ::open(QFile::encodeName(rules).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return fd >= 0;
+            });
+            ASSERT_GE(fd, 0) << "the console never read its logging rules";
+            ::kill(pid_t(console.processId()), SIGTERM);
+            ::close(fd);
+        } else {
+            // The log appears during start-up, after Qt has started.
+            waitWithPump(30000, [&] { return QFile::exists(dir.file("TOVAPP.Log")); });
+            ASSERT_TRUE(QFile::exists(dir.file("TOVAPP.Log")));
+            ::kill(pid_t(console.processId()), SIGTERM);
+        }
+        ASSERT_TRUE(console.waitForFinished(30000)) << "the console did not end";
+        EXPECT_EQ(console.exitStatus(), QProcess::NormalExit) << whileQtStarts;
+        EXPECT_EQ(console.exitCode(), 0) << whileQtStarts << console.readAllStandardError().toStdString();
+    }
+}
+
+TEST_F(Startup, WithoutADisplayTheConsoleSaysWhatItNeeds)
+{
+    const QString exe = copyOfTheConsole(dir);
     QProcess console;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
     console.setProcessEnvironment(env);
-    console.start(exe, {"-ip127.0.0.1", "-rwprivate"});
-    ASSERT_TRUE(console.waitForStarted(10000));
-    // The log appears during start-up, after the signal handlers are in place.
-    waitWithPump(30000, [&] { return QFile::exists(dir.file("TOVAPP.Log")); });
-    ASSERT_TRUE(QFile::exists(dir.file("TOVAPP.Log")));
-    ::kill(pid_t(console.processId()), SIGTERM);
-    ASSERT_TRUE(console.waitForFinished(30000)) << "the console did not end";
+    console.start(exe, {});
+    ASSERT_TRUE(console.waitForFinished(30000));
     EXPECT_EQ(console.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(console.exitCode(), 0) << console.readAllStandardError().toStdString();
+    EXPECT_EQ(console.exitCode(), 1);
+    EXPECT_TRUE(console.readAllStandardError().contains("needs a display"));
 }
 
 } // namespace
