@@ -1,0 +1,219 @@
+#include "snmpui/snmpformview.h"
+
+#include "comm/utility.h"
+#include "comm/wndstyle.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/doctemplate.h"
+#include "platform/strings.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+
+constexpr int kGet = 1068;
+constexpr int kSet = 102;
+constexpr int kNew = 1063;
+constexpr int kEdit = 1219;
+constexpr int kDelete = 1064;
+constexpr int kHelp = 1066;
+constexpr int kExit = 457;
+constexpr int kGraph = 40140;
+constexpr int kList = 100;
+constexpr int kRuler = 1270;
+constexpr int kMaxTabStops = 10;
+
+// Horizontal dialog base unit of a font: the average width of the alphabet's letters.
+int dialogBaseUnit(const QFontMetrics &metrics)
+{
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return std::max(1, (metrics.horizontalAdvance(letters) / 26 + 1) / 2);
+}
+
+} // namespace
+
+QString StatusTime(const QTime &time)
+{
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    return QStringLiteral("%1:%2:%3")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.second(), 2, 10, QLatin1Char('0'));
+}
+
+CSnmpFormView::CSnmpFormView(int templateId, CSnmpDialog *rowEditor, QWidget *parent)
+    : QWidget(parent), m_templateId(templateId), m_rowEditor(rowEditor)
+{
+}
+
+CSnmpFormView::~CSnmpFormView()
+{
+    // The session goes while the view is whole: nothing it tells reaches a half-destroyed view.
+    m_session.reset();
+}
+
+bool CSnmpFormView::IsSetInProgress() const
+{
+    return m_session && m_session->IsSetInProgress();
+}
+
+bool CSnmpFormView::AskToSet()
+{
+    return m_session && m_session->AskToSet();
+}
+
+bool CSnmpFormView::OnSnmpValue(int, QString &)
+{
+    return true;
+}
+
+void CSnmpFormView::OnSnmpTimeout()
+{
+    // The session drops the request after telling: the cursor follows once it has.
+    QTimer::singleShot(0, this, [this] { SetAppWaitCursor(IsBusy()); });
+    ShowStatus(QStringLiteral("Timed out while communicating to the CTV at : ") + StatusTime(QTime::currentTime()));
+}
+
+void CSnmpFormView::OnSnmpError(const QString &text)
+{
+    messageBox(this, text);
+}
+
+void CSnmpFormView::OnSnmpDone(int)
+{
+    SetAppWaitCursor(IsBusy());
+    ShowStatus(QStringLiteral("Last updated at ") + StatusTime(QTime::currentTime()));
+}
+
+void CSnmpFormView::OnGet()
+{
+    ShowStatus(QStringLiteral("Getting information from CTV....."));
+    if (m_session)
+        m_session->GetAll(false);
+}
+
+void CSnmpFormView::OnSet()
+{
+    if (m_session)
+        m_session->SetAll(false);
+}
+
+void CSnmpFormView::OnHelp()
+{
+    long context = 0;
+    if (ReadHelpContext(SectionName(), context))
+        OpenHelpContext(context);
+}
+
+bool CSnmpFormView::DoCommand(int id)
+{
+    switch (id) {
+    case kGet: OnGet(); return true;
+    case kSet: OnSet(); return true;
+    case kNew: OnNew(); return true;
+    case kEdit: OnEdit(); return true;
+    case kDelete: OnDelete(); return true;
+    case kHelp: OnHelp(); return true;
+    case kExit: OnExit(); return true;
+    case kGraph: OnGraph(); return true;
+    default: return false;
+    }
+}
+
+int CSnmpFormView::IsCommandEnabled(int id) const
+{
+    switch (id) {
+    case kGet: return OnUpdateGet();
+    case kSet: return OnUpdateSet();
+    case kNew: return OnUpdateNew();
+    case kEdit: return OnUpdateEdit();
+    case kDelete: return OnUpdateDelete();
+    case kHelp: return OnUpdateHelp();
+    case kExit: return OnUpdateExit();
+    case kGraph: return OnUpdateGraph();
+    default: return -1;
+    }
+}
+
+void CSnmpFormView::OnInitialUpdate()
+{
+    if (!m_session) {
+        DoDataExchange();
+        auto *device = dynamic_cast<CDeviceDocument *>(FindDocumentOf(this));
+        if (!device) {
+            messageBox(this, loadString(7));
+            return;
+        }
+        // Binds the controls from the caption's section and fetches at once with a Get button.
+        m_session = std::make_unique<CSnmpSocket>(this, device->GetDeviceAddress(), device->GetCommunity());
+    }
+    SetListTabStops();
+}
+
+void CSnmpFormView::SetTarget(const QString &address, const QString &community)
+{
+    if (m_session)
+        m_session->SetTarget(address, community);
+}
+
+bool CSnmpFormView::IsBusy() const
+{
+    return m_session && m_session->IsBusy();
+}
+
+bool CSnmpFormView::IsModified() const
+{
+    return m_session && m_session->IsModified();
+}
+
+QList<int> CSnmpFormView::TabStopsFromRuler(const QString &ruler, const QFontMetrics &metrics)
+{
+    QList<int> stops;
+    const int base = dialogBaseUnit(metrics);
+    for (int i = 1; i < ruler.size() && stops.size() < kMaxTabStops; ++i)
+        if (ruler.at(i) != u'0')
+            stops << metrics.horizontalAdvance(ruler.left(i)) * 4 / base;
+    return stops;
+}
+
+void CSnmpFormView::SetListTabStops()
+{
+    QWidget *list = childById(this, kList);
+    auto *ruler = qobject_cast<QLabel *>(childById(this, kRuler));
+    // Whatever control 100 is, short of a list control, is a list box.
+    if (!list || !ruler || effectiveWindowClass(list) == QLatin1String("SysListView32") || ruler->text().size() <= 1)
+        return;
+    const QList<int> stops = TabStopsFromRuler(ruler->text(), QFontMetrics(font()));
+    if (stops.isEmpty())
+        return;
+    m_tabStops = stops;
+    list->setProperty("tabStops", QVariant::fromValue(stops));
+}
+
+LRESULT CSnmpFormView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SNMP_RESPONSE:
+        return CSnmpSocket::RouteResponse(m_session.get(), this, wParam, lParam);
+    case WM_REINIT_VIEW:
+        OnInitialUpdate();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+QString CSnmpFormView::SectionName() const
+{
+    QString section;
+    GetWindowSectionName(this, section);
+    return section;
+}
+
+void CSnmpFormView::ShowStatus(const QString &text)
+{
+    SendStatusText(this, 0, text);
+}
