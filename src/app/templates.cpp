@@ -11,6 +11,8 @@
 #include "modems/rlistvw.h"
 #include "shell/tvmconfigfrm.h"
 #include "shell/tvmdoc.h"
+#include "snmpui/snmpformview.h"
+#include "snmpui/snmpovw.h"
 
 namespace {
 template <class Doc, class Frame, class View>
@@ -41,10 +43,48 @@ DocTemplate ctvConfigurationTemplate()
     };
     return t;
 }
+// Form views and option views answer the device windows' commands through their virtual operations.
+void registerViewRouters()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    CTVMConfigFrame::ViewRouter forms;
+    forms.command = [](QWidget *view, int id) {
+        auto *form = qobject_cast<CSnmpFormView *>(view);
+        return form && (form->DoCommand(id) || true);
+    };
+    forms.enabled = [](QWidget *view, int id) {
+        auto *form = qobject_cast<CSnmpFormView *>(view);
+        return form ? std::max(0, form->IsCommandEnabled(id)) : -1;
+    };
+    forms.askToSet = [](QWidget *view) {
+        auto *form = qobject_cast<CSnmpFormView *>(view);
+        return form ? int(form->AskToSet()) : -1;
+    };
+    CTVMConfigFrame::AddViewRouter(forms);
+    CTVMConfigFrame::ViewRouter options;
+    options.command = [](QWidget *view, int id) {
+        auto *host = qobject_cast<CSnmpOptionView *>(view);
+        return host && (host->DoCommand(id) || true);
+    };
+    options.enabled = [](QWidget *view, int id) {
+        if (!qobject_cast<CSnmpOptionView *>(view))
+            return -1;
+        return int(id == 1068 || id == 102 || id == 1063 || id == 1219 || id == 1064 || id == 1066 || id == 457);
+    };
+    options.askToSet = [](QWidget *view) {
+        auto *host = qobject_cast<CSnmpOptionView *>(view);
+        return host ? int(host->AskToSet()) : -1;
+    };
+    CTVMConfigFrame::AddViewRouter(options);
+}
 } // namespace
 
 QList<DocTemplate> ConsoleTemplates()
 {
+    registerViewRouters();
     return {
         makeTemplate<CTVMDoc, CTVMFrame, CMonitor>("Monitor", "CTVMDoc", "CTVMFrame", "CMonitor"),
         makeTemplate<CConfigDoc, CSysLogFrame, CRowListView>("Syslog", "CConfigDoc", "CSysLogFrame", "CRowListView"),

@@ -3,6 +3,7 @@
 
 #include "platform/doctemplate.h"
 #include "shell/ctvobj.h"
+#include "snmpui/uiseams.h"
 
 #include <QMap>
 #include <QPointer>
@@ -15,14 +16,14 @@ class QToolBar;
 // The document of a device window: the device it was opened for travels with it. It copies the
 // application's current device once, when it is made; later changes of the current device never
 // reach it, only SetCommunities and the two setters do.
-class CTVMDoc : public Document
+class CTVMDoc : public Document, public CDeviceDocument
 {
     Q_OBJECT
 public:
     explicit CTVMDoc(QObject *parent = nullptr);
 
-    QString GetDeviceAddress() const { return m_address; }
-    QString GetCommunity() const { return m_community; }
+    QString GetDeviceAddress() const override { return m_address; }
+    QString GetCommunity() const override { return m_community; }
     void SetDeviceAddress(const QString &address);
     void SetCommunity(const QString &community);
     QString GetSysObjectId() const { return m_sysObjectId; }

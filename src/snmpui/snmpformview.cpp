@@ -142,15 +142,20 @@ void CSnmpFormView::OnInitialUpdate()
 {
     if (!m_session) {
         DoDataExchange();
-        auto *device = dynamic_cast<CDeviceDocument *>(FindDocumentOf(this));
+        Document *document = FindDocumentOf(this);
+        auto *device = dynamic_cast<CDeviceDocument *>(document);
         if (!device) {
             messageBox(this, loadString(7));
             return;
         }
+        // A device document that announces new communities retargets the session.
+        if (document->metaObject()->indexOfSignal("targetChanged(QString,QString)") >= 0)
+            connect(document, SIGNAL(targetChanged(QString,QString)), this, SLOT(OnDocumentTarget(QString,QString)));
         // Binds the controls from the caption's section and fetches at once with a Get button.
         m_session = std::make_unique<CSnmpSocket>(this, device->GetDeviceAddress(), device->GetCommunity());
     }
-    SetListTabStops();
+    if (const QList<int> stops = ApplyRulerTabStops(this); !stops.isEmpty())
+        m_tabStops = stops;
 }
 
 void CSnmpFormView::SetTarget(const QString &address, const QString &community)
@@ -179,18 +184,17 @@ QList<int> CSnmpFormView::TabStopsFromRuler(const QString &ruler, const QFontMet
     return stops;
 }
 
-void CSnmpFormView::SetListTabStops()
+QList<int> ApplyRulerTabStops(QWidget *window)
 {
-    QWidget *list = childById(this, kList);
-    auto *ruler = qobject_cast<QLabel *>(childById(this, kRuler));
+    QWidget *list = childById(window, kList);
+    auto *ruler = qobject_cast<QLabel *>(childById(window, kRuler));
     // Whatever control 100 is, short of a list control, is a list box.
     if (!list || !ruler || effectiveWindowClass(list) == QLatin1String("SysListView32") || ruler->text().size() <= 1)
-        return;
-    const QList<int> stops = TabStopsFromRuler(ruler->text(), QFontMetrics(font()));
-    if (stops.isEmpty())
-        return;
-    m_tabStops = stops;
-    list->setProperty("tabStops", QVariant::fromValue(stops));
+        return {};
+    const QList<int> stops = CSnmpFormView::TabStopsFromRuler(ruler->text(), QFontMetrics(window->font()));
+    if (!stops.isEmpty())
+        list->setProperty("tabStops", QVariant::fromValue(stops));
+    return stops;
 }
 
 LRESULT CSnmpFormView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -74,6 +74,10 @@ public:
 
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+public slots:
+    // The document's device changed its address or community.
+    void OnDocumentTarget(const QString &address, const QString &community) { SetTarget(address, community); }
+
 protected:
     // Attaches the derived view's own bound controls before the session binds the rest.
     virtual void DoDataExchange() {}
@@ -82,13 +86,14 @@ protected:
     void ShowStatus(const QString &text);
 
 private:
-    void SetListTabStops();
-
     int m_templateId = 0;
     CSnmpDialog *m_rowEditor = nullptr; // never used by the base
     std::unique_ptr<CSnmpSocket> m_session;
     QList<int> m_tabStops;
 };
 
-// "Last updated at " and the time of day in 12-hour form ("%I:%M:%S").
+// The time of day in 12-hour form ("%I:%M:%S"), as the status texts show it.
 QString StatusTime(const QTime &time);
+// Tab stops from ruler static 1270 for list box 100 of window (not for a list control): kept on the
+// list as its "tabStops" property (dialog units) and returned; none when there is no such pair.
+QList<int> ApplyRulerTabStops(QWidget *window);

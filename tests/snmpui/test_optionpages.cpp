@@ -1,0 +1,232 @@
+// Option pages in a sheet of an option view: the Get when a page becomes active, the question when
+// a changed page is left, page buttons, the device a page talks to, time-out boxes.
+#include "comm/sessionfixture.h"
+#include "peers/peers.h"
+#include "platform/appstate.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "snmpui/snmpovw.h"
+#include "support/tempdir.h"
+#include "uitestframe.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace sessiontest;
+using namespace uitest;
+
+namespace {
+
+const QByteArray kSettings = "[Trace]\nTraceLevel=0\n"
+                             "[Page One]\n594=sysName\n"
+                             "[Page Two]\n571=sysLocation\n";
+const QByteArray kDictionary = "[Object-Id]\n"
+                               "sysName=1.3.6.1.2.1.1.5.0 W 14,255\n"
+                               "sysLocation=1.3.6.1.2.1.1.6.0 W 14,255\n";
+const QString kName = QStringLiteral("1.3.6.1.2.1.1.5.0");
+const QString kLocation = QStringLiteral("1.3.6.1.2.1.1.6.0");
+
+class Page : public CSnmpOptionPage
+{
+public:
+    Page(const QString &caption, int editId) : CSnmpOptionPage(200)
+    {
+        setWindowTitle(caption);
+        setControlId(new QLineEdit(this), editId);
+        setControlId(new QPushButton(QStringLiteral("&Get"), this), IDC_PAGE_GET);
+        m_edit = editId;
+    }
+    QLineEdit *edit() const { return static_cast<QLineEdit *>(childById(this, m_edit)); }
+    void change(const QString &text)
+    {
+        edit()->setText(text);
+        edit()->setModified(true);
+    }
+
+private:
+    int m_edit;
+};
+
+// An option view with two pages; with a Set button (102) when asked.
+class View : public CSnmpOptionView
+{
+public:
+    explicit View(bool setButton) : CSnmpOptionView(300)
+    {
+        if (setButton) {
+            auto *set = new QPushButton(QStringLiteral("&Set"), this);
+            setControlId(set, 102);
+            set->hide();
+        }
+    }
+    void OnInitialUpdate() override
+    {
+        auto *sheet = new COptionSheet(this);
+        one = new Page(QStringLiteral("Page One"), 594);
+        two = new Page(QStringLiteral("Page Two - details"), 571);
+        sheet->AddPage(one);
+        sheet->AddPage(two);
+        SetSheet(sheet);
+        sheet->Create();
+    }
+    Page *one = nullptr;
+    Page *two = nullptr;
+};
+
+QStringList boxTexts()
+{
+    QStringList texts;
+    for (const MessageBoxCall &call : recordedMessageBoxes())
+        texts << call.text;
+    return texts;
+}
+
+class OptionPages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.write("TOVAPP.INI", kSettings);
+        dir.write("OID.INI", kDictionary);
+        appState().profilePath = dir.file("TOVAPP.INI");
+        answer = IDYES;
+        setMessageBoxResponder([this](const MessageBoxCall &call) { return onBox ? onBox(call) : answer; });
+        clearRecordedMessageBoxes();
+        CPelmSNMP::LoadWinSNMPDLL();
+        CPelmSNMP::SetTimeoutForTesting(600);
+    }
+    void TearDown() override
+    {
+        CPelmSNMP::SetTimeoutForTesting(0);
+        setMessageBoxResponder({});
+        appState().currentDeviceIp.clear();
+        appState().currentCommunity.clear();
+    }
+    void startSnmpd()
+    {
+        snmpd = std::make_unique<SnmpdPeer>();
+        ASSERT_TRUE(snmpd->isReady()) << snmpd->error().toStdString();
+        relay = std::make_unique<Relay>(snmpd->address(), snmpd->port());
+    }
+    // The requests of one kind, each as its OIDs.
+    QList<QStringList> seen(int tag) const
+    {
+        QList<QStringList> out;
+        for (const SeenRequest &r : relay->requests)
+            if (r.pduTag == tag)
+                out << r.oids;
+        return out;
+    }
+    static bool idle(const Page *p) { return p->GetSocket() && !p->IsBusy(); }
+
+    TempDir dir;
+    int answer = IDYES;
+    std::function<int(const MessageBoxCall &)> onBox;
+    std::unique_ptr<SnmpdPeer> snmpd;
+    std::unique_ptr<Relay> relay;
+};
+
+TEST_F(OptionPages, ActivationGetsAndALeftPageAsks)
+{
+    ASSERT_NO_FATAL_FAILURE(startSnmpd());
+    Frame frame(relay->target());
+    View *view = frame.adopt(new View(true));
+    view->OnInitialUpdate();
+    // The sheet and the first page both tell the host; the second Get is skipped while the first runs.
+    ASSERT_TRUE(waitFor([&] { return idle(view->one) && !view->one->edit()->text().isEmpty(); }));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(seen(0xA0), QList<QStringList>{QStringList{kName}});
+    EXPECT_EQ(view->two->GetSocket(), nullptr); // made when first shown
+
+    // No: the page changes, nothing is sent, the new page fetches.
+    view->one->change(QStringLiteral("first"));
+    answer = IDNO;
+    EXPECT_TRUE(view->GetSheet()->SetActivePage(1));
+    EXPECT_EQ(boxTexts(), QStringList{"Changes were made, do you want to set the values ?"});
+    ASSERT_TRUE(waitFor([&] { return idle(view->two) && seen(0xA0).size() == 2; }));
+    EXPECT_TRUE(seen(0xA3).isEmpty());
+    EXPECT_TRUE(view->one->IsModified()); // its changes stay pending
+
+    // Yes while the page is busy: the Set goes after the Get, and the page stays.
+    view->two->change(QStringLiteral("second"));
+    clearRecordedMessageBoxes();
+    answer = IDYES;
+    view->two->GetSocket()->GetAll(true);
+    ASSERT_TRUE(view->two->IsBusy());
+    EXPECT_FALSE(view->GetSheet()->SetActivePage(0));
+    EXPECT_EQ(view->GetSheet()->GetActiveIndex(), 1);
+    EXPECT_EQ(boxTexts().size(), 1);
+    ASSERT_TRUE(waitFor([&] { return !seen(0xA3).isEmpty() && idle(view->two); }));
+    EXPECT_EQ(seen(0xA3), QList<QStringList>{QStringList{kLocation}});
+    EXPECT_EQ(relay->requests.last().pduTag, 0xA3);
+}
+
+TEST_F(OptionPages, WithoutASetButtonNoQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(startSnmpd());
+    Frame frame(relay->target());
+    View *view = frame.adopt(new View(false));
+    view->OnInitialUpdate();
+    ASSERT_TRUE(waitFor([&] { return idle(view->one); }));
+    view->one->change(QStringLiteral("pending"));
+    EXPECT_TRUE(view->GetSheet()->SetActivePage(1));
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    EXPECT_TRUE(view->one->IsModified());
+}
+
+TEST_F(OptionPages, PageButtonsReachTheHost)
+{
+    ASSERT_NO_FATAL_FAILURE(startSnmpd());
+    Frame frame(relay->target());
+    View *view = frame.adopt(new View(true));
+    view->OnInitialUpdate();
+    ASSERT_TRUE(waitFor([&] { return idle(view->one); }));
+    waitFor([] { return false; }, 100);
+    const qsizetype before = relay->requests.size();
+    static_cast<QPushButton *>(childById(view->one, IDC_PAGE_GET))->click();
+    ASSERT_TRUE(waitFor([&] { return relay->requests.size() == before + 1 && idle(view->one); }));
+    EXPECT_EQ(relay->requests.last().pduTag, 0xA0);
+}
+
+TEST_F(OptionPages, APageOutsideADeviceWindowKeepsTheDeviceOfItsFirstShow)
+{
+    ASSERT_NO_FATAL_FAILURE(startSnmpd());
+    appState().currentDeviceIp = relay->target();
+    appState().currentCommunity = QStringLiteral("private");
+    View view(true);
+    view.OnInitialUpdate();
+    ASSERT_TRUE(waitFor([&] { return idle(view.one); }));
+    appState().currentDeviceIp = QStringLiteral("127.0.0.1:9");
+    view.GetSheet()->SetActivePage(1); // made now: the current device
+    ASSERT_TRUE(waitFor([&] { return idle(view.two); }));
+    const qsizetype before = relay->requests.size();
+    view.GetSheet()->SetActivePage(0); // made before the change: its own device
+    ASSERT_TRUE(waitFor([&] { return relay->requests.size() == before + 1 && idle(view.one); }));
+    EXPECT_EQ(relay->requests.last().oids, QStringList{kName});
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+TEST_F(OptionPages, OneTimeOutBoxAtATime)
+{
+    SimPeer sim(SimPeer::Options().drop());
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    Frame frame(sim.target());
+    View *view = frame.adopt(new View(true));
+    int shown = 0;
+    // The box stays up (its own event loop serves the console) until the second request timed out too.
+    onBox = [&](const MessageBoxCall &) {
+        ++shown;
+        waitFor([&] { return !view->one->IsBusy(); }, 8000);
+        return IDOK;
+    };
+    view->OnInitialUpdate();
+    ASSERT_TRUE(waitFor([&] { return view->one->GetSocket() != nullptr; }));
+    view->one->DoGet(true); // a second request queued behind the first
+    ASSERT_TRUE(waitFor([&] { return shown > 0 && !view->one->IsBusy(); }));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(boxTexts(), QStringList{"SNMP Request timed out"});
+}
+
+} // namespace
