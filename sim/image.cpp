@@ -329,7 +329,37 @@ bool Image::load(const std::string &path, std::string &error)
     return true;
 }
 
-void Image::generateModems(unsigned n)
+void Image::generateCards(unsigned k)
+{
+    for (const Oid &table : {kCardEntry, kChannelEntry}) {
+        auto first = objects.lower_bound(table);
+        auto last = first;
+        while (last != objects.end() && startsWith(last->first, table))
+            ++last;
+        objects.erase(first, last);
+    }
+    auto put = [this](const Oid &entry, unsigned column, const Oid &instance, Object value) {
+        Oid name = entry;
+        name.push_back(column);
+        name.insert(name.end(), instance.begin(), instance.end());
+        objects[name] = std::move(value);
+    };
+    // Card types: empty(1), masterCableTovrinhubline(2), upstreamManagementCard(3).
+    auto card = [&](unsigned slot, long type, const std::string &ident) {
+        put(kCardEntry, 2, {slot}, integerObject(type, true));
+        Object text = bytesObject(ASN_OCTET_STR, ident);
+        put(kCardEntry, 3, {slot}, text);
+    };
+    card(0, 2, "ctv/nic/mod");
+    for (unsigned slot = 1; slot <= k; ++slot) {
+        card(slot, 3, "2.1 1.0 revB");
+        for (unsigned channel = 1; channel <= 2; ++channel)
+            put(kChannelEntry, 3, {slot, channel}, integerObject(1, true)); // connect(1)
+    }
+    card(k + 1, 1, "");
+}
+
+void Image::generateModems(unsigned n, unsigned cards)
 {
     auto first = objects.lower_bound(kCmStatusEntry);
     auto last = first;
@@ -338,6 +368,11 @@ void Image::generateModems(unsigned n)
     objects.erase(first, last);
     for (unsigned i = 1; i <= n; ++i) {
         for (auto &[column, value] : modemCells(i)) {
+            if (column == 5 && cards > 0) {
+                // 4 x slot + channel + 1 over the connected channels, in turn.
+                const unsigned k = (i - 1) % (2 * cards);
+                value = integerObject(static_cast<long>(4 * (k / 2 + 1) + (k % 2 + 1) + 1));
+            }
             Oid name = kCmStatusEntry;
             name.push_back(column);
             name.push_back(i);

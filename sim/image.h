@@ -47,8 +47,12 @@ public:
     bool load(const std::string &path, std::string &error);
     // One line of the image format; false with a reason for a malformed line.
     bool addLine(std::string_view line, std::string &error);
-    // Replaces the rows of docsIfCmtsCmStatusTable with n generated modems.
-    void generateModems(unsigned n);
+    // Replaces the rows of docsIfCmtsCmStatusTable with n generated modems; with cards, their
+    // upstreams are the channels 1 and 2 of the upstream cards in slots 1..cards, in turn.
+    void generateModems(unsigned n, unsigned cards = 0);
+    // Replaces the card and channel tables: a master card in slot 0, upstream cards in slots
+    // 1..k with channels 1 and 2 connected, and an empty slot k+1.
+    void generateCards(unsigned k);
 
     // The RowStatus column governing oid's row, with the row's instance; false if none.
     bool rowOf(const Oid &name, Oid &rowStatusCell) const;
@@ -77,5 +81,9 @@ inline const Oid kCmStatusEntry = {1, 3, 6, 1, 2, 1, 10, 127, 1, 3, 3, 1};
 // Everything served lies under internet; one registration covers it.
 inline const Oid kServedRoot = {1, 3, 6, 1};
 constexpr unsigned kMaxModems = 100000;
+// Cards, channels and device commands of the CTV (the console's private arc .4).
+inline const Oid kCardEntry = {1, 3, 6, 1, 4, 1, 32473, 4, 1, 1};
+inline const Oid kChannelEntry = {1, 3, 6, 1, 4, 1, 32473, 4, 2, 1};
+constexpr unsigned kMaxCards = 62;
 
 } // namespace ctvsim

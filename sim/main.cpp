@@ -45,6 +45,7 @@ const char kUsage[] =
     "  --read-community TEXT     read community (default public)\n"
     "  --write-community TEXT    read-write community (default private)\n"
     "  --modems N                replace the image's cable modems by N generated ones\n"
+    "  --cards K                 replace the image's cards by a master card and K upstream cards\n"
     "  --drop                    never answer (the client times out)\n"
     "  --delay MS                answer every request MS milliseconds late\n"
     "  --error PREFIX=STATUS     answer requests for objects under PREFIX with STATUS\n"
@@ -145,13 +146,14 @@ bool openEndpoint(const std::string &spec)
 
 int main(int argc, char **argv)
 {
-    enum { kListen = 1000, kImage, kRead, kWrite, kModems, kDrop, kDelay, kError, kRepeat, kHelp };
+    enum { kListen = 1000, kImage, kRead, kWrite, kModems, kCards, kDrop, kDelay, kError, kRepeat, kHelp };
     static const option longOptions[] = {
         {"listen", required_argument, nullptr, kListen},
         {"image", required_argument, nullptr, kImage},
         {"read-community", required_argument, nullptr, kRead},
         {"write-community", required_argument, nullptr, kWrite},
         {"modems", required_argument, nullptr, kModems},
+        {"cards", required_argument, nullptr, kCards},
         {"drop", no_argument, nullptr, kDrop},
         {"delay", required_argument, nullptr, kDelay},
         {"error", required_argument, nullptr, kError},
@@ -164,6 +166,7 @@ int main(int argc, char **argv)
     std::string listen = "127.0.0.1:1161";
     std::string imagePath = CTVSIM_DEFAULT_IMAGE;
     long modems = -1;
+    long cards = -1;
     int c = 0;
     while ((c = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
         const std::string arg = optarg ? optarg : "";
@@ -185,6 +188,11 @@ int main(int argc, char **argv)
             if (!parseUnsigned(optarg, ctvsim::kMaxModems, n))
                 return usageError("--modems takes 0 to " + std::to_string(ctvsim::kMaxModems));
             modems = static_cast<long>(n);
+            break;
+        case kCards:
+            if (!parseUnsigned(optarg, ctvsim::kMaxCards, n))
+                return usageError("--cards takes 0 to " + std::to_string(ctvsim::kMaxCards));
+            cards = static_cast<long>(n);
             break;
         case kDrop:
             settings.faults.drop = true;
@@ -227,8 +235,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
         return 2;
     }
+    if (cards >= 0)
+        image.generateCards(static_cast<unsigned>(cards));
     if (modems >= 0)
-        image.generateModems(static_cast<unsigned>(modems));
+        image.generateModems(static_cast<unsigned>(modems), cards > 0 ? static_cast<unsigned>(cards) : 0);
 
     if (pipe(g_wakePipe) != 0) {
         std::perror("ctvsim: pipe");

@@ -313,6 +313,8 @@ QStringList SimPeer::Options::arguments() const
     args << QStringLiteral("--read-community") << m_read << QStringLiteral("--write-community") << m_write;
     if (m_modems >= 0)
         args << QStringLiteral("--modems") << QString::number(m_modems);
+    if (m_cards >= 0)
+        args << QStringLiteral("--cards") << QString::number(m_cards);
     if (m_drop)
         args << QStringLiteral("--drop");
     if (m_delayMs > 0)

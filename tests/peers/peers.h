@@ -117,6 +117,9 @@ public:
         Options &writeCommunity(const QString &c) { m_write = c; return *this; }
         // Replaces the image's cable modems by n generated ones.
         Options &modems(int n) { m_modems = n; return *this; }
+        // Replaces the image's cards by a master card and k upstream cards (their channels
+        // carry the generated modems).
+        Options &cards(int k) { m_cards = k; return *this; }
         // Faults: never answer; answer late; answer objects under prefix with an error status
         // (number or name, e.g. "genErr"); answer get-next of an object with that same object.
         Options &drop(bool on = true) { m_drop = on; return *this; }
@@ -134,6 +137,7 @@ public:
         QString m_read = QStringLiteral("public");
         QString m_write = QStringLiteral("private");
         int m_modems = -1;
+        int m_cards = -1;
         bool m_drop = false;
         int m_delayMs = 0;
         QList<QPair<QString, QString>> m_errors;

@@ -299,6 +299,30 @@ TEST(SimModems, GeneratedModemsReplaceTheImageRows)
     }
 }
 
+TEST(SimCards, CardsAndTheModemsOnTheirChannels)
+{
+    SimPeer sim(SimPeer::Options().cards(2).modems(5));
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    const QString cards = QStringLiteral("1.3.6.1.4.1.32473.4");
+    const QStringList walked = lines(snmp(QStringLiteral("snmpwalk"), sim.target(), QStringLiteral("public"), {cards}));
+    EXPECT_EQ(walked.filter(QStringLiteral(".4.1.1.2.")),
+              (QStringList{".1.3.6.1.4.1.32473.4.1.1.2.0 = INTEGER: 2", ".1.3.6.1.4.1.32473.4.1.1.2.1 = INTEGER: 3",
+                           ".1.3.6.1.4.1.32473.4.1.1.2.2 = INTEGER: 3", ".1.3.6.1.4.1.32473.4.1.1.2.3 = INTEGER: 1"}));
+    EXPECT_TRUE(walked.contains(".1.3.6.1.4.1.32473.4.1.1.3.1 = STRING: \"2.1 1.0 revB\""));
+    EXPECT_EQ(walked.filter(QStringLiteral(".4.2.1.3.")).size(), 4);
+    // Upstreams 4 x slot + channel + 1 in turn: 6, 7, 10, 11, then 6 again.
+    const QStringList up = lines(snmp(QStringLiteral("snmpwalk"), sim.target(), QStringLiteral("public"),
+                                      {kCmStatusTable + ".5"}));
+    QStringList values;
+    for (const QString &line : up)
+        values << line.section(QStringLiteral("INTEGER: "), 1);
+    EXPECT_EQ(values, (QStringList{"6", "7", "10", "11", "6"}));
+    // A channel's state is writable with the read-write community.
+    const QStringList set = lines(snmp(QStringLiteral("snmpset"), sim.target(), QStringLiteral("private"),
+                                       {cards + ".2.1.3.1.2", QStringLiteral("i"), QStringLiteral("2")}));
+    EXPECT_EQ(set, QStringList{".1.3.6.1.4.1.32473.4.2.1.3.1.2 = INTEGER: 2"});
+}
+
 TEST(SimDefaultImage, SnmptableV1ReadsTheModemTable)
 {
     SimPeer sim;
