@@ -14,6 +14,8 @@
 #include "snmpui/snmpformview.h"
 #include "snmpui/snmpovw.h"
 
+#include <type_traits>
+
 namespace {
 template <class Doc, class Frame, class View>
 DocTemplate makeTemplate(const char *name, const char *doc, const char *frame, const char *view)
@@ -26,7 +28,10 @@ DocTemplate makeTemplate(const char *name, const char *doc, const char *frame, c
     t.viewClass = QString::fromLatin1(view);
     t.newDocument = [] { return new Doc(); };
     t.newFrame = [](Document *) { return new Frame(); };
-    t.newView = [](Document *, ChildFrame *f) { return new View(f); };
+    if constexpr (std::is_constructible_v<View, ChildFrame *>)
+        t.newView = [](Document *, ChildFrame *f) { return new View(f); };
+    else  // the frame lays out its own client around its first view
+        t.newView = [](Document *, ChildFrame *f) { return static_cast<Frame *>(f)->OnCreateClient(); };
     return t;
 }
 // The CTV configuration window: its frame builds the tree and the tab window, whose first tab is

@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 namespace {
 MessageBoxResponder boxResponder;
 FileDialogResponder fileResponder;
+DialogResponder dialogResponder;
 QList<MessageBoxCall> recorded;
 int beeps = 0;
 
@@ -91,6 +93,20 @@ QString fileDialog(QWidget *parent, const FileDialogCall &call)
 void setFileDialogResponder(FileDialogResponder responder)
 {
     fileResponder = std::move(responder);
+}
+
+int execDialog(QDialog *dialog)
+{
+    if (!dialog)
+        return 0;
+    if (dialogResponder)
+        return dialogResponder(dialog);
+    return dialog->exec();
+}
+
+void setDialogResponder(DialogResponder responder)
+{
+    dialogResponder = std::move(responder);
 }
 
 void messageBeep()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 // Message-box styles and answers, with the values the console's code was written against.
@@ -61,6 +62,12 @@ QString fileDialog(QWidget *parent, const FileDialogCall &call);
 
 using FileDialogResponder = std::function<QString(const FileDialogCall &)>;
 void setFileDialogResponder(FileDialogResponder responder);
+
+// Runs a modal dialog and returns its result. With a responder set the dialog is not run: the
+// responder may fill its controls and press its buttons, and returns the result.
+int execDialog(QDialog *dialog);
+using DialogResponder = std::function<int(QDialog *)>;
+void setDialogResponder(DialogResponder responder);
 
 // The exclamation beep of a refused action. Every beep is counted, so tests see it.
 void messageBeep();

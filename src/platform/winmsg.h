@@ -25,6 +25,10 @@ constexpr UINT WM_CONFIG_ITEM_SELECTED = WM_USER + 111;
 constexpr UINT WM_COLLECTION_TIMEOUT = WM_USER + 112;
 constexpr UINT WM_SET_STATUS_TEXT = WM_USER + 113;
 constexpr UINT WM_DEVICE_STATUS_UPDATED = WM_USER + 114;
+// Between the configuration-file editor's frame and its current page: fill the controls from the
+// record, and check the controls and write them into it.
+constexpr UINT WM_CFG_PAGE_LOAD = WM_USER + 315;
+constexpr UINT WM_CFG_PAGE_STORE = WM_USER + 316;
 constexpr UINT WM_SELECT_UPSTREAM = WM_USER + 417;
 constexpr UINT WM_TREE_CTV_SELECTED = WM_USER + 500;
 

@@ -92,10 +92,13 @@ TEST_F(Startup, TemplatesInOrderAndTheMainWindowMaximized)
         ASSERT_NE(frame->widget(), nullptr) << i;
         EXPECT_TRUE(typeid(*frame->document()) == *e.doc) << i << " " << typeid(*frame->document()).name();
         EXPECT_TRUE(typeid(*frame) == *e.frame) << i << " " << typeid(*frame).name();
-        // A device frame shows its first view inside its client (the configuration window's tab).
+        // A device frame shows its first view inside its client (the configuration window's tab);
+        // the editor's frame lays out its own client around its section tree.
         QWidget *view = frame->widget();
         if (auto *device = qobject_cast<CTVMFrame *>(frame))
             view = device->GetActiveView();
+        if (auto *editor = dynamic_cast<CCabCfgFrame *>(frame))
+            view = editor->MenuView();
         ASSERT_NE(view, nullptr) << i;
         EXPECT_TRUE(typeid(*view) == *e.view) << i << " " << typeid(*view).name();
     }

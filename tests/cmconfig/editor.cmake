@@ -1,0 +1,4 @@
+headend_test(test_cfgeditor
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cfgeditor.cpp
+  LIBS cmconfig
+  LABELS gui)
