@@ -2,6 +2,7 @@
 #include "editorfixture.h"
 
 #include "cmconfig/cabcfgqosview.h"
+#include "comm/utility.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -521,6 +522,12 @@ TEST_F(EditorTest, HostileFilesLeaveTheEditorAsItWas)
 {
     const QString good = dir.write(QStringLiteral("good.cfg"), dataFile("full10.cfg"));
     open(good);
+    // Open starts in the program's folder and remembers the folder it offered.
+    ASSERT_EQ(fileCalls.size(), 1u);
+    EXPECT_EQ(QDir(fileCalls[0].directory).canonicalPath(), QDir(dir.path()).canonicalPath());
+    QString remembered;
+    ReadProfileString(QStringLiteral("CFGFILEDIRECTORY"), QStringLiteral("cfgFilePathName"), remembered);
+    EXPECT_EQ(remembered, fileCalls[0].directory);
     ASSERT_EQ(select(5), 1);
     const QStringList shown = rows();
     const QByteArray record(reinterpret_cast<const char *>(frame->GetConfig()), sizeof(cm_config_data));
