@@ -31,6 +31,12 @@ void CMainFrame::buildMenus()
     m_ctvConfiguration = configuration->addAction(QStringLiteral("&Cable Tovrinhubline"), this, [this] { OnCtvConfiguration(); });
     m_ctvConfiguration->setData(kCtvConfigurationCommand);
     connect(configuration, &QMenu::aboutToShow, this, [this] { m_ctvConfiguration->setEnabled(IsCtvConfigurationEnabled()); });
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    QAction *editor = tools->addAction(QStringLiteral("Config &File Editor"), this, [] {
+        if (CTVMApp *app = CTVMApp::instance())
+            app->OpenDeviceWindow(40199, 0);  // one editor at a time: a second request beeps and activates it
+    });
+    editor->setData(40199);
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("Web site"), this, [] {
         if (CTVMApp *app = CTVMApp::instance())
