@@ -30,7 +30,9 @@
 namespace {
 const char *const kSaveQuestion = "The values in the configuration file %1 have been changed. \n Do you wish to save your changes ?";
 const char *const kSkipQuestion = " Do you wish to skip saving the current open \nConfiguration  file and continue ";
-const QString kFilters = QStringLiteral("Config Files (*.cfg);;Binary Files (*.out);;All Files (*)");
+// "All Files (*)": a pattern with a dot would hide names without one.
+const QString kOpenFilters = QStringLiteral("Config Files (*.cfg);;Binary Files (*.out);;All Files (*)");
+const QString kSaveFilters = QStringLiteral("Config files (*.cfg);;Binary Files (*.out);;All Files (*)");
 
 std::unique_ptr<cm_config_data> zeroRecord()
 {
@@ -250,7 +252,7 @@ void CCabCfgFrame::OnOpenFile()
     FileDialogCall call;
     call.title = QStringLiteral("Open an Existing Configuration file");
     call.directory = folder;
-    call.filter = kFilters;
+    call.filter = kOpenFilters;
     const QString chosen = fileDialog(this, call);
     if (chosen.isEmpty())
         return;
@@ -385,7 +387,7 @@ bool CCabCfgFrame::OnSaveAs()
         return false;
     FileDialogCall call;
     call.save = true;
-    call.filter = kFilters;
+    call.filter = kSaveFilters;
     if (m_neverSaved)
         call.directory = QDir(StartFolder()).filePath(m_path);
     QString chosen = fileDialog(this, call);

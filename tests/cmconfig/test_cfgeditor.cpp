@@ -524,6 +524,8 @@ TEST_F(EditorTest, HostileFilesLeaveTheEditorAsItWas)
     open(good);
     // Open starts in the program's folder and remembers the folder it offered.
     ASSERT_EQ(fileCalls.size(), 1u);
+    EXPECT_EQ(fileCalls[0].title, QStringLiteral("Open an Existing Configuration file"));
+    EXPECT_EQ(fileCalls[0].filter, QStringLiteral("Config Files (*.cfg);;Binary Files (*.out);;All Files (*)"));
     EXPECT_EQ(QDir(fileCalls[0].directory).canonicalPath(), QDir(dir.path()).canonicalPath());
     QString remembered;
     ReadProfileString(QStringLiteral("CFGFILEDIRECTORY"), QStringLiteral("cfgFilePathName"), remembered);
@@ -671,6 +673,7 @@ TEST_F(EditorTest, FirstSaveOfANewFileAsksWhereAndSaveAsAddsTheSuffix)
     ASSERT_TRUE(frame->OnSave());
     ASSERT_EQ(fileCalls.size(), 1u);
     EXPECT_TRUE(fileCalls[0].save);
+    EXPECT_EQ(fileCalls[0].filter, QStringLiteral("Config files (*.cfg);;Binary Files (*.out);;All Files (*)"));
     EXPECT_EQ(QDir::cleanPath(fileCalls[0].directory), QDir::cleanPath(dir.file(QStringLiteral("cm.cfg"))));
     EXPECT_EQ(frame->CurrentPath(), dir.file(QStringLiteral("first.cfg")));
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("cm.cfg"))));
