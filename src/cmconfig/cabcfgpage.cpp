@@ -121,7 +121,7 @@ QString CfgCellText(const char *bytes, size_t length)
         if (b >= 0x20 && b < 0x7F)
             out += QLatin1Char(char(b));
         else
-            out += QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("\\X"), QLatin1String("\\x"));
+            out += QStringLiteral("\\x") + QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
     }
     return out;
 }

@@ -416,6 +416,18 @@ TEST_F(EditorTest, DeletingAMibObjectKeepsTheOthersBytes)
     EXPECT_TRUE(saved.contains(QByteArray::fromHex("46050100000000")));
 }
 
+TEST_F(EditorTest, CellsShowOtherBytesInHex)
+{
+    set_obj &o = conf().set_objs[0];
+    std::strcpy(o.oid, "1.3.6.1");
+    o.type = 's';
+    std::memcpy(o.value, "a\x01\xff\tb", 6);
+    conf().set_obj_count = 1;
+    conf().flags |= CFG_SET_OBJS;
+    ASSERT_EQ(select(5), 1);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("1.3.6.1\tOctet string\ta\\x01\\xFF\\x09b")});
+}
+
 TEST_F(EditorTest, ClassesStaySortedAndAnEditedIdRenames)
 {
     ASSERT_EQ(select(1), 1);
