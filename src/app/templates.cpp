@@ -1,6 +1,7 @@
 #include "app/templates.h"
 
 #include "cmconfig/cabcfgdoc.h"
+#include "headend/configforms.h"
 #include "headend/monitor.h"
 #include "headend/routelistview.h"
 #include "headend/rpingview.h"
@@ -84,6 +85,7 @@ void registerViewRouters()
         return host ? int(host->AskToSet()) : -1;
     };
     CTVMConfigFrame::AddViewRouter(options);
+    RegisterConfigForms();
 }
 } // namespace
 

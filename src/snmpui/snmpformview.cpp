@@ -219,5 +219,11 @@ QString CSnmpFormView::SectionName() const
 
 void CSnmpFormView::ShowStatus(const QString &text)
 {
+    // The status pane is the frame's, past the tab window that holds the view.
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *frame = qobject_cast<ChildFrame *>(p)) {
+            sendMessage(frame, WM_SET_STATUS_TEXT, 0, reinterpret_cast<LPARAM>(&text));
+            return;
+        }
     SendStatusText(this, 0, text);
 }

@@ -1,0 +1,65 @@
+#include "headend/formbuilder.h"
+
+#include "comm/wndstyle.h"
+#include "platform/controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+template <class W>
+W *control(QWidget *form, int id)
+{
+    auto *w = new W(form);
+    setControlId(w, id);
+    setGroupStart(w, true);
+    return w;
+}
+
+} // namespace
+
+CFormBuilder::CFormBuilder(QWidget *form) : m_form(form), m_layout(new QFormLayout(form)) {}
+
+QLineEdit *CFormBuilder::Edit(const QString &label, int id, int style)
+{
+    auto *edit = control<QLineEdit>(m_form, id);
+    edit->setReadOnly(style & ReadOnly);
+    if (style & Password)
+        edit->setEchoMode(QLineEdit::Password);
+    m_layout->addRow(label, edit);
+    return edit;
+}
+
+QCheckBox *CFormBuilder::Check(const QString &label, int id)
+{
+    auto *box = control<QCheckBox>(m_form, id);
+    box->setText(label);
+    m_layout->addRow(box);
+    return box;
+}
+
+QComboBox *CFormBuilder::Combo(const QString &label, int id, bool editable)
+{
+    auto *combo = control<QComboBox>(m_form, id);
+    combo->setEditable(editable);
+    m_layout->addRow(label, combo);
+    return combo;
+}
+
+QLineEdit *CFormBuilder::HiddenEdit(int id)
+{
+    auto *edit = control<QLineEdit>(m_form, id);
+    edit->hide();
+    return edit;
+}
+
+void CFormBuilder::HiddenButton(const QString &text, int id)
+{
+    auto *button = control<QPushButton>(m_form, id);
+    button->setText(text);
+    button->hide();
+}

@@ -1,0 +1,29 @@
+// Builds the controls of a form template in code, in template order: a label and its control per
+// row; every control starts its own dialog group, so that a check box binds alone.
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLineEdit;
+
+class CFormBuilder
+{
+public:
+    explicit CFormBuilder(QWidget *form);
+
+    enum EditStyle { Plain = 0, ReadOnly = 1, Password = 2 };
+    QLineEdit *Edit(const QString &label, int id, int style = Plain);
+    QCheckBox *Check(const QString &label, int id);
+    // editable: a drop-down whose text may be typed; otherwise a drop list.
+    QComboBox *Combo(const QString &label, int id, bool editable = false);
+    // Controls of the template that stay hidden.
+    QLineEdit *HiddenEdit(int id);
+    void HiddenButton(const QString &text, int id);
+
+private:
+    QWidget *m_form;
+    QFormLayout *m_layout;
+};

@@ -1,0 +1,151 @@
+// Every form node of the CTV configuration window opens its form with the simulated CTV's values,
+// sets an edit and reads it back with snmpget, refuses a value out of range, and reports a device
+// that does not answer.
+#include "app/templates.h"
+#include "comm/pelmsnmp.h"
+#include "comm/sessionfixture.h"
+#include "peers/peers.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "shell/mainfrm.h"
+#include "shell/tvmapp.h"
+#include "shell/tvmconfigfrm.h"
+#include "snmpui/snmpformview.h"
+#include "support/tempdir.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using sessiontest::waitFor;
+
+namespace {
+
+QStringList boxTexts()
+{
+    QStringList texts;
+    for (const MessageBoxCall &call : recordedMessageBoxes())
+        texts << call.text;
+    return texts;
+}
+
+class ConfigForms : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"TOVAPP.INI", "OID.INI"}) {
+            QFile file(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            dir.write(QLatin1String(name), file.readAll());
+        }
+        clearRecordedMessageBoxes();
+        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        app = std::make_unique<CTVMApp>(ConsoleTemplates(), dir.path());
+        ASSERT_TRUE(app->InitInstance(QString()));
+        CPelmSNMP::SetTimeoutForTesting(600);
+    }
+    void TearDown() override
+    {
+        CPelmSNMP::SetTimeoutForTesting(0);
+        app->ExitInstance();
+        app.reset();
+        setMessageBoxResponder({});
+    }
+
+    // The form of a node in a new configuration window for the device; null when it did not open.
+    CSnmpFormView *open(const QString &target, const QString &node)
+    {
+        app->SetCurrentDevice(target, QStringLiteral("private"));
+        frame = qobject_cast<CTVMConfigFrame *>(app->OpenDeviceWindow(40158));
+        if (!frame)
+            return nullptr;
+        QString text = node;
+        sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&text));
+        return qobject_cast<CSnmpFormView *>(frame->GetActiveTabView());
+    }
+    QLineEdit *edit(CSnmpFormView *form, int id) { return qobject_cast<QLineEdit *>(childById(form, id)); }
+    bool answered(CSnmpFormView *form)
+    {
+        return frame->GetStatusText().startsWith(QLatin1String("Last updated at ")) && !form->IsBusy();
+    }
+
+    TempDir dir;
+    std::unique_ptr<CTVMApp> app;
+    CTVMConfigFrame *frame = nullptr;
+};
+
+TEST_F(ConfigForms, EachFormShowsSetsAndReadsBack)
+{
+    SimPeer sim;
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    struct Case
+    {
+        const char *node;
+        const char *caption;
+        int shown;
+        const char *value;
+        int edited;
+        const char *newValue;
+        const char *oid;
+        const char *readBack;
+    };
+    const Case cases[] = {
+        {"System Information", "Global System", 1029, "CTV>", 1032, "Hello", "1.3.6.1.4.1.32473.1.1.3.0", "\"Hello\""},
+        {"NTP", "NTP Configuration", 1459, "10.0.0.20", 1576, "128", "1.3.6.1.4.1.32473.1.3.3.0", "128"},
+        {"Telco Attributes", "Attributes", 1418, "2000", 1422, "1700", "1.3.6.1.4.1.32473.1.4.5.0", "1700"},
+        {"Termination System Information", "Termination System Info.", 1471, "10.1.0.254", 1469, "10.1.0.9",
+         "1.3.6.1.4.1.32473.1.5.4.0", "10.1.0.9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.node);
+        CSnmpFormView *form = open(sim.target(), QString::fromLatin1(c.node));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QString::fromLatin1(c.caption));
+        ASSERT_TRUE(waitFor([&] { return answered(form); }))
+            << frame->GetStatusText().toStdString() << " session " << (form->GetSocket() != nullptr) << " "
+            << boxTexts().join("|").toStdString();
+        EXPECT_EQ(edit(form, c.shown)->text(), QString::fromLatin1(c.value));
+
+        edit(form, c.edited)->setText(QString::fromLatin1(c.newValue));
+        edit(form, c.edited)->setModified(true);
+        ASSERT_TRUE(frame->IsCommandEnabled(102));
+        frame->OnCommand(102);
+        ASSERT_TRUE(waitFor([&] { return !form->IsBusy() && !form->IsModified(); }));
+        const ToolResult got = runTool("snmpget", {"-v1", "-c", "public", "-Ovq", sim.target(), c.oid});
+        EXPECT_EQ(got.text().trimmed(), QString::fromLatin1(c.readBack));
+        frame->close();
+    }
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+}
+
+TEST_F(ConfigForms, AValueOutOfRangeIsRefused)
+{
+    sessiontest::Relay *relay = nullptr;
+    SimPeer sim;
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    sessiontest::Relay watching(sim.address(), sim.port());
+    relay = &watching;
+    CSnmpFormView *form = open(relay->target(), QStringLiteral("NTP"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(waitFor([&] { return answered(form); }));
+    const qsizetype before = relay->requests.size();
+    edit(form, 1576)->setText(QStringLiteral("5"));
+    edit(form, 1576)->setModified(true);
+    frame->OnCommand(102);
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(boxTexts(), QStringList{"Range for the field is between 16 & 1024"});
+    EXPECT_EQ(relay->requests.size(), before);
+}
+
+TEST_F(ConfigForms, ASilentDeviceGivesTheTimeOutText)
+{
+    SimPeer sim(SimPeer::Options().drop());
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    CSnmpFormView *form = open(sim.target(), QStringLiteral("Termination System Information"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(waitFor([&] { return frame->GetStatusText().startsWith(QLatin1String("Timed out while communicating to the CTV at : ")); }));
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+} // namespace
