@@ -1,0 +1,288 @@
+#include "shell/cmtstabinfodlg.h"
+
+#include "comm/snmputility.h"
+#include "platform/controls.h"
+#include "platform/numtext.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcTabs, "tovapp.details")
+
+namespace {
+
+const QString kDictionary = QStringLiteral("Object-Id");
+const QString kSection = QStringLiteral("CTV_DETAILS_WINDOW_ID");
+const QString kNA = QStringLiteral("NA");
+
+QString orNA(const QString &text)
+{
+    return text.isEmpty() ? kNA : text;
+}
+
+QString typeText(int type)
+{
+    switch (type) {
+    case 1: return QStringLiteral("Telco Return");
+    case 2: return QStringLiteral("RF Return");
+    default: return QStringLiteral("Three Way");
+    }
+}
+
+} // namespace
+
+// ---- CCmtsTabInfoDlg ----------------------------------------------------------------------------
+
+CCmtsTabInfoDlg::CCmtsTabInfoDlg(int templateId, QWidget *parent) : QDialog(parent), m_templateId(templateId)
+{
+    new QHBoxLayout(this);
+}
+
+CCmtsTabInfoDlg::~CCmtsTabInfoDlg()
+{
+    // The poller goes first: nothing it was waiting for reaches a half-destroyed page.
+    m_poller.reset();
+}
+
+QWidget *CCmtsTabInfoDlg::AddGroup(const QString &title)
+{
+    auto *group = new QGroupBox(title, this);
+    new QFormLayout(group);
+    layout()->addWidget(group);
+    return group;
+}
+
+QLabel *CCmtsTabInfoDlg::AddValue(QWidget *group, const QString &label, int id)
+{
+    auto *value = new QLabel(kNA, group);
+    setControlId(value, id);
+    static_cast<QFormLayout *>(group->layout())->addRow(label, value);
+    return value;
+}
+
+void CCmtsTabInfoDlg::SetValue(int id, const QString &text)
+{
+    if (auto *label = qobject_cast<QLabel *>(childById(this, id)))
+        label->setText(text);
+}
+
+QString CCmtsTabInfoDlg::ValueText(int id) const
+{
+    auto *label = qobject_cast<QLabel *>(childById(this, id));
+    return label ? label->text() : QString();
+}
+
+void CCmtsTabInfoDlg::NewPoller()
+{
+    m_poller.reset();
+    m_poller = std::make_unique<CPollData>(this);
+    m_getItems = std::make_unique<CIniContentsContainer>();
+    m_getNextItems = std::make_unique<CIniContentsContainer>();
+}
+
+void CCmtsTabInfoDlg::Poll()
+{
+    if (m_poller)
+        m_poller->Poll();
+}
+
+void CCmtsTabInfoDlg::ClearValues()
+{
+    if (m_poller)
+        m_poller->ClearValues();
+}
+
+bool CCmtsTabInfoDlg::LoadGetItems(const QStringList &names, const QString &dictionarySection,
+                                   const QString &section, int instance)
+{
+    if (names.isEmpty() || !m_getItems)
+        return false;
+    return m_getItems->Load(names, dictionarySection, section, instance);
+}
+
+bool CCmtsTabInfoDlg::LoadGetNextItems(const QStringList &names, const QString &dictionarySection,
+                                       const QString &section, int instance)
+{
+    if (names.isEmpty() || !m_getNextItems)
+        return false;
+    return m_getNextItems->Load(names, dictionarySection, section, instance);
+}
+
+void CCmtsTabInfoDlg::SetTarget(const QString &address, const QString &readCommunity, const QString &writeCommunity)
+{
+    if (m_poller)
+        m_poller->SetTarget(address, readCommunity, writeCommunity);
+}
+
+void CCmtsTabInfoDlg::SetCommunities(const QString &readCommunity, const QString &writeCommunity)
+{
+    if (!m_poller)
+        return;
+    m_poller->SetCommunities(readCommunity, writeCommunity);
+    m_poller->Poll();
+}
+
+void CCmtsTabInfoDlg::FillCardValues()
+{
+    CLQBObject *card = m_card.data();
+    SetValue(1251, card ? orNA(card->GetName()) : kNA);
+    SetValue(1252, card ? orNA(card->GetSoftwareVersion()) : kNA);
+    SetValue(1253, card ? orNA(card->GetBootCodeVersion()) : kNA);
+    SetValue(1256, card ? orNA(card->GetHardwareVersion()) : kNA);
+}
+
+// ---- CTV pages ----------------------------------------------------------------------------------
+
+CCtvTabInfoBase::CCtvTabInfoBase(int templateId, const QStringList &getNames, bool downstream, QWidget *parent)
+    : CCmtsTabInfoDlg(templateId, parent)
+{
+    QWidget *general = AddGroup(QStringLiteral("General"));
+    AddValue(general, QStringLiteral("Configured As:"), 1070);
+    AddValue(general, QStringLiteral("Connected Slot:"), 1076);
+    AddValue(general, QStringLiteral("System Up Time:"), 1242);
+    QWidget *versions = AddGroup(QStringLiteral("Software Version Details"));
+    AddValue(versions, QStringLiteral("CTV :"), 1075);
+    AddValue(versions, QStringLiteral("NIC :"), 1248);
+    AddValue(versions, QStringLiteral("Modulator:"), 1249);
+    if (downstream) {
+        QWidget *rf = AddGroup(QStringLiteral("Downstream RF Characteristics"));
+        AddValue(rf, QStringLiteral("Tx Channel ID"), 1239);
+        AddValue(rf, QStringLiteral("Tx Modulation"), 1240);
+        AddValue(rf, QStringLiteral("Tx Frequency (Hz)"), 1241);
+        AddValue(rf, QStringLiteral("Tx Interleave"), 1246);
+    }
+    QWidget *modems = AddGroup(QStringLiteral("Connected Modems"));
+    AddValue(modems, QStringLiteral("Registered"), 1263);
+    AddValue(modems, QStringLiteral("Ranging"), 1264);
+    AddValue(modems, QStringLiteral("Ranging Aborted"), 1265);
+    AddValue(modems, QStringLiteral("IP Complete"), 1266);
+
+    NewPoller();
+    m_getNames = getNames;
+    if (LoadGetItems(m_getNames, kDictionary, kSection, -1))
+        m_poller->AddItems(*m_getItems, 1);
+    else
+        qCDebug(lcTabs) << "Write to Status BAR >> Initialisation of the GET Vbs/SNMP failed";
+}
+
+void CCtvTabInfoBase::SetDevice(CCtvObject *device)
+{
+    m_device = device;
+    SetValue(1070, device ? typeText(device->GetDevType()) : kNA);
+    if (device && !device->GetVersionText().isEmpty()) {
+        FillDeviceValues();
+    } else {
+        for (int id : {1248, 1075, 1249})
+            SetValue(id, kNA);
+    }
+    SetValue(1076, device ? orNA(device->GetMasterSlot()) : kNA);
+}
+
+void CCtvTabInfoBase::FillDeviceValues()
+{
+    CCtvObject *device = m_device.data();
+    if (!device)
+        return; // released: nothing of it is read
+    SetValue(1248, device->GetNicVersion());
+    SetValue(1075, device->GetCtvVersion());
+    SetValue(1249, device->GetModulatorVersion());
+    const QList<QPair<int, int>> counts = {{1263, 6}, {1264, 2}, {1265, 3}, {1266, 5}};
+    for (const auto &[id, status] : counts) {
+        const int n = device->GetCmCount(status);
+        SetValue(id, n == CCtvObject::kInvalidCount ? kNA : QString::number(n));
+    }
+}
+
+void CCtvTabInfoBase::Poll()
+{
+    CCmtsTabInfoDlg::Poll();
+    if (m_poller)
+        FillDeviceValues();
+}
+
+CCtvTabInfoDlg::CCtvTabInfoDlg(QWidget *parent)
+    : CCtvTabInfoBase(10145,
+                      {QStringLiteral("sysUpTime"), QStringLiteral("DownChannelId"), QStringLiteral("DownChannelFrequency"),
+                       QStringLiteral("DownChannelModulation"), QStringLiteral("DownChannelInterleave")},
+                      true, parent)
+{
+}
+
+LRESULT CCtvTabInfoDlg::windowProc(UINT msg, WPARAM, LPARAM)
+{
+    if (msg != WM_COLLECTION_DONE)
+        return 0;
+    FillDeviceValues();
+    return 1;
+}
+
+CCtvTelcoTabInfoDlg::CCtvTelcoTabInfoDlg(QWidget *parent)
+    : CCtvTabInfoBase(10148, {QStringLiteral("sysUpTime")}, false, parent)
+{
+}
+
+// ---- Card and channel pages ---------------------------------------------------------------------
+
+CLqbTabInfoDlg::CLqbTabInfoDlg(QWidget *parent) : CCmtsTabInfoDlg(10146, parent)
+{
+    QWidget *general = AddGroup(QStringLiteral("General"));
+    AddValue(general, QStringLiteral("Connected Slot:"), 1251);
+    AddValue(general, QStringLiteral("KVT Version"), 1252);
+    AddValue(general, QStringLiteral("Boot Code Version"), 1253);
+    AddValue(general, QStringLiteral("HardWare Version"), 1256);
+}
+
+void CLqbTabInfoDlg::Poll()
+{
+    CCmtsTabInfoDlg::Poll();
+    FillCardValues();
+}
+
+CLqbChannelTabInfoDlg::CLqbChannelTabInfoDlg(QWidget *parent) : CCmtsTabInfoDlg(10147, parent)
+{
+    QWidget *general = AddGroup(QStringLiteral("General"));
+    AddValue(general, QStringLiteral("Connected Slot:"), 1251);
+    AddValue(general, QStringLiteral("Connected Port:"), 1255);
+    QWidget *versions = AddGroup(QStringLiteral("Version Details"));
+    AddValue(versions, QStringLiteral("KVT Version"), 1252);
+    AddValue(versions, QStringLiteral("Boot Code Version"), 1253);
+    AddValue(versions, QStringLiteral("H/W Version"), 1256);
+    QWidget *rf = AddGroup(QStringLiteral("Upstream RF Characteristics"));
+    AddValue(rf, QStringLiteral("Rx Channel ID"), 1072);
+    AddValue(rf, QStringLiteral("Rx Modulation"), 1240);
+    AddValue(rf, QStringLiteral("Rx Frequency (Hz)"), 1074);
+}
+
+void CLqbChannelTabInfoDlg::Poll()
+{
+    CCmtsTabInfoDlg::Poll();
+    if (m_poller)
+        SetupChannel();
+}
+
+void CLqbChannelTabInfoDlg::SetupChannel()
+{
+    CLQBObject *card = m_card.data();
+    CChannelObject *channel = m_channel.data();
+    const QString number = channel ? channel->GetChannelNumber() : QString();
+    m_ifIndex = UpstreamIndexFromSlotChannel(card ? leadingInt(card->GetName()) : 0, leadingInt(number));
+    FillCardValues();
+    SetValue(1255, orNA(number));
+
+    NewPoller();
+    m_getNextNames = {QStringLiteral("UpChannelId"), QStringLiteral("UpChannelFrequency")};
+    // A get-next at the instance before the channel's ifIndex answers at the ifIndex.
+    if (LoadGetNextItems(m_getNextNames, kDictionary, kSection, m_ifIndex - 1))
+        m_poller->AddItems(*m_getNextItems, 0);
+    else
+        qCDebug(lcTabs) << "Write to Status BAR >> Initialisation of the GETNEXT Vbs/SNMP failed";
+    CCtvObject *device = m_device.data();
+    if (!device)
+        return;
+    m_poller->SetTarget(device->GetIPAddress(), device->GetRwCommunity(), device->GetRwCommunity());
+    m_poller->ClearValues();
+    m_poller->Poll();
+}

@@ -1,0 +1,122 @@
+// The detail tabs of the concise details bar: a CTV page for two-way and three-way CTVs (10145), one
+// for telco-return CTVs (10148), a card page (10146) and an upstream-channel page (10147). Part of a
+// page comes from the device model, part from one poll of the CTV started when the page is shown.
+// The model objects are held guarded: a CTV, card or channel released meanwhile is never touched.
+#pragma once
+
+#include "comm/cinicontents.h"
+#include "comm/polldata.h"
+#include "platform/winmsg.h"
+#include "shell/ctvobj.h"
+#include "shell/lqbobject.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class CCmEntry;
+class QLabel;
+
+class CCmtsTabInfoDlg : public QDialog, public MessageTarget, public CPollDataOwner
+{
+    Q_OBJECT
+public:
+    explicit CCmtsTabInfoDlg(int templateId, QWidget *parent = nullptr);
+    ~CCmtsTabInfoDlg() override;
+
+    int GetTemplateId() const { return m_templateId; }
+    virtual void Poll();
+    virtual void ClearValues();
+    virtual bool LoadGetItems(const QStringList &names, const QString &dictionarySection, const QString &section,
+                              int instance);
+    virtual bool LoadGetNextItems(const QStringList &names, const QString &dictionarySection,
+                                  const QString &section, int instance);
+    virtual void SetTarget(const QString &address, const QString &readCommunity, const QString &writeCommunity);
+    virtual void SetDevice(CCtvObject *device) { m_device = device; }
+    void SetCard(CLQBObject *card) { m_card = card; }
+    // Re-targets the poller and polls again.
+    void SetCommunities(const QString &readCommunity, const QString &writeCommunity);
+
+    CCtvObject *GetDevice() const { return m_device.data(); }
+    CLQBObject *GetCard() const { return m_card.data(); }
+    CPollData *GetPollData() const { return m_poller.get(); }
+    // The text of a value control.
+    QString ValueText(int id) const;
+
+    LRESULT windowProc(UINT, WPARAM, LPARAM) override { return 0; }
+
+protected:
+    // A value control showing "NA" in a group box's form.
+    QLabel *AddValue(QWidget *group, const QString &label, int id);
+    QWidget *AddGroup(const QString &title);
+    void SetValue(int id, const QString &text);
+    // A new poller with empty lists (the old one goes).
+    void NewPoller();
+    void FillCardValues();
+
+    QPointer<CCtvObject> m_device;
+    QPointer<CLQBObject> m_card;
+    std::unique_ptr<CPollData> m_poller;
+    std::unique_ptr<CIniContentsContainer> m_getItems;
+    std::unique_ptr<CIniContentsContainer> m_getNextItems;
+    QStringList m_getNames;
+    QStringList m_getNextNames;
+
+private:
+    int m_templateId;
+};
+
+// The CTV pages: type, versions, master slot, modem counts; uptime (and the downstream) polled.
+class CCtvTabInfoBase : public CCmtsTabInfoDlg
+{
+    Q_OBJECT
+public:
+    void SetDevice(CCtvObject *device) override;
+    void Poll() override;
+    void FillDeviceValues();
+
+protected:
+    CCtvTabInfoBase(int templateId, const QStringList &getNames, bool downstream, QWidget *parent);
+};
+
+class CCtvTabInfoDlg : public CCtvTabInfoBase
+{
+    Q_OBJECT
+public:
+    explicit CCtvTabInfoDlg(QWidget *parent = nullptr);
+    // WM_COLLECTION_DONE: the counts follow the CTV's modem poll.
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+};
+
+class CCtvTelcoTabInfoDlg : public CCtvTabInfoBase
+{
+    Q_OBJECT
+public:
+    explicit CCtvTelcoTabInfoDlg(QWidget *parent = nullptr);
+};
+
+class CLqbTabInfoDlg : public CCmtsTabInfoDlg
+{
+    Q_OBJECT
+public:
+    explicit CLqbTabInfoDlg(QWidget *parent = nullptr);
+    void Poll() override;
+    using CCmtsTabInfoDlg::FillCardValues;
+};
+
+class CLqbChannelTabInfoDlg : public CCmtsTabInfoDlg
+{
+    Q_OBJECT
+public:
+    explicit CLqbChannelTabInfoDlg(QWidget *parent = nullptr);
+    void SetChannel(CChannelObject *channel) { m_channel = channel; }
+    void Poll() override;
+    // Model values, then a new poller for the channel's upstream variables, and the poll.
+    void SetupChannel();
+    int GetUpstreamIndex() const { return m_ifIndex; }
+
+private:
+    QPointer<CChannelObject> m_channel;
+    int m_ifIndex = 0;
+};

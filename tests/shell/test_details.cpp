@@ -1,0 +1,224 @@
+// The concise details bar and its detail tabs: one tab per Show with its class and caption, model
+// values at once, polled values from the simulated CTV, counts that follow the modem list, the
+// channel's instance, communities changed, a CTV that does not answer or is released.
+#include "comm/pelmsnmp.h"
+#include "comm/sessionfixture.h"
+#include "peers/peers.h"
+#include "platform/appstate.h"
+#include "platform/dialogs.h"
+#include "shell/cmentry.h"
+#include "shell/conciseviewbar.h"
+#include "support/tempdir.h"
+
+#include <QFile>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using sessiontest::Relay;
+using sessiontest::waitFor;
+
+namespace {
+
+class Details : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"TOVAPP.INI", "OID.INI"}) {
+            QFile file(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            dir.write(QLatin1String(name), file.readAll());
+        }
+        appState().profilePath = dir.file("TOVAPP.INI");
+        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        clearRecordedMessageBoxes();
+        CPelmSNMP::LoadWinSNMPDLL();
+        CPelmSNMP::SetTimeoutForTesting(600);
+    }
+    void TearDown() override
+    {
+        CPelmSNMP::SetTimeoutForTesting(0);
+        setMessageBoxResponder({});
+    }
+    void startSim(SimPeer::Options options = SimPeer::Options())
+    {
+        sim = std::make_unique<SimPeer>(options);
+        ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
+        relay = std::make_unique<Relay>(sim->address(), sim->port());
+    }
+    // A CTV of the type at the relay, with versions and the modem counts 3, 1, 0, 2.
+    std::unique_ptr<CCtvObject> ctv(int type, const QString &community = QStringLiteral("private"))
+    {
+        auto device = std::make_unique<CCtvObject>();
+        device->SetSnmpParams(relay ? relay->target() : QStringLiteral("127.0.0.1:9"), community, community);
+        device->SetDevType(type);
+        device->SetVersionText(QStringLiteral("4.2/1.7/0.9"));
+        device->SetMasterSlot(QStringLiteral("0"));
+        for (int status : {6, 6, 6, 2, 5, 5})
+            device->AddCm(CCmEntry(QStringLiteral("10.1.0.1"), QStringLiteral("02:00:00:00:00:01"),
+                                   QStringLiteral("2"), QStringLiteral("6"), status));
+        return device;
+    }
+    QStringList counts(const CCmtsTabInfoDlg *tab) const
+    {
+        return {tab->ValueText(1263), tab->ValueText(1264), tab->ValueText(1265), tab->ValueText(1266)};
+    }
+
+    TempDir dir;
+    std::unique_ptr<SimPeer> sim;
+    std::unique_ptr<Relay> relay;
+    CCmtsConciseViewBar bar;
+};
+
+TEST_F(Details, EachShowLeavesOneTabOfItsKind)
+{
+    auto card = std::make_unique<CLQBObject>(QStringLiteral("3"), QString());
+    card->SetIdent(QStringLiteral("2.1 1.0 revB"));
+    struct Case
+    {
+        int type; // -1 card, -2 channel
+        const char *className;
+        int templateId;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {1, "CCtvTelcoTabInfoDlg", 10148, "Cable Tovrinhubline - 127.0.0.1:9"},
+        {2, "CCtvTabInfoDlg", 10145, "Cable Tovrinhubline - 127.0.0.1:9"},
+        {3, "CCtvTabInfoDlg", 10145, "Cable Tovrinhubline - 127.0.0.1:9"},
+        {0, "CCtvTabInfoDlg", 10145, "Cable Tovrinhubline - 127.0.0.1:9"},
+        {-1, "CLqbTabInfoDlg", 10146, "LQB Details- 127.0.0.1:9"},
+        {-2, "CLqbChannelTabInfoDlg", 10147, "LQB Channel Details - 127.0.0.1:9"},
+        {-1, "CLqbTabInfoDlg", 10146, "LQB Details- 127.0.0.1:9"},
+    };
+    auto device = ctv(2);
+    QPointer<CCmtsTabInfoDlg> previousCard;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.className);
+        device->SetDevType(std::max(c.type, 0));
+        if (c.type == -1)
+            bar.ShowCardDetails(device.get(), card.get());
+        else if (c.type == -2)
+            bar.ShowChannelDetails(device.get(), card.get(), card->GetChannelList().value(1));
+        else
+            bar.ShowDeviceDetails(device.get());
+        ASSERT_EQ(bar.GetTabWindow()->count(), 1);
+        CCmtsTabInfoDlg *tab = bar.GetShownTab();
+        ASSERT_NE(tab, nullptr);
+        EXPECT_STREQ(tab->metaObject()->className(), c.className);
+        EXPECT_EQ(tab->GetTemplateId(), c.templateId);
+        EXPECT_EQ(bar.GetTabWindow()->tabText(0), QString::fromLatin1(c.caption));
+        if (c.type == -1) {
+            EXPECT_NE(tab, previousCard.data()); // a new card tab each time
+            previousCard = tab;
+            EXPECT_EQ(tab->ValueText(1251), "3");
+            EXPECT_EQ(tab->ValueText(1252), "2.1");
+            EXPECT_EQ(tab->ValueText(1256), "revB");
+        }
+    }
+}
+
+TEST_F(Details, CtvPageShowsModelAndPolledValues)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    auto device = ctv(2);
+    bar.ShowDeviceDetails(device.get());
+    CCmtsTabInfoDlg *tab = bar.GetShownTab();
+    // The model values at once.
+    EXPECT_EQ(tab->ValueText(1070), "RF Return");
+    EXPECT_EQ(tab->ValueText(1076), "0");
+    EXPECT_EQ(tab->ValueText(1075), "4.2");
+    EXPECT_EQ(tab->ValueText(1248), "1.7");
+    EXPECT_EQ(tab->ValueText(1249), "0.9");
+    EXPECT_EQ(counts(tab), (QStringList{"3", "1", "0", "2"}));
+    // The polled ones once the CTV answered.
+    ASSERT_TRUE(waitFor([&] { return tab->ValueText(1246) != "NA" && tab->ValueText(1242) != "NA"; }));
+    EXPECT_EQ(tab->ValueText(1242), "0 days, 01:00:00.00");
+    EXPECT_EQ(tab->ValueText(1239), "1");
+    EXPECT_EQ(tab->ValueText(1240), "qam256");
+    EXPECT_EQ(tab->ValueText(1241), "555000000");
+    EXPECT_EQ(tab->ValueText(1246), "taps32Increment4");
+    EXPECT_TRUE(bar.IsShowingCtv(device.get()));
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+
+    // The counts follow the next modem poll of the CTV; the telco page's do not.
+    device->ClearCms();
+    device->AddCm(CCmEntry(QStringLiteral("10.1.0.9"), QStringLiteral("02:00:00:00:00:09"), QStringLiteral("2"),
+                           QStringLiteral("6"), 3));
+    EXPECT_EQ(sendMessage(tab, WM_COLLECTION_DONE), 1);
+    EXPECT_EQ(counts(tab), (QStringList{"0", "0", "1", "0"}));
+
+    auto telco = ctv(1);
+    bar.ShowDeviceDetails(telco.get());
+    CCmtsTabInfoDlg *telcoTab = bar.GetShownTab();
+    telco->ClearCms();
+    EXPECT_EQ(sendMessage(telcoTab, WM_COLLECTION_DONE), 0);
+    EXPECT_EQ(counts(telcoTab), (QStringList{"3", "1", "0", "2"}));
+}
+
+TEST_F(Details, CardPagePollsNothingAndChannelPageAsksAtItsInstance)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    auto device = ctv(2);
+    auto card = std::make_unique<CLQBObject>(QStringLiteral("7"), QStringLiteral("2.1 1.0 revB"));
+    bar.ShowCardDetails(device.get(), card.get());
+    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(relay->requests.isEmpty());
+
+    bar.ShowChannelDetails(device.get(), card.get(), card->GetChannelList().value(1));
+    auto *channelTab = static_cast<CLqbChannelTabInfoDlg *>(bar.GetShownTab());
+    EXPECT_EQ(channelTab->GetUpstreamIndex(), 31);
+    EXPECT_EQ(channelTab->ValueText(1255), "2");
+    ASSERT_TRUE(waitFor([&] { return !relay->requests.isEmpty(); }));
+    EXPECT_EQ(relay->requests[0].pduTag, 0xA1);
+    EXPECT_EQ(relay->requests[0].oids, (QStringList{"1.3.6.1.2.1.10.127.1.1.2.1.1.30", "1.3.6.1.2.1.10.127.1.1.2.1.2.30"}));
+
+    // Channel 2 of slot 1 is upstream 7 of the device: its values arrive.
+    auto first = std::make_unique<CLQBObject>(QStringLiteral("1"), QStringLiteral("2.1 1.0 revB"));
+    bar.ShowChannelDetails(device.get(), first.get(), first->GetChannelList().value(1));
+    CCmtsTabInfoDlg *tab = bar.GetShownTab();
+    ASSERT_TRUE(waitFor([&] { return tab->ValueText(1074) != "NA"; }));
+    EXPECT_EQ(tab->ValueText(1072), "2");
+    EXPECT_EQ(tab->ValueText(1074), "11600000");
+    EXPECT_EQ(tab->ValueText(1240), "NA"); // nothing maps to it on this page
+    EXPECT_TRUE(bar.HideIfShowingCard(first.get()));
+    EXPECT_EQ(bar.GetShownTab(), nullptr);
+}
+
+TEST_F(Details, NewCommunitiesPollAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    auto device = ctv(1, QStringLiteral("wrong"));
+    bar.ShowDeviceDetails(device.get());
+    CCmtsTabInfoDlg *tab = bar.GetShownTab();
+    ASSERT_TRUE(waitFor([&] { return tab->GetPollData()->IsReady(1); }, 8000));
+    EXPECT_EQ(tab->ValueText(1242), "NA");
+    bar.SetCommunities(QStringLiteral("public"), QStringLiteral("private"));
+    ASSERT_TRUE(waitFor([&] { return tab->ValueText(1242) != "NA"; }));
+    EXPECT_EQ(tab->ValueText(1242), "0 days, 01:00:00.00");
+    EXPECT_TRUE(bar.HideIfShowingCtv(device.get()));
+    EXPECT_FALSE(bar.IsShowingCtv(device.get()));
+}
+
+TEST_F(Details, ADeadOrReleasedCtvBlocksNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().drop()));
+    auto device = ctv(3);
+    bar.ShowDeviceDetails(device.get());
+    CCmtsTabInfoDlg *tab = bar.GetShownTab();
+    EXPECT_EQ(tab->ValueText(1070), "Three Way");
+    EXPECT_EQ(counts(tab), (QStringList{"3", "1", "0", "2"}));
+    ASSERT_TRUE(waitFor([&] { return tab->GetPollData()->IsReady(1) && tab->GetPollData()->IsReady(0); }));
+    EXPECT_EQ(tab->ValueText(1242), "NA");
+    EXPECT_EQ(tab->ValueText(1240), "NA");
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+
+    // Released: the page neither reads it nor fails.
+    device.reset();
+    EXPECT_EQ(sendMessage(tab, WM_COLLECTION_DONE), 1);
+    EXPECT_EQ(counts(tab), (QStringList{"3", "1", "0", "2"}));
+    auto other = ctv(2);
+    bar.ShowDeviceDetails(other.get());
+    EXPECT_EQ(bar.GetTabWindow()->count(), 1);
+}
+
+} // namespace
