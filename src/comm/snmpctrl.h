@@ -77,4 +77,7 @@ public:
     virtual void AddToSetRequest(CSnmpRequest *request) = 0;
     // An answered request of this table; the table owns it from now on (deletes or resubmits it).
     virtual void OnSnmpResponse(CSnmpRequest *head) = 0;
+    // A request of this table that the session dropped after a refusal or a time-out, just before
+    // it is deleted; its answered parts carry the answer PDUs.
+    virtual void OnRequestDropped(const CSnmpRequest *head) { (void)head; }
 };

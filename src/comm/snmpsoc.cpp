@@ -97,7 +97,7 @@ void CSnmpSocket::SetListControlFactory(TableFactory factory)
     listControlFactory() = std::move(factory);
 }
 
-CSnmpSocket::CSnmpSocket(QWidget *owner, const QString &address, const QString &community)
+CSnmpSocket::CSnmpSocket(QWidget *owner, const QString &address, const QString &community, bool readAtOnce)
     : CPelmSNMP(owner, 5, 3, WM_SNMP_RESPONSE), m_owner(owner), m_address(address), m_community(community)
 {
     m_beforeTimer.setSingleShot(true);
@@ -118,7 +118,7 @@ CSnmpSocket::CSnmpSocket(QWidget *owner, const QString &address, const QString &
         owner->setProperty(kSessionProperty, true);
         owner->installEventFilter(this);
     }
-    Bind();
+    Bind(readAtOnce);
 }
 
 CSnmpSocket::~CSnmpSocket()
@@ -151,7 +151,7 @@ QList<CSnmpControl *> CSnmpSocket::GetWrappers() const
 
 // ---- Binding ------------------------------------------------------------------------------------
 
-void CSnmpSocket::Bind()
+void CSnmpSocket::Bind(bool readAtOnce)
 {
     QWidget *owner = m_owner.data();
     if (!owner)
@@ -175,6 +175,8 @@ void CSnmpSocket::Bind()
     }
     TraceMissingControls(section, ids);
 
+    if (!readAtOnce)
+        return;
     const bool hasGetButton = ids.contains(1068);
     if (m_ownerKind != OwnerKind::Plain)
         GetAll(false);
@@ -518,6 +520,8 @@ CSnmpSocket::Ended CSnmpSocket::ReleaseCurrent()
     if (!head)
         return {};
     const Ended ended{head->GetPduType(), isTable(firstControl(head))};
+    if (ended.forTable)
+        static_cast<CSnmpTableControl *>(firstControl(head))->OnRequestDropped(head);
     delete head;
     return ended;
 }

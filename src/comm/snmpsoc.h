@@ -60,8 +60,9 @@ public:
     static void SetListControlFactory(TableFactory factory);
 
     // Binds the owner's controls; the owner receives WM_SNMP_RESPONSE and hands it to
-    // OnSnmpResponse. address is "a.b.c.d" (or "a.b.c.d:port").
-    CSnmpSocket(QWidget *owner, const QString &address, const QString &community);
+    // OnSnmpResponse. address is "a.b.c.d" (or "a.b.c.d:port"). readAtOnce false: no Get-all
+    // after binding, even with a Get button (a row editor shows the row it was given).
+    CSnmpSocket(QWidget *owner, const QString &address, const QString &community, bool readAtOnce = true);
     ~CSnmpSocket() override;
 
     void SetTarget(const QString &address, const QString &community);
@@ -116,7 +117,7 @@ protected:
 private:
     enum class OwnerKind { Plain, TableView, TabHost };
 
-    void Bind();
+    void Bind(bool readAtOnce);
     void BindWindow(QWidget *w, const QString &section);
     CSnmpControl *WrapWindow(QWidget *w);
     // The windows that binding, Get-all, Set-all and IsModified visit: the owner's controls through

@@ -1,0 +1,925 @@
+#include "snmpui/tableengine.h"
+
+#include "comm/oiddict.h"
+#include "comm/snmpctrl.h"
+#include "comm/snmpreq.h"
+#include "comm/snmpsoc.h"
+#include "comm/snmputility.h"
+#include "comm/utility.h"
+
+#include <QVector>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// One answered binding of a chain, parts flattened in order.
+struct Answer
+{
+    QString oid;
+    QString value; // wire bytes, one character per octet
+};
+
+QVector<Answer> answersOf(const CSnmpRequest *first, bool wholeChain = true)
+{
+    QVector<Answer> out;
+    for (const CSnmpRequest *part = first; part; part = wholeChain ? part->GetNextPart() : nullptr) {
+        const CSnmp_pdu &pdu = part->GetPdu();
+        for (int i = 0; i < pdu.GetVarbindCount(); ++i) {
+            const QByteArray bytes = pdu.GetVbItemValue(i);
+            QString text;
+            SetStringBytes(text, reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
+            out.append({pdu.GetVbItemOid(i), text});
+        }
+    }
+    return out;
+}
+
+// The dictionary OID of an object less its last `drop` characters ("x.y.0" -> "x.y" for 2).
+QString baseOid(const QString &name, int drop)
+{
+    const auto def = LookupOidDefinition(name);
+    if (!def || def->oid.size() < drop)
+        return QString();
+    return def->oid.left(def->oid.size() - drop);
+}
+
+// The instance (from the '.' on) of oid under base, or empty when oid is not under it.
+QString instanceUnder(const QString &oid, const QString &base)
+{
+    if (base.isEmpty() || oid.size() <= base.size() + 1 || !oid.startsWith(base) || oid[base.size()] != u'.')
+        return QString();
+    return oid.mid(base.size());
+}
+
+// Whole sub-identifiers: ".1" begins ".1" and ".1.5" but not ".12".
+bool beginsWithIds(QStringView text, QStringView prefix)
+{
+    if (!text.startsWith(prefix))
+        return false;
+    return text.size() == prefix.size() || text[prefix.size()] == u'.';
+}
+
+QStringView dropFirstId(QStringView text)
+{
+    if (text.startsWith(u'.'))
+        text = text.mid(1);
+    const qsizetype dot = text.indexOf(u'.');
+    return dot < 0 ? QStringView() : text.mid(dot);
+}
+
+int chainBindings(const CSnmpRequest *request)
+{
+    int n = 0;
+    for (const CSnmpRequest *p = request ? request->GetHead() : nullptr; p; p = p->GetNextPart())
+        n += p->GetPdu().GetVarbindCount();
+    return n;
+}
+
+const CSnmpRequest *lastPart(const CSnmpRequest *request)
+{
+    const CSnmpRequest *p = request;
+    while (p && p->GetNextPart())
+        p = p->GetNextPart();
+    return p;
+}
+
+bool isStringType(int type)
+{
+    return type == 4 || type == 10 || type == 11 || type == 13 || type == 14;
+}
+
+QString formatCell(const QString &name, const QString &wire)
+{
+    QString text = wire;
+    FormatObjectValue(name, text);
+    return CTableDefinition::EscapeCell(text);
+}
+
+} // namespace
+
+// What one Set sent for which pending entry: bindings [begin, end) of its chain belong to the entry.
+struct CSnmpTableEngine::PendingTag
+{
+    enum Kind { Deleted, Changed, Added };
+    struct Entry
+    {
+        Kind kind = Deleted;
+        QString key;      // the deleted text, the earlier text, or the added instance
+        QString instance; // set-0 instance
+        int begin = 0;
+        int end = 0;
+    };
+    QList<Entry> entries;
+};
+
+CSnmpTableEngine::CSnmpTableEngine(CSnmpTableControl *control, const CTableEngineFlags &flags,
+                                   CTableEngineObserver *observer)
+    : m_control(control), m_flags(flags), m_observer(observer)
+{
+}
+
+CSnmpTableEngine::~CSnmpTableEngine() = default;
+
+// ---- Definition ---------------------------------------------------------------------------------
+
+void CSnmpTableEngine::LoadDefinition(const QString &section, QString &definition)
+{
+    const int id = m_control ? m_control->GetDlgCtrlID() : -1;
+    const bool loaded = m_def.Load(section, id, definition, m_flags.readColumns);
+    if (loaded)
+        m_columnCount = m_flags.readColumns ? int(m_def.m_columns.size()) : -1;
+    if (m_observer)
+        m_observer->OnDefinitionLoaded();
+}
+
+bool CSnmpTableEngine::WriteWidths(const QList<int> &widths) const
+{
+    if (!m_def.IsLoaded() || m_def.m_section.isEmpty() || m_def.m_id < 0)
+        return false;
+    QStringList items;
+    for (int w : widths)
+        items << QString::number(w);
+    const QString value = items.join(u',');
+    WriteProfileString(m_def.m_section, QString::number(m_def.m_id) + QStringLiteral("WIDTH"), &value);
+    return true;
+}
+
+// ---- Rows ---------------------------------------------------------------------------------------
+
+QStringList CSnmpTableEngine::SplitCells(const QString &text) const
+{
+    QStringList cells = text.split(u'\t');
+    if (m_flags.readColumns && m_columnCount >= 0) {
+        const int keep = std::max(1, m_columnCount);
+        if (cells.size() > keep)
+            cells.resize(keep);
+    }
+    return cells;
+}
+
+QString CSnmpTableEngine::NormalizeRow(const QString &text) const
+{
+    Row r;
+    r.cells = SplitCells(text);
+    QStringList cells = r.cells;
+    if (m_flags.readColumns && m_columnCount > 0)
+        while (cells.size() < m_columnCount)
+            cells.append(QString());
+    return cells.join(u'\t');
+}
+
+QString CSnmpTableEngine::GetRowText(int row) const
+{
+    if (row < 0 || row >= GetRowCount())
+        return QString();
+    const QStringList &cells = m_rows[size_t(row)].cells;
+    if (!m_flags.readColumns || m_columnCount <= 0)
+        return cells.join(u'\t');
+    QString text;
+    for (int c = 0; c < m_columnCount; ++c) {
+        if (c)
+            text += u'\t';
+        if (c < cells.size())
+            text += cells[c];
+    }
+    return text;
+}
+
+QString CSnmpTableEngine::GetCell(int row, int column) const
+{
+    if (row < 0 || row >= GetRowCount() || column < 0)
+        return QString();
+    const QStringList &cells = m_rows[size_t(row)].cells;
+    return column < cells.size() ? cells[column] : QString();
+}
+
+QString CSnmpTableEngine::GetItemData(int row) const
+{
+    return row >= 0 && row < GetRowCount() ? m_rows[size_t(row)].itemData : QString();
+}
+
+int CSnmpTableEngine::GetCheckState(int row) const
+{
+    return row >= 0 && row < GetRowCount() ? m_rows[size_t(row)].check : ROW_CHECK_NONE;
+}
+
+void CSnmpTableEngine::SetCheckState(int row, int state)
+{
+    if (row < 0 || row >= GetRowCount())
+        return;
+    m_rows[size_t(row)].check = state;
+    if (m_observer)
+        m_observer->OnCheckChanged(row);
+}
+
+void CSnmpTableEngine::ToggleCheck(int row)
+{
+    SetCheckState(row, GetCheckState(row) == ROW_CHECK_ON ? ROW_CHECK_OFF : ROW_CHECK_ON);
+}
+
+const QString &CSnmpTableEngine::InstanceOf(int row) const
+{
+    const Row &r = m_rows[size_t(row)];
+    if (!r.instanceKnown) {
+        r.instance = RowInstance(GetRowText(row));
+        r.instanceKnown = true;
+    }
+    return r.instance;
+}
+
+QString CSnmpTableEngine::RowInstance(const QString &rowText) const
+{
+    if (!m_def.IsLoaded())
+        return QString();
+    return m_def.RowInstance(rowText, m_flags.codec);
+}
+
+int CSnmpTableEngine::FindRow(const QString &instance) const
+{
+    if (instance.isEmpty())
+        return -1;
+    for (int i = 0; i < GetRowCount(); ++i)
+        if (InstanceOf(i) == instance)
+            return i;
+    return -1;
+}
+
+int CSnmpTableEngine::InsertRow(int at, const QString &text, const QString &itemData, int check)
+{
+    at = std::clamp(at, 0, GetRowCount());
+    if (m_observer)
+        m_observer->OnRowAboutToBeInserted(at);
+    Row r;
+    r.cells = SplitCells(text);
+    r.itemData = itemData;
+    r.check = check;
+    m_rows.insert(m_rows.begin() + at, std::move(r));
+    if (m_observer)
+        m_observer->OnRowInserted(at);
+    return at;
+}
+
+void CSnmpTableEngine::ClearRows()
+{
+    if (m_observer)
+        m_observer->OnRowsAboutToBeCleared();
+    m_rows.clear();
+    if (m_observer)
+        m_observer->OnRowsCleared();
+}
+
+int CSnmpTableEngine::AddRow(const QString &text)
+{
+    const QString instance = RowInstance(text);
+    if (instance.isEmpty() || FindRow(instance) >= 0)
+        return -1;
+    const qsizetype deleted = m_deleted.indexOf(NormalizeRow(text));
+    if (deleted >= 0)
+        m_deleted.removeAt(deleted);
+    else
+        m_added.append(instance);
+    const int row = InsertRow(GetRowCount(), text, QString(), ROW_CHECK_OFF);
+    if (m_observer)
+        m_observer->OnRowEdited(row);
+    return row;
+}
+
+int CSnmpTableEngine::AddOrUpdateRow(const QString &text)
+{
+    const QString instance = RowInstance(text);
+    if (instance.isEmpty())
+        return -1;
+    const int row = FindRow(instance);
+    if (row < 0)
+        return AddRow(text);
+    const QString current = GetRowText(row);
+    if (current.isEmpty() || RowInstance(current) != instance)
+        return -1;
+    if (!m_added.contains(instance)) {
+        const bool known = std::any_of(m_changed.begin(), m_changed.end(),
+                                       [&](const QString &t) { return RowInstance(t) == instance; });
+        if (!known)
+            m_changed.append(current);
+    }
+    Row &r = m_rows[size_t(row)];
+    r.cells = SplitCells(text);
+    r.check = ROW_CHECK_NONE; // a re-inserted row has text only until the next Get
+    r.instanceKnown = false;
+    if (m_observer) {
+        m_observer->OnRowReplaced(row);
+        m_observer->OnRowEdited(row);
+    }
+    return row;
+}
+
+int CSnmpTableEngine::DeleteRow(int row)
+{
+    const QString text = GetRowText(row);
+    if (QStringView(text).trimmed().isEmpty() || text.count(u'\t') == text.size())
+        return -1;
+    const QString instance = InstanceOf(row);
+    const qsizetype added = instance.isEmpty() ? -1 : m_added.indexOf(instance);
+    if (added >= 0) {
+        m_added.removeAt(added);
+    } else {
+        m_changed.erase(std::remove_if(m_changed.begin(), m_changed.end(),
+                                       [&](const QString &t) { return RowInstance(t) == instance; }),
+                        m_changed.end());
+        m_deleted.append(text);
+    }
+    RemoveItem(row);
+    return 1;
+}
+
+int CSnmpTableEngine::DeleteCheckedRows()
+{
+    QList<int> checked;
+    for (int i = 0; i < GetRowCount(); ++i)
+        if (m_rows[size_t(i)].check == ROW_CHECK_ON)
+            checked.append(i);
+    int deleted = 0;
+    for (qsizetype i = checked.size() - 1; i >= 0; --i)
+        if (DeleteRow(checked[i]) >= 0)
+            ++deleted;
+    return deleted;
+}
+
+void CSnmpTableEngine::RemoveItem(int row)
+{
+    if (row < 0 || row >= GetRowCount())
+        return;
+    if (m_observer)
+        m_observer->OnRowAboutToBeRemoved(row);
+    m_rows.erase(m_rows.begin() + row);
+    if (m_observer)
+        m_observer->OnRowRemoved(row);
+}
+
+void CSnmpTableEngine::ClearPending()
+{
+    m_deleted.clear();
+    m_added.clear();
+    m_changed.clear();
+}
+
+bool CSnmpTableEngine::IsModified() const
+{
+    return !m_deleted.isEmpty() || !m_added.isEmpty() || !m_changed.isEmpty();
+}
+
+// ---- Requests -----------------------------------------------------------------------------------
+
+void CSnmpTableEngine::Submit(CSnmpRequest *head)
+{
+    if (!head)
+        return;
+    head = head->GetHead();
+    if (m_sink) {
+        m_sink(head);
+        return;
+    }
+    if (auto *session = dynamic_cast<CSnmpSocket *>(head->GetSession()))
+        session->QueueRequest(head);
+    else
+        delete head;
+}
+
+bool CSnmpTableEngine::Offer(CSnmpRequest *head, QString &row)
+{
+    if (m_rowFilter)
+        return m_rowFilter(row);
+    if (auto *session = dynamic_cast<CSnmpSocket *>(head->GetSession()))
+        return session->NotifyValue(m_control ? m_control->GetDlgCtrlID() : -1, row);
+    return true;
+}
+
+void CSnmpTableEngine::AddWalkBindings(CSnmpRequest *request) const
+{
+    if (m_def.m_sets.empty())
+        return;
+    const CColumnSet &set0 = m_def.m_sets[0];
+    for (const QString &name : set0.m_columnObjects)
+        request->AddVarbind(name, m_control, QString(), m_walkInstance);
+    for (const QString &name : m_def.m_filters.names)
+        request->AddVarbind(name, m_control, QString(), m_walkInstance);
+    QStringList asked = set0.m_columnObjects;
+    for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
+        for (const QString &name : m_def.m_sets[n].m_indexObjects) {
+            if (asked.contains(name) || !IsObjectDefined(name))
+                continue;
+            asked.append(name);
+            request->AddVarbind(name, m_control, QString(), m_walkInstance);
+        }
+    }
+}
+
+void CSnmpTableEngine::AddToGetRequest(CSnmpRequest *request)
+{
+    if (!m_def.IsLoaded() || !request)
+        return;
+    ClearPending();
+    m_records.clear();
+    ClearRows();
+    m_walkInstance.clear();
+    m_rowText.clear();
+    AddWalkBindings(request);
+}
+
+void CSnmpTableEngine::OnSnmpResponse(CSnmpRequest *head)
+{
+    if (!head)
+        return;
+    head = head->GetHead();
+    switch (head->GetPduType()) {
+    case SNMP_PDU_GETNEXT:
+        OnWalkAnswer(head);
+        return;
+    case SNMP_PDU_GET:
+        if (head->GetUserValue() == TABLE_STEP_READ_JOINED)
+            SetJoinedCells(head);
+        else
+            OnJoinedGetAnswer(head);
+        return;
+    case SNMP_PDU_SET:
+        OnSetAnswer(head);
+        return;
+    default:
+        delete head;
+        return;
+    }
+}
+
+// ---- Walk ---------------------------------------------------------------------------------------
+
+bool CSnmpTableEngine::PassesFilter(const CSnmpRequest *head) const
+{
+    if (m_def.m_sets.empty() || m_def.m_sets[0].m_columnObjects.isEmpty())
+        return true;
+    const QVector<Answer> answers = answersOf(head);
+    if (answers.isEmpty())
+        return false;
+    const QString instance = instanceUnder(answers[0].oid, baseOid(m_def.m_sets[0].m_columnObjects[0], 2));
+    if (!m_def.m_fixedIndex.isEmpty()) {
+        const QStringView fixed(m_def.m_fixedIndex);
+        if (!beginsWithIds(instance, fixed)) {
+            const QStringView restInstance = dropFirstId(instance);
+            const QStringView restFixed = dropFirstId(fixed);
+            if (restFixed.isEmpty() || !beginsWithIds(restInstance, restFixed))
+                return false;
+        }
+    }
+    const int k = int(m_def.m_sets[0].m_columnObjects.size());
+    for (int f = 0; f < m_def.m_filters.size(); ++f) {
+        const QString &name = m_def.m_filters.names[f];
+        QString wire = m_def.m_filters.values[f];
+        ParseObjectValue(name, wire);
+        const int at = k + f;
+        if (at >= answers.size())
+            continue; // no binding for it: passes
+        // Answered at another row than the first column's: a hole, so the row cannot pass.
+        if (answers[at].oid != baseOid(name, 2) + instance)
+            return false;
+        if (answers[at].value != wire)
+            return false;
+    }
+    return true;
+}
+
+QString CSnmpTableEngine::AnswerInstance(int set, const CSnmpRequest *first) const
+{
+    if (set <= 0 || size_t(set) >= m_def.m_sets.size())
+        return QString();
+    const QVector<Answer> answers = answersOf(first, first == first->GetHead());
+    QString instance;
+    for (const QString &name : m_def.m_sets[size_t(set)].m_indexObjects) {
+        const auto def = LookupOidDefinition(name);
+        if (!def || def->oid.isEmpty()) {
+            instance += u'.' + name;
+            continue;
+        }
+        const QString prefix = def->oid.left(def->oid.size() - 1);
+        const Answer *found = nullptr;
+        for (const Answer &a : answers) {
+            if (a.oid.startsWith(prefix)) {
+                found = &a;
+                break;
+            }
+        }
+        if (!found)
+            return QString();
+        if (isStringType(def->type)) {
+            if (def->size <= 0)
+                instance += u'.' + QString::number(found->value.size());
+            for (QChar c : found->value)
+                instance += u'.' + QString::number(c.unicode() & 0xFF);
+        } else {
+            instance += u'.' + found->value;
+        }
+    }
+    return instance;
+}
+
+void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
+{
+    if (m_def.m_sets.empty() || m_def.m_sets[0].m_columnObjects.isEmpty()) {
+        delete head;
+        return;
+    }
+    const CColumnSet &set0 = m_def.m_sets[0];
+    const QVector<Answer> answers = answersOf(head);
+    const QString instance =
+        answers.isEmpty() ? QString() : instanceUnder(answers[0].oid, baseOid(set0.m_columnObjects[0], 2));
+    if (instance.isEmpty()) {
+        m_walkInstance.clear();
+        delete head;
+        return;
+    }
+    const bool passes = PassesFilter(head);
+    m_walkInstance = instance;
+    if (!passes) {
+        ContinueWalk(head);
+        return;
+    }
+    m_rowText = m_def.DecodeInstance(instance, m_flags.codec);
+    for (int i = 0; i < set0.m_columnObjects.size(); ++i) {
+        const QString &name = set0.m_columnObjects[i];
+        m_rowText += u'\t';
+        // A column answered at another row has a hole here.
+        if (i < answers.size() && answers[i].oid == baseOid(name, 2) + instance)
+            m_rowText += formatCell(name, answers[i].value);
+    }
+    if (m_def.m_sets.size() > 1) {
+        auto *get = new CSnmpRequest(head->GetSession(), SNMP_PDU_GET, TABLE_STEP_MAIN);
+        for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
+            const QString setInstance = AnswerInstance(int(n), head);
+            for (const QString &name : m_def.m_sets[n].m_columnObjects)
+                get->AddVarbind(name, m_control, QString(), setInstance.isEmpty() ? QStringLiteral(".0") : setInstance);
+        }
+        if (get->GetPdu().GetVarbindCount() > 0 || get->GetHead() != get) {
+            delete head;
+            Submit(get);
+            return;
+        }
+        delete get; // no joined column could be asked: the row is complete as it is
+    }
+    QString row = m_rowText;
+    m_rowText.clear();
+    if (!row.isEmpty() && Offer(head, row))
+        InsertRow(GetRowCount(), row, QString(), ROW_CHECK_OFF);
+    ContinueWalk(head);
+}
+
+// The next get-next asks every walk binding after the row just answered.
+void CSnmpTableEngine::ContinueWalk(CSnmpRequest *head)
+{
+    CSnmpRequestOwner *session = head->GetSession();
+    delete head;
+    auto *next = new CSnmpRequest(session, SNMP_PDU_GETNEXT, TABLE_STEP_MAIN);
+    AddWalkBindings(next);
+    Submit(next);
+}
+
+void CSnmpTableEngine::OnJoinedGetAnswer(CSnmpRequest *head)
+{
+    const QVector<Answer> answers = answersOf(head);
+    QString instances;
+    int at = 0;
+    for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
+        const QStringList &columns = m_def.m_sets[n].m_columnObjects;
+        for (int c = 0; c < columns.size(); ++c, ++at) {
+            if (at >= answers.size()) {
+                m_rowText += u'\t';
+                continue;
+            }
+            if (c == 0) {
+                if (n > 1)
+                    instances += u'\t';
+                instances += instanceUnder(answers[at].oid, baseOid(columns[0], 2));
+            }
+            m_rowText += u'\t' + formatCell(columns[c], answers[at].value);
+        }
+    }
+    QString row = m_rowText;
+    m_rowText.clear();
+    if (!row.isEmpty() && Offer(head, row))
+        InsertRow(GetRowCount(), row, instances, ROW_CHECK_OFF);
+    ContinueWalk(head);
+}
+
+void CSnmpTableEngine::OnRequestDropped(const CSnmpRequest *head)
+{
+    if (!head)
+        return;
+    head = head->GetHead();
+    if (head->GetPduType() != SNMP_PDU_SET) {
+        m_rowText.clear();
+        return;
+    }
+    std::unique_ptr<PendingTag> tag = TakeRecord(head);
+    if (!tag)
+        return;
+    if (head->GetUserValue() != TABLE_STEP_MAIN && head->GetUserValue() != TABLE_STEP_MAIN_JOINED) {
+        // A follow-up failed: the main set went through, so nothing of it is sent again.
+        FinishRecord(std::move(tag), INT_MAX);
+        return;
+    }
+    int answered = 0;
+    for (const CSnmpRequest *p = head; p && p->GetPdu().GetPduType() == SNMP_PDU_RESPONSE; p = p->GetNextPart())
+        answered += p->GetPdu().GetVarbindCount();
+    FinishRecord(std::move(tag), answered);
+}
+
+// ---- Set ----------------------------------------------------------------------------------------
+
+std::unique_ptr<CSnmpTableEngine::PendingTag> CSnmpTableEngine::TakeRecord(const CSnmpRequest *request)
+{
+    const CSnmpRequest *last = lastPart(request);
+    if (!last)
+        return nullptr;
+    auto it = m_records.find(last->GetRequestId());
+    if (it == m_records.end())
+        return nullptr;
+    std::unique_ptr<PendingTag> tag = std::move(it->second);
+    m_records.erase(it);
+    return tag;
+}
+
+void CSnmpTableEngine::KeepRecord(const CSnmpRequest *request, std::unique_ptr<PendingTag> tag)
+{
+    const CSnmpRequest *last = lastPart(request);
+    if (last && tag)
+        m_records[last->GetRequestId()] = std::move(tag);
+}
+
+// Entries whose bindings all lie below answeredBindings leave the pending lists.
+void CSnmpTableEngine::FinishRecord(std::unique_ptr<PendingTag> tag, int answeredBindings)
+{
+    if (!tag)
+        return;
+    for (const PendingTag::Entry &e : tag->entries) {
+        if (e.end > answeredBindings)
+            continue;
+        QStringList &list = e.kind == PendingTag::Deleted ? m_deleted
+                            : e.kind == PendingTag::Changed ? m_changed
+                                                            : m_added;
+        const qsizetype at = list.indexOf(e.key);
+        if (at >= 0)
+            list.removeAt(at);
+    }
+}
+
+void CSnmpTableEngine::AddPairs(CSnmpRequest *request, const CNameValueList &pairs, const QString &instance,
+                                bool ownPart)
+{
+    for (int i = 0; i < pairs.size(); ++i) {
+        if (ownPart)
+            request->MakeRoom(request->GetMaxVarbinds());
+        request->AddVarbind(pairs.names[i], m_control, pairs.values[i], instance);
+    }
+}
+
+int CSnmpTableEngine::AddChangedRow(CSnmpRequest *request, const QString &before)
+{
+    const QString instance0 = RowInstance(before);
+    const int row = FindRow(instance0);
+    if (row < 0)
+        return 0;
+    const QString now = GetRowText(row);
+    if (now.isEmpty())
+        return 2;
+    request->SetRowText(now);
+    QStringView n(now);
+    QStringView o(before);
+    for (int i = 0, k = m_def.DefinedIndexCount(); i < k; ++i) {
+        CTableDefinition::TakeCell(n);
+        CTableDefinition::TakeCell(o);
+    }
+    bool first = true;
+    bool sent = false;
+    auto compare = [&](const QString &name, const QString &instance) {
+        const QStringView cn = CTableDefinition::TakeCell(n);
+        const QStringView co = CTableDefinition::TakeCell(o);
+        if (cn == co || GetObjectAccess(name) == 'R')
+            return;
+        if (first && !m_def.m_before.isEmpty()) {
+            AddPairs(request, m_def.m_before, instance0);
+            request->StartNewPart();
+        }
+        first = false;
+        if (request->AddVarbind(name, m_control, CTableDefinition::UnescapeCell(cn), instance))
+            sent = true;
+        if (request->GetRowText().isEmpty())
+            request->SetRowText(now);
+    };
+    for (const QString &name : m_def.m_sets[0].m_columnObjects)
+        compare(name, instance0);
+    const QStringList instances = GetItemData(row).isEmpty() ? QStringList() : GetItemData(row).split(u'\t');
+    for (size_t s = 1; s < m_def.m_sets.size(); ++s) {
+        const QStringList &columns = m_def.m_sets[s].m_columnObjects;
+        QString instance;
+        if (s - 1 < size_t(instances.size())) {
+            instance = instances[qsizetype(s - 1)];
+        } else {
+            QStringView probe = n;
+            instance = m_def.EncodeRowInstance(int(s), probe, m_flags.codec);
+        }
+        if (instance.isEmpty()) {
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                CTableDefinition::TakeCell(n);
+                CTableDefinition::TakeCell(o);
+            }
+            continue;
+        }
+        for (const QString &name : columns)
+            compare(name, instance);
+    }
+    if (!sent)
+        return 0;
+    if (m_flags.sendPostPairs)
+        AddPairs(request, m_def.m_post, instance0);
+    return 1;
+}
+
+void CSnmpTableEngine::AddCreatedRow(CSnmpRequest *request, const QString &instance)
+{
+    const int row = FindRow(instance);
+    if (row < 0)
+        return;
+    const QString text = GetRowText(row);
+    if (text.isEmpty())
+        return;
+    request->StartNewPart();
+    request->SetRowText(text);
+    QStringView t(text);
+    for (int i = 0, k = m_def.DefinedIndexCount(); i < k; ++i)
+        CTableDefinition::TakeCell(t);
+    for (const QString &name : m_def.m_sets[0].m_columnObjects) {
+        if (t.isEmpty())
+            break;
+        const QStringView cell = CTableDefinition::TakeCell(t);
+        if (!cell.isEmpty() && GetObjectAccess(name) != 'R')
+            request->AddVarbind(name, m_control, CTableDefinition::UnescapeCell(cell), instance);
+    }
+    AddPairs(request, m_def.m_create, instance);
+}
+
+void CSnmpTableEngine::BuildSetRequests(CSnmpRequest *request)
+{
+    if (!m_def.IsLoaded() || !request || m_def.m_sets.empty())
+        return;
+    auto tag = std::make_unique<PendingTag>();
+    auto record = [&](PendingTag::Kind kind, const QString &key, const QString &instance, int begin) {
+        const int end = chainBindings(request);
+        if (end > begin)
+            tag->entries.append({kind, key, instance, begin, end});
+    };
+
+    for (const QString &text : std::as_const(m_deleted)) {
+        const QString instance = RowInstance(text);
+        if (instance.isEmpty())
+            continue;
+        const int begin = chainBindings(request);
+        AddPairs(request, m_def.m_delete, instance, true);
+        record(PendingTag::Deleted, text, instance, begin);
+    }
+
+    if (!m_changed.isEmpty()) {
+        request->StartNewPart();
+        const QStringList changed = m_changed;
+        for (const QString &before : changed) {
+            const int begin = chainBindings(request);
+            const int result = AddChangedRow(request, before);
+            if (result == 0)
+                m_changed.removeOne(before);
+            else if (result == 1)
+                record(PendingTag::Changed, before, RowInstance(before), begin);
+        }
+    }
+
+    if (!m_added.isEmpty()) {
+        request->StartNewPart();
+        for (const QString &instance : std::as_const(m_added)) {
+            const int begin = chainBindings(request);
+            AddCreatedRow(request, instance);
+            record(PendingTag::Added, instance, instance, begin);
+        }
+        if (m_def.m_sets.size() > 1) {
+            // Every part carries the step, so the answer (read at the head) knows it.
+            for (CSnmpRequest *p = request->GetHead(); p; p = p->GetNextPart())
+                p->SetUserValue(TABLE_STEP_MAIN_JOINED);
+        }
+    }
+    if (!tag->entries.isEmpty())
+        KeepRecord(request, std::move(tag));
+}
+
+void CSnmpTableEngine::OnSetAnswer(CSnmpRequest *head)
+{
+    const int step = head->GetUserValue();
+    std::unique_ptr<PendingTag> tag = TakeRecord(head);
+    CSnmpRequestOwner *session = head->GetSession();
+    if (!tag) {
+        // A set this engine did not record: everything it had pending went with it.
+        if (step == TABLE_STEP_MAIN || step == TABLE_STEP_SET_JOINED || step == TABLE_STEP_POST)
+            ClearPending();
+        delete head;
+        return;
+    }
+    if (step == TABLE_STEP_MAIN_JOINED) {
+        CSnmpRequest *get = ReadJoinedIndexes(head);
+        delete head;
+        if (!get) {
+            FinishRecord(std::move(tag), INT_MAX);
+            return;
+        }
+        KeepRecord(get, std::move(tag));
+        Submit(get);
+        return;
+    }
+    if ((step == TABLE_STEP_MAIN || step == TABLE_STEP_SET_JOINED) && m_flags.sendPostPairs
+        && !m_def.m_post.isEmpty()) {
+        auto *post = new CSnmpRequest(session, SNMP_PDU_SET, TABLE_STEP_POST);
+        for (const PendingTag::Entry &e : std::as_const(tag->entries)) {
+            if (e.kind == PendingTag::Changed)
+                AddPairs(post, m_def.m_post, e.instance);
+        }
+        if (post->GetPdu().GetVarbindCount() > 0 || post->GetHead() != post) {
+            delete head;
+            KeepRecord(post, std::move(tag));
+            Submit(post);
+            return;
+        }
+        delete post;
+    }
+    delete head;
+    FinishRecord(std::move(tag), INT_MAX);
+}
+
+// Step 1 answered: read the joined indexes of each new row at the instance the device took.
+CSnmpRequest *CSnmpTableEngine::ReadJoinedIndexes(const CSnmpRequest *head)
+{
+    QStringList asked;
+    QStringList names;
+    for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
+        for (const QString &name : m_def.m_sets[n].m_indexObjects) {
+            if (asked.contains(name) || !IsObjectDefined(name))
+                continue;
+            asked.append(name);
+            names.append(name);
+        }
+    }
+    auto *get = new CSnmpRequest(head->GetSession(), SNMP_PDU_GET, TABLE_STEP_READ_JOINED);
+    for (const CSnmpRequest *part = head; part; part = part->GetNextPart()) {
+        if (part->GetRowText().isEmpty() || part->GetPdu().GetVarbindCount() == 0)
+            continue;
+        // Only rows created by this set: their instance is pending as added.
+        const QString instance = RowInstance(part->GetRowText());
+        if (instance.isEmpty() || !m_added.contains(instance))
+            continue;
+        get->StartNewPart();
+        get->SetRowText(part->GetRowText());
+        for (const QString &name : names)
+            get->AddVarbind(name, m_control, QString(), instance);
+    }
+    if (get->GetPdu().GetVarbindCount() == 0 && get->GetHead() == get) {
+        delete get;
+        return nullptr;
+    }
+    return get;
+}
+
+// Step 2 answered: set the joined cells of each new row at the instances the answer gives.
+void CSnmpTableEngine::SetJoinedCells(CSnmpRequest *head)
+{
+    std::unique_ptr<PendingTag> tag = TakeRecord(head);
+    auto *set = new CSnmpRequest(head->GetSession(), SNMP_PDU_SET, TABLE_STEP_SET_JOINED);
+    const int skip = m_def.DefinedIndexCount() + int(m_def.m_sets[0].m_columnObjects.size());
+    for (const CSnmpRequest *part = head; part; part = part->GetNextPart()) {
+        if (part->GetRowText().isEmpty())
+            continue;
+        set->StartNewPart();
+        set->SetRowText(part->GetRowText());
+        const QString text = part->GetRowText();
+        QStringView rest(text);
+        for (int i = 0; i < skip; ++i)
+            CTableDefinition::TakeCell(rest);
+        for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
+            const QString instance = AnswerInstance(int(n), part);
+            for (const QString &name : m_def.m_sets[n].m_columnObjects) {
+                const QStringView cell = CTableDefinition::TakeCell(rest);
+                if (instance.isEmpty() || GetObjectAccess(name) == 'R')
+                    continue;
+                set->AddVarbind(name, m_control, CTableDefinition::UnescapeCell(cell), instance);
+            }
+        }
+    }
+    delete head;
+    if (set->GetPdu().GetVarbindCount() == 0 && set->GetHead() == set) {
+        delete set;
+        FinishRecord(std::move(tag), INT_MAX);
+        return;
+    }
+    KeepRecord(set, std::move(tag));
+    Submit(set);
+}
