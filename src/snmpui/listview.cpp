@@ -26,7 +26,7 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : m_view->Engine().GetRowCount();
+        return parent.isValid() ? 0 : m_shown;
     }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -59,12 +59,39 @@ public:
         return section < columns.size() ? columns[section].header : QString();
     }
 
+    // Rows appended by a walk are shown in batches, so the view is not laid out and painted
+    // once per row; any other change shows the waiting rows first.
+    void append() { m_waiting = true; }
+    void flush()
+    {
+        const int rows = m_view->Engine().GetRowCount();
+        m_waiting = false;
+        if (rows <= m_shown)
+            return;
+        beginInsertRows(QModelIndex(), m_shown, rows - 1);
+        m_shown = rows;
+        endInsertRows();
+    }
+    bool waiting() const { return m_waiting; }
     void beginReset() { beginResetModel(); }
-    void endReset() { endResetModel(); }
+    void endReset()
+    {
+        m_shown = m_view->Engine().GetRowCount();
+        m_waiting = false;
+        endResetModel();
+    }
     void beginInsert(int row) { beginInsertRows(QModelIndex(), row, row); }
-    void endInsert() { endInsertRows(); }
+    void endInsert()
+    {
+        ++m_shown;
+        endInsertRows();
+    }
     void beginRemove(int row) { beginRemoveRows(QModelIndex(), row, row); }
-    void endRemove() { endRemoveRows(); }
+    void endRemove()
+    {
+        --m_shown;
+        endRemoveRows();
+    }
     void changed(int row)
     {
         emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
@@ -72,6 +99,8 @@ public:
 
 private:
     CTabListViewEx *m_view;
+    int m_shown = 0;
+    bool m_waiting = false;
 };
 
 namespace {
@@ -222,6 +251,7 @@ CTabListViewEx::CTabListViewEx(QWidget *parent, int id)
     setWindowClassName(this, "SysListView32");
     AttachWindow(this);
     m_model = new CTabListModel(this);
+    m_model->setParent(this);
     setModel(m_model);
     setItemDelegate(new CTabListDelegate(this));
     setRootIsDecorated(false);
@@ -235,6 +265,9 @@ CTabListViewEx::CTabListViewEx(QWidget *parent, int id)
     setMouseTracking(true);
     header()->setStretchLastSection(false);
     m_wndListTip.Create(viewport());
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(200);
+    QObject::connect(&m_flushTimer, &QTimer::timeout, this, [this] { m_model->flush(); });
 }
 
 CTabListViewEx::~CTabListViewEx()
@@ -362,6 +395,7 @@ void CTabListViewEx::OnSnmpError(const QString &text)
 void CTabListViewEx::OnSnmpDone(int pduType)
 {
     (void)pduType;
+    ShowWaitingRows();
     SetAppWaitCursor(m_pSocket && m_pSocket->IsBusy());
     SendStatusText(this, 0, QStringLiteral("Last updated at ") + timeText());
 }
@@ -471,6 +505,7 @@ void CTabListViewEx::OnDefinitionLoaded()
 
 void CTabListViewEx::OnRowsAboutToBeCleared()
 {
+    m_flushTimer.stop();
     m_model->beginReset();
 }
 
@@ -481,22 +516,40 @@ void CTabListViewEx::OnRowsCleared()
 
 void CTabListViewEx::OnRowAboutToBeInserted(int row)
 {
+    m_appending = row == m_engine.GetRowCount();
+    if (m_appending)
+        return;
+    ShowWaitingRows();
     m_model->beginInsert(row);
 }
 
 void CTabListViewEx::OnRowInserted(int row)
 {
     (void)row;
-    m_model->endInsert();
+    if (!m_appending) {
+        m_model->endInsert();
+        return;
+    }
+    m_model->append();
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
+}
+
+void CTabListViewEx::ShowWaitingRows()
+{
+    m_flushTimer.stop();
+    m_model->flush();
 }
 
 void CTabListViewEx::OnRowReplaced(int row)
 {
+    ShowWaitingRows();
     m_model->changed(row);
 }
 
 void CTabListViewEx::OnRowAboutToBeRemoved(int row)
 {
+    ShowWaitingRows();
     m_model->beginRemove(row);
 }
 
@@ -508,11 +561,13 @@ void CTabListViewEx::OnRowRemoved(int row)
 
 void CTabListViewEx::OnCheckChanged(int row)
 {
+    ShowWaitingRows();
     m_model->changed(row);
 }
 
 void CTabListViewEx::OnRowEdited(int row)
 {
+    ShowWaitingRows();
     if (selectionModel())
         selectionModel()->select(m_model->index(row, 0),
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

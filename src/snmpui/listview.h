@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 #include <memory>
 
@@ -186,6 +187,8 @@ protected:
 
 private:
     void DrawGrid(QPainter &painter);
+    // Shows the rows a walk appended since the last batch.
+    void ShowWaitingRows();
 
     CSnmpTableEngine m_engine;
     CTabListModel *m_model = nullptr;
@@ -193,4 +196,6 @@ private:
     QPointer<Document> m_document;
     bool m_checkBoxes = false;
     bool m_widthsSaved = false;
+    bool m_appending = false;
+    QTimer m_flushTimer;
 };

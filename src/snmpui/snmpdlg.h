@@ -43,7 +43,9 @@ public:
     QString *GetRow() const { return m_row; }
     QWidget *GetOwnerWindow() const { return m_owner.data(); }
 
-    // Commands.
+    // Commands. OK validates the bound edits and rebuilds the row.
+    virtual void OnOK();
+    virtual void OnCancel();
     virtual void OnGet();
     virtual void OnSet();
     virtual void OnExit();
@@ -64,8 +66,6 @@ protected:
     // Makes the session (unless one exists), fills the controls from the row, shows the closing
     // buttons of the mode; false when the session could not be made (string 7).
     virtual bool OnInitDialog();
-    virtual void OnOK();
-    virtual void OnCancel();
     // WM_CLOSE: asks string 4 when a Set button exists; true when the dialog may close.
     virtual bool OnClose();
 

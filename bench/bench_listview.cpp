@@ -1,0 +1,189 @@
+// Walks the simulated CTV's 10,000-modem table into a shown table view whose definition names the
+// columns snmptable asks for; in the same run the plain engine walk and snmptable -v1 read the same
+// agent. Prints rows per second of the three, their ratios, and the longest gap of a 10 ms timer
+// that runs during the view's walk (the walk must not stall the event loop).
+#include "platform/appstate.h"
+#include "platform/dialogs.h"
+#include "platform/doctemplate.h"
+#include "simwalk.h"
+#include "snmpui/listview.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using namespace simwalk;
+
+constexpr int kModems = 10000;
+
+QString g_target;
+double g_viewRate = 0;
+double g_engineRate = 0;
+double g_toolRate = 0;
+qint64 g_longestGap = 0;
+
+class Doc : public Document, public CDeviceDocument
+{
+public:
+    QString GetDeviceAddress() const override { return g_target; }
+    QString GetCommunity() const override { return QStringLiteral("public"); }
+};
+
+class Frame : public QWidget, public MessageTarget
+{
+public:
+    LRESULT windowProc(UINT msg, WPARAM, LPARAM lParam) override
+    {
+        if (msg == WM_SET_STATUS_TEXT && reinterpret_cast<const QString *>(lParam)->startsWith(QLatin1String("Last updated")))
+            done = true;
+        return 0;
+    }
+    bool done = false;
+};
+
+// The dictionary names of the columns, with the types the console gives them.
+QByteArray dictionary()
+{
+    QByteArray d = "[Object-Id]\ncmIndex=1.3.6.1.2.1.10.127.1.3.3.1.1.0 I 2\n";
+    for (int c = 2; c <= 23; ++c) {
+        const char *type = "R 2";
+        switch (c) {
+        case 2: type = "R 17,6"; break;
+        case 3: type = "R 64"; break;
+        case 7: type = "R 66"; break;
+        case 10: case 11: case 12: type = "R 65"; break;
+        default: break;
+        }
+        d += "cm" + QByteArray::number(c) + "=" + kModemEntry.toLatin1() + "." + QByteArray::number(c) + ".0 " + type + "\n";
+    }
+    return d;
+}
+
+QByteArray settings()
+{
+    QByteArray columns;
+    QByteArray headers = "Index";
+    for (int c = 2; c <= 23; ++c) {
+        columns += " cm" + QByteArray::number(c);
+        headers += ",Column " + QByteArray::number(c);
+    }
+    return "[Modems]\n100={cmIndex}" + columns + "\n100H=" + headers + "\n";
+}
+
+void BM_ViewWalk(benchmark::State &state)
+{
+    Doc doc;
+    Frame frame;
+    frame.resize(1000, 600);
+    auto *view = new CTabListViewEx(&frame, 100);
+    view->SetTabLabel(QStringLiteral("Modems"));
+    view->SetDocument(&doc);
+    view->resize(1000, 600);
+    frame.show();
+
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        g_longestGap = std::max(g_longestGap, sinceTick.restart());
+    });
+    int rows = 0;
+    double seconds = 0;
+    bool first = true;
+    for (auto _ : state) {
+        frame.done = false;
+        const auto start = std::chrono::steady_clock::now();
+        sinceTick.start();
+        ticker.start();
+        if (first)
+            sendMessage(view, WM_REINIT_VIEW);
+        else
+            view->OnGet();
+        first = false;
+        while (!frame.done || (view->GetSocket() && view->GetSocket()->IsBusy()))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ticker.stop();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        seconds += elapsed.count();
+        rows = view->GetRowCount();
+        if (rows != kModems) {
+            state.SkipWithError("the view did not show every row");
+            return;
+        }
+    }
+    g_viewRate = double(rows) * double(state.iterations()) / seconds;
+    state.counters["rows_per_s"] = g_viewRate;
+}
+
+void BM_EngineWalk(benchmark::State &state)
+{
+    BenchOwner owner;
+    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    const QStringList columns = modemColumns();
+    timedWalk(state, kModems, [&] { return engineWalk(engine, owner, g_target, columns); }, g_engineRate);
+}
+
+void BM_SnmptableWalk(benchmark::State &state)
+{
+    timedWalk(state, kModems, [] { return toolWalk(g_target); }, g_toolRate);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    BenchSimulator sim;
+    if (!startPeerAndEngine(sim, kModems, "bench_listview"))
+        return 1;
+    g_target = sim.target();
+    QTemporaryDir dir;
+    QFile oid(dir.filePath(QStringLiteral("OID.INI")));
+    QFile ini(dir.filePath(QStringLiteral("TOVAPP.INI")));
+    if (!dir.isValid() || !oid.open(QIODevice::WriteOnly) || !ini.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "bench_listview: cannot write the settings\n");
+        return 1;
+    }
+    oid.write(dictionary());
+    ini.write(settings());
+    oid.close();
+    ini.close();
+    appState().profilePath = ini.fileName();
+    setMessageBoxResponder([](const MessageBoxCall &call) {
+        std::fprintf(stderr, "bench_listview: message box: %s\n", qPrintable(call.text));
+        return IDOK;
+    });
+#ifndef NDEBUG
+    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
+#endif
+    std::printf("Walking %d rows of 22 columns at %s\n", kModems, qPrintable(g_target));
+
+    benchmark::RegisterBenchmark("BM_ViewWalk", BM_ViewWalk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_EngineWalk", BM_EngineWalk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SnmptableWalk", BM_SnmptableWalk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CPelmSNMP::UnLoadWinSNMPDLL();
+
+    if (g_viewRate > 0 && g_engineRate > 0 && g_toolRate > 0) {
+        std::printf("view: %.0f rows/s, engine: %.0f rows/s, snmptable -v1: %.0f rows/s\n", g_viewRate, g_engineRate,
+                    g_toolRate);
+        std::printf("ratios view/snmptable: %.2f%s, engine/snmptable: %.2f, view/engine: %.2f\n",
+                    g_viewRate / g_toolRate, g_viewRate < g_toolRate ? " (view SLOWER)" : "", g_engineRate / g_toolRate,
+                    g_viewRate / g_engineRate);
+        std::printf("longest gap of the 10 ms timer during the view's walk: %lld ms%s\n",
+                    static_cast<long long>(g_longestGap), g_longestGap >= 100 ? " (TOO LONG)" : "");
+        return g_viewRate < g_toolRate || g_longestGap >= 100 ? 2 : 0;
+    }
+    return 1;
+}

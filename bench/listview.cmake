@@ -1,0 +1,6 @@
+# The table view walking the 10,000-modem table, against the plain engine walk and snmptable.
+headend_bench(bench_listview SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_listview.cpp ${CMAKE_CURRENT_LIST_DIR}/simwalk.h LIBS snmpui)
+target_compile_definitions(bench_listview PRIVATE
+  HEADEND_SIM_BINARY="$<TARGET_FILE:ctvsim>"
+  HEADEND_MIBS_DIR="${PROJECT_SOURCE_DIR}/../shared/mibs")
+add_dependencies(bench_listview ctvsim)

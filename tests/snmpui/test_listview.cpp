@@ -1,0 +1,254 @@
+// The table view against the simulated CTV, snmpd and faulty agents: the walk, the ordered Set,
+// what stays pending after a refusal or a time-out, definitions with errors, and column widths.
+#include "platform/profile.h"
+#include "viewfixture.h"
+
+#include <QHeaderView>
+
+using namespace viewtest;
+
+namespace {
+
+const QString kLogHosts = QStringLiteral("1.3.6.1.4.1.32473.3.1.1");
+const QString kCos = QStringLiteral("1.3.6.1.4.1.32473.3.2.1");
+
+class ListView : public ViewTest
+{
+protected:
+    QByteArray extraSettings() const override
+    {
+        return "\n[Post Test]\n"
+               "100={ctvLogHostAddress} ctvLogHostLevel\n"
+               "100P=ctvLogHostStatus(1)\n"
+               "100D=ctvLogHostStatus(6)\n"
+               "100H=Host Address,Level\n"
+               "[Broken]\n"
+               "100={ctvLogHostAddress( 5)} ctvLogHostLevel\n"
+               "100H=Host Address,Level\n"
+               "100WIDTH=33,44\n";
+    }
+};
+
+TEST_F(ListView, WalksBothTablesOnceAndGetDropsPendingRows)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    CTabListViewEx *hosts = addView(QStringLiteral("Log Hosts"));
+    CTabListViewEx *cos = addView(QStringLiteral("Class of Service List"));
+    ASSERT_TRUE(activate(hosts));
+    EXPECT_EQ(frame.status.first(), "Getting information from CTV.....");
+    EXPECT_EQ(rows(hosts), (QStringList{"10.0.0.5\twarning", "10.0.0.6\tinfo"}));
+    EXPECT_EQ(walk(kLogHosts + ".2").size(), hosts->GetRowCount());
+    // Three get-nexts: two rows and the one that leaves the table.
+    EXPECT_EQ(relay->requests.size(), 3);
+
+    ASSERT_TRUE(activate(cos));
+    EXPECT_EQ(rows(cos), (QStringList{"gold\tactive\t10000\t50000\tyes", "bronze\tactive\t1000\t5000\tno"}));
+
+    const qsizetype asked = relay->requests.size();
+    sendMessage(hosts, WM_REINIT_VIEW);
+    waitWithPump(200);
+    EXPECT_EQ(relay->requests.size(), asked) << "a second activation does not walk";
+
+    EXPECT_EQ(hosts->AddRow(QStringLiteral("10.0.0.9\terror")), 2);
+    EXPECT_TRUE(hosts->IsModified());
+    frame.status.clear();
+    hosts->OnGet();
+    ASSERT_TRUE(waitFor([&] { return frame.updated() && !hosts->GetSocket()->IsBusy(); }));
+    EXPECT_FALSE(hosts->IsModified());
+    EXPECT_EQ(rows(hosts), (QStringList{"10.0.0.5\twarning", "10.0.0.6\tinfo"}));
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+TEST_F(ListView, OneSetSendsDeletionsChangesAndCreationsInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    CTabListViewEx *cos = addView(QStringLiteral("Class of Service List"));
+    ASSERT_TRUE(activate(cos));
+    cos->ShowCheckBoxes(true);
+    cos->Engine().SetCheckState(1, ROW_CHECK_ON); // bronze
+    EXPECT_EQ(cos->OnDelete(), -1);
+    EXPECT_EQ(cos->AddOrUpdateRow(QStringLiteral("gold\tactive\t20000\t50000\tyes")), 0);
+    EXPECT_EQ(cos->AddRow(QStringLiteral("silver\tcreateAndGo\t300\t3000\tno")), 1);
+    const qsizetype before = relay->requests.size();
+    frame.status.clear();
+    cos->OnSet();
+    ASSERT_TRUE(waitFor([&] { return frame.updated() && !cos->GetSocket()->IsBusy(); }));
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    EXPECT_FALSE(cos->IsModified());
+
+    const QString bronze = QStringLiteral(".6.98.114.111.110.122.101");
+    const QString gold = QStringLiteral(".4.103.111.108.100");
+    const QString silver = QStringLiteral(".6.115.105.108.118.101.114");
+    QList<QStringList> sets;
+    for (qsizetype i = before; i < relay->requests.size(); ++i) {
+        EXPECT_EQ(relay->requests[i].pduTag, 0xA3);
+        sets << relay->requests[i].oids;
+    }
+    ASSERT_EQ(sets.size(), 3);
+    EXPECT_EQ(sets[0], QStringList{kCos + ".2" + bronze});
+    EXPECT_EQ(sets[1], QStringList{kCos + ".3" + gold});
+    EXPECT_EQ(sets[2], (QStringList{kCos + ".2" + silver, kCos + ".3" + silver, kCos + ".4" + silver,
+                                    kCos + ".5" + silver}));
+
+    const QStringList device = walk(kCos + ".3");
+    EXPECT_EQ(device, (QStringList{"." + kCos + ".3" + gold + " = 20000", "." + kCos + ".3" + silver + " = 300"}));
+    EXPECT_EQ(walk(kCos + ".2" + silver), QStringList{"." + kCos + ".2" + silver + " = 1"});
+}
+
+TEST_F(ListView, PostPairsGoWithTheChangeAndAgainInAFollowUp)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    CTabListViewEx *view = addView(QStringLiteral("Post Test"));
+    ASSERT_TRUE(activate(view));
+    ASSERT_EQ(view->AddOrUpdateRow(QStringLiteral("10.0.0.5\tdebug")), 0);
+    // A deletion in the same Set does not hold the follow-up back.
+    ASSERT_EQ(view->DeleteRow(1), 1);
+    const qsizetype before = relay->requests.size();
+    view->OnSet();
+    ASSERT_TRUE(waitFor([&] { return !view->IsModified() && !view->GetSocket()->IsBusy(); }))
+        << (recordedMessageBoxes().isEmpty() ? std::string() : recordedMessageBoxes()[0].text.toStdString())
+        << view->Engine().ChangedRows().join(u'|').toStdString() << view->Engine().DeletedRows().join(u'|').toStdString();
+    QList<QStringList> sets;
+    for (qsizetype i = before; i < relay->requests.size(); ++i)
+        sets << relay->requests[i].oids;
+    const QString h5 = QStringLiteral(".10.0.0.5");
+    ASSERT_EQ(sets.size(), 3);
+    EXPECT_EQ(sets[0], QStringList{kLogHosts + ".3.10.0.0.6"});
+    EXPECT_EQ(sets[1], (QStringList{kLogHosts + ".2" + h5, kLogHosts + ".3" + h5}));
+    EXPECT_EQ(sets[2], QStringList{kLogHosts + ".3" + h5});
+    EXPECT_EQ(walk(kLogHosts + ".2"), QStringList{"." + kLogHosts + ".2" + h5 + " = 7"});
+}
+
+TEST_F(ListView, ARefusalMidWayKeepsOnlyWhatTheDeviceDidNotDo)
+{
+    // The second host's level is not writable on this device.
+    QByteArray image = defaultImage();
+    image.replace("1.3.6.1.4.1.32473.3.1.1.2.10.0.0.6 rw:INTEGER 6", "1.3.6.1.4.1.32473.3.1.1.2.10.0.0.6 INTEGER 6");
+    dir.write("ctv.img", image);
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().image(dir.file("ctv.img"))));
+    CTabListViewEx *view = addView(QStringLiteral("Log Hosts"));
+    ASSERT_TRUE(activate(view));
+    // A deletion (a part of its own), the refused change, a creation (a part the device never sees).
+    ASSERT_EQ(view->DeleteRow(0), 1);
+    ASSERT_EQ(view->AddOrUpdateRow(QStringLiteral("10.0.0.6\tdebug")), 0);
+    ASSERT_GE(view->AddRow(QStringLiteral("10.0.0.7\tnotice")), 0);
+    view->OnSet();
+    ASSERT_TRUE(waitFor([&] { return !recordedMessageBoxes().isEmpty() && !view->GetSocket()->IsBusy(); }));
+    const auto boxes = recordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.endsWith("\n@" + kLogHosts + ".2.10.0.0.6")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(view->Engine().DeletedRows().isEmpty()) << "the deletion went through";
+    EXPECT_EQ(view->Engine().ChangedRows(), QStringList{"10.0.0.6\tinfo"});
+    EXPECT_EQ(view->Engine().AddedRows(), QStringList{".10.0.0.7"});
+    EXPECT_EQ(walk(kLogHosts + ".3").size(), 1);
+
+    const qsizetype before = relay->requests.size();
+    clearRecordedMessageBoxes();
+    view->OnSet();
+    ASSERT_TRUE(waitFor([&] { return !recordedMessageBoxes().isEmpty() && !view->GetSocket()->IsBusy(); }));
+    ASSERT_EQ(relay->requests.size(), before + 1);
+    EXPECT_EQ(relay->requests[before].oids, QStringList{kLogHosts + ".2.10.0.0.6"}) << "only what is left";
+}
+
+TEST_F(ListView, FaultyAgentsEndTheWalkOrTimeOut)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().repeatGetNext()));
+    CTabListViewEx *view = addView(QStringLiteral("Log Hosts"));
+    ASSERT_TRUE(activate(view));
+    EXPECT_EQ(view->GetRowCount(), 1);
+    EXPECT_TRUE(frame.updated());
+
+    sim.reset();
+    relay.reset();
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().drop()));
+    view->SetTarget(relay->target(), QStringLiteral("private"));
+    ASSERT_EQ(view->AddRow(QStringLiteral("10.0.0.8\tdebug")), 1);
+    frame.status.clear();
+    view->OnSet();
+    ASSERT_TRUE(waitFor([&] { return !frame.status.isEmpty() && !view->GetSocket()->IsBusy(); }, 20000));
+    EXPECT_TRUE(frame.status.last().startsWith("Timed out while communicating to the CTV at : "));
+    EXPECT_TRUE(view->IsModified()) << "a timed-out Set keeps what is pending";
+}
+
+TEST_F(ListView, ADefinitionWithAnErrorIsNeitherWalkedNorSetAndKeepsItsWidths)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    {
+        CTabListViewEx *view = addView(QStringLiteral("Broken"));
+        sendMessage(view, WM_REINIT_VIEW);
+        waitWithPump(300);
+        const auto boxes = recordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, "Syntax error in definition of control in the ini file");
+        EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONSTOP);
+        EXPECT_TRUE(relay->requests.isEmpty());
+        EXPECT_EQ(view->AddRow(QStringLiteral("10.0.0.8\tdebug")), -1);
+        view->OnSet();
+        waitWithPump(200);
+        EXPECT_TRUE(relay->requests.isEmpty());
+        views.clear();
+    }
+    EXPECT_EQ(profile::readString(dir.file("TOVAPP.INI"), "Broken", "100WIDTH"), "33,44");
+}
+
+TEST_F(ListView, ADraggedWidthIsWrittenAtCloseAndNothingElseChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    const QByteArray original = dir.read("TOVAPP.INI");
+    CTabListViewEx *view = addView(QStringLiteral("Log Hosts"));
+    ASSERT_TRUE(activate(view));
+    view->header()->resizeSection(1, 210);
+    views.clear();
+    // The writer ends every line as the file's first line ends; the text is what counts.
+    auto text = [](QByteArray bytes) { return QString::fromLatin1(bytes.replace("\r\n", "\n")); };
+    QByteArray expected = original;
+    expected.replace("100WIDTH=140,120", "100WIDTH=140,210");
+    EXPECT_EQ(text(dir.read("TOVAPP.INI")), text(expected));
+
+    // A view never shown writes nothing.
+    const QByteArray written = dir.read("TOVAPP.INI");
+    addView(QStringLiteral("Class of Service List"));
+    views.clear();
+    EXPECT_EQ(dir.read("TOVAPP.INI"), written);
+}
+
+TEST_F(ListView, WithoutADeviceTheViewHasNoSessionUntilTheNextActivation)
+{
+    CTabListViewEx *view = addView(QStringLiteral("Log Hosts"));
+    view->SetDocument(nullptr);
+    EXPECT_FALSE(view->Connect());
+    const auto boxes = recordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, "SNMP Session creation failed");
+    EXPECT_EQ(view->GetSocket(), nullptr);
+    view->SetTarget(QStringLiteral("127.0.0.1"), QStringLiteral("x")); // nothing to do, no crash
+    view->OnGet();
+    view->OnSet();
+
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    view->SetDocument(&doc);
+    ASSERT_TRUE(activate(view));
+    EXPECT_EQ(view->GetRowCount(), 2);
+}
+
+TEST_F(ListView, FilterShowsOnlyMatchingRowsAndWalksToTheEnd)
+{
+    SnmpdPeer snmpd;
+    ASSERT_TRUE(snmpd.isReady()) << snmpd.error().toStdString();
+    dir.write("TOVAPP.INI", dir.read("TOVAPP.INI") + "\n[Interfaces]\n100={ifIndex} ifDescr ifType(24)\n100H=Index,Description\n");
+    dir.write("OID.INI", dir.read("OID.INI") + "\nifIndex=1.3.6.1.2.1.2.2.1.1.0 R 2\n"
+                                               "ifDescr=1.3.6.1.2.1.2.2.1.2.0 R 14\n"
+                                               "ifType=1.3.6.1.2.1.2.2.1.3.0 R 2\n");
+    relay = std::make_unique<Relay>(snmpd.address(), snmpd.port());
+    doc.address = relay->target();
+    doc.community = snmpd.readCommunity();
+    CTabListViewEx *view = addView(QStringLiteral("Interfaces"));
+    ASSERT_TRUE(activate(view));
+    ASSERT_EQ(view->GetRowCount(), 1);
+    EXPECT_TRUE(view->GetRowText(0).endsWith("\tlo"));
+    const ToolResult r = runTool("snmpwalk", {"-v1", "-c", snmpd.readCommunity(), "-On", snmpd.target(), "1.3.6.1.2.1.2.2.1.2"});
+    const qsizetype interfaces = QString::fromLatin1(r.out).count(u'\n');
+    EXPECT_EQ(relay->requests.size(), interfaces + 1) << "every row asked for, and one past the end";
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The table engine without a device: what local edits leave pending and which set parts a Set
+// gives for them, for the three engines' flags.
+#include "comm/snmpctrl.h"
+#include "comm/snmpreq.h"
+#include "platform/appstate.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "snmpui/tableengine.h"
+#include "support/tempdir.h"
+
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+const QString kEntry = QStringLiteral("1.3.6.1.4.1.32473.99.40.1.");
+const char *const kNames[] = {"idx", "name", "level", "ro", "status", "other", "lock", "apply"};
+
+class FakeSession : public CSnmpRequestOwner
+{
+public:
+    QString GetTargetAddress() const override { return QStringLiteral("127.0.0.1:9"); }
+    QString GetTargetCommunity() const override { return QStringLiteral("private"); }
+    int GetMaxVarbinds() const override { return 10; }
+};
+
+class FakeTable : public CSnmpTableControl
+{
+public:
+    explicit FakeTable(QWidget *w) { AttachWindow(w); }
+    int snmpControlKind() const override { return SNMP_KIND_LISTCTRL; }
+    void LoadDefinition(QString &) override {}
+    void AddToGetRequest(CSnmpRequest *) override {}
+    bool IsModified() override { return false; }
+    void AddToSetRequest(CSnmpRequest *) override {}
+    void OnSnmpResponse(CSnmpRequest *head) override { delete head; }
+};
+
+// A part as "name.instance=value ..." with the dictionary's names.
+QString describe(const CSnmpRequest *part)
+{
+    QStringList bindings;
+    const CSnmp_pdu &pdu = part->GetPdu();
+    for (int i = 0; i < pdu.GetVarbindCount(); ++i) {
+        QString oid = pdu.GetVbItemOid(i);
+        QString text = oid;
+        if (oid.startsWith(kEntry)) {
+            const QString rest = oid.mid(kEntry.size());
+            const qsizetype dot = rest.indexOf(u'.');
+            const int column = rest.left(dot).toInt();
+            text = QString::fromLatin1(kNames[column - 1]) + rest.mid(dot);
+        }
+        bindings << text + u'=' + QString::fromLatin1(pdu.GetVbItemValue(i));
+    }
+    return bindings.join(u' ');
+}
+
+class Engine : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        QByteArray d = "[Object-Id]\n";
+        const char *types[] = {"I 2", "W 14", "W 2,low(1),high(2)", "R 14", "W 2", "W 2", "W 2", "W 2"};
+        for (int i = 0; i < 8; ++i)
+            d += QByteArray(kNames[i]) + "=" + kEntry.toLatin1() + QByteArray::number(i + 1) + ".0 " + types[i] + "\n";
+        dir.write("OID.INI", d);
+        dir.write("TOVAPP.INI", "[Pending]\n"
+                                "100D=status(6) other(1)\n"
+                                "100I=status(4)\n"
+                                "100B=lock(1)\n"
+                                "100P=apply(1)\n"
+                                "100H=Index,Name,Level,RO\n");
+        appState().profilePath = dir.file("TOVAPP.INI");
+        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        setControlId(&window, 100);
+        CTableEngineFlags flags;
+        if (GetParam() == 1) { // the list-control engine: no P pairs
+            flags.sendPostPairs = false;
+        } else if (GetParam() == 2) { // the list box: index cells as they are
+            flags.readColumns = false;
+            flags.codec.formatIntegerIndex = false;
+            flags.codec.convertIndexOnEncode = false;
+        }
+        engine = std::make_unique<CSnmpTableEngine>(&table, flags);
+        QString definition = QStringLiteral("{idx} name level ro");
+        engine->LoadDefinition(QStringLiteral("Pending"), definition);
+        ASSERT_TRUE(engine->IsDefinitionLoaded());
+        ASSERT_EQ(engine->AddRow(QStringLiteral("1\ta\tlow\tx")), 0);
+        ASSERT_EQ(engine->AddRow(QStringLiteral("2\tb\thigh\ty")), 1);
+        engine->ClearPending();
+    }
+    void TearDown() override { setMessageBoxResponder({}); }
+
+    QStringList parts()
+    {
+        auto *request = new CSnmpRequest(&session, SNMP_PDU_SET, 0);
+        engine->BuildSetRequests(request);
+        QStringList out;
+        for (const CSnmpRequest *p = request->GetHead(); p; p = p->GetNextPart())
+            if (p->GetPdu().GetVarbindCount() > 0)
+                out << describe(p);
+        delete request->GetHead();
+        return out;
+    }
+
+    TempDir dir;
+    QWidget window;
+    FakeTable table{&window};
+    FakeSession session;
+    std::unique_ptr<CSnmpTableEngine> engine;
+};
+
+struct EditCase
+{
+    const char *what;
+    std::function<void(CSnmpTableEngine &)> edits;
+    QStringList parts;
+};
+
+TEST_P(Engine, EditSequencesGiveTheirParts)
+{
+    const QStringList none;
+    const std::vector<EditCase> cases = {
+        {"added, then deleted: nothing", [](auto &e) { e.AddRow("3\tc\tlow\tz"); e.DeleteRow(2); }, none},
+        {"changed, then deleted: the deletion alone, each D binding in a part of its own",
+         [](auto &e) { e.AddOrUpdateRow("1\tA\tlow\tx"); e.DeleteRow(0); }, {"status.1=6", "other.1=1"}},
+        {"changed twice: only what differs from the first text, B pairs first in a part of their own",
+         [](auto &e) { e.AddOrUpdateRow("1\tA\tlow\tx"); e.AddOrUpdateRow("1\tA\thigh\tx"); },
+         {"lock.1=1", "name.1=A level.1=2 apply.1=1"}},
+        {"changed back: nothing", [](auto &e) { e.AddOrUpdateRow("1\tA\tlow\tx"); e.AddOrUpdateRow("1\ta\tlow\tx"); }, none},
+        {"deleted and added back with the same text: nothing",
+         [](auto &e) { e.DeleteRow(0); EXPECT_EQ(e.AddRow("1\ta\tlow\tx"), 1); }, none},
+        {"same index, other cells: refused while shown, a creation beside the deletion once deleted",
+         [](auto &e) {
+             EXPECT_EQ(e.AddRow("1\tz\thigh\tq"), -1);
+             e.DeleteRow(0);
+             EXPECT_EQ(e.AddRow("1\tz\thigh\tq"), 1);
+         },
+         {"status.1=6", "other.1=1", "name.1=z level.1=2 status.1=4"}},
+        {"read-only and empty cells of a new row are not set",
+         [](auto &e) { e.AddRow("3\t\thigh\tq"); }, {"level.3=2 status.3=4"}},
+        {"a read-only cell changed alone: nothing", [](auto &e) { e.AddOrUpdateRow("2\tb\thigh\tchanged"); }, none},
+        {"two deleted rows with two D pairs each: four parts",
+         [](auto &e) { e.DeleteRow(0); e.DeleteRow(0); }, {"status.1=6", "other.1=1", "status.2=6", "other.2=1"}},
+        {"index cells that give no instance are refused",
+         [](auto &e) { EXPECT_EQ(e.AddRow("\tc"), -1); EXPECT_EQ(e.AddRow("x\tc"), -1); EXPECT_EQ(e.AddOrUpdateRow("\tc"), -1); },
+         none},
+    };
+    for (const EditCase &c : cases) {
+        SetUp();
+        c.edits(*engine);
+        QStringList expected = c.parts;
+        if (!engine->Flags().sendPostPairs)
+            for (QString &p : expected)
+                p.remove(QStringLiteral(" apply.1=1"));
+        EXPECT_EQ(parts(), expected) << c.what;
+        EXPECT_FALSE(engine->ChangedRows().size() > 1) << c.what;
+    }
+}
+
+TEST_P(Engine, AnUnchangedEditLeavesNothingAndAnEditedRowLosesItsCheckBox)
+{
+    EXPECT_EQ(engine->GetCheckState(0), ROW_CHECK_OFF);
+    EXPECT_EQ(engine->AddOrUpdateRow(engine->GetRowText(0)), 0);
+    EXPECT_EQ(engine->GetCheckState(0), ROW_CHECK_NONE);
+    EXPECT_TRUE(parts().isEmpty());
+    EXPECT_FALSE(engine->IsModified()) << "the entry of a row that did not change is dropped at Set";
+}
+
+TEST_P(Engine, CheckedRowsAreDeletedOnceEachEvenWithoutText)
+{
+    engine->AddRow(QStringLiteral("3\tc\tlow\tz"));
+    engine->ClearPending();
+    engine->SetCheckState(0, ROW_CHECK_ON);
+    engine->SetCheckState(2, ROW_CHECK_ON);
+    engine->RemoveItem(1);
+    EXPECT_EQ(engine->DeleteCheckedRows(), 2);
+    EXPECT_EQ(engine->GetRowCount(), 0);
+    EXPECT_EQ(engine->DeletedRows().size(), 2);
+}
+
+std::string flagsName(const ::testing::TestParamInfo<int> &info)
+{
+    static const char *const names[] = {"TableView", "ListControl", "ListBox"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, Engine, ::testing::Values(0, 1, 2), flagsName);
+
+} // namespace
