@@ -486,7 +486,7 @@ bool CSnmpTableEngine::PassesFilter(const CSnmpRequest *head) const
     return true;
 }
 
-QString CSnmpTableEngine::AnswerInstance(int set, const CSnmpRequest *first) const
+QString CSnmpTableEngine::AnswerInstance(int set, const CSnmpRequest *first, const QString &rowInstance) const
 {
     if (set <= 0 || size_t(set) >= m_def.m_sets.size())
         return QString();
@@ -499,9 +499,11 @@ QString CSnmpTableEngine::AnswerInstance(int set, const CSnmpRequest *first) con
             continue;
         }
         const QString prefix = def->oid.left(def->oid.size() - 1);
+        // At the row's own instance: a column answered at another row is a hole, no index.
+        const QString exact = rowInstance.isEmpty() ? QString() : def->oid.left(def->oid.size() - 2) + rowInstance;
         const Answer *found = nullptr;
         for (const Answer &a : answers) {
-            if (a.oid.startsWith(prefix)) {
+            if (exact.isEmpty() ? a.oid.startsWith(prefix) : a.oid == exact) {
                 found = &a;
                 break;
             }
@@ -551,10 +553,15 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
     }
     if (m_def.m_sets.size() > 1) {
         auto *get = new CSnmpRequest(head->GetSession(), SNMP_PDU_GET, TABLE_STEP_MAIN);
+        m_joinedAsked.assign(m_def.m_sets.size(), false);
         for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
-            const QString setInstance = AnswerInstance(int(n), head);
+            const QString setInstance = AnswerInstance(int(n), head, instance);
+            // Without an instance (its index is a hole in this row) the set's cells stay empty.
+            if (setInstance.isEmpty())
+                continue;
+            m_joinedAsked[n] = true;
             for (const QString &name : m_def.m_sets[n].m_columnObjects)
-                get->AddVarbind(name, m_control, QString(), setInstance.isEmpty() ? QStringLiteral(".0") : setInstance);
+                get->AddVarbind(name, m_control, QString(), setInstance);
         }
         if (get->GetPdu().GetVarbindCount() > 0 || get->GetHead() != get) {
             delete head;
@@ -587,17 +594,18 @@ void CSnmpTableEngine::OnJoinedGetAnswer(CSnmpRequest *head)
     int at = 0;
     for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
         const QStringList &columns = m_def.m_sets[n].m_columnObjects;
-        for (int c = 0; c < columns.size(); ++c, ++at) {
-            if (at >= answers.size()) {
+        if (n > 1)
+            instances += u'\t';
+        const bool asked = n < m_joinedAsked.size() && m_joinedAsked[n];
+        for (int c = 0; c < columns.size(); ++c) {
+            if (!asked || at >= answers.size()) {
                 m_rowText += u'\t';
                 continue;
             }
-            if (c == 0) {
-                if (n > 1)
-                    instances += u'\t';
+            if (c == 0)
                 instances += instanceUnder(answers[at].oid, baseOid(columns[0], 2));
-            }
             m_rowText += u'\t' + formatCell(columns[c], answers[at].value);
+            ++at;
         }
     }
     QString row = m_rowText;
@@ -905,7 +913,7 @@ void CSnmpTableEngine::SetJoinedCells(CSnmpRequest *head)
         for (int i = 0; i < skip; ++i)
             CTableDefinition::TakeCell(rest);
         for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
-            const QString instance = AnswerInstance(int(n), part);
+            const QString instance = AnswerInstance(int(n), part, RowInstance(text));
             for (const QString &name : m_def.m_sets[n].m_columnObjects) {
                 const QStringView cell = CTableDefinition::TakeCell(rest);
                 if (instance.isEmpty() || GetObjectAccess(name) == 'R')

@@ -155,7 +155,7 @@ private:
     void ContinueWalk(CSnmpRequest *head);
     void AddWalkBindings(CSnmpRequest *request) const;
     bool PassesFilter(const CSnmpRequest *head) const;
-    QString AnswerInstance(int set, const CSnmpRequest *head) const;
+    QString AnswerInstance(int set, const CSnmpRequest *first, const QString &rowInstance) const;
     void OnSetAnswer(CSnmpRequest *head);
     CSnmpRequest *ReadJoinedIndexes(const CSnmpRequest *head);
     void SetJoinedCells(CSnmpRequest *head);
@@ -183,4 +183,5 @@ private:
     RequestSink m_sink;
     RowFilter m_rowFilter;
     Records m_records;
+    std::vector<bool> m_joinedAsked; // further sets asked by the get of the row being built
 };

@@ -231,6 +231,78 @@ TEST_F(ListView, WithoutADeviceTheViewHasNoSessionUntilTheNextActivation)
     EXPECT_EQ(view->GetRowCount(), 2);
 }
 
+// A small device: a table with a two-part index and a joined type table, and a table indexed by
+// names that hold a TAB.
+class SmallTables : public ListView
+{
+protected:
+    QByteArray extraSettings() const override
+    {
+        return "\n[Joined]\n"
+               "100={jGrp(1) jIdx} jName jType jNote\n"
+               "100X1={jType} tName\n"
+               "100H=Group,Index,Name,Type,Note,Type name\n"
+               "[Bytes]\n"
+               "100={cKey} cStatus\n"
+               "100D=cStatus(6)\n"
+               "100H=Key,Status\n";
+    }
+    QByteArray extraDictionary() const override
+    {
+        return "\njGrp=1.3.6.1.4.1.32473.99.60.1.1.0 I 2\n"
+               "jIdx=1.3.6.1.4.1.32473.99.60.1.5.0 I 2\n"
+               "jName=1.3.6.1.4.1.32473.99.60.1.2.0 W 14\n"
+               "jType=1.3.6.1.4.1.32473.99.60.1.3.0 R 2\n"
+               "jNote=1.3.6.1.4.1.32473.99.60.1.4.0 W 14\n"
+               "tName=1.3.6.1.4.1.32473.99.61.1.2.0 R 14\n"
+               "cKey=1.3.6.1.4.1.32473.99.62.1.1.0 I 14\n"
+               "cStatus=1.3.6.1.4.1.32473.99.62.1.2.0 W 2\n";
+    }
+    void SetUp() override
+    {
+        ListView::SetUp();
+        dir.write("small.img", "1.3.6.1.2.1.1.1.0 OCTETSTR small tables\n"
+                               "1.3.6.1.4.1.32473.99.60.1.2.1.5 rw:OCTETSTR five\n"
+                               "1.3.6.1.4.1.32473.99.60.1.3.1.5 INTEGER 6\n"
+                               "1.3.6.1.4.1.32473.99.60.1.2.1.6 rw:OCTETSTR six\n"
+                               "1.3.6.1.4.1.32473.99.60.1.3.1.6 INTEGER 24\n"
+                               "1.3.6.1.4.1.32473.99.60.1.4.1.6 rw:OCTETSTR \"note\"\n"
+                               "1.3.6.1.4.1.32473.99.60.1.2.12.5 rw:OCTETSTR twelve\n"
+                               "1.3.6.1.4.1.32473.99.60.1.3.12.5 INTEGER 6\n"
+                               "1.3.6.1.4.1.32473.99.60.1.4.12.5 rw:OCTETSTR other\n"
+                               "1.3.6.1.4.1.32473.99.61.1.2.6 OCTETSTR eth\n"
+                               "1.3.6.1.4.1.32473.99.61.1.2.24 OCTETSTR loop\n"
+                               "1.3.6.1.4.1.32473.99.62.1.2.3.97.9.98 INTEGER 1\n"
+                               "1.3.6.1.4.1.32473.99.62.1.2.1.120 INTEGER 1\n"
+                               "ROWSTATUS 1.3.6.1.4.1.32473.99.62.1.2\n");
+    }
+};
+
+TEST_F(SmallTables, JoinedRowsFixedIndexHolesAndBytes)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().image(dir.file("small.img"))));
+    CTabListViewEx *joined = addView(QStringLiteral("Joined"));
+    ASSERT_TRUE(activate(joined));
+    // Row 1.5 has no note: a hole. Row 12.5 is not under the fixed index ".1".
+    EXPECT_EQ(rows(joined), (QStringList{"1\t5\tfive\t6\t\teth", "1\t6\tsix\t24\tnote\tloop"}));
+    QList<int> tags;
+    for (const auto &r : relay->requests)
+        tags << r.pduTag;
+    // One get-next and one get per row; the filtered row and the end of the table cost a get-next each.
+    EXPECT_EQ(tags, (QList<int>{0xA1, 0xA0, 0xA1, 0xA0, 0xA1, 0xA1}));
+    EXPECT_EQ(joined->Engine().GetItemData(1), ".24");
+
+    CTabListViewEx *bytes = addView(QStringLiteral("Bytes"));
+    ASSERT_TRUE(activate(bytes));
+    EXPECT_EQ(rows(bytes), (QStringList{"x\t1", "a\\tb\t1"}));
+    ASSERT_EQ(bytes->DeleteRow(1), 1);
+    bytes->OnSet();
+    ASSERT_TRUE(waitFor([&] { return !bytes->IsModified() && !bytes->GetSocket()->IsBusy(); }));
+    EXPECT_EQ(relay->requests.last().oids, QStringList{"1.3.6.1.4.1.32473.99.62.1.2.3.97.9.98"});
+    EXPECT_EQ(walk("1.3.6.1.4.1.32473.99.62"), QStringList{".1.3.6.1.4.1.32473.99.62.1.2.1.120 = 1"});
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
 TEST_F(ListView, FilterShowsOnlyMatchingRowsAndWalksToTheEnd)
 {
     SnmpdPeer snmpd;

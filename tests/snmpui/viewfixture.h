@@ -113,7 +113,11 @@ protected:
     {
         const ToolResult r = runTool(QStringLiteral("snmpwalk"),
                                      {"-v1", "-c", "public", "-On", "-OQ", sim->target(), oid});
-        return QString::fromLatin1(r.out).split(u'\n', Qt::SkipEmptyParts);
+        QStringList lines;
+        for (const QString &line : QString::fromLatin1(r.out).split(u'\n', Qt::SkipEmptyParts))
+            if (line.startsWith(u'.'))
+                lines << line; // not "End of MIB"
+        return lines;
     }
 
     TempDir dir;
