@@ -13,12 +13,18 @@
 
 namespace {
 
+} // namespace
+
 // One answered binding of a chain, parts flattened in order.
-struct Answer
+struct CSnmpTableEngine::Answer
 {
     QString oid;
     QString value; // wire bytes, one character per octet
 };
+
+namespace {
+
+using Answer = CSnmpTableEngine::Answer;
 
 QVector<Answer> answersOf(const CSnmpRequest *first, bool wholeChain = true)
 {
@@ -423,6 +429,7 @@ void CSnmpTableEngine::AddToGetRequest(CSnmpRequest *request)
     ClearRows();
     m_walkInstance.clear();
     m_rowText.clear();
+    ReadWalkBases();
     AddWalkBindings(request);
 }
 
@@ -452,14 +459,22 @@ void CSnmpTableEngine::OnSnmpResponse(CSnmpRequest *head)
 
 // ---- Walk ---------------------------------------------------------------------------------------
 
-bool CSnmpTableEngine::PassesFilter(const CSnmpRequest *head) const
+void CSnmpTableEngine::ReadWalkBases()
 {
-    if (m_def.m_sets.empty() || m_def.m_sets[0].m_columnObjects.isEmpty())
-        return true;
-    const QVector<Answer> answers = answersOf(head);
+    m_columnBases.clear();
+    m_filterBases.clear();
+    if (m_def.m_sets.empty())
+        return;
+    for (const QString &name : m_def.m_sets[0].m_columnObjects)
+        m_columnBases << baseOid(name, 2);
+    for (const QString &name : m_def.m_filters.names)
+        m_filterBases << baseOid(name, 2);
+}
+
+bool CSnmpTableEngine::PassesFilter(const QVector<Answer> &answers, const QString &instance) const
+{
     if (answers.isEmpty())
         return false;
-    const QString instance = instanceUnder(answers[0].oid, baseOid(m_def.m_sets[0].m_columnObjects[0], 2));
     if (!m_def.m_fixedIndex.isEmpty()) {
         const QStringView fixed(m_def.m_fixedIndex);
         if (!beginsWithIds(instance, fixed)) {
@@ -478,7 +493,7 @@ bool CSnmpTableEngine::PassesFilter(const CSnmpRequest *head) const
         if (at >= answers.size())
             continue; // no binding for it: passes
         // Answered at another row than the first column's: a hole, so the row cannot pass.
-        if (answers[at].oid != baseOid(name, 2) + instance)
+        if (answers[at].oid != m_filterBases.value(f) + instance)
             return false;
         if (answers[at].value != wire)
             return false;
@@ -529,15 +544,16 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
         return;
     }
     const CColumnSet &set0 = m_def.m_sets[0];
+    if (m_columnBases.size() != set0.m_columnObjects.size() || m_filterBases.size() != m_def.m_filters.size())
+        ReadWalkBases();
     const QVector<Answer> answers = answersOf(head);
-    const QString instance =
-        answers.isEmpty() ? QString() : instanceUnder(answers[0].oid, baseOid(set0.m_columnObjects[0], 2));
+    const QString instance = answers.isEmpty() ? QString() : instanceUnder(answers[0].oid, m_columnBases[0]);
     if (instance.isEmpty()) {
         m_walkInstance.clear();
         delete head;
         return;
     }
-    const bool passes = PassesFilter(head);
+    const bool passes = PassesFilter(answers, instance);
     m_walkInstance = instance;
     if (!passes) {
         ContinueWalk(head);
@@ -548,7 +564,7 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
         const QString &name = set0.m_columnObjects[i];
         m_rowText += u'\t';
         // A column answered at another row has a hole here.
-        if (i < answers.size() && answers[i].oid == baseOid(name, 2) + instance)
+        if (i < answers.size() && answers[i].oid == m_columnBases[i] + instance)
             m_rowText += formatCell(name, answers[i].value);
     }
     if (m_def.m_sets.size() > 1) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -132,6 +133,9 @@ public:
     const QStringList &ChangedRows() const { return m_changed; }
     void ClearPending();
 
+    // One answered binding (defined where the walk reads answers).
+    struct Answer;
+
 private:
     struct Row
     {
@@ -154,7 +158,9 @@ private:
     void OnJoinedGetAnswer(CSnmpRequest *head);
     void ContinueWalk(CSnmpRequest *head);
     void AddWalkBindings(CSnmpRequest *request) const;
-    bool PassesFilter(const CSnmpRequest *head) const;
+    bool PassesFilter(const QVector<Answer> &answers, const QString &instance) const;
+    // Dictionary OIDs (less ".0") of the walk's columns and filters, read once per walk.
+    void ReadWalkBases();
     QString AnswerInstance(int set, const CSnmpRequest *first, const QString &rowInstance) const;
     void OnSetAnswer(CSnmpRequest *head);
     CSnmpRequest *ReadJoinedIndexes(const CSnmpRequest *head);
@@ -184,4 +190,6 @@ private:
     RowFilter m_rowFilter;
     Records m_records;
     std::vector<bool> m_joinedAsked; // further sets asked by the get of the row being built
+    QStringList m_columnBases;
+    QStringList m_filterBases;
 };

@@ -4,6 +4,7 @@
 #include "viewfixture.h"
 
 #include <QHeaderView>
+#include <QTest>
 
 using namespace viewtest;
 
@@ -301,6 +302,29 @@ TEST_F(SmallTables, JoinedRowsFixedIndexHolesAndBytes)
     EXPECT_EQ(relay->requests.last().oids, QStringList{"1.3.6.1.4.1.32473.99.62.1.2.3.97.9.98"});
     EXPECT_EQ(walk("1.3.6.1.4.1.32473.99.62"), QStringList{".1.3.6.1.4.1.32473.99.62.1.2.1.120 = 1"});
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+TEST_F(ListView, AClickOnTheCheckBoxTicksTheRowAndDeleteTakesTickedRows)
+{
+    CTabListViewEx *view = addView(QStringLiteral("Log Hosts"));
+    QString definition = QStringLiteral("{ctvLogHostAddress} ctvLogHostLevel");
+    view->LoadDefinition(definition);
+    ASSERT_EQ(view->AddRow(QStringLiteral("10.0.0.7\tdebug")), 0);
+    ASSERT_EQ(view->AddRow(QStringLiteral("10.0.0.8\tinfo")), 1);
+    view->ShowCheckBoxes(true);
+    frame.resize(400, 300);
+    view->resize(400, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const QRect first = view->visualRect(view->model()->index(1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(first.left() + 4, first.center().y()));
+    EXPECT_EQ(view->Engine().GetCheckState(1), ROW_CHECK_ON);
+    EXPECT_EQ(view->Engine().GetCheckState(0), ROW_CHECK_OFF);
+    EXPECT_EQ(view->OnDelete(), -1);
+    EXPECT_EQ(rows(view), QStringList{"10.0.0.7\tdebug"});
+    // A window shorter than one row paints without row lines.
+    view->resize(400, 3);
+    view->repaint();
 }
 
 TEST_F(ListView, FilterShowsOnlyMatchingRowsAndWalksToTheEnd)
