@@ -122,8 +122,6 @@ int CCabCfgBaseListView::AddRow(const QString &text, const QByteArray &entry)
 int CCabCfgBaseListView::InsertRowAt(int index, const QString &text, const QByteArray &entry)
 {
     const QStringList cells = text.split(QLatin1Char('\t'));
-    if (cells.isEmpty() || cells.first().isEmpty())
-        return -1;
     auto *item = new QTreeWidgetItem;
     for (int c = 0; c < cells.size() && c < std::max(m_columns, 1); ++c)
         item->setText(c, cells[c]);
@@ -201,10 +199,7 @@ void CCabCfgBaseListView::OnAdd()
     const std::optional<QString> row = AskRow(QString(), -1);
     if (!row || row->isEmpty())
         return;
-    const int at = InsertRowAt(PlaceOf(*row, -1), *row);
-    if (at < 0)
-        return;
-    SelectRow(at);
+    SelectRow(InsertRowAt(PlaceOf(*row, -1), *row));
     SetModified(true);
 }
 

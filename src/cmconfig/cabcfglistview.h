@@ -46,7 +46,8 @@ public:
     void OnInitialUpdate() override;
 
     // Cells from the TAB-joined text; entry is the record entry the row stands for (empty for a
-    // row typed in). An empty first cell makes no row: -1.
+    // row typed in). A row is made even with an empty first cell (a class the file gives without
+    // an id), so storing the page keeps every entry it showed. Returns the row's index.
     int AddRow(const QString &text, const QByteArray &entry = QByteArray());
     int InsertRowAt(int index, const QString &text, const QByteArray &entry = QByteArray());
     QString GetRowText(int row) const;

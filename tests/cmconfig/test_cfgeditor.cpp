@@ -452,6 +452,19 @@ TEST_F(EditorTest, ClassesStaySortedAndAnEditedIdRenames)
     EXPECT_EQ(conf().cos_flags[2], uint32_t(COS_CLASS_ID | COS_PRIORITY));
 }
 
+// A class the file gives without an id is still a row: visiting the page and saving keeps it.
+TEST_F(EditorTest, ClassWithoutAnIdSurvivesAVisit)
+{
+    const QByteArray source = QByteArray::fromHex("030101" "0406020400989680" "0409010102020400989680");
+    open(dir.write(QStringLiteral("noid.cfg"), source));
+    ASSERT_EQ(boxes, std::vector<QString>{});
+    ASSERT_EQ(select(1), 1);
+    EXPECT_EQ(rows(), (QStringList{"\t\t\t10000000\t\t\t", "2\t\t\t10000000\t\t\t"}));
+    ASSERT_EQ(select(0), 1);
+    ASSERT_TRUE(saveAs(dir.file(QStringLiteral("noid-copy.cfg"))));
+    EXPECT_EQ(fileBytes(QStringLiteral("noid-copy.cfg")).toHex(), codecEncoding(source).toHex());
+}
+
 TEST_F(EditorTest, EachListRefusesTheFirstEntryPastItsCapacity)
 {
     struct Capacity
