@@ -259,8 +259,10 @@ void CCabCfgFrame::OnOpenFile()
     WriteProfileString(QStringLiteral("CFGFILEDIRECTORY"), QStringLiteral("cfgFilePathName"), &folder);
 
     auto fail = [this](const QString &text) { messageBox(this, text, QString(), MB_OK | MB_ICONEXCLAMATION); };
-    QFile file(resolvePath(chosen));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QString real = resolvePath(chosen);
+    QFile file(real);
+    // Only a regular file: opening a pipe would wait for a writer and hang the console.
+    if (!QFileInfo(real).isFile() || !file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot open the file"));
         return;
     }

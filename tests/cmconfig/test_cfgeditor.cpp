@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QToolBar>
+#include <sys/stat.h>
 
 namespace {
 
@@ -570,7 +571,9 @@ TEST_F(EditorTest, HostileFilesLeaveTheEditorAsItWas)
         {"empty.cfg", QByteArray(""), "Error reading from file"},
         {"big.cfg", QByteArray(5121, '\0'), "The file is 5121 bytes long; a configuration file holds at most 5120 bytes."},
         {"missing.cfg", QByteArray(), "Cannot open the file"},
+        {"pipe.cfg", QByteArray(), "Cannot open the file"},
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(QStringLiteral("pipe.cfg"))).constData(), 0600), 0);
     for (const Hostile &h : files) {
         SCOPED_TRACE(h.name);
         const QString path = h.content.isNull() ? dir.file(QLatin1String(h.name)) : dir.write(QLatin1String(h.name), h.content);
