@@ -258,9 +258,10 @@ QStringList sections(const QString &path)
 
 bool writeString(const QString &path, const QString &section, const QString &key, const std::optional<QString> &value)
 {
-    // A line break would end the line early and turn the rest into keys or sections of its own.
+    // A line break would end the line early and turn the rest into keys or sections of its own; a
+    // NUL would make the file one that no later write may touch.
     const auto breaksLine = [](const QString &s) {
-        return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+        return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')) || s.contains(QChar(0));
     };
     if (breaksLine(section) || breaksLine(key) || (value && breaksLine(*value)))
         return false;

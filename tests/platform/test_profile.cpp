@@ -141,7 +141,7 @@ TEST(Profile, WritesInPlaceAndKeepsTheRest)
     EXPECT_EQ(profile::readString(ini, "fresh", "K"), "1");
 }
 
-TEST(Profile, LineBreaksAreRefusedAndTheFileStaysAsItWas)
+TEST(Profile, LineBreaksAndNulsAreRefusedAndTheFileStaysAsItWas)
 {
     TempDir dir;
     const QString ini = dir.write("T.INI", kFixture);
@@ -161,6 +161,12 @@ TEST(Profile, LineBreaksAreRefusedAndTheFileStaysAsItWas)
         EXPECT_FALSE(profile::writeString(ini, c.section, c.key, QString::fromLatin1(c.value))) << c.value;
         EXPECT_EQ(dir.read("T.INI"), kFixture) << c.value;
     }
+    // A NUL written into the file would make it one that no later write may touch.
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    EXPECT_FALSE(profile::writeString(ini, "Window", "path", nul));
+    EXPECT_FALSE(profile::writeString(ini, "Window", nul, QString("1")));
+    EXPECT_EQ(dir.read("T.INI"), kFixture);
+    EXPECT_TRUE(profile::writeString(ini, "Window", "path", QString("ok")));
     EXPECT_EQ(profile::readString(ini, "Trace", "TraceLevel", "<none>"), "<none>");
 }
 
