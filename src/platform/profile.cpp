@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtDebug>
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -201,14 +202,18 @@ bool save(Parsed &p)
     if (!p.lines.isEmpty())
         text += p.eol;
     QByteArray bytes;
+    QString error;
     if (p.encoding) {
         QStringEncoder encoder(*p.encoding, p.bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
         bytes = encoder(text);
+    } else if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; })) {
+        // Latin-1 would store such a character as '?'.
+        error = QStringLiteral("Could not write %1: it is Latin-1 text, which cannot hold every character written")
+                    .arg(p.realPath);
     } else {
         bytes = text.toLatin1();
     }
-    QString error;
-    const bool ok = writeFileAtomically(p.realPath, bytes, &error);
+    const bool ok = error.isEmpty() && writeFileAtomically(p.realPath, bytes, &error);
     if (!ok)
         qWarning().noquote() << error;
     // Parse again on the next read, whatever happened on disk.

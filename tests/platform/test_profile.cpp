@@ -216,6 +216,13 @@ TEST(Profile, EachEncodingSurvivesAWrite)
         EXPECT_EQ(dir.read("T.INI"), c.after) << c.encoding;
         EXPECT_EQ(profile::readString(ini, "A", "other"), "x") << c.encoding;
     }
+
+    // Latin-1 has no euro sign: the write is refused rather than stored as '?'.
+    TempDir dir;
+    const QString ini = dir.write("T.INI", "[A]\nname=Caf\xe9\n");
+    EXPECT_FALSE(profile::writeString(ini, "A", "price", QString::fromUtf8("5 \u20ac")));
+    EXPECT_EQ(dir.read("T.INI"), QByteArray("[A]\nname=Caf\xe9\n"));
+    EXPECT_EQ(profile::readString(ini, "A", "price", "<none>"), "<none>");
 }
 
 TEST(Profile, AFileThatCannotBeReadAsTextIsNeverWritten)
