@@ -1,0 +1,164 @@
+// The table on a list control inside a form view: the walk into the list, sets of changed and
+// deleted rows without P pairs, widths never written back, the template's selection style kept.
+#include "comm/sessionfixture.h"
+#include "peers/peers.h"
+#include "platform/appstate.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "comm/utility.h"
+#include "platform/wndclass.h"
+#include "snmpui/snmpformview.h"
+#include "snmpui/tablelistview.h"
+#include "support/tempdir.h"
+#include "uitestframe.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace sessiontest;
+using namespace uitest;
+
+namespace {
+
+const QString kEntry = QStringLiteral("1.3.6.1.4.1.32473.99.30.1");
+const QByteArray kImage = "1.3.6.1.4.1.32473.99.30.1.1.1 INTEGER 1\n"
+                          "1.3.6.1.4.1.32473.99.30.1.1.2 INTEGER 2\n"
+                          "1.3.6.1.4.1.32473.99.30.1.2.1 rw:OCTETSTR alpha\n"
+                          "1.3.6.1.4.1.32473.99.30.1.2.2 rw:OCTETSTR beta\n"
+                          "1.3.6.1.4.1.32473.99.30.1.3.1 rw:INTEGER 1\n"
+                          "1.3.6.1.4.1.32473.99.30.1.3.2 rw:INTEGER 1\n"
+                          "1.3.6.1.4.1.32473.99.30.1.4.1 rw:INTEGER 0\n"
+                          "1.3.6.1.4.1.32473.99.30.1.4.2 rw:INTEGER 0\n"
+                          "ROWSTATUS 1.3.6.1.4.1.32473.99.30.1.3\n"
+                          "1.3.6.1.4.1.32473.99.99.0 INTEGER 0\n";
+const QByteArray kDictionary = "[Object-Id]\n"
+                               "rowIndex=1.3.6.1.4.1.32473.99.30.1.1.0 R 2\n"
+                               "rowName=1.3.6.1.4.1.32473.99.30.1.2.0 W 14,16\n"
+                               "rowStatus=1.3.6.1.4.1.32473.99.30.1.3.0 W 2\n"
+                               "rowFlag=1.3.6.1.4.1.32473.99.30.1.4.0 W 2\n";
+const QByteArray kSettings = "[Trace]\nTraceLevel=0\n"
+                             "[List Form]\n"
+                             "100={rowIndex} rowName\n"
+                             "100I=rowStatus(4)\n"
+                             "100D=rowStatus(6)\n"
+                             "100P=rowFlag(1)\n"
+                             "100H=Index,Name\n"
+                             "100WIDTH=40,120\n";
+
+class ListForm : public CSnmpFormView
+{
+public:
+    explicit ListForm(QAbstractItemView::SelectionMode mode) : CSnmpFormView(519)
+    {
+        setWindowTitle(QStringLiteral("List Form"));
+        list = new QTreeWidget(this);
+        list->setSelectionMode(mode);
+        setControlId(list, 100);
+        setWindowClassName(list, "SysListView32");
+        auto *get = new QPushButton(QStringLiteral("&Get"), this);
+        setControlId(get, 1068);
+        get->hide();
+    }
+    CTableListView *table() const { return dynamic_cast<CTableListView *>(CSnmpControl::FromWindow(list)); }
+    QTreeWidget *list;
+};
+
+class TableList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.write("TOVAPP.INI", kSettings);
+        dir.write("OID.INI", kDictionary);
+        dir.write("ctv.img", kImage);
+        appState().profilePath = dir.file("TOVAPP.INI");
+        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        clearRecordedMessageBoxes();
+        CTableListView::RegisterFactory();
+        CPelmSNMP::LoadWinSNMPDLL();
+        CPelmSNMP::SetTimeoutForTesting(600);
+        sim = std::make_unique<SimPeer>(SimPeer::Options().image(dir.file("ctv.img")));
+        ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
+        relay = std::make_unique<Relay>(sim->address(), sim->port());
+    }
+    void TearDown() override
+    {
+        CPelmSNMP::SetTimeoutForTesting(0);
+        CSnmpSocket::SetListControlFactory({});
+        setMessageBoxResponder({});
+    }
+    // A form with the walked table in the frame.
+    ListForm *open(QAbstractItemView::SelectionMode mode = QAbstractItemView::SingleSelection)
+    {
+        frame = std::make_unique<Frame>(relay->target());
+        ListForm *form = frame->adopt(new ListForm(mode));
+        form->OnInitialUpdate();
+        EXPECT_NE(form->table(), nullptr);
+        EXPECT_TRUE(waitFor([&] { return form->table() && form->table()->GetRowCount() == 2 && !form->IsBusy(); }));
+        return form;
+    }
+    QList<SeenRequest> sets() const
+    {
+        QList<SeenRequest> out;
+        for (const SeenRequest &r : relay->requests)
+            if (r.pduTag == 0xA3)
+                out << r;
+        return out;
+    }
+
+    TempDir dir;
+    std::unique_ptr<SimPeer> sim;
+    std::unique_ptr<Relay> relay;
+    std::unique_ptr<Frame> frame;
+};
+
+TEST_F(TableList, WalksIntoTheListAndSetsChangesWithoutPostPairs)
+{
+    ListForm *form = open(QAbstractItemView::SingleSelection);
+    CTableListView *table = form->table();
+    EXPECT_EQ(form->list->topLevelItemCount(), 2);
+    EXPECT_EQ(form->list->topLevelItem(1)->text(1), "beta");
+    EXPECT_EQ(table->GetRowText(0), "1\talpha");
+    EXPECT_EQ(form->list->headerItem()->text(1), "Name");
+    // The template's selection style stays.
+    EXPECT_EQ(form->list->selectionMode(), QAbstractItemView::SingleSelection);
+
+    // Two changed rows: each row's changed cell, no P pair, neither with the rows nor after.
+    EXPECT_GE(table->AddOrUpdateRow(QStringLiteral("1\tgamma")), 0);
+    EXPECT_GE(table->AddOrUpdateRow(QStringLiteral("2\tdelta")), 0);
+    EXPECT_TRUE(form->IsModified());
+    form->DoCommand(102);
+    ASSERT_TRUE(waitFor([&] { return !sets().isEmpty() && !form->IsBusy(); }));
+    waitFor([] { return false; }, 200);
+    QStringList setOids;
+    for (const SeenRequest &r : sets())
+        setOids << r.oids;
+    EXPECT_EQ(setOids, (QStringList{kEntry + ".2.1", kEntry + ".2.2"}));
+    EXPECT_FALSE(form->IsModified());
+    const ToolResult got = runTool("snmpget", {"-v1", "-c", "public", "-Ovq", sim->target(), kEntry + ".2.2"});
+    EXPECT_EQ(got.text().trimmed(), "\"delta\"");
+
+    // A changed row deleted before the Set: only its deletion goes.
+    const qsizetype before = sets().size();
+    EXPECT_GE(table->AddOrUpdateRow(QStringLiteral("1\tepsilon")), 0);
+    EXPECT_EQ(table->DeleteRow(0), 1);
+    form->DoCommand(102);
+    ASSERT_TRUE(waitFor([&] { return sets().size() > before && !form->IsBusy(); }));
+    waitFor([] { return false; }, 200);
+    QStringList deletion;
+    for (const SeenRequest &r : sets().mid(before))
+        deletion << r.oids;
+    EXPECT_EQ(deletion, QStringList{kEntry + ".3.1"});
+
+    // A column the operator widened is never written back.
+    form->list->header()->resizeSection(1, 300);
+    delete form;
+    QString widths;
+    ReadProfileString(QStringLiteral("List Form"), QStringLiteral("100WIDTH"), widths);
+    EXPECT_EQ(widths, "40,120");
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+} // namespace
