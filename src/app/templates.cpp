@@ -14,6 +14,7 @@
 #include "shell/tvmdoc.h"
 #include "snmpui/snmpformview.h"
 #include "snmpui/snmpovw.h"
+#include "snmpui/tablelistview.h"
 
 #include <type_traits>
 
@@ -85,6 +86,7 @@ void registerViewRouters()
         return host ? int(host->AskToSet()) : -1;
     };
     CTVMConfigFrame::AddViewRouter(options);
+    CTableListView::RegisterFactory();
     RegisterConfigForms();
 }
 } // namespace
