@@ -2,6 +2,7 @@
 
 #include "comm/snmputility.h"
 #include "comm/utility.h"
+#include "platform/numtext.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ const DefaultCommunities &defaults()
         filled = true;
     }
     return cached;
-}
-
-int leadingInt(const QString &text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
 }
 
 } // namespace

@@ -1,6 +1,15 @@
 #include "shell/ctvobj.h"
 
+#include "comm/snmpcmb.h"
+#include "comm/snmpedit.h"
+#include "platform/controls.h"
 #include "platform/profile.h"
+#include "platform/wndclass.h"
+#include "shell/datacollectionmgr.h"
+#include "snmpui/snmplsb.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 namespace {
 
@@ -36,18 +45,35 @@ RowFields splitRow(const QString &row)
 
 } // namespace
 
-CCtvObject::CCtvObject(QObject *parent) : QObject(parent) {}
+CCtvObject::CCtvObject(QObject *parent) : QObject(parent)
+{
+    CreateCollectors();
+}
 
 CCtvObject::CCtvObject(const QString &cvwFile, const QString &name, const QString &chassisName,
                        QObject *parent)
     : QObject(parent), m_cvwFile(cvwFile), m_chassisName(chassisName), m_name(name)
 {
+    CreateCollectors();
     LoadSettings();
 }
 
 CCtvObject::~CCtvObject()
 {
+    // Each collector takes its session and hidden controls with it; later answers are dropped.
+    m_cmCollector.reset();
+    m_cardCollector.reset();
+    m_lqbResetMgr.reset();
+    m_rebootMgr.reset();
     DeleteLqbs();
+}
+
+void CCtvObject::CreateCollectors()
+{
+    m_cmCollector = std::make_unique<CCmtsCmDataCollectionMgr>(this);
+    m_cardCollector = std::make_unique<CCmtsDataCollectionMgr>(this);
+    m_lqbResetMgr = std::make_unique<CDeviceRebootMgr>();
+    m_rebootMgr = std::make_unique<CDeviceRebootMgr>();
 }
 
 void CCtvObject::LoadSettings()
@@ -72,6 +98,18 @@ void CCtvObject::SetSnmpParams(const QString &ip, const QString &readCommunity,
     m_ip = ip;
     m_rwCommunity = rwCommunity;
     m_readCommunity = readCommunity;
+    // Polls read with the read community; the reset and reboot SETs write with the read-write one.
+    for (CDataCollectionMgr *poller : {static_cast<CDataCollectionMgr *>(m_cardCollector.get()),
+                                       static_cast<CDataCollectionMgr *>(m_cmCollector.get())}) {
+        poller->SetIPAddress(ip);
+        poller->SetCommunity(readCommunity);
+        poller->SetDeviceName(m_name);
+    }
+    for (CDeviceRebootMgr *setter : {m_lqbResetMgr.get(), m_rebootMgr.get()}) {
+        setter->SetIPAddress(ip);
+        setter->SetCommunity(rwCommunity);
+        setter->SetDeviceName(m_name);
+    }
 }
 
 void CCtvObject::SetCommunity(const QString &community)
@@ -79,7 +117,181 @@ void CCtvObject::SetCommunity(const QString &community)
     SetSnmpParams(m_ip, community, community);
 }
 
-void CCtvObject::StartStatus() {}
+namespace {
+
+void prepareWindow(CDataCollectionMgr *window, const QString &caption)
+{
+    window->setWindowTitle(caption);
+    setControlId(window, 100);
+}
+
+CSnmpListBox *addList(CDataCollectionMgr *window, int id)
+{
+    auto *list = new CSnmpListBox(window, id);
+    list->hide();
+    window->AddControl(list);
+    return list;
+}
+
+QComboBox *addCombo(CDataCollectionMgr *window, int id)
+{
+    auto *combo = new QComboBox(window);
+    setWindowClassName(combo, "ComboBox");
+    setControlId(combo, id);
+    combo->hide();
+    window->AddControl(combo);
+    return combo;
+}
+
+} // namespace
+
+void CCtvObject::StartStatus()
+{
+    CreateCmStatusWindow();
+    CreateCardStatusWindow();
+    CreateLqbResetWindow();
+    CreateRebootWindow();
+}
+
+void CCtvObject::CreateCmStatusWindow()
+{
+    CCmtsCmDataCollectionMgr *mgr = m_cmCollector.get();
+    if (mgr->GetCommunity().isEmpty())
+        return;
+    if (!mgr->HasSession()) {
+        prepareWindow(mgr, QStringLiteral("CMTS Cm Connection Status"));
+        m_cmList = addList(mgr, 5000);
+        mgr->CreateSession();
+    }
+    mgr->Collect();
+}
+
+void CCtvObject::CreateCardStatusWindow()
+{
+    CCmtsDataCollectionMgr *mgr = m_cardCollector.get();
+    if (mgr->GetCommunity().isEmpty())
+        return;
+    if (!mgr->HasSession()) {
+        prepareWindow(mgr, QStringLiteral("Lqb Connection Status"));
+        m_channelList = addList(mgr, 100);
+        m_cardList = addList(mgr, 101);
+        mgr->CreateSession();
+    }
+    mgr->Collect();
+}
+
+void CCtvObject::CreateLqbResetWindow()
+{
+    CDeviceRebootMgr *mgr = m_lqbResetMgr.get();
+    if (mgr->GetCommunity().isEmpty() || mgr->HasSession())
+        return;
+    prepareWindow(mgr, QStringLiteral("Reboot"));
+    auto *edit = new QLineEdit(mgr);
+    setWindowClassName(edit, "Edit");
+    setControlId(edit, 100);
+    edit->hide();
+    mgr->AddControl(edit);
+    m_slotEdit = edit;
+    m_lqbResetCombo = addCombo(mgr, 101);
+    mgr->CreateSession();
+}
+
+void CCtvObject::CreateRebootWindow()
+{
+    CDeviceRebootMgr *mgr = m_rebootMgr.get();
+    if (mgr->GetCommunity().isEmpty() || mgr->HasSession())
+        return;
+    prepareWindow(mgr, QStringLiteral("Reboot"));
+    m_rebootCombo = addCombo(mgr, 102);
+    mgr->CreateSession();
+}
+
+void CCtvObject::Refresh()
+{
+    m_cmCollector->CollectNow();
+    m_cardCollector->CollectNow();
+}
+
+void CCtvObject::RefreshCms()
+{
+    m_cmCollector->Collect();
+}
+
+void CCtvObject::AddCmListener(QObject *window)
+{
+    m_cmCollector->AddListener(window);
+}
+
+void CCtvObject::RemoveCmListener(QObject *window)
+{
+    m_cmCollector->RemoveListener(window);
+}
+
+void CCtvObject::AddStatusListener(QObject *window)
+{
+    m_cardCollector->AddListener(window);
+}
+
+void CCtvObject::RemoveStatusListener(QObject *window)
+{
+    m_cardCollector->RemoveListener(window);
+}
+
+void CCtvObject::SetLqbResetNotify(QObject *window, LPARAM context)
+{
+    m_lqbResetMgr->SetNotify(window, context);
+}
+
+void CCtvObject::SetRebootNotify(QObject *window, LPARAM context)
+{
+    m_rebootMgr->SetNotify(window, context);
+}
+
+// Selects the command label in a bound combo and marks it for the next SET.
+bool CCtvObject::SelectCommand(QComboBox *combo, const QString &label)
+{
+    auto *bound = dynamic_cast<CSnmpComboBox *>(CSnmpControl::FromWindow(combo));
+    if (!bound)
+        return false;
+    bound->SelectText(label);
+    bound->SetModify(true);
+    return true;
+}
+
+bool CCtvObject::ResetLqb(const QString &slot)
+{
+    auto *edit = dynamic_cast<CSnmpEdit *>(CSnmpControl::FromWindow(m_slotEdit.data()));
+    if (m_lqbResetMgr->HasSession() && edit && SelectCommand(m_lqbResetCombo, QStringLiteral("resetLQB"))) {
+        m_slotEdit->setText(slot);
+        edit->SetModify(true);
+    }
+    return m_lqbResetMgr->SendDeviceSet();
+}
+
+bool CCtvObject::Reboot()
+{
+    if (m_rebootMgr->HasSession())
+        SelectCommand(m_rebootCombo, QStringLiteral("reboot"));
+    return m_rebootMgr->SendDeviceSet();
+}
+
+bool CCtvObject::ResetConfiguration()
+{
+    if (m_rebootMgr->HasSession())
+        SelectCommand(m_rebootCombo, QStringLiteral("resetConfiguration"));
+    return m_rebootMgr->SendDeviceSet();
+}
+
+void CCtvObject::UpdateCards()
+{
+    auto rows = [](const CSnmpListBox *list) {
+        QStringList out;
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            out << list->GetText(i);
+        return out;
+    };
+    UpdateCardsFromRows(rows(m_cardList.data()), rows(m_channelList.data()));
+}
 
 void CCtvObject::SetVersionText(const QString &text)
 {

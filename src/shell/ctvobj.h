@@ -4,13 +4,22 @@
 
 #include "shell/cmentry.h"
 #include "shell/lqbobject.h"
+#include "platform/winmsg.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QPointer>
 #include <array>
+#include <memory>
 
+class CCmtsCmDataCollectionMgr;
+class CCmtsDataCollectionMgr;
+class CDeviceRebootMgr;
+class CSnmpListBox;
+class QComboBox;
+class QLineEdit;
 class QTreeWidgetItem;
 
 class CCtvObject : public QObject
@@ -74,9 +83,35 @@ public:
     bool IsSlotInfoKnown() const { return m_slotInfoKnown; }
     void SetSlotInfoKnown(bool known);
 
-    // Polling: creates the hidden collectors (a device without read community gets none) and
-    // starts the first polls.
+    // Polling: creates the hidden collector windows (a device without read community gets none)
+    // and starts the first polls.
     virtual void StartStatus();
+    // The modem list and the card status poll now (a poll already running is not restarted).
+    virtual void Refresh();
+    virtual void RefreshCms();
+    // Windows told about modem polls (WM_COLLECTION_DONE / _TIMEOUT, lParam 0) and about card
+    // polls (WM_DEVICE_STATUS_UPDATED / WM_COLLECTION_TIMEOUT, lParam this device). A window that
+    // goes away is skipped; windows that close before the device unregister.
+    virtual void AddCmListener(QObject *window);
+    virtual void RemoveCmListener(QObject *window);
+    virtual void AddStatusListener(QObject *window);
+    void RemoveStatusListener(QObject *window);
+    // The window told about the next card reset or reboot (WM_COLLECTION_DONE or _TIMEOUT,
+    // wParam 0, lParam the context).
+    void SetLqbResetNotify(QObject *window, LPARAM context);
+    void SetRebootNotify(QObject *window, LPARAM context);
+    // SETs with the read-write community. False when nothing could be sent (no session, or one
+    // still running); the notify window then gets a queued time-out.
+    virtual bool ResetLqb(const QString &slot);
+    virtual bool Reboot();
+    virtual bool ResetConfiguration();
+    // Rebuilds the master data and the cards from the card-status lists.
+    virtual void UpdateCards();
+
+    CCmtsCmDataCollectionMgr *CmCollector() const { return m_cmCollector.get(); }
+    CCmtsDataCollectionMgr *CardCollector() const { return m_cardCollector.get(); }
+    CDeviceRebootMgr *LqbResetCollector() const { return m_lqbResetMgr.get(); }
+    CDeviceRebootMgr *RebootCollector() const { return m_rebootMgr.get(); }
 
     // Cards
     QList<CLQBObject *> &GetLqbList() { return m_cards; }
@@ -105,6 +140,12 @@ signals:
 
 private:
     void SnapshotCms();
+    void CreateCollectors();
+    void CreateCmStatusWindow();
+    void CreateCardStatusWindow();
+    void CreateLqbResetWindow();
+    void CreateRebootWindow();
+    bool SelectCommand(QComboBox *combo, const QString &label);
 
     QString m_ctvVersion;
     QString m_nicVersion;
@@ -125,8 +166,18 @@ private:
     bool m_selected = false;
     int m_state = 0;
     QTreeWidgetItem *m_treeItem = nullptr;
+    std::unique_ptr<CDeviceRebootMgr> m_lqbResetMgr;
+    std::unique_ptr<CDeviceRebootMgr> m_rebootMgr;
     QList<CCmEntry> m_cms;
+    QPointer<CSnmpListBox> m_cmList;
+    QPointer<CSnmpListBox> m_cardList;
+    QPointer<CSnmpListBox> m_channelList;
+    QPointer<QLineEdit> m_slotEdit;
+    QPointer<QComboBox> m_rebootCombo;
+    QPointer<QComboBox> m_lqbResetCombo;
+    std::unique_ptr<CCmtsCmDataCollectionMgr> m_cmCollector;
     qsizetype m_cmPosition = 0;
+    std::unique_ptr<CCmtsDataCollectionMgr> m_cardCollector;
     int m_logTimer = kDefaultLogTimer;
     QList<CCmEntry> m_snapshot;
     std::array<int, kStatusCount> m_snapshotCounts{};

@@ -1,14 +1,105 @@
 #include "shell/mainfrm.h"
 
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/doctemplate.h"
 #include "platform/strings.h"
+#include "shell/cmentry.h"
+#include "shell/cmtslistdockbar.h"
+#include "shell/cmtsobject.h"
+#include "shell/cmtstreeview.h"
+#include "shell/ctvobj.h"
+#include "shell/datacollectionmgr.h"
+#include "shell/profileobject.h"
 #include "shell/tvmapp.h"
+#include "shell/tvmdoc.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+enum Rule { Always, ViewOpen, CtvSelected, CtvCanBeCurrent, Never };
+
+CTVMApp *app()
+{
+    return CTVMApp::instance();
+}
+
+} // namespace
+
+// One command of the frame: where it shows, when it is enabled, what it does. New commands are
+// one line of the table below.
+struct CMainFrame::Command
+{
+    int id;
+    const char *menu;
+    const char *text;
+    Rule rule;
+    std::function<void(CMainFrame *)> run;
+};
+
+const QList<CMainFrame::Command> &CMainFrame::Commands()
+{
+    auto operation = [](int mode) {
+        return [mode](CMainFrame *f) {
+            if (Hooks().deviceOperation)
+                Hooks().deviceOperation(f, f->m_chassisBar->GetActiveChassisView(), mode);
+        };
+    };
+    auto open = [](int id) { return [id](CMainFrame *f) { f->OnOpenWindow(id); }; };
+    static const QList<Command> commands = {
+        {32812, "&File", "&Open Chassis View", Always, [](CMainFrame *f) { f->OnOpenChassisView(); }},
+        {32813, "&File", "&Close Chasssis View", ViewOpen, [](CMainFrame *f) { f->m_chassisBar->CloseChassisView(); }},
+        {40222, "&File", "C&reate Chassis View", Always, [](CMainFrame *f) { f->OnCreateChassisView(); }},
+        {0, "&File", nullptr, Always, {}},
+        {40231, "&File", "Capture &Preferences", Never, {}},
+        {40232, "&File", "&Timer Preferences", Never, {}},
+        {32824, "&File", "Software &Download", ViewOpen, operation(10001)},
+        {32823, "&File", "Setup &Wizard", Always,
+         [](CMainFrame *f) {
+             if (Hooks().setupWizard)
+                 Hooks().setupWizard(f);
+         }},
+        {40158, "&Configuration", "&Cable Tovrinhubline", CtvCanBeCurrent, open(40158)},
+        {40225, "&Configuration", "&RF Configurator", Never,
+         [](CMainFrame *f) {
+             if (Hooks().rfConfigurator)
+                 Hooks().rfConfigurator(f, f->m_chassisBar->GetActiveChassisView());
+         }},
+        {32826, "Co&mmands", "&Reboot", ViewOpen, operation(10000)},
+        {32827, "Co&mmands", "Restore &Factory Defaults", ViewOpen, operation(10002)},
+        {32909, "&Tools", "&Ping", Always,
+         [](CMainFrame *f) {
+             if (Hooks().ping)
+                 Hooks().ping(f);
+         }},
+        {32911, "&Tools", "&Syslog", Always, open(32911)},
+        {40189, "&Tools", "Chassis &View Editor", Always, open(40189)},
+        {40199, "&Tools", "Config &File Editor", Always, open(40199)},
+        {40208, "&Tools", "&Customer Management", Always, open(40208)},
+        {40204, "&View", "&Chassis View", Always, [](CMainFrame *f) { f->ToggleBar(f->m_chassisBar); }},
+        {40233, "&View", "C&oncise Details", Always, [](CMainFrame *f) { f->ToggleBar(f->m_conciseBar); }},
+        {32811, "&Window", "Close Al&l", Never, [](CMainFrame *f) { f->OnCloseAll(); }},
+        {40151, nullptr, nullptr, ViewOpen, open(40151)},
+        {40137, nullptr, nullptr, ViewOpen, [](CMainFrame *f) { f->m_chassisBar->RefreshView(); }},
+        {40228, nullptr, nullptr, CtvSelected, [](CMainFrame *f) { f->OnChangeSnmpSettings(); }},
+    };
+    return commands;
+}
+
+CMainFrameHooks &CMainFrame::Hooks()
+{
+    static CMainFrameHooks hooks;
+    return hooks;
+}
 
 CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), m_timers(this)
 {
@@ -16,52 +107,331 @@ CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), m_timers(this)
     setWindowTitle(loadString(3));
     m_mdi = new QMdiArea(this);
     setCentralWidget(m_mdi);
+    CCmEntry defaults;
+    m_cmRead = defaults.GetReadCommunity();
+    m_cmReadWrite = defaults.GetReadCommunity();
+
     statusBar();
+    m_chassisBar = new CCmtsListDockBar(this);
+    addDockWidget(Qt::LeftDockWidgetArea, m_chassisBar);
+    resizeDocks({m_chassisBar}, {150}, Qt::Horizontal);
+    connect(m_chassisBar, &CCmtsListDockBar::activePaneChanged, this, &CMainFrame::UpdateCommandUI);
+    if (Hooks().createConciseBar) {
+        if (QWidget *content = Hooks().createConciseBar(this)) {
+            m_conciseBar = new QDockWidget(this);
+            m_conciseBar->setObjectName(QStringLiteral("ConciseBar"));
+            m_conciseBar->setWidget(content);
+            m_conciseBar->setAllowedAreas(Qt::BottomDockWidgetArea);
+            addDockWidget(Qt::BottomDockWidgetArea, m_conciseBar);
+            m_conciseBar->hide();
+        }
+    }
     buildMenus();
+    buildToolBar();
+    CDataCollectionMgr::SetErrorReporter([this](const QString &line) { ReportBackgroundError(line); });
+    if (Hooks().startSyslog)
+        Hooks().startSyslog(this);
+    UpdateCommandUI();
     m_timers.setTimer(kRefreshTimer, kRefreshPeriodMs);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    CDataCollectionMgr::SetErrorReporter({});
+}
+
+QWidget *CMainFrame::ConciseBar() const
+{
+    return m_conciseBar.data();
+}
 
 void CMainFrame::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMap<QString, QMenu *> menus;
+    auto menuFor = [this, &menus](const char *title) {
+        const QString name = QString::fromLatin1(title);
+        if (!menus.contains(name))
+            menus.insert(name, menuBar()->addMenu(name));
+        return menus.value(name);
+    };
+    for (const char *title : {"&File", "&Configuration", "Co&mmands", "&Tools", "&View", "&Window"})
+        menuFor(title);
+    for (const Command &c : Commands()) {
+        if (!c.menu)
+            continue;
+        QMenu *menu = menuFor(c.menu);
+        if (!c.text) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(QString::fromLatin1(c.text));
+        const int id = c.id;
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { sendMessage(this, WM_COMMAND, WPARAM(id), 0); });
+        m_actions.insert(id, action);
+        if (id == 40204 || id == 40233)
+            action->setCheckable(true);
+    }
+    QMenu *file = menuFor("&File");
+    file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    QMenu *configuration = menuBar()->addMenu(QStringLiteral("&Configuration"));
-    m_ctvConfiguration = configuration->addAction(QStringLiteral("&Cable Tovrinhubline"), this, [this] { OnCtvConfiguration(); });
-    m_ctvConfiguration->setData(kCtvConfigurationCommand);
-    connect(configuration, &QMenu::aboutToShow, this, [this] { m_ctvConfiguration->setEnabled(IsCtvConfigurationEnabled()); });
-    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    QAction *editor = tools->addAction(QStringLiteral("Config &File Editor"), this, [] {
-        if (CTVMApp *app = CTVMApp::instance())
-            app->OpenDeviceWindow(40199, 0);  // one editor at a time: a second request beeps and activates it
-    });
-    editor->setData(40199);
+    menuFor("&Window")->insertAction(m_actions.value(32811),
+                                     new QAction(QStringLiteral("&Cascade"), menuFor("&Window")));
+    connect(menuFor("&Window")->actions().first(), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("Web site"), this, [] {
-        if (CTVMApp *app = CTVMApp::instance())
-            app->OnWebSite();
+        if (CTVMApp *a = app())
+            a->OnWebSite();
     });
     help->addAction(QStringLiteral("&About Pelagon..."), this, [] {
-        if (CTVMApp *app = CTVMApp::instance())
-            app->OnAppAbout();
+        if (CTVMApp *a = app())
+            a->OnAppAbout();
     });
+    for (QMenu *menu : std::as_const(menus))
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+}
+
+void CMainFrame::buildToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("Toolbar"));
+    bar->setObjectName(QStringLiteral("MainToolBar"));
+    for (int id : {32812, 32813, 0, 32824, 32826, 40189, 0, 40199, 40208}) {
+        if (id == 0)
+            bar->addSeparator();
+        else
+            bar->addAction(m_actions.value(id));
+    }
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const
+{
+    CTVMApp *a = app();
+    const bool viewOpen = a && !a->GetChassisViewList().isEmpty();
+    for (const Command &c : Commands()) {
+        if (c.id != id || !c.run)
+            continue;
+        switch (c.rule) {
+        case Always:
+            return true;
+        case ViewOpen:
+            return viewOpen;
+        case CtvSelected:
+            return m_chassisBar->IsCtvSelected();
+        case CtvCanBeCurrent: {
+            // Only a CTV that becomes the current device opens: never the previous device's window.
+            const CCtvObject *ctv = m_chassisBar->GetSelectedCtv();
+            return ctv && !ctv->GetMasterSlot().isEmpty();
+        }
+        case Never:
+            return false;
+        }
+    }
+    return false;
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
+        it.value()->setEnabled(IsCommandEnabled(it.key()));
+    if (QAction *a = m_actions.value(40204))
+        a->setChecked(m_chassisBar->isVisible());
+    if (QAction *a = m_actions.value(40233))
+        a->setChecked(m_conciseBar && m_conciseBar->isVisible());
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    for (const Command &c : Commands()) {
+        if (c.id == id && c.run) {
+            c.run(this);
+            break;
+        }
+    }
+    UpdateCommandUI();
 }
 
 LRESULT CMainFrame::windowProc(UINT msg, WPARAM wParam, LPARAM)
 {
     if (msg == WM_TIMER && wParam == kRefreshTimer) {
-        // The periodic re-poll of the device tree's chassis view comes with the device model.
+        m_chassisBar->RefreshView();
         return 0;
     }
+    if (msg == WM_COMMAND) {
+        // A command that reaches the frame as a message passes the same rule as a menu item.
+        const int id = int(wParam);
+        if (IsCommandEnabled(id))
+            RunCommand(id);
+        return 0;
+    }
+    if (msg == WM_COLLECTION_DONE || msg == WM_COLLECTION_TIMEOUT)
+        return 1;
     return 0;
+}
+
+void CMainFrame::ToggleBar(QWidget *bar)
+{
+    if (bar)
+        bar->setVisible(!bar->isVisible());
+}
+
+bool CMainFrame::OpenChassisView(const QString &path)
+{
+    const bool opened = m_chassisBar->AddChassisView(path);
+    UpdateCommandUI();
+    return opened;
+}
+
+void CMainFrame::OnOpenChassisView()
+{
+    FileDialogCall call;
+    call.title = QStringLiteral("Open");
+    call.directory = app() ? QFileInfo(app()->ProfilePath()).absolutePath() : QString();
+    call.filter = QStringLiteral("Chassis Views(*.cvw);;All Files(*.*)");
+    const QString path = fileDialog(this, call);
+    if (!path.isEmpty())
+        OpenChassisView(path);
+}
+
+void CMainFrame::OnCreateChassisView()
+{
+    if (!Hooks().createChassisView)
+        return;
+    QList<CCMTSObject *> chassis;
+    QString path;
+    const bool finished = Hooks().createChassisView(this, chassis, path);
+    const bool written = finished && app() && app()->WriteChassisViewFile(chassis, path);
+    qDeleteAll(chassis);
+    if (written)
+        OpenChassisView(path);
+}
+
+void CMainFrame::OnOpenWindow(int id)
+{
+    if (id == 40158)
+        m_chassisBar->MakeSelectedCtvCurrent();
+    if (CTVMApp *a = app())
+        a->OpenDeviceWindow(id, 0);
+}
+
+void CMainFrame::OnChangeSnmpSettings()
+{
+    CCtvObject *device = m_chassisBar->GetSelectedCtv();
+    if (!device || !Hooks().changeSnmpSettings)
+        return;
+    const QPointer<CCtvObject> guard(device);
+    CSnmpSettingsEntry entry{device->GetReadCommunity(), device->GetRwCommunity(), m_cmRead, m_cmReadWrite};
+    if (!Hooks().changeSnmpSettings(this, entry) || !guard)
+        return;
+    const QString address = device->GetIPAddress();
+    device->SetCommunity(entry.ctvReadWrite);
+    m_cmReadWrite = entry.cmReadWrite;
+    m_cmRead = entry.cmRead;
+    if (Hooks().isShowing && Hooks().isShowing(device) && Hooks().setShownCommunities)
+        Hooks().setShownCommunities(entry.ctvRead, entry.ctvReadWrite);
+    for (QMdiSubWindow *w : m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+        auto *frame = qobject_cast<ChildFrame *>(w);
+        auto *doc = frame ? qobject_cast<CTVMDoc *>(frame->document()) : nullptr;
+        if (doc && doc->GetDeviceAddress() == address)
+            doc->SetCommunity(entry.ctvReadWrite);
+    }
+}
+
+void CMainFrame::CloseDeviceWindows(CCtvObject *device)
+{
+    if (!device)
+        return;
+    const QString address = device->GetIPAddress();
+    const QString community = device->GetRwCommunity();
+    for (QMdiSubWindow *w : m_mdi->subWindowList()) {
+        auto *frame = qobject_cast<ChildFrame *>(w);
+        auto *doc = frame ? qobject_cast<CTVMDoc *>(frame->document()) : nullptr;
+        if (doc && doc->GetDeviceAddress() == address && doc->GetCommunity() == community)
+            w->close();
+    }
+}
+
+void CMainFrame::ShowConciseBar()
+{
+    if (m_conciseBar)
+        m_conciseBar->show();
+}
+
+void CMainFrame::ShowDeviceDetails(CCtvObject *device)
+{
+    if (!device || !Hooks().showDetails)
+        return;
+    ShowConciseBar();
+    Hooks().showDetails(device, nullptr, nullptr);
+}
+
+void CMainFrame::ShowCardDetails(CCtvObject *device, CLQBObject *card)
+{
+    if (!device || !Hooks().showDetails)
+        return;
+    ShowConciseBar();
+    Hooks().showDetails(device, card, nullptr);
+}
+
+void CMainFrame::ShowChannelDetails(CCtvObject *device, CLQBObject *card, CChannelObject *channel)
+{
+    if (!device || !Hooks().showDetails)
+        return;
+    ShowConciseBar();
+    Hooks().showDetails(device, card, channel);
+}
+
+void CMainFrame::HideDeviceDetails(CCtvObject *device)
+{
+    if (m_conciseBar && Hooks().isShowing && Hooks().isShowing(device))
+        m_conciseBar->hide();
+}
+
+void CMainFrame::HideCardDetails(CLQBObject *card)
+{
+    if (m_conciseBar && Hooks().isShowing && Hooks().isShowing(card))
+        m_conciseBar->hide();
+}
+
+void CMainFrame::ReportBackgroundError(const QString &line)
+{
+    statusBar()->showMessage(line);
+    if (CTVMApp *a = app())
+        a->Trace(line);
+}
+
+void CMainFrame::OnCloseAll()
+{
+    const QList<QMdiSubWindow *> windows = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    QMdiSubWindow *active = m_mdi->activeSubWindow();
+    if (active)
+        active->close();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if (*it != active && m_mdi->subWindowList().contains(*it))
+            (*it)->close();
+    }
+}
+
+bool CMainFrame::SaveLastChassisViews()
+{
+    CTVMApp *a = app();
+    if (!a)
+        return false;
+    QStringList paths;
+    for (const CProfileObject *view : a->GetChassisViewList())
+        paths << view->GetPath();
+    QString error;
+    if (!chassisfile::writeLastViews(a->LastViewsPath(), paths, &error)) {
+        a->Trace(QStringLiteral("File could not be opened ") + error);
+        return false;
+    }
+    return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
     m_timers.killTimer(kRefreshTimer);
     m_closing = true;
-    m_mdi->closeAllSubWindows();
+    OnCloseAll();
     m_closing = false;
     if (!m_mdi->subWindowList().isEmpty()) {
         // A window refused to close: the console stays.
@@ -69,18 +439,8 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    SaveLastChassisViews();
+    if (CTVMApp *a = app())
+        a->WriteOpenChassisViews();
     event->accept();
-}
-
-bool CMainFrame::IsCtvConfigurationEnabled() const
-{
-    // Until the device tree chooses devices: a current device with address and community.
-    const CTVMApp *app = CTVMApp::instance();
-    return app && !app->GetCurrentDeviceIp().isEmpty() && !app->GetCurrentCommunity().isEmpty();
-}
-
-void CMainFrame::OnCtvConfiguration()
-{
-    if (CTVMApp *app = CTVMApp::instance(); app && IsCtvConfigurationEnabled())
-        app->OpenDeviceWindow(kCtvConfigurationCommand, 0);
 }

@@ -10,8 +10,10 @@
 #include "platform/strings.h"
 #include "shell/aboutdlg.h"
 #include "shell/cmdline.h"
+#include "shell/cmtsobject.h"
 #include "shell/ctvobj.h"
 #include "shell/mainfrm.h"
+#include "shell/profileobject.h"
 #include "shell/tvmdoc.h"
 
 #include <QApplication>
@@ -48,6 +50,7 @@ CTVMApp::CTVMApp(QList<DocTemplate> templates, const QString &folder)
 
 CTVMApp::~CTVMApp()
 {
+    ReleaseChassisViews();
     if (m_cursorOverridden)
         QApplication::restoreOverrideCursor();
     delete m_mainFrame.data();
@@ -136,10 +139,13 @@ bool CTVMApp::InitInstance(const QString &commandLine)
         if (!device.address.isEmpty() && !device.community.isEmpty())
             OpenDeviceWindow(32810, m_deviceMode);
     } else {
-        // The splash window, and after it the chassis views of the last run.
+        // The splash window, and after it the chassis views of the last run; until there is a
+        // splash window, the views are reopened at once.
         m_splashStarted = true;
     }
     m_startResult = StartResult::Started;
+    if (m_splashStarted)
+        RestoreChassisViews();
     return true;
 }
 
@@ -151,6 +157,7 @@ int CTVMApp::ExitInstance(int code)
         m_log.reset();
     }
     // Windows and the device model hold SNMP sessions: they go before the engine does.
+    ReleaseChassisViews();
     delete m_mainFrame.data();
     if (m_snmpLoaded) {
         CPelmSNMP::UnLoadWinSNMPDLL();
@@ -357,4 +364,65 @@ ChildFrame *CTVMApp::OpenCmWatchWindow()
 ChildFrame *CTVMApp::OpenConfigFileEditor()
 {
     return m_mainFrame && m_templates.size() > 6 ? m_templates[6].openWindow(m_mainFrame->mdiArea()) : nullptr;
+}
+
+QString CTVMApp::LastViewsPath() const
+{
+    return m_programFolder + QStringLiteral("LASTCVW.DAT");
+}
+
+void CTVMApp::ReopenLastChassisViews()
+{
+    if (!m_mainFrame)
+        return;
+    for (const QString &path : chassisfile::readLastViews(LastViewsPath())) {
+        if (!m_mainFrame)
+            return;
+        m_mainFrame->OpenChassisView(path);
+    }
+}
+
+void CTVMApp::RestoreChassisViews()
+{
+    ReopenLastChassisViews();
+    if (!m_chassisViews.isEmpty() || !m_mainFrame || !CMainFrame::Hooks().firstRunWizard)
+        return;
+    QList<CCMTSObject *> chassis;
+    QString path;
+    const bool finished = CMainFrame::Hooks().firstRunWizard(m_mainFrame, chassis, path);
+    const bool written = finished && WriteChassisViewFile(chassis, path);
+    qDeleteAll(chassis);
+    if (written && m_mainFrame)
+        m_mainFrame->OpenChassisView(path);
+}
+
+bool CTVMApp::WriteChassisViewFile(const QList<CCMTSObject *> &chassis, const QString &path)
+{
+    QString error;
+    if (chassisfile::write(path, chassis, &error))
+        return true;
+    Trace(QStringLiteral("File could not be opened ") + error);
+    messageBox(m_mainFrame, error, QString(), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+void CTVMApp::WriteOpenChassisViews()
+{
+    for (CProfileObject *view : std::as_const(m_chassisViews))
+        WriteChassisViewFile(view->GetCmtsList(), view->GetPath());
+}
+
+void CTVMApp::ReleaseChassisViews()
+{
+    const QList<CProfileObject *> views = m_chassisViews;
+    m_chassisViews.clear();
+    qDeleteAll(views);
+}
+
+void CTVMApp::Trace(const QString &text)
+{
+    if (!m_log)
+        return;
+    m_log->write(text.toUtf8() + '\n');
+    m_log->flush();
 }

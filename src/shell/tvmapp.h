@@ -10,8 +10,10 @@
 #include <QString>
 #include <memory>
 
+class CCMTSObject;
 class CCtvObject;
 class CMainFrame;
+class CProfileObject;
 class ChildFrame;
 
 class CTVMApp
@@ -85,6 +87,20 @@ public:
     ChildFrame *OpenConfigFileEditor();
     bool SplashStarted() const { return m_splashStarted; }
 
+    // Chassis views: the open ones in opening order (owned), the reopening of the last run's
+    // views, and the writer of a chassis-view file (failures reported, the old file kept).
+    QList<CProfileObject *> &GetChassisViewList() { return m_chassisViews; }
+    void RestoreChassisViews();
+    void ReopenLastChassisViews();
+    bool WriteChassisViewFile(const QList<CCMTSObject *> &chassis, const QString &path);
+    QString LastViewsPath() const;
+    // At the close: every open view's file is written, then the model goes (before the SNMP
+    // library does).
+    void WriteOpenChassisViews();
+    void ReleaseChassisViews();
+    // A line of the trace log, when one is open.
+    void Trace(const QString &text);
+
 private:
     QString m_programFolder;
     std::unique_ptr<QFile> m_log;
@@ -100,4 +116,5 @@ private:
     QList<OpenRequest> m_openRequests;
     QPointer<CCtvObject> m_currentCtv;
     bool m_customerFileToPrepare = true;
+    QList<CProfileObject *> m_chassisViews;
 };

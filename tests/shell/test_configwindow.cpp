@@ -410,18 +410,15 @@ TEST_F(ConfigWindow, ToolbarCaptionsComeAfterTheLineBreak)
                                      "Save to NVRAM", "Save Configuration", "Restore Configuration", "Help"}));
 }
 
-TEST_F(ConfigWindow, TheMainFramesCommandOpensTheCurrentDevicesWindow)
+TEST_F(ConfigWindow, TheMainFramesCommandNeedsASelectedDevice)
 {
+    // Without a CTV selected in the chassis-view bar the command opens nothing, whatever the
+    // current device (the bar's tests open the window through a selected CTV).
     CMainFrame *main = app->MainFrame();
-    app->SetCurrentDevice(QString(), QString());
+    app->SetCurrentDevice("10.1.1.5", "private");
     EXPECT_FALSE(main->IsCtvConfigurationEnabled());
     main->OnCtvConfiguration();
     EXPECT_TRUE(windows().isEmpty());
-    app->SetCurrentDevice("10.1.1.5", "private");
-    EXPECT_TRUE(main->IsCtvConfigurationEnabled());
-    main->OnCtvConfiguration();
-    ASSERT_EQ(windows().size(), 1);
-    EXPECT_TRUE(qobject_cast<CTVMConfigFrame *>(windows()[0]));
 }
 
 // A stand-in for the table views' routing: Exit and the pending question.

@@ -1,0 +1,225 @@
+#include "shell/cmtslistdockbar.h"
+
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "shell/cmtsobject.h"
+#include "shell/cmtstreeview.h"
+#include "shell/ctvobj.h"
+#include "shell/mainfrm.h"
+#include "shell/profileobject.h"
+#include "shell/tvmapp.h"
+
+#include <QFileInfo>
+#include <QToolBox>
+
+namespace {
+
+QList<CProfileObject *> noViews;
+
+QList<CProfileObject *> &openViews()
+{
+    CTVMApp *app = CTVMApp::instance();
+    return app ? app->GetChassisViewList() : noViews;
+}
+
+// The same file, whatever the letter case or folder spelling of the path.
+QString fileKey(const QString &path)
+{
+    const QFileInfo info(resolvePath(path));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+CCmtsListDockBar::CCmtsListDockBar(QWidget *parent) : QDockWidget(QStringLiteral("Chassis View"), parent)
+{
+    setObjectName(QStringLiteral("ChassisViewBar"));
+    setControlId(this, 1000);
+    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    m_bar = new QToolBox(this);
+    setControlId(m_bar, 52);
+    m_bar->setStyleSheet(QStringLiteral("QToolBox { background: rgb(192,220,192); }"));
+    setWidget(m_bar);
+    connect(m_bar, &QToolBox::currentChanged, this, &CCmtsListDockBar::activePaneChanged);
+}
+
+CCmtsListDockBar::~CCmtsListDockBar()
+{
+    for (const QPointer<CCMTSTreeView> &pane : std::as_const(m_panes))
+        delete pane.data();
+    m_panes.clear();
+}
+
+QString CCmtsListDockBar::GetFileTitle(const QString &path)
+{
+    QString title = path.mid(path.lastIndexOf(QLatin1Char(':')) + 1);
+    title = title.mid(title.lastIndexOf(QLatin1Char('\\')) + 1);
+    return title.mid(title.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool CCmtsListDockBar::AddChassisView(const QString &path)
+{
+    QList<CProfileObject *> &views = openViews();
+    const QString key = fileKey(path);
+    for (CProfileObject *view : std::as_const(views)) {
+        if (fileKey(view->GetPath()) != key)
+            continue;
+        const int pane = m_bar->indexOf(view->GetTreeView());
+        if (pane >= 0)
+            m_bar->setCurrentIndex(pane);
+        return true;
+    }
+    QString fault;
+    std::unique_ptr<CProfileObject> opened = CProfileObject::Open(path, &fault);
+    if (!opened) {
+        messageBox(parentWidget(), QStringLiteral("The chassis view %1 was not opened: %2.").arg(path, fault),
+                   QString(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    CProfileObject *view = opened.release();
+    view->StartStatus();
+    views.append(view);
+
+    auto *tree = new CCMTSTreeView(&view->GetCmtsList(), m_bar);
+    setControlId(tree, m_nextPaneId++);
+    m_panes.append(tree);
+    const int pane = m_bar->addItem(tree, GetFileTitle(path).toUpper());
+    m_bar->setCurrentIndex(pane);
+    view->SetTreeView(tree);
+    view->SetBar(pane);
+    connect(tree, &QTreeWidget::currentItemChanged, this, &CCmtsListDockBar::activePaneChanged);
+    for (CCMTSObject *chassis : view->GetCmtsList()) {
+        for (CCtvObject *device : chassis->GetCtvList())
+            device->AddStatusListener(tree);
+    }
+    emit activePaneChanged();
+    return true;
+}
+
+void CCmtsListDockBar::MarkAllChassisViews()
+{
+    for (CProfileObject *view : std::as_const(openViews()))
+        view->SetMarked(true);
+}
+
+void CCmtsListDockBar::CloseChassisView()
+{
+    QList<CProfileObject *> &views = openViews();
+    if (views.size() < 2) {
+        MarkAllChassisViews();
+    } else if (CMainFrame::Hooks().selectChassisViews) {
+        if (!CMainFrame::Hooks().selectChassisViews(qobject_cast<CMainFrame *>(parentWidget()), views))
+            return;
+    } else if (CProfileObject *active = GetActiveChassisView()) {
+        active->SetMarked(true); // no selection dialog: the active view closes
+    }
+    const QList<CProfileObject *> snapshot = views;
+    for (CProfileObject *view : snapshot) {
+        if (view->IsMarked())
+            ClosePane(view);
+    }
+    emit activePaneChanged();
+}
+
+void CCmtsListDockBar::ClosePane(CProfileObject *view)
+{
+    QWidget *tree = view->GetTreeView();
+    const int pane = tree ? m_bar->indexOf(tree) : -1;
+    if (pane >= 0)
+        m_bar->removeItem(pane);
+    if (CTVMApp *app = CTVMApp::instance())
+        app->WriteChassisViewFile(view->GetCmtsList(), view->GetPath());
+    CloseDeviceWindows(view->GetCmtsList());
+    m_panes.removeAll(QPointer<CCMTSTreeView>(qobject_cast<CCMTSTreeView *>(tree)));
+    delete tree;
+    openViews().removeAll(view);
+    delete view;
+}
+
+void CCmtsListDockBar::CloseDeviceWindows(const QList<CCMTSObject *> &chassisList)
+{
+    CTVMApp *app = CTVMApp::instance();
+    CMainFrame *frame = app ? app->MainFrame() : nullptr;
+    if (!frame)
+        return;
+    for (CCMTSObject *chassis : chassisList) {
+        for (CCtvObject *device : chassis->GetCtvList()) {
+            for (CLQBObject *card : device->GetLqbList())
+                frame->HideCardDetails(card);
+            frame->HideDeviceDetails(device);
+            frame->CloseDeviceWindows(device);
+        }
+    }
+}
+
+CCMTSTreeView *CCmtsListDockBar::GetActiveTree() const
+{
+    return qobject_cast<CCMTSTreeView *>(m_bar->currentWidget());
+}
+
+CProfileObject *CCmtsListDockBar::GetActiveChassisView() const
+{
+    QWidget *tree = m_bar->currentWidget();
+    if (!tree)
+        return nullptr;
+    for (CProfileObject *view : std::as_const(openViews())) {
+        if (view->GetTreeView() == tree)
+            return view;
+    }
+    return nullptr;
+}
+
+void CCmtsListDockBar::RefreshView()
+{
+    CProfileObject *view = GetActiveChassisView();
+    if (!view)
+        return;
+    const QPointer<CProfileObject> guard(view);
+    for (CCMTSObject *chassis : view->GetCmtsList()) {
+        for (CCtvObject *device : chassis->GetCtvList()) {
+            device->Refresh();
+            if (!guard)
+                return;
+        }
+    }
+}
+
+bool CCmtsListDockBar::IsCtvSelected() const
+{
+    const CCMTSTreeView *tree = GetActiveTree();
+    return tree && tree->IsCtvSelected();
+}
+
+CCtvObject *CCmtsListDockBar::GetSelectedCtv() const
+{
+    const CCMTSTreeView *tree = GetActiveTree();
+    return tree ? tree->GetSelectedCtv() : nullptr;
+}
+
+void CCmtsListDockBar::MakeSelectedCtvCurrent()
+{
+    if (CCMTSTreeView *tree = GetActiveTree())
+        tree->MakeSelectedCtvCurrent();
+}
+
+int CCmtsListDockBar::PaneCount() const
+{
+    return m_bar->count();
+}
+
+QString CCmtsListDockBar::PaneLabel(int pane) const
+{
+    return m_bar->itemText(pane);
+}
+
+int CCmtsListDockBar::ActivePane() const
+{
+    return m_bar->currentIndex();
+}
+
+void CCmtsListDockBar::SetActivePane(int pane)
+{
+    m_bar->setCurrentIndex(pane);
+}

@@ -1,0 +1,52 @@
+// The "Chassis View" bar: one device-tree pane per open chassis view, one pane open at a time.
+#pragma once
+
+#include <QDockWidget>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class CCMTSObject;
+class CCMTSTreeView;
+class CCtvObject;
+class CProfileObject;
+class QToolBox;
+
+class CCmtsListDockBar : public QDockWidget
+{
+    Q_OBJECT
+public:
+    explicit CCmtsListDockBar(QWidget *parent = nullptr);
+    ~CCmtsListDockBar() override;
+
+    // Opens the chassis view into the bar; false (with one message naming the file and its fault)
+    // when the file is refused. A view already open gets its pane activated.
+    bool AddChassisView(const QString &path);
+    // Closes the views the operator picks (all of them when fewer than two are open).
+    void CloseChassisView();
+    // Every CTV of the active pane's view polls now.
+    virtual void RefreshView();
+    bool IsCtvSelected() const;
+    CCtvObject *GetSelectedCtv() const;
+    void MakeSelectedCtvCurrent();
+    CProfileObject *GetActiveChassisView() const;
+    CCMTSTreeView *GetActiveTree() const;
+    void MarkAllChassisViews();
+    static void CloseDeviceWindows(const QList<CCMTSObject *> &chassis);
+    static QString GetFileTitle(const QString &path);
+
+    int PaneCount() const;
+    QString PaneLabel(int pane) const;
+    int ActivePane() const;
+    void SetActivePane(int pane);
+
+signals:
+    void activePaneChanged();
+
+private:
+    void ClosePane(CProfileObject *view);
+
+    QToolBox *m_bar = nullptr;
+    QList<QPointer<CCMTSTreeView>> m_panes;
+    int m_nextPaneId = 100;
+};

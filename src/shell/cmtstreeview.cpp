@@ -1,0 +1,574 @@
+#include "shell/cmtstreeview.h"
+
+#include "platform/doctemplate.h"
+#include "shell/cmtsobject.h"
+#include "shell/ctvobj.h"
+#include "shell/lqbobject.h"
+#include "shell/mainfrm.h"
+#include "shell/tvmapp.h"
+#include "shell/tvmdoc.h"
+
+#include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSplitter>
+
+static void initShellResources()
+{
+    Q_INIT_RESOURCE(res);
+}
+
+namespace {
+
+const QString kConnectedModems = QStringLiteral("Connected Modems");
+constexpr int kCmWatchCommand = 40151;
+constexpr int kConfigCommand = 40158;
+constexpr int kCmWatchTemplate = 3;
+constexpr int kConfigTemplate = 5;
+
+// Every item carries the model object it stands for, its picture and its check box.
+class CTreeItem : public QTreeWidgetItem
+{
+public:
+    CTreeItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
+    QPointer<QObject> data;
+    int picture = 0;
+    int box = 0;
+};
+
+CTreeItem *treeItem(const QTreeWidgetItem *item)
+{
+    return item && item->type() == QTreeWidgetItem::UserType
+               ? static_cast<CTreeItem *>(const_cast<QTreeWidgetItem *>(item))
+               : nullptr;
+}
+
+QList<QPixmap> loadStrip(const QString &file, int count)
+{
+    initShellResources();
+    QList<QPixmap> out;
+    QPixmap strip(file);
+    if (strip.isNull())
+        return out;
+    strip.setMask(strip.createMaskFromColor(QColor(255, 0, 255)));
+    for (int i = 0; i < count; ++i)
+        out << strip.copy(i * 16, 0, 16, 16);
+    return out;
+}
+
+// The status or configuration window of a device, brought to the front; its first view.
+QWidget *findDeviceWindow(int templateIndex, const QString &address, const QString &community,
+                          bool frameOfView)
+{
+    CTVMApp *app = CTVMApp::instance();
+    if (!app || !app->MainFrame() || templateIndex >= app->Templates().size())
+        return nullptr;
+    const QString frameClass = app->Templates()[templateIndex].frameClass;
+    const QList<QMdiSubWindow *> windows = app->MainFrame()->mdiArea()->subWindowList();
+    for (QMdiSubWindow *w : windows) {
+        auto *frame = qobject_cast<ChildFrame *>(w);
+        if (!frame || QString::fromLatin1(frame->metaObject()->className()) != frameClass)
+            continue;
+        auto *doc = qobject_cast<CTVMDoc *>(frame->document());
+        if (!doc || doc->GetDeviceAddress() != address || doc->GetCommunity() != community)
+            continue;
+        QWidget *view = frame->widget();
+        if (!view)
+            return nullptr;
+        app->MainFrame()->mdiArea()->setActiveSubWindow(frame);
+        frame->raise();
+        if (!frameOfView)
+            return view;
+        return qobject_cast<QSplitter *>(view->parentWidget()) ? frame : view->parentWidget();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString CardItemLabel(int n, const QString &slot)
+{
+    return QStringLiteral("KVT%1 - Slot %2").arg(n).arg(slot);
+}
+
+CCMTSTreeView::CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent)
+    : QTreeWidget(parent), m_chassisList(chassisList)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(true);
+    setExpandsOnDoubleClick(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setIconSize(QSize(32, 16));
+    setStyleSheet(QStringLiteral(
+        "QTreeWidget { background: rgb(192,220,192); color: rgb(10,10,10); }"
+        "QTreeWidget::item:selected { color: white; background: palette(mid); }"));
+    SetupImageLists();
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *i) { OnItemExpanded(i, true); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *i) { OnItemExpanded(i, false); });
+    FillTree();
+}
+
+CCMTSTreeView::~CCMTSTreeView()
+{
+    // The model outlives the tree: it must not keep handles of items that are going.
+    for (QTreeWidgetItem *i = topLevelItemCount() ? topLevelItem(0) : nullptr; i; i = GetNextTreeItem(i)) {
+        QObject *data = ItemData(i);
+        if (auto *ctv = qobject_cast<CCtvObject *>(data); ctv && ctv->GetTreeItem() == i)
+            ctv->SetTreeItem(nullptr);
+        else if (auto *card = qobject_cast<CLQBObject *>(data); card && card->GetTreeItem() == i)
+            card->SetTreeItem(nullptr);
+        else if (auto *chassis = qobject_cast<CCMTSObject *>(data); chassis && chassis->GetTreeItem() == i)
+            chassis->SetTreeItem(nullptr);
+    }
+}
+
+void CCMTSTreeView::SetupImageLists()
+{
+    const QList<QPixmap> pictures = loadStrip(QStringLiteral(":/res/devicestate.xpm"), 9);
+    const QList<QPixmap> boxes = loadStrip(QStringLiteral(":/res/chkboxs1.xpm"), 3);
+    if (pictures.size() != 9 || boxes.size() != 3)
+        return; // the tree works without pictures
+    // One icon per box and picture: the box on the left, as a state picture stands.
+    for (int b = 0; b < 3; ++b) {
+        for (int p = 0; p < 9; ++p) {
+            QPixmap both(32, 16);
+            both.fill(Qt::transparent);
+            QPainter painter(&both);
+            painter.drawPixmap(0, 0, boxes[b]);
+            painter.drawPixmap(16, 0, pictures[p]);
+            painter.end();
+            m_pictures << QIcon(both);
+        }
+    }
+}
+
+QObject *CCMTSTreeView::ItemData(const QTreeWidgetItem *item)
+{
+    const CTreeItem *t = treeItem(item);
+    return t ? t->data.data() : nullptr;
+}
+
+int CCMTSTreeView::ItemPicture(const QTreeWidgetItem *item)
+{
+    const CTreeItem *t = treeItem(item);
+    return t ? t->picture : -1;
+}
+
+int CCMTSTreeView::ItemBox(const QTreeWidgetItem *item)
+{
+    const CTreeItem *t = treeItem(item);
+    return t ? t->box : NoBox;
+}
+
+void CCMTSTreeView::SetPicture(QTreeWidgetItem *item, int picture)
+{
+    CTreeItem *t = treeItem(item);
+    if (!t)
+        return;
+    t->picture = picture;
+    if (!m_pictures.isEmpty())
+        t->setIcon(0, m_pictures[t->box * 9 + picture]);
+}
+
+void CCMTSTreeView::SetBox(QTreeWidgetItem *item, int box)
+{
+    CTreeItem *t = treeItem(item);
+    if (!t)
+        return;
+    t->box = box;
+    SetPicture(item, t->picture);
+}
+
+QTreeWidgetItem *CCMTSTreeView::NewItem(QTreeWidgetItem *parent, const QString &text, int picture,
+                                        QObject *data, int box)
+{
+    auto *item = new CTreeItem;
+    item->data = data;
+    item->setText(0, text);
+    item->box = box;
+    if (parent)
+        parent->addChild(item);
+    else
+        addTopLevelItem(item);
+    SetPicture(item, picture);
+    return item;
+}
+
+void CCMTSTreeView::FillTree()
+{
+    QTreeWidgetItem *root = NewItem(nullptr, QStringLiteral("Cable Networks"), Network, nullptr);
+    if (m_chassisList) {
+        for (CCMTSObject *chassis : std::as_const(*m_chassisList)) {
+            if (!chassis)
+                continue;
+            QTreeWidgetItem *chassisItem = NewItem(root, chassis->GetName(), Chassis, chassis);
+            chassis->SetTreeItem(chassisItem);
+            for (CCtvObject *device : chassis->GetCtvList()) {
+                if (!device)
+                    continue;
+                device->SetTreeItem(NewItem(chassisItem, device->GetName(), RedClosed, device, EmptyBox));
+            }
+        }
+    }
+    root->setExpanded(true);
+}
+
+// The device's item, when it is one of this tree's and still stands for the device.
+static QTreeWidgetItem *ownItem(const QTreeWidget *tree, CCtvObject *device)
+{
+    QTreeWidgetItem *item = device ? device->GetTreeItem() : nullptr;
+    if (!item || item->treeWidget() != tree || CCMTSTreeView::ItemData(item) != device)
+        return nullptr;
+    return item;
+}
+
+LRESULT CCMTSTreeView::windowProc(UINT msg, WPARAM, LPARAM lParam)
+{
+    auto *device = reinterpret_cast<CCtvObject *>(lParam);
+    if (msg == WM_DEVICE_STATUS_UPDATED) {
+        if (!ownItem(this, device))
+            return 1;
+        device->SetState(1);
+        RefreshDeviceItem(device);
+        return 1;
+    }
+    if (msg == WM_COLLECTION_TIMEOUT) {
+        if (ownItem(this, device))
+            OnDeviceTimeout(device);
+        return 1;
+    }
+    return 0;
+}
+
+void CCMTSTreeView::RewriteDeviceItem(QTreeWidgetItem *item, CCtvObject *device, int picture)
+{
+    item->setText(0, device->GetName());
+    treeItem(item)->data = device;
+    // The box shows the device's selection flag, which the operations dialogs read.
+    treeItem(item)->box = device->IsSelected() ? TickedBox : EmptyBox;
+    SetPicture(item, picture);
+}
+
+void CCMTSTreeView::AddChannelItems(QTreeWidgetItem *cardItem, CLQBObject *card)
+{
+    for (CChannelObject *channel : card->GetChannelList()) {
+        if (channel)
+            NewItem(cardItem, QStringLiteral("Channel ID :") + channel->GetChannelNumber(),
+                    channel->IsActive() ? GreenClosed : RedClosed, channel);
+    }
+}
+
+void CCMTSTreeView::InsertCardItem(int n, QTreeWidgetItem *ctvItem, CLQBObject *card)
+{
+    QTreeWidgetItem *cardItem = NewItem(ctvItem, CardItemLabel(n, card->GetName()), GreenClosed, card,
+                                        card->IsSelected() ? TickedBox : EmptyBox);
+    card->SetTreeItem(cardItem);
+    AddChannelItems(cardItem, card);
+}
+
+void CCMTSTreeView::RefreshDeviceItem(CCtvObject *device)
+{
+    QTreeWidgetItem *item = ownItem(this, device);
+    if (!item)
+        return;
+    if (item->childCount() > 0) {
+        RemoveStaleCards(device);
+        UpdateCardItems(device);
+    } else {
+        RewriteDeviceItem(item, device, item->isExpanded() ? GreenOpen : GreenClosed);
+        NewItem(item, kConnectedModems, Card, nullptr);
+        int n = 0;
+        for (CLQBObject *card : device->GetLqbList()) {
+            if (card)
+                InsertCardItem(++n, item, card);
+        }
+    }
+    viewport()->update();
+}
+
+void CCMTSTreeView::RemoveStaleCards(CCtvObject *device)
+{
+    QList<CLQBObject *> &cards = device->GetLqbList();
+    for (qsizetype i = 0; i < cards.size();) {
+        CLQBObject *card = cards[i];
+        if (!card->IsRemoved()) {
+            ++i;
+            continue;
+        }
+        if (CTVMApp *app = CTVMApp::instance(); app && app->MainFrame())
+            app->MainFrame()->HideCardDetails(card);
+        QTreeWidgetItem *cardItem = card->GetTreeItem();
+        if (cardItem && cardItem->treeWidget() == this && ItemData(cardItem) == card)
+            delete cardItem;
+        cards.removeAt(i);
+        delete card;
+    }
+}
+
+void CCMTSTreeView::UpdateCardItems(CCtvObject *device)
+{
+    QTreeWidgetItem *item = ownItem(this, device);
+    if (!item)
+        return;
+    int n = 0;
+    for (CLQBObject *card : device->GetLqbList()) {
+        ++n;
+        QTreeWidgetItem *cardItem = card->GetTreeItem();
+        if (cardItem && cardItem->treeWidget() == this && ItemData(cardItem) == card)
+            RelabelCardItem(n, card);
+        else
+            InsertCardItem(n, item, card);
+    }
+}
+
+void CCMTSTreeView::RelabelCardItem(int n, CLQBObject *card)
+{
+    QTreeWidgetItem *cardItem = card->GetTreeItem();
+    if (!cardItem)
+        return;
+    cardItem->setText(0, CardItemLabel(n, card->GetName()));
+    QTreeWidgetItem *child = cardItem->childCount() ? cardItem->child(0) : nullptr;
+    for (CChannelObject *channel : card->GetChannelList()) {
+        if (!child)
+            break;
+        child->setText(0, QStringLiteral("Channel ID :") + channel->GetChannelNumber());
+        child = GetNextTreeItem(child);
+    }
+}
+
+void CCMTSTreeView::OnDeviceTimeout(CCtvObject *device)
+{
+    device->SetState(0);
+    QTreeWidgetItem *item = ownItem(this, device);
+    if (!item)
+        return;
+    if (item->childCount() > 0) {
+        if (CTVMApp *app = CTVMApp::instance(); app && app->MainFrame())
+            app->MainFrame()->HideDeviceDetails(device);
+        RemoveStaleCards(device);
+        QTreeWidgetItem *first = item->childCount() ? item->child(0) : nullptr;
+        if (first && !ItemData(first) && first->text(0) == kConnectedModems)
+            delete first;
+    }
+    RewriteDeviceItem(item, device, RedClosed);
+}
+
+void CCMTSTreeView::OnItemExpanded(QTreeWidgetItem *item, bool expanded)
+{
+    const int p = ItemPicture(item);
+    QObject *data = ItemData(item);
+    auto *ctv = qobject_cast<CCtvObject *>(data);
+    const bool greenKind = (ctv && item->childCount() > 0) || qobject_cast<CLQBObject *>(data);
+    const bool chassis = qobject_cast<CCMTSObject *>(data) != nullptr;
+    int next = p;
+    if (expanded && (p == YellowClosed || p == GreenClosed)) {
+        if (greenKind)
+            next = GreenOpen;
+        else if (chassis)
+            next = Chassis;
+        else if (data)
+            next = YellowOpen;
+        else if (p == YellowClosed)
+            next = YellowOpen;
+    } else {
+        if (greenKind)
+            next = GreenClosed;
+        else if (chassis)
+            next = Chassis;
+        else if (data)
+            next = YellowClosed;
+        else if (p == YellowOpen)
+            next = YellowClosed;
+    }
+    // A red CTV stays red whichever way it turns.
+    if (ctv && p == RedClosed)
+        next = RedClosed;
+    SetPicture(item, next);
+}
+
+void CCMTSTreeView::mousePressEvent(QMouseEvent *event)
+{
+    QTreeWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    QTreeWidgetItem *item = itemAt(event->position().toPoint());
+    if (!item || ItemBox(item) == NoBox)
+        return;
+    // Only a click on the check box (the first 16 pixels of the item's picture) toggles it.
+    const QRect rect = visualItemRect(item);
+    const int x = event->position().toPoint().x();
+    if (x < rect.left() || x >= rect.left() + 20)
+        return;
+    const int box = ItemBox(item) == EmptyBox ? TickedBox : EmptyBox;
+    SetBox(item, box);
+    QObject *data = ItemData(item);
+    if (auto *ctv = qobject_cast<CCtvObject *>(data))
+        ctv->SetSelected(box == TickedBox);
+    else if (auto *card = qobject_cast<CLQBObject *>(data))
+        card->SetSelected(box == TickedBox);
+}
+
+void CCMTSTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeWidgetItem *item = itemAt(event->position().toPoint());
+    if (!item)
+        return;
+    const QPointer<CCMTSTreeView> self(this);
+    OpenItem(item);
+    if (self && item->treeWidget() == this)
+        item->setExpanded(true);
+}
+
+void CCMTSTreeView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!currentItem())
+        return;
+    CTVMApp *app = CTVMApp::instance();
+    CMainFrame *frame = app ? app->MainFrame() : nullptr;
+    QMenu menu(this);
+    for (const auto &[id, text] : {std::pair{kRefreshView, "Refresh View"},
+                                   std::pair{kChangeSnmpSettings, "Change SNMP Settings"}}) {
+        QAction *action = menu.addAction(QString::fromLatin1(text));
+        action->setEnabled(frame && frame->IsCommandEnabled(id));
+        const int command = id;
+        connect(action, &QAction::triggered, this, [frame, command] {
+            if (frame)
+                sendMessage(frame, WM_COMMAND, WPARAM(command), 0);
+        });
+    }
+    menu.exec(event->globalPos());
+}
+
+void CCMTSTreeView::OpenItem(QTreeWidgetItem *item)
+{
+    CTreeItem *t = treeItem(item);
+    if (!t)
+        return;
+    CCtvObject *device = nullptr;
+    CLQBObject *card = nullptr;
+    CChannelObject *channel = nullptr;
+    int command = 0;
+    int slot = -1;
+    int channelNumber = -1;
+    QObject *data = t->data.data();
+    if (!data && item->text(0) == kConnectedModems) {
+        device = qobject_cast<CCtvObject *>(ItemData(item->parent()));
+        command = kCmWatchCommand;
+    } else if (auto *ctv = qobject_cast<CCtvObject *>(data)) {
+        device = ctv;
+        if (ctv->GetState() != 0) {
+            ctv->SetSlotInfoKnown(!ctv->GetMasterSlot().isEmpty());
+            command = kConfigCommand;
+        }
+    } else if ((card = qobject_cast<CLQBObject *>(data))) {
+        device = qobject_cast<CCtvObject *>(ItemData(item->parent()));
+        command = kCmWatchCommand;
+        slot = card->GetName().toInt();
+    } else if ((channel = qobject_cast<CChannelObject *>(data))) {
+        if (!channel->IsActive())
+            return;
+        card = qobject_cast<CLQBObject *>(ItemData(item->parent()));
+        device = item->parent() ? qobject_cast<CCtvObject *>(ItemData(item->parent()->parent())) : nullptr;
+        command = kCmWatchCommand;
+        slot = card ? card->GetName().toInt() : -1;
+        channelNumber = channel->GetChannelNumber().toInt();
+    }
+    if (!device)
+        return;
+
+    CTVMApp *app = CTVMApp::instance();
+    if (!app)
+        return;
+    app->SetDeviceCommunity(device->GetRwCommunity());
+    app->SetDeviceAddress(device->GetIPAddress());
+    app->SetDeviceType(device->GetDevType());
+    app->SetCurrentCtv(device);
+    CMainFrame *frame = app->MainFrame();
+    if (!frame || command == 0)
+        return;
+
+    const QPointer<CCtvObject> guard(device);
+    const QString address = device->GetIPAddress();
+    const QString community = device->GetRwCommunity();
+    if (command == kCmWatchCommand) {
+        QWidget *view = FindCmWatchFrame(address, community);
+        if (!view) {
+            sendMessage(frame, WM_COMMAND, WPARAM(kCmWatchCommand), 0);
+            view = FindCmWatchFrame(address, community);
+        }
+        if (view)
+            sendMessage(view, WM_SELECT_UPSTREAM, WPARAM(slot), LPARAM(channelNumber));
+    } else if (!FindConfigFrame(address, community)) {
+        sendMessage(frame, WM_COMMAND, WPARAM(kConfigCommand), 0);
+    }
+    if (!guard)
+        return;
+    if (channel && card)
+        frame->ShowChannelDetails(device, card, channel);
+    else if (card)
+        frame->ShowCardDetails(device, card);
+    else if (command == kConfigCommand)
+        frame->ShowDeviceDetails(device);
+}
+
+bool CCMTSTreeView::IsCtvSelected() const
+{
+    return GetSelectedCtv() != nullptr;
+}
+
+CCtvObject *CCMTSTreeView::GetSelectedCtv() const
+{
+    QTreeWidgetItem *item = currentItem();
+    return item && item->isSelected() ? qobject_cast<CCtvObject *>(ItemData(item)) : nullptr;
+}
+
+void CCMTSTreeView::MakeSelectedCtvCurrent()
+{
+    CCtvObject *device = GetSelectedCtv();
+    CTVMApp *app = CTVMApp::instance();
+    if (!device || !app || device->GetMasterSlot().isEmpty())
+        return;
+    app->SetDeviceCommunity(device->GetRwCommunity());
+    app->SetDeviceAddress(device->GetIPAddress());
+    app->SetDeviceType(device->GetDevType());
+    app->SetCurrentCtv(device);
+}
+
+QTreeWidgetItem *CCMTSTreeView::GetNextTreeItem(QTreeWidgetItem *item) const
+{
+    if (!item)
+        return nullptr;
+    if (item->childCount() > 0)
+        return item->child(0);
+    for (QTreeWidgetItem *i = item; i; i = i->parent()) {
+        QTreeWidgetItem *parent = i->parent();
+        const int index = parent ? parent->indexOfChild(i) : indexOfTopLevelItem(i);
+        const int count = parent ? parent->childCount() : topLevelItemCount();
+        if (index + 1 < count)
+            return parent ? parent->child(index + 1) : topLevelItem(index + 1);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *CCMTSTreeView::FindDeviceItem(const CCtvObject *device) const
+{
+    for (QTreeWidgetItem *i = topLevelItemCount() ? topLevelItem(0) : nullptr; i; i = GetNextTreeItem(i)) {
+        if (ItemData(i) == device && device)
+            return i;
+    }
+    return nullptr;
+}
+
+QWidget *CCMTSTreeView::FindCmWatchFrame(const QString &address, const QString &community)
+{
+    return findDeviceWindow(kCmWatchTemplate, address, community, false);
+}
+
+QWidget *CCMTSTreeView::FindConfigFrame(const QString &address, const QString &community)
+{
+    return findDeviceWindow(kConfigTemplate, address, community, true);
+}

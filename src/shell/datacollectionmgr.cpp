@@ -1,0 +1,443 @@
+#include "shell/datacollectionmgr.h"
+
+#include "platform/numtext.h"
+#include "shell/cmentry.h"
+#include "shell/ctvobj.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr int kCmListId = 5000;
+constexpr int kChannelListId = 100;
+constexpr int kCardListId = 101;
+constexpr unsigned kLogTimerId = 1000;
+
+CDataCollectionMgr::ErrorReporter &errorReporter()
+{
+    static CDataCollectionMgr::ErrorReporter reporter;
+    return reporter;
+}
+
+// A collector's session: an answer that cannot be read is reported like any other error, never
+// in a box of its own.
+class CCollectorSocket : public CSnmpSocket
+{
+public:
+    using CSnmpSocket::CSnmpSocket;
+    void DisplaySNMPApiErrMessage() override
+    {
+        QString text;
+        GetSNMPApiErrMessage(text);
+        NotifyError(text);
+    }
+};
+
+// The cell of a TAB-joined row (0-based); empty when the row is shorter.
+QString cell(const QString &row, int n)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < n; ++i) {
+        start = row.indexOf(QLatin1Char('\t'), start);
+        if (start < 0)
+            return QString();
+        ++start;
+    }
+    const qsizetype end = row.indexOf(QLatin1Char('\t'), start);
+    return row.mid(start, end < 0 ? -1 : end - start);
+}
+
+// Sends to every live window of a copy of the list; stops when the sender went away meanwhile.
+void tellAll(QObject *sender, const QList<QPointer<QObject>> &listeners, UINT message, LPARAM lParam)
+{
+    const QPointer<QObject> self(sender);
+    const QList<QPointer<QObject>> copy = listeners;
+    for (const QPointer<QObject> &window : copy) {
+        if (!self)
+            return;
+        if (window)
+            sendMessage(window.data(), message, 0, lParam);
+    }
+}
+
+void addOnce(QList<QPointer<QObject>> &list, QObject *window, bool atFront)
+{
+    if (!window)
+        return;
+    list.removeAll(QPointer<QObject>());
+    for (const QPointer<QObject> &w : std::as_const(list)) {
+        if (w == window)
+            return;
+    }
+    if (atFront)
+        list.prepend(window);
+    else
+        list.append(window);
+}
+
+int liveCount(const QList<QPointer<QObject>> &list)
+{
+    int n = 0;
+    for (const QPointer<QObject> &w : list)
+        n += w ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// ---- CDataCollectionMgr ---------------------------------------------------------------------
+
+CDataCollectionMgr::CDataCollectionMgr(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DontShowOnScreen);
+    hide();
+}
+
+CDataCollectionMgr::~CDataCollectionMgr()
+{
+    // The session goes first: nothing it still holds may reach the controls or this window.
+    m_session.reset();
+}
+
+void CDataCollectionMgr::SetErrorReporter(ErrorReporter reporter)
+{
+    errorReporter() = std::move(reporter);
+}
+
+void CDataCollectionMgr::ReportBackgroundError(const QString &deviceName, const QString &address,
+                                               const QString &text)
+{
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString line = QStringLiteral("%1 (%2): %3").arg(deviceName, address, flat);
+    if (errorReporter())
+        errorReporter()(line);
+}
+
+void CDataCollectionMgr::SetIPAddress(const QString &address)
+{
+    m_address = address;
+    if (m_session)
+        m_session->SetTarget(m_address, m_community);
+}
+
+void CDataCollectionMgr::SetCommunity(const QString &community)
+{
+    m_community = community;
+    if (m_session)
+        m_session->SetTarget(m_address, m_community);
+}
+
+bool CDataCollectionMgr::AddControl(QWidget *control)
+{
+    if (!control)
+        return false;
+    m_controls.append(control);
+    return true;
+}
+
+bool CDataCollectionMgr::CreateSession()
+{
+    m_session = std::make_unique<CCollectorSocket>(this, m_address, m_community);
+    return true;
+}
+
+void CDataCollectionMgr::Collect()
+{
+    if (m_session)
+        m_session->GetAll(false);
+}
+
+bool CDataCollectionMgr::SendSet()
+{
+    if (!m_session || m_session->IsBusy())
+        return false;
+    m_session->SetAll(false);
+    return m_session && m_session->IsBusy();
+}
+
+void CDataCollectionMgr::OnSnmpError(const QString &text)
+{
+    ReportBackgroundError(m_deviceName, m_address, text);
+}
+
+bool CDataCollectionMgr::OnSnmpValue(int, QString &)
+{
+    return true;
+}
+
+void CDataCollectionMgr::OnSnmpDone(int)
+{
+    sendMessage(parentWidget(), WM_COLLECTION_DONE, 0, 0);
+}
+
+LRESULT CDataCollectionMgr::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SNMP_RESPONSE && m_session)
+        return m_session->OnSnmpResponse(wParam, lParam);
+    return 0;
+}
+
+// ---- CCmtsCmDataCollectionMgr ---------------------------------------------------------------
+
+CCmtsCmDataCollectionMgr::CCmtsCmDataCollectionMgr(CCtvObject *device) : m_device(device) {}
+
+CCmtsCmDataCollectionMgr::~CCmtsCmDataCollectionMgr()
+{
+    StopLogTimer();
+}
+
+bool CCmtsCmDataCollectionMgr::IsBusy() const
+{
+    return !HasSession() || Session()->IsBusy();
+}
+
+void CCmtsCmDataCollectionMgr::Collect()
+{
+    // A poll asked for while one runs is dropped: the list is neither cleared nor counted twice.
+    if (IsBusy())
+        return;
+    if (m_device)
+        m_device->ClearCms();
+    m_polling = true;
+    CDataCollectionMgr::Collect();
+    if (!Session()->IsBusy())
+        m_polling = false; // nothing was sent (no bound list)
+}
+
+void CCmtsCmDataCollectionMgr::AddListener(QObject *window)
+{
+    addOnce(m_listeners, window, false);
+}
+
+void CCmtsCmDataCollectionMgr::RemoveListener(QObject *window)
+{
+    m_listeners.removeAll(QPointer<QObject>(window));
+}
+
+int CCmtsCmDataCollectionMgr::ListenerCount() const
+{
+    return liveCount(m_listeners);
+}
+
+bool CCmtsCmDataCollectionMgr::IsLogTimerRunning() const
+{
+    return m_timers.isActive(kLogTimerId);
+}
+
+void CCmtsCmDataCollectionMgr::StartLogTimer()
+{
+    if (m_logInterval <= 0 || IsLogTimerRunning())
+        return;
+    m_timers.setTimer(kLogTimerId, m_logInterval);
+}
+
+void CCmtsCmDataCollectionMgr::StopLogTimer()
+{
+    m_timers.killTimer(kLogTimerId);
+}
+
+void CCmtsCmDataCollectionMgr::SetLogInterval(int minutes)
+{
+    StopLogTimer();
+    const qint64 ms = qint64(minutes) * 60000;
+    m_logInterval = int(qBound<qint64>(60000, ms, 24LL * 60 * 60000));
+    StartLogTimer();
+}
+
+CCmEntry CCmtsCmDataCollectionMgr::ParseRow(const QString &row)
+{
+    QString mac = cell(row, 1);
+    mac.replace(QLatin1Char('-'), QLatin1Char(':'));
+    CCmEntry entry(cell(row, 2), mac, cell(row, 3), cell(row, 4), leadingInt(cell(row, 8).trimmed()));
+    entry.SetRangingCount(leadingInt(cell(row, 9).trimmed()));
+    entry.SetRegistrationCount(leadingInt(cell(row, 10).trimmed()));
+    entry.SetDropOffs(leadingInt(cell(row, 11).trimmed()));
+    return entry;
+}
+
+bool CCmtsCmDataCollectionMgr::OnSnmpValue(int controlId, QString &value)
+{
+    if (controlId == kCmListId && m_polling && m_device)
+        m_device->AddCm(ParseRow(value));
+    return true;
+}
+
+void CCmtsCmDataCollectionMgr::Finish(UINT message)
+{
+    if (!m_polling)
+        return;
+    m_polling = false;
+    tellAll(this, m_listeners, message, 0);
+}
+
+void CCmtsCmDataCollectionMgr::OnSnmpDone(int)
+{
+    Finish(WM_COLLECTION_DONE);
+}
+
+void CCmtsCmDataCollectionMgr::OnSnmpTimeout()
+{
+    Finish(WM_COLLECTION_TIMEOUT);
+}
+
+void CCmtsCmDataCollectionMgr::OnSnmpError(const QString &text)
+{
+    CDataCollectionMgr::OnSnmpError(text);
+    // An error ends the walk without a completion: once the session is idle, the poll failed.
+    QTimer::singleShot(0, this, [this] {
+        if (m_polling && HasSession() && !Session()->IsBusy())
+            Finish(WM_COLLECTION_TIMEOUT);
+    });
+}
+
+LRESULT CCmtsCmDataCollectionMgr::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_TIMER) {
+        if (wParam != kLogTimerId) {
+            if (HasSession())
+                Collect();
+            else
+                ReportBackgroundError(m_device ? m_device->GetName() : QString(), GetIPAddress(),
+                                      QStringLiteral(" CTV object not initialised "));
+        }
+        // The statistics log is written here once a statistics database is given to the device.
+        return 0;
+    }
+    return CDataCollectionMgr::windowProc(msg, wParam, lParam);
+}
+
+// ---- CCmtsDataCollectionMgr -----------------------------------------------------------------
+
+CCmtsDataCollectionMgr::CCmtsDataCollectionMgr(CCtvObject *device) : m_device(device) {}
+
+CCmtsDataCollectionMgr::~CCmtsDataCollectionMgr() = default;
+
+void CCmtsDataCollectionMgr::Collect()
+{
+    if (!HasSession() || Session()->IsBusy())
+        return;
+    m_polling = true;
+    CDataCollectionMgr::Collect();
+    if (!Session()->IsBusy())
+        m_polling = false;
+}
+
+void CCmtsDataCollectionMgr::AddListener(QObject *window)
+{
+    addOnce(m_listeners, window, true);
+}
+
+void CCmtsDataCollectionMgr::RemoveListener(QObject *window)
+{
+    m_listeners.removeAll(QPointer<QObject>(window));
+}
+
+int CCmtsDataCollectionMgr::ListenerCount() const
+{
+    return liveCount(m_listeners);
+}
+
+void CCmtsDataCollectionMgr::StartTimer()
+{
+    m_timer = true; // no caller starts it; its tick would do nothing
+}
+
+void CCmtsDataCollectionMgr::StopTimer()
+{
+    m_timer = false;
+}
+
+bool CCmtsDataCollectionMgr::OnSnmpValue(int controlId, QString &value)
+{
+    if (controlId == kCardListId)
+        return cell(value, 1) != QLatin1String("empty");
+    if (controlId == kChannelListId) {
+        const qsizetype tab1 = value.indexOf(QLatin1Char('\t'));
+        const qsizetype tab2 = tab1 < 0 ? -1 : value.indexOf(QLatin1Char('\t'), tab1 + 1);
+        return tab2 >= 0 && value.mid(tab2 + 1) == QLatin1String("connect");
+    }
+    return true;
+}
+
+void CCmtsDataCollectionMgr::Finish(UINT message)
+{
+    if (!m_polling)
+        return;
+    m_polling = false;
+    if (!m_device)
+        return;
+    m_device->UpdateCards();
+    tellAll(this, m_listeners, message, reinterpret_cast<LPARAM>(m_device.data()));
+}
+
+void CCmtsDataCollectionMgr::OnSnmpDone(int)
+{
+    Finish(WM_DEVICE_STATUS_UPDATED);
+}
+
+void CCmtsDataCollectionMgr::OnSnmpTimeout()
+{
+    Finish(WM_COLLECTION_TIMEOUT);
+}
+
+void CCmtsDataCollectionMgr::OnSnmpError(const QString &text)
+{
+    CDataCollectionMgr::OnSnmpError(text);
+    QTimer::singleShot(0, this, [this] {
+        if (m_polling && HasSession() && !Session()->IsBusy())
+            Finish(WM_COLLECTION_TIMEOUT);
+    });
+}
+
+// ---- CDeviceRebootMgr -----------------------------------------------------------------------
+
+void CDeviceRebootMgr::SetNotify(QObject *window, LPARAM context)
+{
+    m_notify = window;
+    m_context = context;
+}
+
+bool CDeviceRebootMgr::SendDeviceSet()
+{
+    if (m_pending || !SendSet()) {
+        // Nothing went out: the caller still hears exactly one outcome, after it returned.
+        postMessage(m_notify.data(), WM_COLLECTION_TIMEOUT, 0, m_context);
+        return false;
+    }
+    m_pending = true;
+    return true;
+}
+
+bool CDeviceRebootMgr::OnSnmpValue(int, QString &)
+{
+    return true;
+}
+
+void CDeviceRebootMgr::Tell(UINT message)
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    if (m_notify)
+        sendMessage(m_notify.data(), message, 0, m_context);
+}
+
+void CDeviceRebootMgr::OnSnmpDone(int)
+{
+    Tell(WM_COLLECTION_DONE);
+}
+
+void CDeviceRebootMgr::OnSnmpTimeout()
+{
+    Tell(WM_COLLECTION_TIMEOUT);
+}
+
+void CDeviceRebootMgr::OnSnmpError(const QString &text)
+{
+    CDataCollectionMgr::OnSnmpError(text);
+    QTimer::singleShot(0, this, [this] {
+        if (m_pending && HasSession() && !Session()->IsBusy())
+            Tell(WM_COLLECTION_TIMEOUT);
+    });
+}

@@ -1,0 +1,162 @@
+// Data-collection managers: hidden windows that own an SNMP session and a few hidden bound
+// controls, poll a CTV (or send it a SET) in the background, turn the answers into model data and
+// tell the windows that registered with them.
+#pragma once
+
+#include "comm/snmpsoc.h"
+#include "platform/timers.h"
+#include "platform/winmsg.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class CCmEntry;
+class CCtvObject;
+
+class CDataCollectionMgr : public QWidget, public MessageTarget, public CSnmpSocketOwner
+{
+    Q_OBJECT
+public:
+    explicit CDataCollectionMgr(QWidget *parent = nullptr);
+    ~CDataCollectionMgr() override;
+
+    void SetIPAddress(const QString &address);
+    void SetCommunity(const QString &community);
+    QString GetIPAddress() const { return m_address; }
+    QString GetCommunity() const { return m_community; }
+
+    bool AddControl(QWidget *control);
+    const QList<QPointer<QWidget>> &Controls() const { return m_controls; }
+    // Makes the session over the registered controls (once the window and its controls exist).
+    bool CreateSession();
+    bool HasSession() const { return m_session != nullptr; }
+    CSnmpSocket *Session() const { return m_session.get(); }
+
+    // Get-all of the bound controls; nothing without a session or while the session is busy.
+    virtual void Collect();
+    virtual void CollectNow() { Collect(); }
+    // Set-all of the modified bound controls; false when nothing could be sent.
+    bool SendSet();
+
+    void OnSnmpTimeout() override {}
+    void OnSnmpError(const QString &text) override;
+    bool OnSnmpValue(int controlId, QString &value) override;
+    void OnSnmpDone(int pduType) override;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // Background errors never open a box: they go to this reporter (the main frame's status line)
+    // and to the trace, as "<name> (<address>): <text>".
+    using ErrorReporter = std::function<void(const QString &)>;
+    static void SetErrorReporter(ErrorReporter reporter);
+    // The name the reports give the device.
+    void SetDeviceName(const QString &name) { m_deviceName = name; }
+    static void ReportBackgroundError(const QString &deviceName, const QString &address,
+                                      const QString &text);
+
+private:
+    std::unique_ptr<CSnmpSocket> m_session;
+    QList<QPointer<QWidget>> m_controls;
+    QString m_address;
+    QString m_community;
+    QString m_deviceName;
+};
+
+// The CM-table collector: walks the CTV's modem table into hidden list 5000 and fills the
+// device's modem list, one entry per row.
+class CCmtsCmDataCollectionMgr : public CDataCollectionMgr
+{
+    Q_OBJECT
+public:
+    explicit CCmtsCmDataCollectionMgr(CCtvObject *device);
+    ~CCmtsCmDataCollectionMgr() override;
+
+    void Collect() override;
+    bool IsBusy() const;
+    void AddListener(QObject *window);
+    void RemoveListener(QObject *window);
+    int ListenerCount() const;
+
+    void StartLogTimer();
+    void StopLogTimer();
+    // The statistics-log interval: minutes x 60000 ms, at least one minute.
+    void SetLogInterval(int minutes);
+    int GetLogInterval() const { return m_logInterval; }
+    bool IsLogTimerRunning() const;
+
+    bool OnSnmpValue(int controlId, QString &value) override;
+    void OnSnmpDone(int pduType) override;
+    void OnSnmpTimeout() override;
+    void OnSnmpError(const QString &text) override;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // One row of list 5000 as a modem entry.
+    static CCmEntry ParseRow(const QString &row);
+
+private:
+    void Finish(UINT message);
+
+    QPointer<CCtvObject> m_device;
+    WindowTimers m_timers{this};
+    int m_logInterval = 10000;
+    QList<QPointer<QObject>> m_listeners;
+    bool m_polling = false;
+};
+
+// The card-status collector: walks the card table (list 101) and the channel table (list 100),
+// then lets the device rebuild its cards and tells the device trees.
+class CCmtsDataCollectionMgr : public CDataCollectionMgr
+{
+    Q_OBJECT
+public:
+    explicit CCmtsDataCollectionMgr(CCtvObject *device);
+    ~CCmtsDataCollectionMgr() override;
+
+    void Collect() override;
+    void AddListener(QObject *window);
+    void RemoveListener(QObject *window);
+    int ListenerCount() const;
+    void StartTimer();
+    void StopTimer();
+
+    bool OnSnmpValue(int controlId, QString &value) override;
+    void OnSnmpDone(int pduType) override;
+    void OnSnmpTimeout() override;
+    void OnSnmpError(const QString &text) override;
+
+private:
+    void Finish(UINT message);
+
+    QList<QPointer<QObject>> m_listeners;
+    QPointer<CCtvObject> m_device;
+    bool m_timer = false;
+    bool m_polling = false;
+};
+
+// The card-reset and reboot collectors: one SET each time, answered to the notify window.
+class CDeviceRebootMgr : public CDataCollectionMgr
+{
+    Q_OBJECT
+public:
+    using CDataCollectionMgr::CDataCollectionMgr;
+
+    void SetNotify(QObject *window, LPARAM context);
+    // Sends the SET of the modified controls; false (and a queued time-out to the notify window)
+    // when nothing could be sent.
+    bool SendDeviceSet();
+
+    bool OnSnmpValue(int controlId, QString &value) override;
+    void OnSnmpDone(int pduType) override;
+    void OnSnmpTimeout() override;
+    void OnSnmpError(const QString &text) override;
+
+private:
+    void Tell(UINT message);
+
+    QPointer<QObject> m_notify;
+    LPARAM m_context = 0;
+    bool m_pending = false;
+};
