@@ -66,11 +66,11 @@ QWidget *findDeviceWindow(int templateIndex, const QString &address, const QStri
     CTVMApp *app = CTVMApp::instance();
     if (!app || !app->MainFrame() || templateIndex >= app->Templates().size())
         return nullptr;
-    const QString frameClass = app->Templates()[templateIndex].frameClass;
+    const QString templateName = app->Templates()[templateIndex].name;
     const QList<QMdiSubWindow *> windows = app->MainFrame()->mdiArea()->subWindowList();
     for (QMdiSubWindow *w : windows) {
         auto *frame = qobject_cast<ChildFrame *>(w);
-        if (!frame || QString::fromLatin1(frame->metaObject()->className()) != frameClass)
+        if (!frame || frame->property("docTemplate").toString() != templateName)
             continue;
         auto *doc = qobject_cast<CTVMDoc *>(frame->document());
         if (!doc || doc->GetDeviceAddress() != address || doc->GetCommunity() != community)

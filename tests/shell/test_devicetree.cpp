@@ -1,0 +1,303 @@
+// The device tree, the chassis-view bar and the main frame, fed by hand-made card reports: what
+// the tree shows, what a double-click opens, which commands are enabled, and the order of the close.
+#include "app/templates.h"
+#include "platform/dialogs.h"
+#include "shell/cmtslistdockbar.h"
+#include "shell/cmtsobject.h"
+#include "shell/cmtstreeview.h"
+#include "shell/ctvobj.h"
+#include "shell/mainfrm.h"
+#include "shell/profileobject.h"
+#include "shell/tvmapp.h"
+#include "shell/tvmdoc.h"
+#include "support/tempdir.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kUp = QStringLiteral("upstreamManagementCard");
+const QString kMaster = QStringLiteral("masterCableTovrinhubline");
+
+// The status window's view: records what the tree tells it.
+class UpstreamProbe : public QWidget, public MessageTarget
+{
+public:
+    using QWidget::QWidget;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_SELECT_UPSTREAM)
+            selections << QPair<int, int>(int(wParam), int(lParam));
+        return 1;
+    }
+    QList<QPair<int, int>> selections;
+};
+
+QList<DocTemplate> probeTemplates()
+{
+    QList<DocTemplate> templates = ConsoleTemplates();
+    templates[3].newDocument = [] { return new CTVMDoc(); };
+    templates[3].newFrame = [](Document *) { return new ChildFrame(); };
+    templates[3].newView = [](Document *, ChildFrame *f) { return new UpstreamProbe(f); };
+    return templates;
+}
+
+class DeviceTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearRecordedMessageBoxes();
+        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=0\n");
+        app = std::make_unique<CTVMApp>(probeTemplates(), dir.path());
+        ASSERT_TRUE(app->InitInstance(QString()));
+        // No read community: nothing polls; the tests play the card-status collector.
+        view = dir.write("north.cvw", "[DEPENDENCIES]\nNumberOfCMTS=2\nCMTS1=North\nCMTS2=South\n"
+                                      "[North]\nNumberOfCtvs=2\nCTV1=a\nCTV2=b\n"
+                                      "[North_a]\nIPADDRESS=10.0.0.1\nRWCOMMUNITY=rw-a\nDEV_TYPE=2\n"
+                                      "[North_b]\nIPADDRESS=10.0.0.2\nRWCOMMUNITY=rw-b\nDEV_TYPE=1\n"
+                                      "[South]\nNumberOfCtvs=1\nCTV1=c\n[South_c]\nIPADDRESS=10.0.0.3\n");
+        ASSERT_TRUE(frame()->OpenChassisView(view));
+        tree = bar()->GetActiveTree();
+        ASSERT_NE(tree, nullptr);
+    }
+    void TearDown() override
+    {
+        app->ExitInstance();
+        app.reset();
+        setMessageBoxResponder({});
+    }
+    CMainFrame *frame() const { return app->MainFrame(); }
+    CCmtsListDockBar *bar() const { return frame()->ChassisViewBar(); }
+    CCtvObject *device(int chassis, int n) const
+    {
+        return app->GetChassisViewList().first()->GetCmtsList()[chassis]->GetCtvList()[n];
+    }
+    void answer(CCtvObject *d, const QStringList &cards, const QStringList &channels)
+    {
+        d->UpdateCardsFromRows(cards, channels);
+        sendMessage(tree, WM_DEVICE_STATUS_UPDATED, 0, reinterpret_cast<LPARAM>(d));
+    }
+    void timeout(CCtvObject *d)
+    {
+        d->UpdateCardsFromRows({}, {});
+        sendMessage(tree, WM_COLLECTION_TIMEOUT, 0, reinterpret_cast<LPARAM>(d));
+    }
+    // "text:picture" of an item and its subtree, depth first.
+    static QStringList describe(QTreeWidgetItem *item)
+    {
+        QStringList out{QStringLiteral("%1:%2").arg(item->text(0)).arg(CCMTSTreeView::ItemPicture(item))};
+        for (int i = 0; i < item->childCount(); ++i)
+            out += describe(item->child(i));
+        return out;
+    }
+    QList<QMdiSubWindow *> windows() const { return frame()->mdiArea()->subWindowList(); }
+
+    TempDir dir;
+    std::unique_ptr<CTVMApp> app;
+    QString view;
+    CCMTSTreeView *tree = nullptr;
+};
+
+TEST_F(DeviceTree, FillAnswerRelabelAndTimeout)
+{
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "Cable Networks");
+    EXPECT_TRUE(root->isExpanded());
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(describe(root->child(0)), QStringList({"North:7", "a:0", "b:0"}));
+    EXPECT_EQ(CCMTSTreeView::ItemBox(root->child(0)->child(0)), CCMTSTreeView::EmptyBox);
+    EXPECT_EQ(bar()->PaneLabel(0), "NORTH.CVW");
+
+    CCtvObject *a = device(0, 0);
+    answer(a, {"0\t" + kMaster + "\tv/n/m", "3\t" + kUp + "\tid", "7\t" + kUp + "\tid"},
+           {"3\t1\tconnect", "3\t2\tconnect", "7\t1\tconnect"});
+    EXPECT_EQ(a->GetState(), 1);
+    EXPECT_EQ(describe(a->GetTreeItem()),
+              QStringList({"a:5", "Connected Modems:6", "KVT1 - Slot 3:5", "Channel ID :1:5", "Channel ID :2:5",
+                           "KVT2 - Slot 7:5", "Channel ID :1:5", "Channel ID :2:0"}));
+
+    // Slot 3 gone, slot 9 new; slot 7's channel 2 connects but keeps its picture.
+    answer(a, {"7\t" + kUp + "\tid", "9\t" + kUp + "\tid"}, {"7\t1\tconnect", "7\t2\tconnect", "9\t2\tconnect"});
+    EXPECT_EQ(describe(a->GetTreeItem()),
+              QStringList({"a:5", "Connected Modems:6", "KVT1 - Slot 7:5", "Channel ID :1:5", "Channel ID :2:0",
+                           "KVT2 - Slot 9:5", "Channel ID :1:0", "Channel ID :2:5"}));
+    EXPECT_EQ(a->GetLqbList().size(), 2);
+
+    // A time-out that leaves no card turns the CTV red and empty; the next answer rebuilds it.
+    timeout(a);
+    EXPECT_EQ(a->GetState(), 0);
+    EXPECT_EQ(describe(a->GetTreeItem()), QStringList({"a:0"}));
+    EXPECT_TRUE(a->GetLqbList().isEmpty());
+    answer(a, {"7\t" + kUp + "\tid"}, {"7\t1\tconnect"});
+    EXPECT_EQ(describe(a->GetTreeItem()),
+              QStringList({"a:5", "Connected Modems:6", "KVT1 - Slot 7:5", "Channel ID :1:5", "Channel ID :2:0"}));
+
+    // Expanding an answered CTV opens its folder; a red one stays red.
+    a->GetTreeItem()->setExpanded(true);
+    EXPECT_EQ(CCMTSTreeView::ItemPicture(a->GetTreeItem()), CCMTSTreeView::GreenOpen);
+    device(0, 1)->GetTreeItem()->setExpanded(true);
+    EXPECT_EQ(CCMTSTreeView::ItemPicture(device(0, 1)->GetTreeItem()), CCMTSTreeView::RedClosed);
+}
+
+TEST_F(DeviceTree, CheckBoxFollowsTheDeviceFlag)
+{
+    tree->topLevelItem(0)->child(0)->setExpanded(true);
+    tree->resize(300, 400);
+    tree->show();
+    CCtvObject *a = device(0, 0);
+    QTreeWidgetItem *item = a->GetTreeItem();
+    const QRect rect = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 6, rect.center().y()));
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_EQ(CCMTSTreeView::ItemBox(item), CCMTSTreeView::TickedBox);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 2, rect.center().y()));
+    EXPECT_TRUE(a->IsSelected()); // on the text: nothing toggles
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 6, rect.center().y()));
+    EXPECT_FALSE(a->IsSelected());
+
+    // A rewritten CTV item shows the flag the operations dialogs read.
+    a->SetSelected(true);
+    answer(a, {}, {});
+    EXPECT_EQ(CCMTSTreeView::ItemBox(item), CCMTSTreeView::TickedBox);
+}
+
+TEST_F(DeviceTree, DoubleClickOpensByLevel)
+{
+    CCtvObject *a = device(0, 0);
+    CCtvObject *b = device(0, 1);
+    answer(a, {"0\t" + kMaster + "\tv/n/m", "7\t" + kUp + "\tid"}, {"7\t2\tconnect"});
+    QTreeWidgetItem *card = a->GetTreeItem()->child(1);
+    struct Case
+    {
+        const char *name;
+        QTreeWidgetItem *item;
+        const char *address; // current device afterwards; "" unchanged
+        int windows;         // MDI windows afterwards
+        QPair<int, int> upstream;
+    };
+    const QList<Case> cases = {
+        {"chassis", tree->topLevelItem(0)->child(0), "", 0, {}},
+        {"unanswered CTV: current, nothing opens", b->GetTreeItem(), "10.0.0.2", 0, {}},
+        {"inactive channel", card->child(0), "10.0.0.2", 0, {}},
+        {"active channel", card->child(1), "10.0.0.1", 1, {7, 2}},
+        {"card", card, "10.0.0.1", 1, {7, -1}},
+        {"Connected Modems", a->GetTreeItem()->child(0), "10.0.0.1", 1, {-1, -1}},
+        {"answered CTV", a->GetTreeItem(), "10.0.0.1", 2, {}},
+        {"answered CTV again", a->GetTreeItem(), "10.0.0.1", 2, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tree->setCurrentItem(c.item);
+        UpstreamProbe *probe = nullptr;
+        for (QMdiSubWindow *w : windows())
+            probe = probe ? probe : dynamic_cast<UpstreamProbe *>(w->widget());
+        const qsizetype before = probe ? probe->selections.size() : 0;
+        tree->OpenItem(c.item);
+        if (*c.address) {
+            EXPECT_EQ(app->GetCurrentDeviceIp(), c.address);
+        }
+        EXPECT_EQ(windows().size(), c.windows);
+        if (c.upstream != QPair<int, int>()) {
+            probe = dynamic_cast<UpstreamProbe *>(
+                CCMTSTreeView::FindCmWatchFrame(QStringLiteral("10.0.0.1"), QStringLiteral("rw-a")));
+            ASSERT_NE(probe, nullptr);
+            ASSERT_EQ(probe->selections.size(), before + 1);
+            EXPECT_EQ(probe->selections.last(), c.upstream);
+        }
+    }
+    EXPECT_EQ(app->GetCurrentCommunity(), "rw-a");
+    EXPECT_EQ(app->GetCurrentCtv(), a);
+    EXPECT_TRUE(a->IsSlotInfoKnown());
+    EXPECT_NE(CCMTSTreeView::FindConfigFrame(QStringLiteral("10.0.0.1"), QStringLiteral("rw-a")), nullptr);
+}
+
+TEST_F(DeviceTree, EnablingRule)
+{
+    CCtvObject *a = device(0, 0);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        QList<int> enabled;
+        QList<int> disabled;
+    };
+    const QList<Case> cases = {
+        {"chassis selected", [&] { tree->setCurrentItem(tree->topLevelItem(0)->child(0)); },
+         {32812, 32813, 40222, 32824, 32826, 32827, 32909, 32911, 40189, 40199, 40208, 40137, 40151},
+         {40158, 40228, 40225, 32811}},
+        {"unanswered CTV: it could not become current", [&] { tree->setCurrentItem(a->GetTreeItem()); },
+         {40228}, {40158}},
+        {"answered CTV", [&] {
+             answer(a, {"0\t" + kMaster + "\tv/n/m"}, {});
+             tree->setCurrentItem(a->GetTreeItem());
+         },
+         {40158, 40228}, {}},
+        {"no view open", [&] { sendMessage(frame(), WM_COMMAND, 32813, 0); },
+         {32812, 40222, 32909}, {32813, 32824, 32826, 32827, 40137, 40151, 40158, 40228}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        for (int id : c.enabled)
+            EXPECT_TRUE(frame()->IsCommandEnabled(id)) << id;
+        for (int id : c.disabled)
+            EXPECT_FALSE(frame()->IsCommandEnabled(id)) << id;
+    }
+    EXPECT_TRUE(app->GetChassisViewList().isEmpty());
+    EXPECT_EQ(bar()->PaneCount(), 0);
+}
+
+TEST_F(DeviceTree, ViewsOpenOnceRefusedOnesNeverAndTheCloseWritesInOrder)
+{
+    // The same file again activates its pane; a second file gets the next one.
+    const QString south = dir.write("South.cvw", "[DEPENDENCIES]\nNumberOfCMTS=0\n");
+    ASSERT_TRUE(frame()->OpenChassisView(south));
+    ASSERT_TRUE(frame()->OpenChassisView(dir.path() + "/NORTH.CVW"));
+    EXPECT_EQ(bar()->PaneCount(), 2);
+    EXPECT_EQ(bar()->ActivePane(), 0);
+    const QString bad = dir.write("bad.cvw", "[DEPENDENCIES]\nNumberOfCMTS=x\n");
+    clearRecordedMessageBoxes();
+    EXPECT_FALSE(frame()->OpenChassisView(bad));
+    ASSERT_EQ(recordedMessageBoxes().size(), 1);
+    EXPECT_TRUE(recordedMessageBoxes()[0].text.contains(bad));
+    EXPECT_EQ(bar()->PaneCount(), 2);
+
+    // A device window of a CTV, then the close.
+    CCtvObject *a = device(0, 0);
+    answer(a, {"0\t" + kMaster + "\tv/n/m"}, {});
+    tree->setCurrentItem(a->GetTreeItem());
+    tree->OpenItem(a->GetTreeItem());
+    ASSERT_EQ(windows().size(), 1);
+    a->SetIPAddress("10.0.0.9"); // the model's change reaches the file at the close
+    dir.write("north.cvw", "[DEPENDENCIES]\nNumberOfCMTS=0\n"); // overwritten at the close
+    EXPECT_TRUE(frame()->close());
+    EXPECT_FALSE(frame()->IsRefreshTimerActive());
+    EXPECT_TRUE(windows().isEmpty());
+    EXPECT_EQ(dir.read("LASTCVW.DAT"), ("[Hosts]\nChassis00=" + view + "\nChassis01=" + south + "\n").toUtf8());
+    EXPECT_TRUE(dir.read("north.cvw").contains("IPADDRESS=10.0.0.9\n"));
+    EXPECT_EQ(dir.read("bad.cvw"), "[DEPENDENCIES]\nNumberOfCMTS=x\n");
+    // The model goes with the exit, before the frame.
+    app->ExitInstance();
+    EXPECT_TRUE(app->GetChassisViewList().isEmpty());
+}
+
+TEST_F(DeviceTree, LastViewsReopenInIndexOrder)
+{
+    const QString one = dir.write("one.cvw", "");
+    const QString two = dir.write("two.cvw", "");
+    dir.write("LASTCVW.DAT", ("[Hosts]\nChassis02=" + two + "\nChassis00=" + one + "\n").toUtf8());
+    app->ReopenLastChassisViews();
+    ASSERT_EQ(bar()->PaneCount(), 3);
+    EXPECT_EQ(bar()->PaneLabel(1), "ONE.CVW");
+    EXPECT_EQ(bar()->PaneLabel(2), "TWO.CVW");
+}
+
+} // namespace
