@@ -50,8 +50,8 @@ public:
     // Replaces the rows of docsIfCmtsCmStatusTable with n generated modems; with cards, their
     // upstreams are the channels 1 and 2 of the upstream cards in slots 1..cards, in turn.
     void generateModems(unsigned n, unsigned cards = 0);
-    // Replaces the card and channel tables: a master card in slot 0, upstream cards in slots
-    // 1..k with channels 1 and 2 connected, and an empty slot k+1.
+    // Replaces the card and channel tables: upstream cards in slots 1..k with channels 1 and 2
+    // connected, the master card in slot k+1 and an empty slot k+2.
     void generateCards(unsigned k);
 
     // The RowStatus column governing oid's row, with the row's instance; false if none.

@@ -47,6 +47,7 @@ CCmtsListDockBar::CCmtsListDockBar(QWidget *parent) : QDockWidget(QStringLiteral
 
 CCmtsListDockBar::~CCmtsListDockBar()
 {
+    m_bar->blockSignals(true);
     for (const QPointer<CCMTSTreeView> &pane : std::as_const(m_panes))
         delete pane.data();
     m_panes.clear();

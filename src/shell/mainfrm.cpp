@@ -137,6 +137,8 @@ CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), m_timers(this)
 
 CMainFrame::~CMainFrame()
 {
+    // The bars go after this object's part of the frame: they must not call it any more.
+    disconnect(m_chassisBar, nullptr, this, nullptr);
     CDataCollectionMgr::SetErrorReporter({});
 }
 

@@ -1,0 +1,293 @@
+// Background polling against simulated CTVs: the device tree turns green with the cards each CTV
+// reports, a silent CTV turns red without a box, modem counts follow the generated table, the
+// refresh timer polls the active pane only, and the reset and reboot SETs reach the device.
+#include "app/templates.h"
+#include "peers/peers.h"
+#include "platform/dialogs.h"
+#include "shell/cmtslistdockbar.h"
+#include "shell/cmtsobject.h"
+#include "shell/cmtstreeview.h"
+#include "shell/ctvobj.h"
+#include "shell/datacollectionmgr.h"
+#include "shell/mainfrm.h"
+#include "shell/profileobject.h"
+#include "shell/tvmapp.h"
+#include "support/tempdir.h"
+
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+const QString kCards = QStringLiteral("1.3.6.1.4.1.32473.4");
+
+// Counts what a collector tells a window.
+class Listener : public QObject, public MessageTarget
+{
+public:
+    LRESULT windowProc(UINT msg, WPARAM, LPARAM lParam) override
+    {
+        heard << QPair<UINT, LPARAM>(msg, lParam);
+        return 1;
+    }
+    int count(UINT msg) const
+    {
+        int n = 0;
+        for (const auto &h : heard)
+            n += h.first == msg ? 1 : 0;
+        return n;
+    }
+    QList<QPair<UINT, LPARAM>> heard;
+};
+
+QString snmpValue(const SimPeer &sim, const QString &oid)
+{
+    const ToolResult r = runTool(QStringLiteral("snmpget"), {QStringLiteral("-v1"), QStringLiteral("-c"),
+                                                               QStringLiteral("public"), QStringLiteral("-On"),
+                                                               QStringLiteral("-Oqv"), sim.target(), oid});
+    return QString::fromLatin1(r.out).trimmed();
+}
+
+bool snmpSet(const SimPeer &sim, const QString &oid, const QString &value)
+{
+    const ToolResult r = runTool(QStringLiteral("snmpset"), {QStringLiteral("-v1"), QStringLiteral("-c"),
+                                                               QStringLiteral("private"), sim.target(), oid,
+                                                               QStringLiteral("i"), value});
+    return r.finished && r.exitCode == 0;
+}
+
+QStringList describe(QTreeWidgetItem *item)
+{
+    QStringList out{QStringLiteral("%1:%2").arg(item->text(0)).arg(CCMTSTreeView::ItemPicture(item))};
+    for (int i = 0; i < item->childCount(); ++i)
+        out += describe(item->child(i));
+    return out;
+}
+
+class Collectors : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearRecordedMessageBoxes();
+        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        for (const char *name : {"TOVAPP.INI", "OID.INI"}) {
+            QFile f(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            dir.write(QLatin1String(name), f.readAll());
+        }
+        app = std::make_unique<CTVMApp>(ConsoleTemplates(), dir.path());
+        ASSERT_TRUE(app->InitInstance(QString()));
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        setMessageBoxResponder({});
+    }
+    // A chassis view of one chassis with the given CTVs: name, then target ("" never polled).
+    QString writeView(const QString &file, const QList<QPair<QString, QString>> &ctvs)
+    {
+        QByteArray text = "[DEPENDENCIES]\nNumberOfCMTS=1\nCMTS1=Lab\n[Lab]\nNumberOfCtvs=" +
+                          QByteArray::number(ctvs.size()) + "\n";
+        for (int i = 0; i < ctvs.size(); ++i)
+            text += "CTV" + QByteArray::number(i + 1) + "=" + ctvs[i].first.toUtf8() + "\n";
+        for (const auto &[name, target] : ctvs) {
+            const QByteArray community = target.isEmpty() ? "" : "public";
+            text += "[Lab_" + name.toUtf8() + "]\nIPADDRESS=" + target.toUtf8() + "\nRCOMMUNITY=" + community +
+                    "\nRWCOMMUNITY=" + (target.isEmpty() ? "" : "private") + "\nDEV_TYPE=2\n";
+        }
+        return dir.write(file, text);
+    }
+    CCtvObject *device(int view, int n) const
+    {
+        return app->GetChassisViewList()[view]->GetCmtsList()[0]->GetCtvList()[n];
+    }
+    CMainFrame *frame() const { return app->MainFrame(); }
+
+    TempDir dir;
+    std::unique_ptr<CTVMApp> app;
+};
+
+TEST_F(Collectors, TreeFollowsTheSimulators)
+{
+    SimPeer a(SimPeer::Options().cards(2).modems(40));
+    SimPeer b(SimPeer::Options().cards(2).modems(40));
+    SimPeer dropped(SimPeer::Options().drop());
+    ASSERT_TRUE(a.isReady() && b.isReady() && dropped.isReady());
+    const QString view = writeView("lab.cvw", {{"a", a.target()}, {"b", b.target()}, {"dead", dropped.target()},
+                                               {"silent", ""}});
+    ASSERT_TRUE(frame()->OpenChassisView(view));
+    CCtvObject *ctvA = device(0, 0);
+    CCtvObject *ctvB = device(0, 1);
+    CCtvObject *dead = device(0, 2);
+    CCtvObject *silent = device(0, 3);
+    Listener modems;
+    ctvA->AddCmListener(&modems);
+    for (CCtvObject *d : {ctvA, ctvB, dead, silent})
+        EXPECT_EQ(CCMTSTreeView::ItemPicture(d->GetTreeItem()), CCMTSTreeView::RedClosed);
+    EXPECT_FALSE(silent->CmCollector()->HasSession());
+    EXPECT_FALSE(silent->CardCollector()->HasSession());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctvA->GetState() == 1 && ctvB->GetState() == 1; }, kWaitMs));
+    const QStringList green = {"a:5", "Connected Modems:6", "KVT1 - Slot 1:5", "Channel ID :1:5", "Channel ID :2:5",
+                               "KVT2 - Slot 2:5", "Channel ID :1:5", "Channel ID :2:5"};
+    EXPECT_EQ(describe(ctvA->GetTreeItem()), green);
+    EXPECT_EQ(ctvA->GetMasterSlot(), "3");
+    EXPECT_EQ(ctvA->GetCtvVersion(), "ctv");
+    EXPECT_EQ(ctvA->GetLqbList()[0]->GetHardwareVersion(), "revB");
+
+    // The silent CTV turns red at its time-out; the poll of the others was not held up, and no
+    // box was shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dead->CardCollector() && !dead->CardCollector()->Session()->IsBusy(); },
+                                kWaitMs));
+    EXPECT_EQ(describe(dead->GetTreeItem()), QStringList{"dead:0"});
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+
+    // Counts equal the generated statuses: every tenth modem ranging (2), the others registered (6).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modems.count(WM_COLLECTION_DONE) >= 1; }, kWaitMs));
+    EXPECT_EQ(ctvA->CmList().size(), 40);
+    EXPECT_EQ(ctvA->GetCmCount(6), 36);
+    EXPECT_EQ(ctvA->GetCmCount(2), 4);
+    EXPECT_EQ(ctvA->CmList()[0].GetMacAddress(), "02:00:00:00:00:01");
+    EXPECT_EQ(ctvA->CmList()[1].GetSlot(), 1);
+    EXPECT_EQ(ctvA->CmList()[1].GetChannel(), 2);
+
+    // Slot 2 emptied and slot 1's channel 2 disconnected, then a tick of the refresh timer.
+    ASSERT_TRUE(snmpSet(a, kCards + ".1.1.2.2", "1"));
+    ASSERT_TRUE(snmpSet(a, kCards + ".2.1.3.1.2", "2"));
+    const int before = modems.count(WM_COLLECTION_DONE);
+    sendMessage(frame(), WM_TIMER, CMainFrame::kRefreshTimer, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctvA->GetLqbList().size() == 1; }, kWaitMs));
+    EXPECT_EQ(describe(ctvA->GetTreeItem()),
+              QStringList({"a:5", "Connected Modems:6", "KVT1 - Slot 1:5", "Channel ID :1:5", "Channel ID :2:5"}));
+    EXPECT_FALSE(ctvA->GetLqbList()[0]->GetChannelList()[1]->IsActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modems.count(WM_COLLECTION_DONE) == before + 1; }, kWaitMs));
+    EXPECT_EQ(ctvA->GetSnapshotCount(6), 36);
+    EXPECT_EQ(ctvA->GetCmCount(6), 36);
+
+    // Another pane active: the tick polls its CTVs only.
+    const QString other = writeView("other.cvw", {{"b2", b.target()}});
+    ASSERT_TRUE(frame()->OpenChassisView(other));
+    CCtvObject *b2 = device(1, 0);
+    Listener otherModems;
+    b2->AddCmListener(&otherModems);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b2->GetState() == 1 && !b2->CmCollector()->IsBusy(); }, kWaitMs));
+    const int doneA = modems.count(WM_COLLECTION_DONE);
+    const int doneB2 = otherModems.count(WM_COLLECTION_DONE);
+    sendMessage(frame(), WM_TIMER, CMainFrame::kRefreshTimer, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherModems.count(WM_COLLECTION_DONE) == doneB2 + 1; }, kWaitMs));
+    EXPECT_EQ(modems.count(WM_COLLECTION_DONE), doneA);
+    EXPECT_FALSE(ctvA->CmCollector()->IsBusy());
+    ctvA->RemoveCmListener(&modems);
+    b2->RemoveCmListener(&otherModems);
+}
+
+TEST_F(Collectors, RefreshDuringASlowWalkRestartsNothing)
+{
+    SimPeer slow(SimPeer::Options().cards(1).modems(20).delay(100));
+    ASSERT_TRUE(slow.isReady());
+    ASSERT_TRUE(frame()->OpenChassisView(writeView("slow.cvw", {{"slow", slow.target()}})));
+    CCtvObject *ctv = device(0, 0);
+    Listener modems;
+    ctv->AddCmListener(&modems);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctv->CmList().size() >= 3; }, kWaitMs));
+    ASSERT_TRUE(ctv->CmCollector()->IsBusy());
+    const qsizetype sofar = ctv->CmList().size();
+    ctv->Refresh();
+    frame()->ChassisViewBar()->RefreshView();
+    EXPECT_GE(ctv->CmList().size(), sofar); // nothing cleared
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modems.count(WM_COLLECTION_DONE) == 1; }, kWaitMs));
+    EXPECT_EQ(ctv->CmList().size(), 20);
+    EXPECT_EQ(ctv->GetCmCount(6) + ctv->GetCmCount(2), 20);
+    QTest::qWait(500);
+    EXPECT_EQ(modems.heard.size(), 1);
+
+    // A view closed in the middle of a walk: its answers are dropped.
+    ctv->Refresh();
+    ASSERT_TRUE(ctv->CmCollector()->IsBusy());
+    sendMessage(frame(), WM_COMMAND, 32813, 0);
+    EXPECT_TRUE(app->GetChassisViewList().isEmpty());
+    QTest::qWait(1000);
+    EXPECT_EQ(modems.heard.size(), 1);
+}
+
+TEST_F(Collectors, ResetAndRebootReachTheDevice)
+{
+    SimPeer sim(SimPeer::Options().cards(2));
+    SimPeer dropped(SimPeer::Options().drop());
+    ASSERT_TRUE(sim.isReady() && dropped.isReady());
+    CProfileObject view(writeView("ops.cvw", {{"live", sim.target()}, {"dead", dropped.target()}, {"none", ""}}));
+    view.StartStatus();
+    CCtvObject *live = view.GetCmtsList()[0]->GetCtvList()[0];
+    CCtvObject *dead = view.GetCmtsList()[0]->GetCtvList()[1];
+    CCtvObject *none = view.GetCmtsList()[0]->GetCtvList()[2];
+    Listener notify;
+    struct Op
+    {
+        const char *name;
+        std::function<bool(CCtvObject *)> run;
+        const char *oid;
+        const char *value;
+    };
+    const QList<Op> ops = {
+        {"reboot", [](CCtvObject *d) { return d->Reboot(); }, ".5.0", "2"},
+        {"factory defaults", [](CCtvObject *d) { return d->ResetConfiguration(); }, ".5.0", "3"},
+        {"card reset", [](CCtvObject *d) { return d->ResetLqb("2"); }, ".4.0", "2"},
+    };
+    LPARAM context = 40;
+    for (const Op &op : ops) {
+        SCOPED_TRACE(op.name);
+        ++context;
+        live->SetRebootNotify(&notify, context);
+        live->SetLqbResetNotify(&notify, context);
+        notify.heard.clear();
+        ASSERT_TRUE(op.run(live));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notify.heard.isEmpty(); }, kWaitMs));
+        EXPECT_EQ(notify.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_DONE, context}}));
+        EXPECT_EQ(snmpValue(sim, kCards + op.oid), op.value);
+    }
+    EXPECT_EQ(snmpValue(sim, kCards + ".3.0"), "2");
+
+    // Dropped: the time-out; no session: a queued time-out, after the call returned.
+    for (CCtvObject *d : {dead, none}) {
+        d->SetRebootNotify(&notify, 7);
+        notify.heard.clear();
+        EXPECT_EQ(d->Reboot(), d == dead);
+        EXPECT_TRUE(notify.heard.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notify.heard.isEmpty(); }, kWaitMs));
+        EXPECT_EQ(notify.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, 7}}));
+    }
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+TEST(CmRows, ParsedAsTheModemTableDeliversThem)
+{
+    struct Row
+    {
+        QString text;
+        QString mac;
+        int status;
+        int up;
+        int ranging;
+    };
+    const QList<Row> rows = {
+        {"1\t00-10-A4-01-02-03\t10.0.0.1\t2\t6\t-3\t1000\t300\t 6 ", "00:10:A4:01:02:03", 6, 6, 0},
+        {"2\t00:10:A4:01:02:04\t10.0.0.2\t2\t0\t0\t0\t0\t2\t5\t7\t9", "00:10:A4:01:02:04", 2, 0, 5},
+        {"3\t00-11", "00:11", 0, 0, 0},
+    };
+    for (const Row &r : rows) {
+        const CCmEntry e = CCmtsCmDataCollectionMgr::ParseRow(r.text);
+        EXPECT_EQ(e.GetMacAddress(), r.mac);
+        EXPECT_EQ(e.GetStatus(), r.status);
+        EXPECT_EQ(e.GetUpIndex(), r.up);
+        EXPECT_EQ(e.GetRangingCount(), r.ranging);
+        EXPECT_EQ(e.GetModemType(), r.up != 0 ? 1 : 0);
+    }
+}
+
+} // namespace
