@@ -79,5 +79,8 @@ private:
     int m_dropOffs = 0;
 };
 
+// Entries are kept by the thousand in the modem lists: they move as plain memory.
+Q_DECLARE_TYPEINFO(CCmEntry, Q_RELOCATABLE_TYPE);
+
 // Registration-status text for 0..7; "Invalid Value" otherwise.
 QString RegistrationStatusText(int status);

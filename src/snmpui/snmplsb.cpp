@@ -58,10 +58,17 @@ CSnmpListBox::CSnmpListBox(QWidget *parent, int id)
     if (id != -1)
         setControlId(this, id);
     m_model = new CSnmpListBoxModel(m_engine.get(), this);
-    setModel(m_model);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     AttachWindow(this);
+}
+
+void CSnmpListBox::showEvent(QShowEvent *event)
+{
+    // A hidden list (the collectors' lists of thousands of rows) keeps no view of its rows.
+    if (model() != m_model)
+        setModel(m_model);
+    QListView::showEvent(event);
 }
 
 CSnmpListBox::~CSnmpListBox()
@@ -113,17 +120,24 @@ QString CSnmpListBox::GetText(int row) const
 
 int CSnmpListBox::GetCurSel() const
 {
-    const QModelIndex current = currentIndex();
-    return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
+    return m_selected >= 0 && m_selected < m_engine->GetRowCount() ? m_selected : -1;
 }
 
 void CSnmpListBox::SetCurSel(int row)
 {
-    if (row < 0 || row >= m_engine->GetRowCount()) {
-        clearSelection();
-        return;
+    m_selected = row >= 0 && row < m_engine->GetRowCount() ? row : -1;
+    if (model() == m_model) {
+        if (m_selected < 0)
+            clearSelection();
+        else
+            setCurrentIndex(m_model->index(m_selected));
     }
-    setCurrentIndex(m_model->index(row));
+}
+
+void CSnmpListBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    m_selected = current.isValid() ? current.row() : -1;
 }
 
 int CSnmpListBox::AddRow(const QString &text)
@@ -174,6 +188,7 @@ QString CSnmpListBox::GetRowInstance(const QString &rowText) const
 
 void CSnmpListBox::OnRowsAboutToBeCleared()
 {
+    m_selected = -1;
     m_model->beginResetModel();
 }
 
@@ -190,6 +205,8 @@ void CSnmpListBox::OnRowAboutToBeInserted(int row)
 void CSnmpListBox::OnRowInserted(int row)
 {
     m_model->endInsertRows();
+    if (model() != m_model && m_selected >= row)
+        ++m_selected; // the view keeps its own current row when it has one
     // The first walked row is the selected one.
     if (m_engine->GetRowCount() == 1 && row == 0)
         SetCurSel(0);
@@ -206,9 +223,13 @@ void CSnmpListBox::OnRowAboutToBeRemoved(int row)
     m_model->beginRemoveRows(QModelIndex(), row, row);
 }
 
-void CSnmpListBox::OnRowRemoved(int)
+void CSnmpListBox::OnRowRemoved(int row)
 {
     m_model->endRemoveRows();
+    if (model() != m_model && m_selected > row)
+        --m_selected;
+    else if (model() != m_model && m_selected == row)
+        m_selected = -1;
 }
 
 void CSnmpListBox::OnRowEdited(int row)

@@ -43,6 +43,8 @@ public:
     CSnmpTableEngine &Engine() { return *m_engine; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void OnRowsAboutToBeCleared() override;
     void OnRowsCleared() override;
     void OnRowAboutToBeInserted(int row) override;
@@ -55,4 +57,5 @@ protected:
 private:
     std::unique_ptr<CSnmpTableEngine> m_engine;
     CSnmpListBoxModel *m_model = nullptr;
+    int m_selected = -1;
 };
