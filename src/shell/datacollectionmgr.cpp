@@ -3,6 +3,7 @@
 #include "platform/numtext.h"
 #include "shell/cmentry.h"
 #include "shell/ctvobj.h"
+#include "snmpui/snmplsb.h"
 
 #include <QTimer>
 
@@ -440,4 +441,54 @@ void CDeviceRebootMgr::OnSnmpError(const QString &text)
         if (m_pending && HasSession() && !Session()->IsBusy())
             Tell(WM_COLLECTION_TIMEOUT);
     });
+}
+
+// ---- CCmResetDataCollectionMgr ----------------------------------------------------------------
+
+void CCmResetDataCollectionMgr::SetNotifyWindow(QObject *window)
+{
+    m_notify = window;
+}
+
+bool CCmResetDataCollectionMgr::CreateControls()
+{
+    for (int id : {100, 101}) {
+        auto *list = new CSnmpListBox(this, id);
+        list->hide();
+        AddControl(list);
+    }
+    return CreateSession();
+}
+
+CCmResetDataCollectionMgr::CounterRow CCmResetDataCollectionMgr::ParseRow(const QString &row, int texts, int values)
+{
+    CounterRow out;
+    out.index = cell(row, 0);
+    for (int i = 0; i < texts; ++i)
+        out.texts << cell(row, 1 + i);
+    for (int i = 0; i < values; ++i)
+        out.values << leadingNumber(cell(row, 1 + texts + i).trimmed());
+    return out;
+}
+
+bool CCmResetDataCollectionMgr::OnSnmpValue(int controlId, QString &value)
+{
+    if (controlId == 100) {
+        CounterRow row = ParseRow(value, 2, 13);
+        row.stamp = QDateTime::currentDateTime();
+        m_counters << row;
+    } else if (controlId == 101) {
+        m_resets << ParseRow(value, 1, 5);
+    }
+    return true;
+}
+
+void CCmResetDataCollectionMgr::OnSnmpDone(int)
+{
+    postMessage(m_notify.data(), WM_COLLECTION_DONE, 0, reinterpret_cast<LPARAM>(this));
+}
+
+void CCmResetDataCollectionMgr::OnSnmpTimeout()
+{
+    postMessage(m_notify.data(), WM_COLLECTION_TIMEOUT, 0, reinterpret_cast<LPARAM>(this));
 }

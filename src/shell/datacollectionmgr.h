@@ -7,6 +7,7 @@
 #include "platform/timers.h"
 #include "platform/winmsg.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -159,4 +160,40 @@ private:
     QPointer<QObject> m_notify;
     LPARAM m_context = 0;
     bool m_pending = false;
+};
+
+// A modem's reset and statistics counters (lists 100 and 101 of its own hidden window); no window
+// of the console makes one.
+class CCmResetDataCollectionMgr : public CDataCollectionMgr
+{
+    Q_OBJECT
+public:
+    using CDataCollectionMgr::CDataCollectionMgr;
+
+    struct CounterRow
+    {
+        QString index;
+        QStringList texts;
+        QList<qint64> values;
+        QDateTime stamp;
+    };
+
+    virtual void SetNotifyWindow(QObject *window);
+    // Makes the two hidden lists, registers them and creates the session.
+    virtual bool CreateControls();
+
+    bool OnSnmpValue(int controlId, QString &value) override;
+    void OnSnmpDone(int pduType) override;
+    void OnSnmpTimeout() override;
+
+    // Rows of list 100 (index, two texts, thirteen counters, stamped) and 101 (index, one text,
+    // five counters).
+    const QList<CounterRow> &CounterRows() const { return m_counters; }
+    const QList<CounterRow> &ResetRows() const { return m_resets; }
+    static CounterRow ParseRow(const QString &row, int texts, int values);
+
+private:
+    QPointer<QObject> m_notify;
+    QList<CounterRow> m_counters;
+    QList<CounterRow> m_resets;
 };

@@ -152,7 +152,11 @@ TEST(ChassisFile, WriterRefusals)
     EXPECT_FALSE(QFile::exists(dir.file("new.cvw")));
     view.GetCmtsList()[0]->SetName("North");
 
-    if (::geteuid() != 0) { // root writes anywhere
+    // A folder that cannot take the file (root writes into read-only folders: a file stands in).
+    dir.write("plain", "x");
+    EXPECT_FALSE(chassisfile::write(dir.file("plain/v.cvw"), view.GetCmtsList(), &error));
+    EXPECT_TRUE(error.contains("plain/v.cvw")) << error.toStdString();
+    if (::geteuid() != 0) {
         const QString ro = dir.path() + "/ro";
         ASSERT_TRUE(QDir().mkpath(ro));
         const QString target = ro + "/v.cvw";

@@ -288,6 +288,12 @@ TEST(CmRows, ParsedAsTheModemTableDeliversThem)
         EXPECT_EQ(e.GetRangingCount(), r.ranging);
         EXPECT_EQ(e.GetModemType(), r.up != 0 ? 1 : 0);
     }
+    // A modem's counter rows: index, texts, then counters; missing cells read as 0.
+    const auto counters = CCmResetDataCollectionMgr::ParseRow("4\tA\tB\t1\t 2 \t3", 2, 13);
+    EXPECT_EQ(counters.index, "4");
+    EXPECT_EQ(counters.texts, QStringList({"A", "B"}));
+    ASSERT_EQ(counters.values.size(), 13);
+    EXPECT_EQ(counters.values.mid(0, 4), (QList<qint64>{1, 2, 3, 0}));
 }
 
 } // namespace
