@@ -8,6 +8,7 @@
 #include "shell/cmtslistdockbar.h"
 #include "shell/cmtsobject.h"
 #include "shell/cmtstreeview.h"
+#include "shell/conciseviewbar.h"
 #include "shell/ctvobj.h"
 #include "shell/datacollectionmgr.h"
 #include "shell/profileobject.h"
@@ -116,16 +117,10 @@ CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), m_timers(this)
     addDockWidget(Qt::LeftDockWidgetArea, m_chassisBar);
     resizeDocks({m_chassisBar}, {150}, Qt::Horizontal);
     connect(m_chassisBar, &CCmtsListDockBar::activePaneChanged, this, &CMainFrame::UpdateCommandUI);
-    if (Hooks().createConciseBar) {
-        if (QWidget *content = Hooks().createConciseBar(this)) {
-            m_conciseBar = new QDockWidget(this);
-            m_conciseBar->setObjectName(QStringLiteral("ConciseBar"));
-            m_conciseBar->setWidget(content);
-            m_conciseBar->setAllowedAreas(Qt::BottomDockWidgetArea);
-            addDockWidget(Qt::BottomDockWidgetArea, m_conciseBar);
-            m_conciseBar->hide();
-        }
-    }
+    m_conciseBar = new CCmtsConciseViewBar(this);
+    m_conciseBar->setAllowedAreas(Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, m_conciseBar);
+    m_conciseBar->hide(); // shown by the device tree's choices and by its View command
     buildMenus();
     buildToolBar();
     CDataCollectionMgr::SetErrorReporter([this](const QString &line) { ReportBackgroundError(line); });
@@ -142,7 +137,7 @@ CMainFrame::~CMainFrame()
     CDataCollectionMgr::SetErrorReporter({});
 }
 
-QWidget *CMainFrame::ConciseBar() const
+CCmtsConciseViewBar *CMainFrame::ConciseBar() const
 {
     return m_conciseBar.data();
 }
@@ -328,8 +323,8 @@ void CMainFrame::OnChangeSnmpSettings()
     device->SetCommunity(entry.ctvReadWrite);
     m_cmReadWrite = entry.cmReadWrite;
     m_cmRead = entry.cmRead;
-    if (Hooks().isShowing && Hooks().isShowing(device) && Hooks().setShownCommunities)
-        Hooks().setShownCommunities(entry.ctvRead, entry.ctvReadWrite);
+    if (m_conciseBar && m_conciseBar->IsShowingCtv(device))
+        m_conciseBar->SetCommunities(entry.ctvRead, entry.ctvReadWrite);
     for (QMdiSubWindow *w : m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder)) {
         auto *frame = qobject_cast<ChildFrame *>(w);
         auto *doc = frame ? qobject_cast<CTVMDoc *>(frame->document()) : nullptr;
@@ -352,45 +347,39 @@ void CMainFrame::CloseDeviceWindows(CCtvObject *device)
     }
 }
 
-void CMainFrame::ShowConciseBar()
-{
-    if (m_conciseBar)
-        m_conciseBar->show();
-}
-
 void CMainFrame::ShowDeviceDetails(CCtvObject *device)
 {
-    if (!device || !Hooks().showDetails)
+    if (!device || !m_conciseBar)
         return;
-    ShowConciseBar();
-    Hooks().showDetails(device, nullptr, nullptr);
+    m_conciseBar->show();
+    m_conciseBar->ShowDeviceDetails(device);
 }
 
 void CMainFrame::ShowCardDetails(CCtvObject *device, CLQBObject *card)
 {
-    if (!device || !Hooks().showDetails)
+    if (!device || !m_conciseBar)
         return;
-    ShowConciseBar();
-    Hooks().showDetails(device, card, nullptr);
+    m_conciseBar->show();
+    m_conciseBar->ShowCardDetails(device, card);
 }
 
 void CMainFrame::ShowChannelDetails(CCtvObject *device, CLQBObject *card, CChannelObject *channel)
 {
-    if (!device || !Hooks().showDetails)
+    if (!device || !m_conciseBar)
         return;
-    ShowConciseBar();
-    Hooks().showDetails(device, card, channel);
+    m_conciseBar->show();
+    m_conciseBar->ShowChannelDetails(device, card, channel);
 }
 
 void CMainFrame::HideDeviceDetails(CCtvObject *device)
 {
-    if (m_conciseBar && Hooks().isShowing && Hooks().isShowing(device))
+    if (m_conciseBar && m_conciseBar->HideIfShowingCtv(device))
         m_conciseBar->hide();
 }
 
 void CMainFrame::HideCardDetails(CLQBObject *card)
 {
-    if (m_conciseBar && Hooks().isShowing && Hooks().isShowing(card))
+    if (m_conciseBar && m_conciseBar->HideIfShowingCard(card))
         m_conciseBar->hide();
 }
 

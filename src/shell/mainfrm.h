@@ -13,6 +13,7 @@
 
 class CCMTSObject;
 class CChannelObject;
+class CCmtsConciseViewBar;
 class CCmtsListDockBar;
 class CCtvObject;
 class CLQBObject;
@@ -48,12 +49,6 @@ struct CMainFrameHooks
     std::function<bool(CMainFrame *, const QList<CProfileObject *> &)> selectChassisViews;
     // 40228: false unless applied.
     std::function<bool(CMainFrame *, CSnmpSettingsEntry &)> changeSnmpSettings;
-    // The concise details bar: made once; shows a device, card or channel; hides when it shows
-    // the object; tells the new communities of a device it shows.
-    std::function<QWidget *(CMainFrame *)> createConciseBar;
-    std::function<void(CCtvObject *, CLQBObject *, CChannelObject *)> showDetails;
-    std::function<bool(QObject *)> isShowing;
-    std::function<void(const QString &read, const QString &readWrite)> setShownCommunities;
     // The syslog receiver, started with the frame.
     std::function<void(CMainFrame *)> startSyslog;
 };
@@ -69,7 +64,7 @@ public:
 
     QMdiArea *mdiArea() const { return m_mdi; }
     CCmtsListDockBar *ChassisViewBar() const { return m_chassisBar; }
-    QWidget *ConciseBar() const;
+    CCmtsConciseViewBar *ConciseBar() const;
     bool IsRefreshTimerActive() const { return m_timers.isActive(kRefreshTimer); }
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     // True while the console shuts down: device windows then close without a question.
@@ -120,12 +115,11 @@ private:
     void buildToolBar();
     void RunCommand(int id);
     void ToggleBar(QWidget *bar);
-    void ShowConciseBar();
 
     QMdiArea *m_mdi = nullptr;
     bool m_closing = false;
     CCmtsListDockBar *m_chassisBar = nullptr;
-    QPointer<QDockWidget> m_conciseBar;
+    QPointer<CCmtsConciseViewBar> m_conciseBar;
     WindowTimers m_timers;
     QString m_cmRead;
     QString m_cmReadWrite;
