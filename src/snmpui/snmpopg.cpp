@@ -5,7 +5,9 @@
 #include "platform/dialogs.h"
 #include "platform/doctemplate.h"
 #include "platform/strings.h"
+#include "snmpui/snmpdlg.h"
 #include "snmpui/snmpformview.h"
+#include "snmpui/tablelistview.h"
 
 #include <QAbstractButton>
 #include <QStackedWidget>
@@ -21,6 +23,12 @@ COptionSheet *enclosingSheet(const QWidget *w)
         if (auto *sheet = qobject_cast<COptionSheet *>(p))
             return sheet;
     return nullptr;
+}
+
+// The page's table: the list control of control 100, or null.
+CTableListView *tableOf(const QWidget *page)
+{
+    return dynamic_cast<CTableListView *>(CSnmpControl::FromWindow(childById(page, 100)));
 }
 
 } // namespace
@@ -255,6 +263,67 @@ void CSnmpOptionPage::DoSet(bool force)
 {
     if (m_session)
         m_session->SetAll(force);
+}
+
+void CSnmpOptionPage::OnNew()
+{
+    CTableListView *table = tableOf(this);
+    if (!m_rowEditor || !table)
+        return;
+    QString row;
+    for (;;) {
+        if (m_rowEditor->DoModalEdit(&row, SNMP_MODE_NEW, this) != IDOK)
+            return;
+        if (row.isEmpty())
+            continue; // all edits empty: the editor opens again
+        if (table->AddRow(row) >= 0)
+            return;
+        // Its index is shown already, or it has none: the editor reopens with the rejected row.
+        messageBox(this, loadString(21), QString(), MB_OK | MB_ICONSTOP);
+    }
+}
+
+void CSnmpOptionPage::EditSelectedRow(int mode)
+{
+    CTableListView *table = tableOf(this);
+    if (!m_rowEditor || !table)
+        return;
+    const int selected = table->GetSelectedRow();
+    if (selected < 0)
+        return;
+    const QString before = table->GetRowText(selected);
+    QString row = before;
+    if (m_rowEditor->DoModalEdit(&row, mode, this) == IDOK && mode == SNMP_MODE_EDIT && row != before)
+        table->AddOrUpdateRow(row); // changed index cells make a new row
+}
+
+void CSnmpOptionPage::OnEdit()
+{
+    EditSelectedRow(SNMP_MODE_EDIT);
+}
+
+void CSnmpOptionPage::OnView()
+{
+    EditSelectedRow(SNMP_MODE_VIEW);
+}
+
+void CSnmpOptionPage::OnDelete()
+{
+    // Recorded in the table; nothing is sent until Set.
+    if (CTableListView *table = tableOf(this))
+        table->DeleteSelectedRow();
+}
+
+void CSnmpOptionPage::OnListDblClk()
+{
+    if (!m_rowEditor || !m_dblClickEditing)
+        return;
+    for (const QWidget *w = this; w; w = w->parentWidget())
+        if (childById(w, SNMP_MODE_EDIT)) {
+            OnEdit();
+            return;
+        }
+    OnView();
 }
 
 void CSnmpOptionPage::OnExit()

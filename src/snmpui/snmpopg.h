@@ -113,10 +113,11 @@ public:
     // Unless the session's question sent a Set, the session's Get-all.
     virtual void DoGet(bool force);
     virtual void DoSet(bool force);
-    virtual void OnNew() {}
-    virtual void OnEdit() {}
-    virtual void OnView() {}
-    virtual void OnDelete() {}
+    // Row commands on table 100 through the row editor (nothing without either).
+    virtual void OnNew();
+    virtual void OnEdit();
+    virtual void OnView();
+    virtual void OnDelete();
     virtual void OnExit();
     virtual void OnHelp();
     virtual void OnGraph() {}
@@ -132,7 +133,9 @@ public:
     // String 8, one box at a time.
     void OnSnmpTimeout() override;
     void OnSnmpError(const QString &text) override;
-    virtual void OnListDblClk() {}
+    // A double click on the list: Edit when the page or a window holding it has an Edit button
+    // (1219), View otherwise.
+    virtual void OnListDblClk();
 
     // The session, for the document's device in a device window, else the current device.
     bool OnInitDialog() override;
@@ -147,6 +150,8 @@ protected:
 private:
     void SendToHost(int command, bool post = false);
     void ConnectButtons();
+    // Edit and View: the selected row through the editor in that mode.
+    void EditSelectedRow(int mode);
 
     std::unique_ptr<CSnmpSocket> m_session;
     CSnmpDialog *m_rowEditor = nullptr;

@@ -5,12 +5,16 @@
 #include "platform/appstate.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "snmpui/snmpdlg.h"
 #include "snmpui/snmpovw.h"
+#include "snmpui/tablelistview.h"
+#include "platform/wndclass.h"
 #include "support/tempdir.h"
 #include "uitestframe.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace sessiontest;
@@ -20,10 +24,14 @@ namespace {
 
 const QByteArray kSettings = "[Trace]\nTraceLevel=0\n"
                              "[Page One]\n594=sysName\n"
-                             "[Page Two]\n571=sysLocation\n";
+                             "[Page Two]\n571=sysLocation\n"
+                             "[Row Page]\n100={rowIndex} rowName\n100H=Index,Name\n100I=rowStatus(4)\n";
 const QByteArray kDictionary = "[Object-Id]\n"
                                "sysName=1.3.6.1.2.1.1.5.0 W 14,255\n"
-                               "sysLocation=1.3.6.1.2.1.1.6.0 W 14,255\n";
+                               "sysLocation=1.3.6.1.2.1.1.6.0 W 14,255\n"
+                               "rowIndex=1.3.6.1.4.1.32473.99.30.1.1.0 R 2\n"
+                               "rowName=1.3.6.1.4.1.32473.99.30.1.2.0 W 14,16\n"
+                               "rowStatus=1.3.6.1.4.1.32473.99.30.1.3.0 W 2\n";
 const QString kName = QStringLiteral("1.3.6.1.2.1.1.5.0");
 const QString kLocation = QStringLiteral("1.3.6.1.2.1.1.6.0");
 
@@ -227,6 +235,129 @@ TEST_F(OptionPages, OneTimeOutBoxAtATime)
     waitFor([] { return false; }, 200);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(boxTexts(), QStringList{"SNMP Request timed out"});
+}
+
+// A row editor that answers by script: each run takes the next (result, row) and records the
+// row it was shown and its mode.
+class ScriptedEditor : public CSnmpDialog
+{
+public:
+    int DoModalEdit(QString *row, int mode, QWidget *) override
+    {
+        shown << QPair<int, QString>(mode, row ? *row : QString());
+        if (script.isEmpty())
+            return IDCANCEL;
+        const auto [result, text] = script.takeFirst();
+        if (row && result == IDOK)
+            *row = text;
+        return result;
+    }
+    QList<QPair<int, QString>> script;
+    QList<QPair<int, QString>> shown;
+};
+
+class RowPage : public CSnmpOptionPage
+{
+public:
+    explicit RowPage(CSnmpDialog *editor) : CSnmpOptionPage(210, editor)
+    {
+        setWindowTitle(QStringLiteral("Row Page"));
+        list = new QTreeWidget(this);
+        setControlId(list, 100);
+        setWindowClassName(list, "SysListView32");
+        setControlId(new QPushButton(QStringLiteral("&Get"), this), 1068);
+    }
+    CTableListView *table() const { return dynamic_cast<CTableListView *>(CSnmpControl::FromWindow(list)); }
+    QTreeWidget *list;
+};
+
+class RowView : public CSnmpOptionView
+{
+public:
+    explicit RowView(CSnmpDialog *editor, bool editButton) : CSnmpOptionView(310), m_editor(editor)
+    {
+        if (editButton) {
+            auto *edit = new QPushButton(QStringLiteral("&Edit"), this);
+            setControlId(edit, 1219);
+            edit->hide();
+        }
+    }
+    void OnInitialUpdate() override
+    {
+        auto *sheet = new COptionSheet(this);
+        page = new RowPage(m_editor);
+        sheet->AddPage(page);
+        SetSheet(sheet);
+        sheet->Create();
+    }
+    RowPage *page = nullptr;
+
+private:
+    CSnmpDialog *m_editor;
+};
+
+TEST_F(OptionPages, RowCommandsGoThroughTheEditor)
+{
+    dir.write("rows.img", "1.3.6.1.4.1.32473.99.30.1.1.1 INTEGER 1\n"
+                          "1.3.6.1.4.1.32473.99.30.1.2.1 rw:OCTETSTR alpha\n"
+                          "1.3.6.1.4.1.32473.99.30.1.3.1 rw:INTEGER 1\n"
+                          "ROWSTATUS 1.3.6.1.4.1.32473.99.30.1.3\n"
+                          "1.3.6.1.4.1.32473.99.99.0 INTEGER 0\n");
+    SimPeer sim(SimPeer::Options().image(dir.file("rows.img")));
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    CTableListView::RegisterFactory();
+    ScriptedEditor editor;
+    Frame frame(sim.target());
+    RowView *view = frame.adopt(new RowView(&editor, true));
+    view->OnInitialUpdate();
+    ASSERT_TRUE(waitFor([&] { return view->page->table() && view->page->table()->GetRowCount() == 1 && !view->page->IsBusy(); }));
+
+    // New: an empty row reopens the editor without a word; a duplicate index gets string 21 and the
+    // editor again with the rejected row; Cancel then adds nothing.
+    editor.script = {{IDOK, QString()}, {IDOK, QStringLiteral("1\tdup")}, {IDCANCEL, QString()}};
+    sendMessage(view, WM_COMMAND, 1063);
+    EXPECT_EQ(boxTexts(), QStringList{"Duplicate row"});
+    ASSERT_EQ(editor.shown.size(), 3);
+    EXPECT_EQ(editor.shown[0], (QPair<int, QString>(SNMP_MODE_NEW, QString())));
+    EXPECT_EQ(editor.shown[2], (QPair<int, QString>(SNMP_MODE_NEW, QStringLiteral("1\tdup"))));
+    EXPECT_EQ(view->page->table()->GetRowCount(), 1);
+
+    // A new index is added.
+    editor.shown.clear();
+    editor.script = {{IDOK, QStringLiteral("2\tbeta")}};
+    sendMessage(view, WM_COMMAND, 1063);
+    EXPECT_EQ(view->page->table()->GetRowCount(), 2);
+    EXPECT_TRUE(view->page->IsModified());
+
+    // Double click: Edit mode, for the host has an Edit button.
+    editor.shown.clear();
+    view->page->list->topLevelItem(0)->setSelected(true);
+    editor.script = {{IDOK, QStringLiteral("1\tgamma")}};
+    view->page->OnListDblClk();
+    ASSERT_EQ(editor.shown.size(), 1);
+    EXPECT_EQ(editor.shown[0], (QPair<int, QString>(SNMP_MODE_EDIT, QStringLiteral("1\talpha"))));
+    EXPECT_EQ(view->page->table()->GetRowText(0), "1\tgamma");
+    CSnmpSocket::SetListControlFactory({});
+}
+
+TEST_F(OptionPages, DoubleClickViewsWithoutAnEditButton)
+{
+    ScriptedEditor editor;
+    Frame frame(QStringLiteral("127.0.0.1:9"));
+    CTableListView::RegisterFactory();
+    RowView *view = frame.adopt(new RowView(&editor, false));
+    view->OnInitialUpdate();
+    ASSERT_NE(view->page->table(), nullptr);
+    QString definition = QStringLiteral("{rowIndex} rowName");
+    view->page->table()->LoadDefinition(definition);
+    ASSERT_GE(view->page->table()->AddRow(QStringLiteral("4\tdelta")), 0);
+    view->page->list->topLevelItem(0)->setSelected(true);
+    editor.script = {{IDOK, QStringLiteral("4\tchanged")}};
+    view->page->OnListDblClk();
+    ASSERT_EQ(editor.shown.size(), 1);
+    EXPECT_EQ(editor.shown[0].first, SNMP_MODE_VIEW);
+    EXPECT_EQ(view->page->table()->GetRowText(0), "4\tdelta"); // View writes nothing back
+    CSnmpSocket::SetListControlFactory({});
 }
 
 } // namespace
