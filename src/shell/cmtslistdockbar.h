@@ -1,6 +1,8 @@
 // The "Chassis View" bar: one device-tree pane per open chassis view, one pane open at a time.
 #pragma once
 
+#include "platform/winmsg.h"
+
 #include <QDockWidget>
 #include <QList>
 #include <QPointer>
@@ -12,7 +14,10 @@ class CCtvObject;
 class CProfileObject;
 class QToolBox;
 
-class CCmtsListDockBar : public QDockWidget
+// Answered with 1 and nothing else.
+constexpr UINT WM_CMTSLISTBAR_QUERY = WM_USER + 108;
+
+class CCmtsListDockBar : public QDockWidget, public MessageTarget
 {
     Q_OBJECT
 public:
@@ -34,6 +39,8 @@ public:
     void MarkAllChassisViews();
     static void CloseDeviceWindows(const QList<CCMTSObject *> &chassis);
     static QString GetFileTitle(const QString &path);
+
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     int PaneCount() const;
     QString PaneLabel(int pane) const;
