@@ -2,5 +2,5 @@
 headend_bench(bench_listview SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_listview.cpp ${CMAKE_CURRENT_LIST_DIR}/simwalk.h LIBS snmpui)
 target_compile_definitions(bench_listview PRIVATE
   HEADEND_SIM_BINARY="$<TARGET_FILE:ctvsim>"
-  HEADEND_MIBS_DIR="${PROJECT_SOURCE_DIR}/../shared/mibs")
+  HEADEND_MIBS_DIR="${PROJECT_SOURCE_DIR}/tests/mibs")
 add_dependencies(bench_listview ctvsim)

@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QUrl>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,6 +51,8 @@ CTVMApp::CTVMApp(QList<DocTemplate> templates, const QString &folder)
 
 CTVMApp::~CTVMApp()
 {
+    if (m_log) // ended without ExitInstance: the sessions must not write into a closed log
+        CSnmpSocket::SetTraceLogWriter({});
     ReleaseChassisViews();
     if (m_cursorOverridden)
         QApplication::restoreOverrideCursor();
@@ -79,9 +82,16 @@ bool CTVMApp::OpenLogFile()
     appState().profilePath = ProfilePath();
     if (GetTraceLevel() != 0) {
         // Not through a symbolic link planted in the program folder (it would truncate its target),
-        // and readable by the owner alone when made.
-        const int fd = ::open(QFile::encodeName(LogPath()).constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // readable by the owner alone when made, and a regular file only: a FIFO in its place must
+        // not block the start (O_NONBLOCK), nor a device take the trace.
+        int fd = ::open(QFile::encodeName(LogPath()).constData(),
+                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat st{};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0
+                        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
+            ::close(fd);
+            fd = -1;
+        }
         auto log = std::make_unique<QFile>(LogPath());
         if (fd >= 0 && log->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             m_log = std::move(log);

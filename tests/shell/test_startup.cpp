@@ -144,6 +144,22 @@ TEST_F(Startup, ALogThatIsASymbolicLinkIsNotFollowed)
     app.ExitInstance();
 }
 
+// Something other than a regular file in the log's place (a FIFO nobody reads, a folder) is not
+// the log: the console starts without one instead of hanging or failing.
+TEST_F(Startup, ALogThatIsNoRegularFileIsLeftAlone)
+{
+    const QByteArray fifo = QFile::encodeName(dir.file("TOVAPP.Log"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=1\n");
+    CTVMApp app(ConsoleTemplates(), dir.path());
+    ASSERT_TRUE(app.InitInstance("-ip"));
+    EXPECT_FALSE(app.HasLogFile());
+    struct stat st{};
+    ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    app.ExitInstance();
+}
+
 TEST_F(Startup, CommandLineWithoutBothSwitchesOpensNothingAndShowsNoSplash)
 {
     CTVMApp app(ConsoleTemplates(), dir.path());
