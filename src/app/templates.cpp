@@ -3,7 +3,7 @@
 #include "cmconfig/cabcfgdoc.h"
 #include "headend/configforms.h"
 #include "headend/monitor.h"
-#include "headend/routelistview.h"
+#include "headend/cfgviews.h"
 #include "headend/rpingview.h"
 #include "modems/cmconfigframe.h"
 #include "modems/cmdoc.h"
@@ -94,6 +94,8 @@ void registerViewRouters()
 QList<DocTemplate> ConsoleTemplates()
 {
     registerViewRouters();
+    // The configuration window opens its nodes' views by class.
+    RegisterConfigViews();
     return {
         makeTemplate<CTVMDoc, CTVMFrame, CMonitor>("Monitor", "CTVMDoc", "CTVMFrame", "CMonitor"),
         makeTemplate<CConfigDoc, CSysLogFrame, CRowListView>("Syslog", "CConfigDoc", "CSysLogFrame", "CRowListView"),

@@ -5,6 +5,7 @@
 #include "shell/configmenuview.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
+#include "snmpui/listview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,9 +27,56 @@ QMap<QString, CTVMConfigFrame::ViewMaker> &viewMakers()
     return makers;
 }
 
+// The table views' operations by command, as the frame routes its toolbar to them.
+bool runTableCommand(CTabListViewEx *view, int id)
+{
+    switch (id) {
+    case 1068: view->OnGet(); break;
+    case 102: view->OnSet(); break;
+    case 1063: view->OnNew(); break;
+    case 1219: view->OnEdit(); break;
+    case 1064: view->OnDelete(); break;
+    case 457: view->OnExit(); break;
+    case 1066: view->OnHelp(); break;
+    case 40140: view->OnGraph(); break;
+    default: return false;
+    }
+    return true;
+}
+
+int tableCommandEnabled(const CTabListViewEx *view, int id)
+{
+    switch (id) {
+    case 1068: return view->OnUpdateGet();
+    case 102: return view->OnUpdateSet();
+    case 1063: return view->OnUpdateNew();
+    case 1219: return view->OnUpdateEdit();
+    case 1064: return view->OnUpdateDelete();
+    case 457: return view->OnUpdateExit();
+    case 1066: return view->OnUpdateHelp();
+    case 40140: return view->OnUpdateGraph();
+    default: return 0;
+    }
+}
+
 QList<CTVMConfigFrame::ViewRouter> &viewRouters()
 {
-    static QList<CTVMConfigFrame::ViewRouter> routers;
+    static QList<CTVMConfigFrame::ViewRouter> routers = {{
+        [](QWidget *view, int id) {
+            auto *table = dynamic_cast<CTabListViewEx *>(view);
+            if (table)
+                runTableCommand(table, id);
+            return table != nullptr;
+        },
+        [](QWidget *view, int id) {
+            auto *table = dynamic_cast<const CTabListViewEx *>(view);
+            return table ? tableCommandEnabled(table, id) : -1;
+        },
+        [](QWidget *view) {
+            auto *table = dynamic_cast<CTabListViewEx *>(view);
+            return table ? int(table->AskToSet()) : -1;
+        },
+    }};
     return routers;
 }
 
@@ -179,6 +227,12 @@ bool CTVMConfigFrame::OnCreateClient(const CCreateContext &context)
     layout->addWidget(m_statusBar);
 
     setWidget(client);
+    if (CTVMDoc *doc = qobject_cast<CTVMDoc *>(context.document.data()))
+        connect(doc, &CTVMDoc::targetChanged, this, [this](const QString &address, const QString &community) {
+            for (QWidget *w : findChildren<QWidget *>())
+                if (auto *view = dynamic_cast<CTabListViewEx *>(w))
+                    view->SetTarget(address, community);
+        });
     UpdateCommands();
     return true;
 }

@@ -37,7 +37,7 @@ public:
         if (!index.isValid())
             return {};
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return m_view->Engine().GetCell(index.row(), index.column());
+            return m_view->DisplayCellText(index.row(), index.column());
         if (role == Qt::TextAlignmentRole) {
             const auto &columns = m_view->Engine().Definition().m_columns;
             if (index.column() < columns.size()) {
@@ -678,7 +678,7 @@ void CTabListViewEx::mouseMoveEvent(QMouseEvent *e)
         int column = 0;
         const int row = CellFromPoint(p, &cell, &column);
         if (row >= 0)
-            m_wndListTip.Show(cell, GetCellText(row, column), column == 0 ? 2 : 6);
+            m_wndListTip.Show(cell, DisplayCellText(row, column), column == 0 ? 2 : 6);
     }
     CBaseTabListViewEx::mouseMoveEvent(e);
 }

@@ -144,6 +144,8 @@ public:
 
     // ---- Drawing helpers --------------------------------------------------------------------
     QString GetCellText(int row, int column) const { return m_engine.GetCell(row, column); }
+    // The text a cell shows (a view may hide what a cell holds, a password say).
+    virtual QString DisplayCellText(int row, int column) const { return GetCellText(row, column); }
     // Row under the point (viewport coordinates) or -1; the cell's rectangle and column.
     int CellFromPoint(const QPoint &point, QRect *cell, int *column) const;
     // The text, or a copy cut from its end with "..." appended, that fits width less margin.

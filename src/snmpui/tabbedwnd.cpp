@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
+#include "snmpui/listview.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -52,6 +53,9 @@ void CKORVELSEC3DTabWnd::AddTab(QWidget *window, const QString &label)
     if (window->parentWidget() != this)
         window->setParent(this);
     window->setProperty(kTabLabelProperty, label);
+    // A table view names its settings section by its tab's label.
+    if (auto *table = dynamic_cast<CTabListViewEx *>(window))
+        table->SetTabLabel(label);
     window->hide();
     m_tabs.append({window, label});
     m_quiet = true;
@@ -126,10 +130,16 @@ QString CKORVELSEC3DTabWnd::LabelOf(const QWidget *window)
     return window ? window->property(kTabLabelProperty).toString() : QString();
 }
 
-LRESULT CKORVELSEC3DTabWnd::windowProc(UINT msg, WPARAM wParam, LPARAM)
+LRESULT CKORVELSEC3DTabWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_TOOLKIT_TAB_ACTIVATED)
         return OnTabSelected(int(wParam));
+    if (msg == WM_SET_STATUS_TEXT) {
+        // A view's status line belongs to the frame that holds the tab window.
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (dynamic_cast<MessageTarget *>(w))
+                return sendMessage(w, msg, wParam, lParam);
+    }
     return 0;
 }
 

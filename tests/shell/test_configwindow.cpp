@@ -260,6 +260,7 @@ TEST_F(ConfigWindow, ExpandingAFolderShowsTheOpenPicture)
 
 TEST_F(ConfigWindow, NodesReplaceTheTab)
 {
+    CTVMConfigFrame::SetViewMaker("CNTPView", {});
     CTVMConfigFrame *frame = openConfiguration("10.1.1.5", "private");
     ASSERT_NE(frame, nullptr);
     CKORVELSEC3DTabWnd *tabs = frame->GetTabbedWnd()->GetTabWnd();
@@ -273,7 +274,7 @@ TEST_F(ConfigWindow, NodesReplaceTheTab)
     } cases[] = {
         {"Filters", "Files"},       {"Attributes", "Privacy Attributes"}, {"Hosts", nullptr},
         {"no such node", nullptr},  {"IP Configuration", nullptr},        {"filters", nullptr},
-        {"Telco Attributes", "Attributes"}, {"Users", nullptr}, // its view has no maker here
+        {"Telco Attributes", "Attributes"}, {"NTP", nullptr}, // its view has no maker here
     };
     QString expected = "IP Routes";
     for (const Case &c : cases) {

@@ -2,7 +2,7 @@
 #include "cmconfig/cabcfgdoc.h"
 #include "comm/pelmsnmp.h"
 #include "headend/monitor.h"
-#include "headend/routelistview.h"
+#include "headend/cfgviews.h"
 #include "headend/rpingview.h"
 #include "modems/cmconfigframe.h"
 #include "modems/cmdoc.h"

@@ -1,0 +1,452 @@
+#include "headend/cfgviews.h"
+
+#include "headend/cfgdialogs.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/strings.h"
+#include "shell/mainfrm.h"
+#include "shell/tvmapp.h"
+#include "shell/tvmconfigfrm.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int kDuplicateRow = 21;
+
+CInterfaceListView::ListMaker listMaker;
+CInterfaceListView::ListReader listReader;
+
+// The cell of a row (from 0), and the row split at its first TAB.
+QString cellOf(const QString &row, int index)
+{
+    return row.section(QLatin1Char('\t'), index, index);
+}
+
+struct Split
+{
+    QString first;
+    QString rest;
+};
+
+Split splitFirst(const QString &row)
+{
+    const qsizetype tab = row.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? Split{row, QString()} : Split{row.left(tab), row.mid(tab + 1)};
+}
+
+// The leading decimal number of a text: an optional sign, then digits; none gives 0.
+long leadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negative = text[i++] == QLatin1Char('-');
+    long value = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') && value < 100000000; ++i)
+        value = value * 10 + (text[i].unicode() - '0');
+    return negative ? -value : value;
+}
+
+} // namespace
+
+const QList<CConfigViewInfo> &ConfigViewInfos()
+{
+    // class, label, id, dialog, create, edit, delete, set
+    static const QList<CConfigViewInfo> infos = {
+        {"CLogHostView", "Log Hosts", 100, 321, true, false, true, true},
+        {"CSnmpHostView", "SNMP Hosts", 100, 330, true, false, true, true, "", {0}},
+        {"CSnmpTrapHostView", "SNMP Trap Hosts", 100, 331, true, false, true, true, "", {0}},
+        {"CTftpHostView", "TFTP Clients", 100, 376, true, false, true, true},
+        // Create and Edit of filter files come with the filter-file dialog and the TFTP transfer.
+        {"CFilterListView", "Files", 100, 0, false, false, true, true},
+        {"CPrivacyAttributesView", "Privacy Attributes", 100, 10025, false, true, false, true},
+        {"CAuthoTableView", "Authorization Table", 100, 10028, false, true, false, true},
+        {"CTEKTableView", "TEK Table", 100, 10047, false, true, false, true},
+        {"CRouteListView", "IP Routes", 100, 292, true, true, true, true},
+        {"CArpListView", "ARP Table", 100, 458, true, true, true, true},
+        {"CDownChannelCfgView", "Downstream Channel Details", 1001, 442, false, true, false, true},
+        {"CMACInterfaceCfgView", "MAC Details", 1002, 441, false, true, false, true},
+        {"CCUPChannelCfgView", "Upstream Channel Details", 100, 533, false, true, false, true},
+        {"CUPCVendorExtView", "Upstream Channel Korvel Ext. Details", 100, 10039, false, true, false, true},
+        {"CUFCCfgView", "Upstream Frequency List", 100, 10057, false, true, false, true},
+        {"CModulationProfView", "Modulation Profile Details", 100, 539, false, true, false, true},
+        {"CBurstProfCfgView", "Burst Profile Details", 100, 10034, false, true, false, true},
+        {"CSignalQualityView", "Signal Quality", 100, 0, false, false, false, true},
+        {"CChassisTableView", "Chassis Connection Info.", 100, 10060, false, true, false, true},
+        {"CSPDTableView", "Service Providers", 100, 449, true, true, true, true, "", {7}},
+        {"CCOSTableView", "Class of Service List", 100, 10154, true, true, true, true, "\tcreateAndGo\t0\t0\tno"},
+        {"CUserDetailsView", "Users", 100, 0, false, false, false, false},
+        {"CUDPListenersView", "UDP Listeners", 100, 0, false, false, false, false},
+        {"CTCPConnectionsView", "TCP Connections", 100, 0, false, false, false, false},
+        {"CSessionsView", "Sessions", 100, 0, false, false, false, false},
+    };
+    return infos;
+}
+
+const CConfigViewInfo *FindConfigViewInfo(const QString &viewClass)
+{
+    for (const CConfigViewInfo &info : ConfigViewInfos())
+        if (viewClass == QLatin1String(info.viewClass))
+            return &info;
+    return nullptr;
+}
+
+namespace {
+const CConfigViewInfo &infoOf(const char *viewClass)
+{
+    const CConfigViewInfo *info = FindConfigViewInfo(QString::fromLatin1(viewClass));
+    Q_ASSERT(info);
+    return *info;
+}
+
+std::unique_ptr<CSnmpDialog> makeDialog(int templateId, QWidget *view)
+{
+    RegisterConfigDialogTemplates();
+    switch (templateId) {
+    case 0: return nullptr;
+    case 449: return std::make_unique<CServiceProviderDlg>();
+    case 458: return std::make_unique<CArpEditDlg>();
+    case 10154: return std::make_unique<CCosEditDlg>(view); // its view is its parent
+    default: return std::make_unique<CSnmpDialog>(templateId);
+    }
+}
+} // namespace
+
+// ---- CConfigTableView ---------------------------------------------------------------------------
+
+CConfigTableView::CConfigTableView(QWidget *parent, const CConfigViewInfo &info)
+    : CTabListViewEx(parent, info.id), m_info(info)
+{
+    SetTabLabel(QString::fromLatin1(info.label));
+    m_dialog = makeDialog(info.dialog, this);
+}
+
+CConfigTableView::~CConfigTableView() = default;
+
+void CConfigTableView::LoadDefinition(QString &definition)
+{
+    CTabListViewEx::LoadDefinition(definition);
+    // Rows are deleted by ticking them: check boxes exactly where Delete is offered.
+    ShowCheckBoxes(m_info.del);
+}
+
+int CConfigTableView::RunDialog(QString &row, int mode)
+{
+    if (!m_dialog)
+        return IDCANCEL;
+    return m_dialog->DoModalEdit(&row, mode, this);
+}
+
+void CConfigTableView::StandardNew(const QString &initialRow)
+{
+    QString row = initialRow;
+    for (;;) {
+        if (RunDialog(row, SNMP_MODE_NEW) != IDOK)
+            return;
+        if (!row.isEmpty())
+            break;
+    }
+    if (AddRow(row) == -1)
+        messageBox(this, loadString(kDuplicateRow), QString(), MB_OK | MB_ICONSTOP);
+}
+
+void CConfigTableView::StandardEdit(const std::function<QString(const QString &)> &toDialog,
+                                    const std::function<QString(const QString &)> &fromDialog)
+{
+    const int selected = GetSelectedRow();
+    if (selected < 0)
+        return;
+    const QString listed = GetRowText(selected);
+    QString row = toDialog ? toDialog(listed) : listed;
+    const QString copy = row;
+    if (RunDialog(row, SNMP_MODE_EDIT) != IDOK || row == copy)
+        return;
+    // What the dialog showed differently (a name for an index, an empty field for "-1") and the
+    // operator left alone is no change.
+    const QString result = fromDialog ? fromDialog(row) : row;
+    if (result != listed)
+        AddOrUpdateRow(result);
+}
+
+void CConfigTableView::OnNew()
+{
+    if (OnUpdateNew())
+        StandardNew(QString::fromLatin1(m_info.initialRow));
+}
+
+void CConfigTableView::OnEdit()
+{
+    if (OnUpdateEdit())
+        StandardEdit();
+}
+
+int CConfigTableView::OnDelete()
+{
+    return OnUpdateDelete() ? CTabListViewEx::OnDelete() : -1;
+}
+
+void CConfigTableView::OnSet()
+{
+    if (OnUpdateSet())
+        CTabListViewEx::OnSet();
+}
+
+QString CConfigTableView::DisplayCellText(int row, int column) const
+{
+    const QString text = CTabListViewEx::DisplayCellText(row, column);
+    // Communities and passwords are not shown; the row keeps them for its edits and sets.
+    return m_info.maskedColumns.contains(column) ? QString(text.size(), QLatin1Char('*')) : text;
+}
+
+void CConfigTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    CTabListViewEx::mouseDoubleClickEvent(event);
+    if (m_info.edit)
+        OnEdit();
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------
+
+QString FindInterfaceIndex(const QStringList &rows, const QList<int> &types)
+{
+    // Every row counts, the first one too: the list has no header row.
+    for (const QString &row : rows) {
+        if (row.isEmpty())
+            continue;
+        const Split s = splitFirst(row);
+        if (types.contains(int(leadingNumber(s.rest))))
+            return s.first;
+    }
+    return QString();
+}
+
+QString ArpRowToDialog(const QString &row, const QString &ethernetIndex, const QString &cableIndex)
+{
+    const Split s = splitFirst(row);
+    if (!ethernetIndex.isEmpty() && s.first == ethernetIndex)
+        return QStringLiteral("eth:1\t") + s.rest;
+    if (!cableIndex.isEmpty() && s.first == cableIndex)
+        return QStringLiteral("qam:1\t") + s.rest;
+    return row;
+}
+
+QString ArpRowFromDialog(const QString &row, const QString &ethernetIndex, const QString &cableIndex)
+{
+    const Split s = splitFirst(row);
+    if (s.first == QLatin1String("eth:1"))
+        return ethernetIndex + QLatin1Char('\t') + s.rest;
+    if (s.first == QLatin1String("qam:1"))
+        return cableIndex + QLatin1Char('\t') + s.rest;
+    return row;
+}
+
+bool IsDeletedProviderRow(const QString &row)
+{
+    return row.count(QLatin1Char('\t')) >= 12 && cellOf(row, 12) == QLatin1String("deleted");
+}
+
+QString ClearHopCountMinusOne(const QString &row)
+{
+    qsizetype at = -1;
+    for (int i = 0; i < 14; ++i) {
+        at = row.indexOf(QLatin1Char('\t'), at + 1);
+        if (at < 0)
+            return row;
+    }
+    return row.mid(at + 1) == QLatin1String("-1") ? row.left(at + 1) : row;
+}
+
+QString RestoreMinusOneCells(const QString &original, const QString &edited)
+{
+    QStringList cells = edited.split(QLatin1Char('\t'));
+    const QStringList before = original.split(QLatin1Char('\t'));
+    for (int i : {5, 14})
+        if (i < cells.size() && i < before.size() && cells[i].isEmpty() && before[i] == QLatin1String("-1"))
+            cells[i] = QStringLiteral("-1");
+    return cells.join(QLatin1Char('\t'));
+}
+
+// ---- Interface list views -----------------------------------------------------------------------
+
+void CInterfaceListView::SetInterfaceListAdapter(ListMaker maker, ListReader reader)
+{
+    listMaker = std::move(maker);
+    listReader = std::move(reader);
+}
+
+CInterfaceListView::~CInterfaceListView()
+{
+    // The list is a child of the tab window: it goes with its view.
+    delete m_interfaceList.data();
+}
+
+bool CInterfaceListView::Connect()
+{
+    if (!GetSocket() && !m_interfaceList && listMaker && parentWidget()) {
+        // Made before the session, as the view's following sibling, so the session binds it too.
+        m_interfaceList = listMaker(parentWidget(), 1298);
+        if (m_interfaceList) {
+            setControlId(m_interfaceList, 1298);
+            m_interfaceList->setGeometry(0, 0, 10, 10);
+            m_interfaceList->hide();
+        }
+    }
+    return CTabListViewEx::Connect();
+}
+
+QStringList CInterfaceListView::InterfaceRows() const
+{
+    return m_interfaceList && listReader ? listReader(m_interfaceList.data()) : QStringList();
+}
+
+CArpListView::CArpListView(QWidget *parent) : CInterfaceListView(parent, infoOf("CArpListView")) {}
+
+void CArpListView::OnNew()
+{
+    if (!OnUpdateNew())
+        return;
+    QString row;
+    for (;;) {
+        if (RunDialog(row, SNMP_MODE_NEW) != IDOK)
+            return;
+        if (!row.isEmpty())
+            break;
+    }
+    if (AddRow(ArpRowFromDialog(row, FindEthernetIfIndex(), FindCableIfIndex())) == -1)
+        messageBox(this, loadString(kDuplicateRow), QString(), MB_OK | MB_ICONSTOP);
+}
+
+void CArpListView::OnEdit()
+{
+    if (!OnUpdateEdit())
+        return;
+    const QString eth = FindEthernetIfIndex();
+    const QString cable = FindCableIfIndex();
+    StandardEdit([&](const QString &row) { return ArpRowToDialog(row, eth, cable); },
+                 [&](const QString &row) { return ArpRowFromDialog(row, eth, cable); });
+}
+
+CRouteListView::CRouteListView(QWidget *parent) : CInterfaceListView(parent, infoOf("CRouteListView")) {}
+
+void CRouteListView::OnNew()
+{
+    if (!OnUpdateNew())
+        return;
+    // The hidden fifth control receives the Ethernet interface's index.
+    QString row = QStringLiteral("\t\t\t\t") + FindEthernetIfIndex();
+    for (;;) {
+        if (RunDialog(row, SNMP_MODE_EDIT) != IDOK)
+            return;
+        if (AddRow(row) != -1)
+            return;
+        messageBox(this, loadString(kDuplicateRow), QString(), MB_OK | MB_ICONSTOP);
+    }
+}
+
+void CRouteListView::OnEdit()
+{
+    if (!OnUpdateEdit())
+        return;
+    // A row without its interface cell gets the Ethernet interface's.
+    StandardEdit({}, [this](const QString &row) {
+        return row.count(QLatin1Char('\t')) >= 4 ? row : row + QLatin1Char('\t') + FindEthernetIfIndex();
+    });
+}
+
+CSPDTableView::CSPDTableView(QWidget *parent) : CConfigTableView(parent, infoOf("CSPDTableView")) {}
+
+bool CSPDTableView::OnSnmpValue(int controlId, QString &value)
+{
+    if (controlId == Info().id && IsDeletedProviderRow(value))
+        return false;
+    return CConfigTableView::OnSnmpValue(controlId, value);
+}
+
+void CSPDTableView::OnEdit()
+{
+    if (!OnUpdateEdit())
+        return;
+    const int selected = GetSelectedRow();
+    const QString original = selected < 0 ? QString() : GetRowText(selected);
+    StandardEdit([](const QString &row) { return ClearHopCountMinusOne(row); },
+                 [original](const QString &row) { return RestoreMinusOneCells(original, row); });
+}
+
+CUPCVendorExtView::CUPCVendorExtView(QWidget *parent) : CConfigTableView(parent, infoOf("CUPCVendorExtView")) {}
+
+void CUPCVendorExtView::OnGraph()
+{
+    const int selected = GetSelectedRow();
+    if (selected < 0)
+        return;
+    CTVMApp *app = CTVMApp::instance();
+    if (!app)
+        return;
+    app->SetUpstreamIndex(int(leadingNumber(cellOf(GetRowText(selected), 0))));
+    app->OpenDeviceWindow(61218, 0);
+}
+
+CSignalQualityView::CSignalQualityView(QWidget *parent) : CConfigTableView(parent, infoOf("CSignalQualityView")) {}
+
+#define HEADEND_CONFIG_VIEW(Class)                                                                                     \
+    Class::Class(QWidget *parent) : CConfigTableView(parent, infoOf(#Class)) {}
+HEADEND_CONFIG_VIEW(CLogHostView)
+HEADEND_CONFIG_VIEW(CSnmpHostView)
+HEADEND_CONFIG_VIEW(CSnmpTrapHostView)
+HEADEND_CONFIG_VIEW(CTftpHostView)
+HEADEND_CONFIG_VIEW(CFilterListView)
+HEADEND_CONFIG_VIEW(CPrivacyAttributesView)
+HEADEND_CONFIG_VIEW(CAuthoTableView)
+HEADEND_CONFIG_VIEW(CTEKTableView)
+HEADEND_CONFIG_VIEW(CDownChannelCfgView)
+HEADEND_CONFIG_VIEW(CMACInterfaceCfgView)
+HEADEND_CONFIG_VIEW(CCUPChannelCfgView)
+HEADEND_CONFIG_VIEW(CUFCCfgView)
+HEADEND_CONFIG_VIEW(CModulationProfView)
+HEADEND_CONFIG_VIEW(CBurstProfCfgView)
+HEADEND_CONFIG_VIEW(CChassisTableView)
+HEADEND_CONFIG_VIEW(CCOSTableView)
+HEADEND_CONFIG_VIEW(CUserDetailsView)
+HEADEND_CONFIG_VIEW(CUDPListenersView)
+HEADEND_CONFIG_VIEW(CTCPConnectionsView)
+HEADEND_CONFIG_VIEW(CSessionsView)
+#undef HEADEND_CONFIG_VIEW
+
+namespace {
+template <class View>
+void registerView(const char *viewClass)
+{
+    CTVMConfigFrame::SetViewMaker(QString::fromLatin1(viewClass), [](QWidget *parent) { return new View(parent); });
+}
+} // namespace
+
+void RegisterConfigViews()
+{
+    RegisterConfigDialogTemplates();
+    registerView<CLogHostView>("CLogHostView");
+    registerView<CSnmpHostView>("CSnmpHostView");
+    registerView<CSnmpTrapHostView>("CSnmpTrapHostView");
+    registerView<CTftpHostView>("CTftpHostView");
+    registerView<CFilterListView>("CFilterListView");
+    registerView<CPrivacyAttributesView>("CPrivacyAttributesView");
+    registerView<CAuthoTableView>("CAuthoTableView");
+    registerView<CTEKTableView>("CTEKTableView");
+    registerView<CRouteListView>("CRouteListView");
+    registerView<CArpListView>("CArpListView");
+    registerView<CDownChannelCfgView>("CDownChannelCfgView");
+    registerView<CMACInterfaceCfgView>("CMACInterfaceCfgView");
+    registerView<CCUPChannelCfgView>("CCUPChannelCfgView");
+    registerView<CUPCVendorExtView>("CUPCVendorExtView");
+    registerView<CUFCCfgView>("CUFCCfgView");
+    registerView<CModulationProfView>("CModulationProfView");
+    registerView<CBurstProfCfgView>("CBurstProfCfgView");
+    registerView<CSignalQualityView>("CSignalQualityView");
+    registerView<CChassisTableView>("CChassisTableView");
+    registerView<CSPDTableView>("CSPDTableView");
+    registerView<CCOSTableView>("CCOSTableView");
+    registerView<CUserDetailsView>("CUserDetailsView");
+    registerView<CUDPListenersView>("CUDPListenersView");
+    registerView<CTCPConnectionsView>("CTCPConnectionsView");
+    registerView<CSessionsView>("CSessionsView");
+}

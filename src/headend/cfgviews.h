@@ -1,0 +1,176 @@
+// The configuration table views of the CTV configuration window: thin table views over one
+// descriptor table (which row commands each offers, its row-edit dialog, check boxes), plus the few
+// that do more: the route and ARP views with their interface list, the service providers, the
+// classes of service and the vendor-extension upstreams.
+#pragma once
+
+#include "snmpui/listview.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class CSnmpDialog;
+
+struct CConfigViewInfo
+{
+    const char *viewClass;
+    const char *label; // tab label and settings section
+    int id;            // control id, the definition's key
+    int dialog;        // row-edit template, 0 for none
+    bool create, edit, del, set;
+    const char *initialRow = ""; // the row a Create starts from
+    QList<int> maskedColumns = {}; // shown as asterisks in the list
+};
+
+// The descriptors, in the order of the configuration window's node table.
+const QList<CConfigViewInfo> &ConfigViewInfos();
+const CConfigViewInfo *FindConfigViewInfo(const QString &viewClass);
+
+class CConfigTableView : public CTabListViewEx
+{
+public:
+    CConfigTableView(QWidget *parent, const CConfigViewInfo &info);
+    ~CConfigTableView() override;
+
+    const CConfigViewInfo &Info() const { return m_info; }
+    CSnmpDialog *GetEditDialog() const { return m_dialog.get(); }
+
+    void LoadDefinition(QString &definition) override;
+    void OnNew() override;
+    void OnEdit() override;
+    int OnDelete() override;
+    void OnSet() override;
+    bool OnUpdateNew() const override { return m_info.create && CTabListViewEx::OnUpdateNew(); }
+    bool OnUpdateEdit() const override { return m_info.edit && CTabListViewEx::OnUpdateEdit(); }
+    bool OnUpdateDelete() const override { return m_info.del && CTabListViewEx::OnUpdateDelete(); }
+    bool OnUpdateSet() const override { return m_info.set && CTabListViewEx::OnUpdateSet(); }
+    QString DisplayCellText(int row, int column) const override;
+
+    // Runs the row-edit dialog; IDOK or IDCANCEL (IDCANCEL without a dialog).
+    int RunDialog(QString &row, int mode);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // The standard create loop: the dialog again on an empty row, "Duplicate row" when refused.
+    void StandardNew(const QString &initialRow);
+    // The standard edit: the selected row through the dialog, kept when it changed.
+    void StandardEdit(const std::function<QString(const QString &)> &toDialog = {},
+                      const std::function<QString(const QString &)> &fromDialog = {});
+
+    std::unique_ptr<CSnmpDialog> m_dialog;
+
+private:
+    const CConfigViewInfo &m_info;
+};
+
+// The lookups of the route and ARP views over their interface list (rows: interface index, TAB,
+// interface type as a decimal number). The index of the first row whose type is one of types;
+// empty when none.
+QString FindInterfaceIndex(const QStringList &rows, const QList<int> &types);
+// ARP rows between the list (interface index first) and the dialog (interface name first).
+QString ArpRowToDialog(const QString &row, const QString &ethernetIndex, const QString &cableIndex);
+QString ArpRowFromDialog(const QString &row, const QString &ethernetIndex, const QString &cableIndex);
+// A service-provider row whose 13th cell is exactly "deleted".
+bool IsDeletedProviderRow(const QString &row);
+// The row with its 15th cell (and what follows) emptied when that is exactly "-1".
+QString ClearHopCountMinusOne(const QString &row);
+// The dialog shows "-1" of the connection threshold (6th cell) and hop count (15th) as empty
+// fields, which an integer edit cannot hold: left empty, they keep their "-1".
+QString RestoreMinusOneCells(const QString &original, const QString &edited);
+
+// Views with an interface list (hidden list 1298, walked with the table).
+class CInterfaceListView : public CConfigTableView
+{
+public:
+    using CConfigTableView::CConfigTableView;
+    ~CInterfaceListView() override;
+    bool Connect() override;
+    QStringList InterfaceRows() const;
+    QString FindEthernetIfIndex() const { return FindInterfaceIndex(InterfaceRows(), {6}); }
+
+    // How the hidden interface list is made and read; the list-box adapter sets it.
+    using ListMaker = std::function<QWidget *(QWidget *parent, int id)>;
+    using ListReader = std::function<QStringList(const QWidget *list)>;
+    static void SetInterfaceListAdapter(ListMaker maker, ListReader reader);
+
+protected:
+    QPointer<QWidget> m_interfaceList;
+};
+
+class CArpListView : public CInterfaceListView
+{
+public:
+    explicit CArpListView(QWidget *parent = nullptr);
+    QString FindCableIfIndex() const { return FindInterfaceIndex(InterfaceRows(), {89, 128}); }
+    void OnNew() override;
+    void OnEdit() override;
+};
+
+class CRouteListView : public CInterfaceListView
+{
+public:
+    explicit CRouteListView(QWidget *parent = nullptr);
+    QString FindCableIfIndex() const { return FindInterfaceIndex(InterfaceRows(), {89}); }
+    void OnNew() override;
+    void OnEdit() override;
+};
+
+class CSPDTableView : public CConfigTableView
+{
+public:
+    explicit CSPDTableView(QWidget *parent = nullptr);
+    bool OnSnmpValue(int controlId, QString &value) override;
+    void OnEdit() override;
+};
+
+class CUPCVendorExtView : public CConfigTableView
+{
+public:
+    explicit CUPCVendorExtView(QWidget *parent = nullptr);
+    void OnGraph() override;
+};
+
+class CSignalQualityView : public CConfigTableView
+{
+public:
+    explicit CSignalQualityView(QWidget *parent = nullptr);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *) override {}
+};
+
+// The plain views: everything they do is in their descriptor.
+#define HEADEND_CONFIG_VIEW(Class)                                                                                     \
+    class Class : public CConfigTableView                                                                              \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        explicit Class(QWidget *parent = nullptr);                                                                     \
+    };
+HEADEND_CONFIG_VIEW(CLogHostView)
+HEADEND_CONFIG_VIEW(CSnmpHostView)
+HEADEND_CONFIG_VIEW(CSnmpTrapHostView)
+HEADEND_CONFIG_VIEW(CTftpHostView)
+HEADEND_CONFIG_VIEW(CFilterListView)
+HEADEND_CONFIG_VIEW(CPrivacyAttributesView)
+HEADEND_CONFIG_VIEW(CAuthoTableView)
+HEADEND_CONFIG_VIEW(CTEKTableView)
+HEADEND_CONFIG_VIEW(CDownChannelCfgView)
+HEADEND_CONFIG_VIEW(CMACInterfaceCfgView)
+HEADEND_CONFIG_VIEW(CCUPChannelCfgView)
+HEADEND_CONFIG_VIEW(CUFCCfgView)
+HEADEND_CONFIG_VIEW(CModulationProfView)
+HEADEND_CONFIG_VIEW(CBurstProfCfgView)
+HEADEND_CONFIG_VIEW(CChassisTableView)
+HEADEND_CONFIG_VIEW(CCOSTableView)
+HEADEND_CONFIG_VIEW(CUserDetailsView)
+HEADEND_CONFIG_VIEW(CUDPListenersView)
+HEADEND_CONFIG_VIEW(CTCPConnectionsView)
+HEADEND_CONFIG_VIEW(CSessionsView)
+#undef HEADEND_CONFIG_VIEW
+
+// Registers the row-edit templates and every view's maker with the configuration window.
+void RegisterConfigViews();

@@ -1,0 +1,468 @@
+// The configuration window's table views against the simulated CTV: walks, row creation, edits,
+// deletions and sets, faults, and the window's device.
+#include "app/templates.h"
+#include "headend/cfgdialogs.h"
+#include "headend/cfgviews.h"
+#include "peers/peers.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "shell/mainfrm.h"
+#include "shell/tvmapp.h"
+#include "shell/tvmconfigfrm.h"
+#include "support/tempdir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// What the operator does in the next modal dialog: the function runs on it, then OK is pressed
+// (unless the function returned false: Cancel).
+void answerNextDialog(std::function<bool(QDialog *)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const bool ok = action(dialog);
+        if (auto *button = qobject_cast<QPushButton *>(childById(dialog, ok ? 1 : 2)))
+            button->click();
+        if (dialog->isVisible())
+            dialog->reject(); // refused OK (a message box answered it): end the run
+    });
+}
+
+QString textOf(QDialog *dialog, int id)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(childById(dialog, id)))
+        return edit->text();
+    if (auto *combo = qobject_cast<QComboBox *>(childById(dialog, id)))
+        return combo->currentText();
+    return QString();
+}
+
+void setText(QDialog *dialog, int id, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(childById(dialog, id))) {
+        edit->setText(text);
+        edit->setModified(true);
+    }
+}
+
+class CfgViews : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearRecordedMessageBoxes();
+        setMessageBoxResponder([this](const MessageBoxCall &) { return answer; });
+        // The console's own installation data beside a private copy of the program.
+        for (const char *name : {"TOVAPP.INI", "OID.INI"}) {
+            QFile f(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            dir.write(QLatin1String(name), f.readAll());
+        }
+        app = std::make_unique<CTVMApp>(ConsoleTemplates(), dir.path());
+        ASSERT_TRUE(app->InitInstance(QString()));
+    }
+    void TearDown() override
+    {
+        if (app) {
+            app->ExitInstance();
+            app.reset();
+        }
+        setMessageBoxResponder({});
+    }
+
+    CTVMConfigFrame *open(const SimPeer &sim)
+    {
+        app->SetCurrentDevice(sim.target(), sim.writeCommunity());
+        auto *frame = qobject_cast<CTVMConfigFrame *>(app->OpenDeviceWindow(40158));
+        if (frame)
+            waitIdle(frame);
+        return frame;
+    }
+    static CConfigTableView *view(CTVMConfigFrame *frame)
+    {
+        return dynamic_cast<CConfigTableView *>(frame->GetActiveTabView());
+    }
+    static bool waitIdle(CTVMConfigFrame *frame)
+    {
+        return QTest::qWaitFor(
+            [frame] {
+                auto *v = view(frame);
+                return v && v->GetSocket() && !v->GetSocket()->IsBusy() &&
+                       !frame->GetStatusText().startsWith("Getting");
+            },
+            30000);
+    }
+    static void choose(CTVMConfigFrame *frame, const QString &node)
+    {
+        QString text = node;
+        sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&text));
+        waitIdle(frame);
+    }
+    static void select(CConfigTableView *v, int row)
+    {
+        const QModelIndex index = v->model()->index(row, 0);
+        v->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    static QStringList rows(CConfigTableView *v)
+    {
+        QStringList out;
+        for (int i = 0; i < v->GetRowCount(); ++i)
+            out << v->GetRowText(i);
+        return out;
+    }
+    static QString snmp(const SimPeer &sim, const QString &tool, const QStringList &args)
+    {
+        return runTool(tool, QStringList{"-v1", "-c", sim.writeCommunity(), "-On", "-Oq", sim.target()} + args).text();
+    }
+
+    TempDir dir;
+    std::unique_ptr<CTVMApp> app;
+    int answer = IDYES;
+};
+
+TEST_F(CfgViews, TheFirstTabWalksTheRoutesAsSnmpwalkShowsThem)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle(), " CTV Configuration - " + sim.target() + " Three way Cable Tovrinhubline");
+    CConfigTableView *routes = view(frame);
+    ASSERT_NE(routes, nullptr);
+    EXPECT_EQ(CKORVELSEC3DTabWnd::LabelOf(routes), "IP Routes");
+    EXPECT_TRUE(frame->GetStatusText().startsWith("Last updated at ")) << frame->GetStatusText().toStdString();
+    const QString walk = snmp(sim, "snmpwalk", {"1.3.6.1.2.1.4.21.1.7"});
+    EXPECT_EQ(rows(routes), QStringList({"0.0.0.0\t1\t10.0.0.1\t0.0.0.0\t1", "10.0.0.0\t0\t10.0.0.2\t255.255.255.0\t1",
+                                         "10.1.0.0\t0\t10.1.0.1\t255.255.0.0\t2"}))
+        << walk.toStdString();
+    EXPECT_TRUE(walk.contains("10.0.0.2"));
+}
+
+TEST_F(CfgViews, SnmpHostsAreCreatedAndDeleted)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    choose(frame, "SNMP Hosts");
+    CConfigTableView *hosts = view(frame);
+    ASSERT_NE(hosts, nullptr);
+    ASSERT_EQ(hosts->GetRowCount(), 2);
+    EXPECT_EQ(hosts->DisplayCellText(0, 0), "******") << "communities do not show";
+    EXPECT_EQ(hosts->GetRowText(0), "public\t10.0.0.20\treadOnly");
+
+    answerNextDialog([](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), "SNMP Host Configuration");
+        EXPECT_EQ(qobject_cast<QLineEdit *>(childById(d, 571))->echoMode(), QLineEdit::Password);
+        setText(d, 571, "ops");
+        setText(d, 590, "10.0.0.99");
+        qobject_cast<QRadioButton *>(childById(d, 963))->setChecked(true);
+        return true;
+    });
+    frame->OnCommand(1063);
+    ASSERT_EQ(hosts->GetRowCount(), 3);
+    frame->OnCommand(102);
+    waitIdle(frame);
+    const QString instance = "3.111.112.115.10.0.0.99";
+    EXPECT_TRUE(snmp(sim, "snmpget", {"1.3.6.1.4.1.32473.3.3.1.4." + instance}).contains(" 1")) << "row active";
+    EXPECT_TRUE(snmp(sim, "snmpget", {"1.3.6.1.4.1.32473.3.3.1.3." + instance}).endsWith(" 2\n"));
+
+    // Tick the two rows there were, delete, set: both gone.
+    frame->OnCommand(1068);
+    waitIdle(frame);
+    ASSERT_EQ(hosts->GetRowCount(), 3);
+    for (int i = 0; i < hosts->GetRowCount(); ++i)
+        if (!hosts->GetRowText(i).startsWith("ops"))
+            hosts->Engine().SetCheckState(i, ROW_CHECK_ON);
+    frame->OnCommand(1064);
+    frame->OnCommand(102);
+    waitIdle(frame);
+    const QString walk = snmp(sim, "snmpwalk", {"1.3.6.1.4.1.32473.3.3.1.4"});
+    EXPECT_FALSE(walk.contains("10.0.0.20")) << walk.toStdString();
+    EXPECT_FALSE(walk.contains("10.0.0.21")) << walk.toStdString();
+    EXPECT_TRUE(walk.contains("10.0.0.99")) << walk.toStdString();
+}
+
+TEST_F(CfgViews, AnUnchangedEditLeavesNothingPendingAndAChangeSetsOnlyItsCell)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    for (const char *node : {"Attributes", "Authorizaton", "TEK Table", "Downstream Channel Details", "MAC Details",
+                             "Upstream Channel Details", "Upstream Channel Korvel Ext. Details",
+                             "Upstream Frequency Change", "Modulation Profile Details", "Burst Profile Details",
+                             "Chassis Connection Details", "Service Providers Information", "IP Routes"}) {
+        choose(frame, node);
+        CConfigTableView *v = view(frame);
+        ASSERT_NE(v, nullptr) << node;
+        ASSERT_GT(v->GetRowCount(), 1) << node;
+        select(v, 1);
+        ASSERT_EQ(v->GetSelectedRow(), 1) << node;
+        clearRecordedMessageBoxes();
+        const QString before = v->GetRowText(1);
+        answerNextDialog([](QDialog *) { return true; });
+        frame->OnCommand(1219);
+        EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << node << ": " << recordedMessageBoxes().value(0).text.toStdString();
+        EXPECT_FALSE(v->IsModified()) << node << ": " << before.toStdString() << " -> " << v->GetRowText(1).toStdString();
+    }
+
+    choose(frame, "Modulation Profile Details");
+    CConfigTableView *profiles = view(frame);
+    select(profiles, 0);
+    const QString before = snmp(sim, "snmpwalk", {"1.3.6.1.2.1.10.127.1.3.5"});
+    answerNextDialog([](QDialog *d) {
+        EXPECT_EQ(textOf(d, 572), "64");
+        setText(d, 572, "128");
+        return true;
+    });
+    frame->OnCommand(1219);
+    EXPECT_TRUE(profiles->IsModified());
+    frame->OnCommand(102);
+    waitIdle(frame);
+    const QString after = snmp(sim, "snmpwalk", {"1.3.6.1.2.1.10.127.1.3.5"});
+    QStringList changed;
+    const QStringList a = before.split('\n'), b = after.split('\n');
+    ASSERT_EQ(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            changed << b[i];
+    EXPECT_EQ(changed, QStringList({".1.3.6.1.2.1.10.127.1.3.5.1.5.1.1 128"}));
+}
+
+TEST_F(CfgViews, ServiceProvidersHideDeletedRowsAndClearMinusOne)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    choose(frame, "Service Providers Information");
+    CConfigTableView *providers = view(frame);
+    ASSERT_NE(providers, nullptr);
+    const QStringList shown = rows(providers);
+    ASSERT_EQ(shown.size(), 2) << "the deleted provider is not listed";
+    EXPECT_TRUE(shown[0].startsWith("1\tNorthnet"));
+    EXPECT_EQ(providers->DisplayCellText(0, 7), "******");
+    EXPECT_EQ(providers->GetRowText(0).section('\t', 7, 7), "s3cr3t");
+
+    select(providers, 1); // threshold -1, hop count 2
+    answerNextDialog([](QDialog *d) {
+        EXPECT_EQ(textOf(d, 1415), "") << "threshold -1 shows empty";
+        EXPECT_EQ(textOf(d, 1476), "2");
+        setText(d, 1411, "Valedial Two");
+        setText(d, 1415, "4");
+        return true;
+    });
+    frame->OnCommand(1219);
+    frame->OnCommand(102);
+    waitIdle(frame);
+    EXPECT_TRUE(snmp(sim, "snmpget", {"1.3.6.1.4.1.32473.3.11.1.2.2"}).contains("Valedial Two"));
+    EXPECT_TRUE(snmp(sim, "snmpget", {"1.3.6.1.4.1.32473.3.11.1.6.2"}).endsWith(" 4\n"));
+}
+
+TEST_F(CfgViews, TheWindowKeepsItsDevice)
+{
+    SimPeer a;
+    SimPeer b;
+    CTVMConfigFrame *frame = open(a);
+    choose(frame, "SNMP Trap Hosts");
+    app->SetCurrentDevice(b.target(), b.writeCommunity()); // another device becomes current
+    answerNextDialog([](QDialog *d) {
+        setText(d, 571, "alarms");
+        setText(d, 590, "10.0.0.77");
+        return true;
+    });
+    frame->OnCommand(1063);
+    frame->OnCommand(102);
+    waitIdle(frame);
+    EXPECT_TRUE(snmp(a, "snmpwalk", {"1.3.6.1.4.1.32473.3.4.1.3"}).contains("10.0.0.77"));
+    EXPECT_FALSE(snmp(b, "snmpwalk", {"1.3.6.1.4.1.32473.3.4.1.3"}).contains("10.0.0.77"));
+}
+
+TEST_F(CfgViews, ArpAndRouteRowsDeletedByTypeInvalidAreGone)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    for (const auto &[node, gone] : {std::pair<QString, QString>{"ARP Info", "1.3.6.1.2.1.4.22.1.3.1.10.0.0.2"},
+                                     std::pair<QString, QString>{"IP Routes", "1.3.6.1.2.1.4.21.1.7.10.0.0.0"}}) {
+        choose(frame, node);
+        CConfigTableView *v = view(frame);
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->CheckBoxesShown());
+        v->Engine().SetCheckState(1, ROW_CHECK_ON);
+        frame->OnCommand(1064);
+        frame->OnCommand(102);
+        waitIdle(frame);
+        EXPECT_TRUE(snmp(sim, "snmpget", {gone}).contains("noSuchName") || snmp(sim, "snmpget", {gone}).contains("No Such"))
+            << node.toStdString() << snmp(sim, "snmpget", {gone}).toStdString();
+    }
+}
+
+TEST_F(CfgViews, ADroppingDeviceTimesOutAndKeepsThePendingRows)
+{
+    SimPeer sim(SimPeer::Options().drop());
+    app->SetCurrentDevice(sim.target(), sim.writeCommunity());
+    auto *frame = qobject_cast<CTVMConfigFrame *>(app->OpenDeviceWindow(40158));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return frame->GetStatusText().startsWith("Timed out"); }, 60000));
+    EXPECT_TRUE(frame->GetStatusText().startsWith("Timed out while communicating to the CTV at : "));
+    EXPECT_TRUE(frame->IsCommandEnabled(1068)) << "commands come back";
+}
+
+TEST_F(CfgViews, ARefusedSetShowsTheObjectAndKeepsTheRow)
+{
+    SimPeer sim(SimPeer::Options().error("1.3.6.1.4.1.32473.3.4.1", "badValue"));
+    CTVMConfigFrame *frame = open(sim);
+    choose(frame, "SNMP Trap Hosts");
+    CConfigTableView *traps = view(frame);
+    answerNextDialog([](QDialog *d) {
+        setText(d, 571, "alarms");
+        setText(d, 590, "10.0.0.77");
+        return true;
+    });
+    frame->OnCommand(1063);
+    clearRecordedMessageBoxes();
+    answer = IDOK;
+    frame->OnCommand(102);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !recordedMessageBoxes().isEmpty(); }, 30000));
+    EXPECT_TRUE(recordedMessageBoxes()[0].text.contains("\n@")) << recordedMessageBoxes()[0].text.toStdString();
+    EXPECT_TRUE(recordedMessageBoxes()[0].text.contains("1.3.6.1.4.1.32473.3.4.1"));
+    waitIdle(frame);
+    EXPECT_TRUE(traps->IsModified()) << "what the device did not take stays pending";
+}
+
+TEST_F(CfgViews, ClosingOrSwitchingDuringADelayedWalkIsClean)
+{
+    SimPeer sim(SimPeer::Options().delay(300));
+    app->SetCurrentDevice(sim.target(), sim.writeCommunity());
+    auto *frame = qobject_cast<CTVMConfigFrame *>(app->OpenDeviceWindow(40158));
+    ASSERT_NE(frame, nullptr);
+    QString node = "Users";
+    sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&node)); // mid-walk
+    QString again = "Sessions";
+    sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&again));
+    QTest::qWait(100);
+    frame->close();
+    QTest::qWait(1500); // the late answers arrive for views that are gone
+    EXPECT_TRUE(app->MainFrame()->mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(CfgViews, PendingRowsAreAskedAboutBeforeAnotherNode)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    choose(frame, "TFTP Clients");
+    CConfigTableView *tftp = view(frame);
+    answerNextDialog([](QDialog *d) {
+        setText(d, 1228, "10.0.0.45");
+        return true;
+    });
+    frame->OnCommand(1063);
+    ASSERT_TRUE(tftp->IsModified());
+    clearRecordedMessageBoxes();
+    answer = IDYES;
+    choose(frame, "Users");
+    EXPECT_EQ(view(frame), tftp) << "Yes: the Set goes and the view stays";
+    ASSERT_FALSE(recordedMessageBoxes().isEmpty());
+    EXPECT_EQ(recordedMessageBoxes()[0].text, "Changes were made, do you want to set the values ?");
+    waitIdle(frame);
+    EXPECT_TRUE(snmp(sim, "snmpwalk", {"1.3.6.1.4.1.32473.3.5.1.3"}).contains("10.0.0.45"));
+
+    answerNextDialog([](QDialog *d) {
+        setText(d, 1228, "10.0.0.46");
+        return true;
+    });
+    frame->OnCommand(1063);
+    answer = IDNO;
+    choose(frame, "Users");
+    EXPECT_EQ(CKORVELSEC3DTabWnd::LabelOf(view(frame)), "Users") << "No: the rows go, the new node opens";
+    EXPECT_FALSE(snmp(sim, "snmpwalk", {"1.3.6.1.4.1.32473.3.5.1.3"}).contains("10.0.0.46"));
+    EXPECT_FALSE(frame->IsCommandEnabled(1063)) << "read-only view";
+    EXPECT_FALSE(frame->IsCommandEnabled(102));
+    EXPECT_FALSE(view(frame)->CheckBoxesShown());
+}
+
+// ---- Unit tables -------------------------------------------------------------------------------
+
+TEST(CfgViewHelpers, Bandwidths)
+{
+    struct Case
+    {
+        const char *up, *down;
+        int expected;
+    } cases[] = {
+        {"0", "0", 0}, {"16000", "64000", 0}, {"1500000", "10000000", 0}, {"", "", 0}, {"abc", "x", 0},
+        {"15999", "0", 1}, {"1500001", "0", 1}, {"0", "63999", 2}, {"0", "10000001", 2}, {"1", "1", 1},
+        {"99999999999999999999999", "0", 1}, {"-5", "0", 1}, {"16000", "99999999999999999999", 2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CheckCosBandwidths(c.up, c.down), c.expected) << c.up << " " << c.down;
+    EXPECT_EQ(ReadBandwidth("99999999999999999999999"), std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(CfgViewHelpers, FilterNames)
+{
+    EXPECT_EQ(NormalFilterNames({"a.flt\tnormal", "b.flt\tinvalid", "", "c.flt\tnormal\textra", "d.flt", "e.flt\tnormal"}),
+              QStringList({"a.flt", "e.flt"}));
+    QComboBox combo;
+    combo.addItem("a.flt");
+    AddMissingChoices(&combo, {"a.flt", "e.flt"});
+    AddMissingChoices(&combo, {"a.flt", "e.flt"});
+    EXPECT_EQ(combo.count(), 2);
+}
+
+TEST(CfgViewHelpers, ProviderRows)
+{
+    const QString twelve = "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t";
+    EXPECT_TRUE(IsDeletedProviderRow(twelve + "deleted"));
+    EXPECT_TRUE(IsDeletedProviderRow(twelve + "deleted\t0.0.0.0\t1"));
+    for (const char *status : {"Deleted", "deleted ", "active", ""})
+        EXPECT_FALSE(IsDeletedProviderRow(twelve + status + "\tx")) << status;
+    EXPECT_FALSE(IsDeletedProviderRow("1\tdeleted"));
+    const QString fourteen = twelve + "enabled\t0.0.0.0\t";
+    EXPECT_EQ(ClearHopCountMinusOne(fourteen + "-1"), fourteen);
+    EXPECT_EQ(ClearHopCountMinusOne(fourteen + "-10"), fourteen + "-10");
+    EXPECT_EQ(ClearHopCountMinusOne("1\t-1"), "1\t-1") << "the threshold stays";
+    const QString row = "1\ta\tb\tc\td\t-1\tu\tp\tpap\tr\tenabled\tyes\tenabled\t0.0.0.0\t-1";
+    EXPECT_EQ(RestoreMinusOneCells(row, "1\ta\tb\tc\td\t\tu\tp\tpap\tr\tenabled\tyes\tenabled\t0.0.0.0\t"), row);
+    EXPECT_EQ(RestoreMinusOneCells(row, "1\ta\tb\tc\td\t7\tu\tp\tpap\tr\tenabled\tyes\tenabled\t0.0.0.0\t3"),
+              "1\ta\tb\tc\td\t7\tu\tp\tpap\tr\tenabled\tyes\tenabled\t0.0.0.0\t3");
+}
+
+TEST(CfgViewHelpers, InterfacesAndArpNames)
+{
+    const QStringList list = {"3\t127", "", "5\tabc", "1\t6\textra", "2\t128"};
+    EXPECT_EQ(FindInterfaceIndex(list, {6}), "1");
+    EXPECT_EQ(FindInterfaceIndex(list, {89, 128}), "2");
+    EXPECT_EQ(FindInterfaceIndex(list, {89}), "");
+    EXPECT_EQ(FindInterfaceIndex({"7\t6"}, {6}), "7") << "the first row counts";
+    EXPECT_EQ(ArpRowToDialog("1\t10.0.0.1\t00-10-A4-00-00-01\tstatic", "1", "2"), "eth:1\t10.0.0.1\t00-10-A4-00-00-01\tstatic");
+    EXPECT_EQ(ArpRowToDialog("2\t10.1.0.1", "1", "2"), "qam:1\t10.1.0.1");
+    EXPECT_EQ(ArpRowToDialog("9\t10.1.0.1", "1", "2"), "9\t10.1.0.1");
+    EXPECT_EQ(ArpRowFromDialog("qam:1\t10.1.0.9\tx", "1", "2"), "2\t10.1.0.9\tx");
+    EXPECT_EQ(ArpRowFromDialog("eth:1\t10.1.0.9", "1", "2"), "1\t10.1.0.9");
+}
+
+TEST(CfgViewHelpers, EveryDialogFitsItsViewsRow)
+{
+    RegisterConfigDialogTemplates();
+    for (const CConfigViewInfo &info : ConfigViewInfos()) {
+        if (!info.dialog)
+            continue;
+        EXPECT_TRUE(CSnmpDialog::HasTemplate(info.dialog)) << info.viewClass;
+        EXPECT_FALSE(ConfigDialogCaption(info.dialog).isEmpty()) << info.viewClass;
+    }
+    EXPECT_EQ(ConfigDialogTemplateIds().size(), 22);
+}
+
+} // namespace
