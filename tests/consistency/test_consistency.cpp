@@ -2,6 +2,8 @@
 // data/TOVAPP.INI names is defined in data/OID.INI, and the default device image serves it.
 #include "comm/enginetest.h"
 #include "comm/oiddict.h"
+#include "headend/cfgdialogs.h"
+#include "headend/cfgviews.h"
 #include "peers/peers.h"
 #include "platform/appstate.h"
 #include "platform/dialogs.h"
@@ -160,6 +162,62 @@ TEST(Consistency, EveryObjectOfTheSettingsIsDefinedAndServed)
             << "the simulated CTV serves nothing at " << oid.toStdString() << " or under " << column.toStdString();
     }
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    setMessageBoxResponder(nullptr);
+}
+
+// The section of a tab label or caption: the text before the first '-', without blanks at the ends.
+QString sectionOf(const QString &caption)
+{
+    return caption.section(u'-', 0, 0).trimmed();
+}
+
+// The cells of a row of a table definition: the index objects OID.INI defines, then the columns
+// (filters, written with a value, give none).
+int rowCells(const QString &definition)
+{
+    const qsizetype close = definition.indexOf(u'}');
+    if (!definition.startsWith(u'{') || close < 0)
+        return -1;
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    int cells = 0;
+    for (const QString &name : definition.mid(1, close - 1).split(separators, Qt::SkipEmptyParts))
+        if (!LookupOidDefinition(name.section(u'(', 0, 0))->oid.isEmpty())
+            ++cells;
+    for (const QString &name : definition.mid(close + 1).split(separators, Qt::SkipEmptyParts))
+        if (!name.contains(u'('))
+            ++cells;
+    return cells;
+}
+
+TEST(Consistency, EveryTabAndDialogHasItsSectionAndEveryDialogFitsItsRow)
+{
+    const QString settings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+    appState().profilePath = settings;
+    setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+    static const QRegularExpression controlKey(QStringLiteral("^[0-9]+$"));
+    auto boundKeys = [&](const QString &section) {
+        int n = 0;
+        for (const QString &key : profile::keys(settings, section))
+            n += controlKey.match(key).hasMatch() ? 1 : 0;
+        return n;
+    };
+    QList<int> dialogsOfViews;
+    for (const CConfigViewInfo &info : ConfigViewInfos()) {
+        const QString section = sectionOf(QString::fromLatin1(info.label));
+        SCOPED_TRACE(section.toStdString());
+        QString definition = profile::readString(settings, section, QString::number(info.id));
+        definition = definition.left(definition.indexOf(QRegularExpression(QStringLiteral("[;!]")))).trimmed();
+        ASSERT_FALSE(definition.isEmpty()) << "no table definition for the tab";
+        if (!info.dialog)
+            continue;
+        dialogsOfViews << info.dialog;
+        const QString caption = sectionOf(ConfigDialogCaption(info.dialog));
+        EXPECT_EQ(boundKeys(caption), rowCells(definition)) << "dialog " << info.dialog << " [" << caption.toStdString() << "]";
+    }
+    for (int id : ConfigDialogTemplateIds()) {
+        const QString caption = sectionOf(ConfigDialogCaption(id));
+        EXPECT_EQ(boundKeys(caption), ConfigDialogBoundControls(id)) << "dialog " << id << " [" << caption.toStdString() << "]";
+    }
     setMessageBoxResponder(nullptr);
 }
 
