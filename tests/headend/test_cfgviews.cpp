@@ -270,6 +270,45 @@ TEST_F(CfgViews, ServiceProvidersHideDeletedRowsAndClearMinusOne)
     EXPECT_TRUE(snmp(sim, "snmpget", {"1.3.6.1.4.1.32473.3.11.1.6.2"}).endsWith(" 4\n"));
 }
 
+TEST_F(CfgViews, AClassOfServiceStartsAsCreateAndGo)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    choose(frame, "Class of Service");
+    CConfigTableView *classes = view(frame);
+    ASSERT_NE(classes, nullptr);
+    const int before = classes->GetRowCount();
+    answerNextDialog([](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), "Class of Service ");
+        EXPECT_EQ(textOf(d, 1299), "createAndGo");
+        EXPECT_FALSE(childById(d, 1299)->isEnabled()) << "a new row keeps its status";
+        EXPECT_EQ(textOf(d, 1297), "0");
+        EXPECT_EQ(textOf(d, 1298), "0");
+        EXPECT_EQ(textOf(d, 1301), "no");
+        setText(d, 1296, "silver");
+        setText(d, 1297, "15999"); // refused: the dialog stays, its box is answered
+        return true;
+    });
+    clearRecordedMessageBoxes();
+    answer = IDOK;
+    frame->OnCommand(1063);
+    ASSERT_FALSE(recordedMessageBoxes().isEmpty());
+    EXPECT_EQ(recordedMessageBoxes()[0].text, "The valid values are 0 (no-limit) and 16000-1500000");
+    EXPECT_EQ(classes->GetRowCount(), before);
+
+    answerNextDialog([](QDialog *d) {
+        setText(d, 1296, "silver");
+        setText(d, 1297, "16000");
+        return true;
+    });
+    frame->OnCommand(1063);
+    ASSERT_EQ(classes->GetRowCount(), before + 1);
+    frame->OnCommand(102);
+    waitIdle(frame);
+    const QString walk = snmp(sim, "snmpwalk", {"1.3.6.1.4.1.32473.3.2.1.3"});
+    EXPECT_TRUE(walk.contains(".115.105.108.118.101.114 16000")) << walk.toStdString();
+}
+
 TEST_F(CfgViews, TheWindowKeepsItsDevice)
 {
     SimPeer a;
