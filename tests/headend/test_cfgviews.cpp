@@ -324,8 +324,8 @@ TEST_F(CfgViews, TheWindowKeepsItsDevice)
     frame->OnCommand(1063);
     frame->OnCommand(102);
     waitIdle(frame);
-    EXPECT_TRUE(snmp(a, "snmpwalk", {"1.3.6.1.4.1.32473.3.4.1.3"}).contains("10.0.0.77"));
-    EXPECT_FALSE(snmp(b, "snmpwalk", {"1.3.6.1.4.1.32473.3.4.1.3"}).contains("10.0.0.77"));
+    EXPECT_TRUE(snmp(a, "snmpwalk", {"1.3.6.1.4.1.32473.3.4.1.2"}).contains("10.0.0.77"));
+    EXPECT_FALSE(snmp(b, "snmpwalk", {"1.3.6.1.4.1.32473.3.4.1.2"}).contains("10.0.0.77"));
 }
 
 TEST_F(CfgViews, ArpAndRouteRowsDeletedByTypeInvalidAreGone)
