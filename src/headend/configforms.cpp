@@ -1,5 +1,7 @@
 #include "headend/configforms.h"
 
+#include "headend/defaultgatewayview.h"
+#include "headend/dhcpcfgview.h"
 #include "headend/formbuilder.h"
 #include "shell/tvmconfigfrm.h"
 
@@ -93,4 +95,7 @@ void RegisterConfigForms()
     CTVMConfigFrame::SetViewMaker(QStringLiteral("CTelcoAttributesView"),
                                   [](QWidget *p) { return new CTelcoAttributesView(p); });
     CTVMConfigFrame::SetViewMaker(QStringLiteral("CTSIView"), [](QWidget *p) { return new CTSIView(p); });
+    CTVMConfigFrame::SetViewMaker(QStringLiteral("CDHCPCfgView"), [](QWidget *p) { return new CDHCPCfgView(p); });
+    CTVMConfigFrame::SetViewMaker(QStringLiteral("CDefaultIPGatewayView"),
+                                  [](QWidget *p) { return new CDefaultIPGatewayView(p); });
 }

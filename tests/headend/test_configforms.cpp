@@ -13,6 +13,7 @@
 #include "snmpui/snmpformview.h"
 #include "support/tempdir.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -116,6 +117,56 @@ TEST_F(ConfigForms, EachFormShowsSetsAndReadsBack)
         EXPECT_EQ(got.text().trimmed(), QString::fromLatin1(c.readBack));
         frame->close();
     }
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+}
+
+TEST_F(ConfigForms, DhcpOffersTheCableAddressesAsGateways)
+{
+    SimPeer sim;
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    CSnmpFormView *form = open(sim.target(), QStringLiteral("DHCP Configuration"));
+    ASSERT_NE(form, nullptr);
+    auto *cm = qobject_cast<QComboBox *>(childById(form, 1058));
+    auto *cpe = qobject_cast<QComboBox *>(childById(form, 1059));
+    ASSERT_TRUE(waitFor([&] { return answered(form) && cm->count() == 2; }));
+    EXPECT_EQ(edit(form, 1459)->text(), "10.0.0.30");
+    EXPECT_EQ(cm->itemText(0), "10.1.0.254");
+    EXPECT_EQ(cm->itemText(1), "10.2.0.254");
+    EXPECT_EQ(cm->currentText(), "10.1.0.254");
+    EXPECT_EQ(cpe->currentIndex(), -1); // the CTV's CPE gateway is none of them
+
+    cpe->setCurrentIndex(1);
+    frame->OnCommand(102);
+    ASSERT_TRUE(waitFor([&] { return !form->IsBusy() && !form->IsModified(); }));
+    const ToolResult got = runTool("snmpget", {"-v1", "-c", "public", "-Ovq", sim.target(), "1.3.6.1.4.1.32473.1.2.5.0"});
+    EXPECT_EQ(got.text().trimmed(), "10.2.0.254");
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+}
+
+TEST_F(ConfigForms, DefaultGatewayShowsAndSetsTheDefaultRoute)
+{
+    SimPeer sim;
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    CSnmpFormView *form = open(sim.target(), QStringLiteral("Default Gateway"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(waitFor([&] { return answered(form) && !edit(form, 571)->text().isEmpty(); }));
+    EXPECT_EQ(edit(form, 571)->text(), "10.0.0.1");
+    EXPECT_EQ(edit(form, 1120)->text(), "1");
+    EXPECT_EQ(edit(form, 1536)->text(), "1");
+
+    edit(form, 571)->setText(QStringLiteral("10.0.0.300"));
+    frame->OnCommand(102);
+    EXPECT_EQ(boxTexts(), QStringList{"The IP address is invalid. "});
+    clearRecordedMessageBoxes();
+
+    edit(form, 571)->setText(QStringLiteral("10.0.0.2"));
+    edit(form, 1120)->setText(QStringLiteral("3"));
+    frame->OnCommand(102);
+    ASSERT_TRUE(waitFor([&] { return !form->IsBusy() && !form->IsModified(); }));
+    const ToolResult hop = runTool("snmpget", {"-v1", "-c", "public", "-Ovq", sim.target(), "1.3.6.1.2.1.4.21.1.7.0.0.0.0"});
+    EXPECT_EQ(hop.text().trimmed(), "10.0.0.2");
+    const ToolResult metric = runTool("snmpget", {"-v1", "-c", "public", "-Ovq", sim.target(), "1.3.6.1.2.1.4.21.1.3.0.0.0.0"});
+    EXPECT_EQ(metric.text().trimmed(), "3");
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
 }
 

@@ -1,0 +1,87 @@
+#include "headend/dhcpcfgview.h"
+
+#include "comm/snmpedit.h"
+#include "headend/formbuilder.h"
+#include "platform/controls.h"
+#include "snmpui/snmplsb.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kCmChoices = 1058;
+constexpr int kCpeChoices = 1059;
+constexpr int kCmValue = 1062;
+constexpr int kCpeValue = 1061;
+
+} // namespace
+
+CDHCPCfgView::CDHCPCfgView(QWidget *parent) : CSnmpFormView(459, nullptr, parent)
+{
+    setWindowTitle(QStringLiteral("DHCP Configuration"));
+    CFormBuilder b(this);
+    b.Combo(QStringLiteral("Relay Agent Status:"), 1027);
+    b.Edit(QStringLiteral("Primary DHCP Server:"), 1459);
+    b.Edit(QStringLiteral("Alternate DHCP Server:"), 1462);
+    b.Combo(QStringLiteral("CMGIADDR"), kCmChoices, true);
+    b.Combo(QStringLiteral("CPEGIADDR"), kCpeChoices, true);
+    b.HiddenEdit(kCmValue);
+    b.HiddenEdit(kCpeValue);
+    m_addresses = new CSnmpListBox(this, 1060);
+    m_addresses->hide();
+    b.HiddenButton(QStringLiteral("&Get"), 1068);
+    b.HiddenButton(QStringLiteral("&Set"), 1512);
+    b.HiddenButton(QStringLiteral("&Help"), 1513);
+}
+
+void CDHCPCfgView::OnInitialUpdate()
+{
+    CSnmpFormView::OnInitialUpdate();
+    OnGet();
+}
+
+void CDHCPCfgView::OnSnmpDone(int pduType)
+{
+    CSnmpFormView::OnSnmpDone(pduType);
+    FillGiAddrLists();
+}
+
+void CDHCPCfgView::FillGiAddrLists()
+{
+    auto *cm = qobject_cast<QComboBox *>(childById(this, kCmChoices));
+    auto *cpe = qobject_cast<QComboBox *>(childById(this, kCpeChoices));
+    QStringList offered;
+    for (int i = 0; i < m_addresses->GetCount(); ++i) {
+        const QString line = m_addresses->GetText(i);
+        if (line.isEmpty())
+            continue;
+        const QStringList cells = line.split(u'\t');
+        // The interface is the cell between the first and the second TAB; letter case counts.
+        if (cells.size() > 2 && cells[1] == QLatin1String("qam:1"))
+            offered << cells[0];
+    }
+    offered.sort(); // the combo boxes keep their entries sorted
+    for (auto [combo, valueId] : {std::pair{cm, kCmValue}, std::pair{cpe, kCpeValue}}) {
+        combo->clear();
+        combo->addItems(offered);
+        combo->setCurrentIndex(-1);
+        const QString held = qobject_cast<QLineEdit *>(childById(this, valueId))->text();
+        if (!held.isEmpty())
+            combo->setCurrentIndex(combo->findText(held, Qt::MatchFixedString));
+    }
+}
+
+void CDHCPCfgView::OnSet()
+{
+    // Only an entry chosen from the list counts; text typed into the combo box does not.
+    for (auto [choices, valueId] : {std::pair{kCmChoices, kCmValue}, std::pair{kCpeChoices, kCpeValue}}) {
+        auto *combo = qobject_cast<QComboBox *>(childById(this, choices));
+        if (combo->currentIndex() < 0)
+            continue;
+        auto *edit = qobject_cast<QLineEdit *>(childById(this, valueId));
+        edit->setText(combo->itemText(combo->currentIndex()));
+        edit->setModified(true);
+    }
+    CSnmpFormView::OnSet();
+}
