@@ -136,9 +136,9 @@ void CTableListView::FillItem(QTreeWidgetItem *item, int row) const
         item->setText(c, m_engine->GetCell(row, c));
         if (c < columns.size()) {
             const ColumnAlign a = columns[c].align;
-            item->setTextAlignment(c, a == ColumnAlign::Right    ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                      : a == ColumnAlign::Center ? int(Qt::AlignCenter)
-                                                                 : int(Qt::AlignLeft | Qt::AlignVCenter));
+            item->setTextAlignment(c, a == ColumnAlign::Right    ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                      : a == ColumnAlign::Center ? Qt::Alignment(Qt::AlignCenter)
+                                                                 : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         }
     }
 }
