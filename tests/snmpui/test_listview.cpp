@@ -242,6 +242,7 @@ protected:
         return "\n[Joined]\n"
                "100={jGrp(1) jIdx} jName jType jNote\n"
                "100X1={jType} tName\n"
+               "100I=jStatus(4)\n"
                "100H=Group,Index,Name,Type,Note,Type name\n"
                "[Bytes]\n"
                "100={cKey} cStatus\n"
@@ -255,7 +256,8 @@ protected:
                "jName=1.3.6.1.4.1.32473.99.60.1.2.0 W 14\n"
                "jType=1.3.6.1.4.1.32473.99.60.1.3.0 R 2\n"
                "jNote=1.3.6.1.4.1.32473.99.60.1.4.0 W 14\n"
-               "tName=1.3.6.1.4.1.32473.99.61.1.2.0 R 14\n"
+               "jStatus=1.3.6.1.4.1.32473.99.60.1.6.0 W 2\n"
+               "tName=1.3.6.1.4.1.32473.99.61.1.2.0 W 14\n"
                "cKey=1.3.6.1.4.1.32473.99.62.1.1.0 I 14\n"
                "cStatus=1.3.6.1.4.1.32473.99.62.1.2.0 W 2\n";
     }
@@ -271,8 +273,12 @@ protected:
                                "1.3.6.1.4.1.32473.99.60.1.2.12.5 rw:OCTETSTR twelve\n"
                                "1.3.6.1.4.1.32473.99.60.1.3.12.5 INTEGER 6\n"
                                "1.3.6.1.4.1.32473.99.60.1.4.12.5 rw:OCTETSTR other\n"
-                               "1.3.6.1.4.1.32473.99.61.1.2.6 OCTETSTR eth\n"
-                               "1.3.6.1.4.1.32473.99.61.1.2.24 OCTETSTR loop\n"
+                               "1.3.6.1.4.1.32473.99.60.1.6.1.5 INTEGER 1\n"
+                               "1.3.6.1.4.1.32473.99.60.1.6.1.6 INTEGER 1\n"
+                               "ROWSTATUS 1.3.6.1.4.1.32473.99.60.1.6\n"
+                               "DEFAULT 1.3.6.1.4.1.32473.99.60.1.3 INTEGER 24\n"
+                               "1.3.6.1.4.1.32473.99.61.1.2.6 rw:OCTETSTR eth\n"
+                               "1.3.6.1.4.1.32473.99.61.1.2.24 rw:OCTETSTR loop\n"
                                "1.3.6.1.4.1.32473.99.62.1.2.3.97.9.98 INTEGER 1\n"
                                "1.3.6.1.4.1.32473.99.62.1.2.1.120 INTEGER 1\n"
                                "ROWSTATUS 1.3.6.1.4.1.32473.99.62.1.2\n");
@@ -292,6 +298,23 @@ TEST_F(SmallTables, JoinedRowsFixedIndexHolesAndBytes)
     // One get-next and one get per row; the filtered row and the end of the table cost a get-next each.
     EXPECT_EQ(tags, (QList<int>{0xA1, 0xA0, 0xA1, 0xA0, 0xA1, 0xA1}));
     EXPECT_EQ(joined->Engine().GetItemData(1), ".24");
+
+    // A new row of a joined table: the main set creates it, a get reads the type the device gave
+    // it, and a set writes the joined cell at that type.
+    const qsizetype before = relay->requests.size();
+    ASSERT_EQ(joined->AddRow(QStringLiteral("1\t7\tseven\t\t\tloopback")), 2);
+    joined->OnSet();
+    ASSERT_TRUE(waitFor([&] { return !joined->IsModified() && !joined->GetSocket()->IsBusy(); }));
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    ASSERT_EQ(relay->requests.size(), before + 3);
+    const QString entry = QStringLiteral("1.3.6.1.4.1.32473.99.60.1.");
+    EXPECT_EQ(relay->requests[before].pduTag, 0xA3);
+    EXPECT_EQ(relay->requests[before].oids, (QStringList{entry + "2.1.7", entry + "6.1.7"}));
+    EXPECT_EQ(relay->requests[before + 1].pduTag, 0xA0);
+    EXPECT_EQ(relay->requests[before + 1].oids, QStringList{entry + "3.1.7"});
+    EXPECT_EQ(relay->requests[before + 2].pduTag, 0xA3);
+    EXPECT_EQ(relay->requests[before + 2].oids, QStringList{"1.3.6.1.4.1.32473.99.61.1.2.24"});
+    EXPECT_EQ(walk("1.3.6.1.4.1.32473.99.61.1.2.24"), QStringList{".1.3.6.1.4.1.32473.99.61.1.2.24 = \"loopback\""});
 
     CTabListViewEx *bytes = addView(QStringLiteral("Bytes"));
     ASSERT_TRUE(activate(bytes));
