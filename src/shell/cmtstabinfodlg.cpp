@@ -1,6 +1,7 @@
 #include "shell/cmtstabinfodlg.h"
 
 #include "comm/snmputility.h"
+#include "shell/datacollectionmgr.h"
 #include "platform/controls.h"
 #include "platform/numtext.h"
 
@@ -209,6 +210,22 @@ CCtvTabInfoDlg::CCtvTabInfoDlg(QWidget *parent)
                        QStringLiteral("DownChannelModulation"), QStringLiteral("DownChannelInterleave")},
                       true, parent)
 {
+}
+
+CCtvTabInfoDlg::~CCtvTabInfoDlg()
+{
+    // A CTV released first took its listeners with it: only a live one is told.
+    if (CCtvObject *device = m_device.data(); device && device->CmCollector())
+        device->RemoveCmListener(this);
+}
+
+void CCtvTabInfoDlg::SetDevice(CCtvObject *device)
+{
+    if (CCtvObject *old = m_device.data(); old && old->CmCollector())
+        old->RemoveCmListener(this);
+    if (device && device->CmCollector())
+        device->AddCmListener(this);
+    CCtvTabInfoBase::SetDevice(device);
 }
 
 LRESULT CCtvTabInfoDlg::windowProc(UINT msg, WPARAM, LPARAM)

@@ -85,6 +85,9 @@ class CCtvTabInfoDlg : public CCtvTabInfoBase
     Q_OBJECT
 public:
     explicit CCtvTabInfoDlg(QWidget *parent = nullptr);
+    ~CCtvTabInfoDlg() override;
+    // Listens to the modem polls of exactly the CTV it shows.
+    void SetDevice(CCtvObject *device) override;
     // WM_COLLECTION_DONE: the counts follow the CTV's modem poll.
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
