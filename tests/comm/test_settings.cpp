@@ -137,9 +137,11 @@ TEST(Waiting, WaitSecondsKeepsTimersServedUntilTheSecondsPass)
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(10);
+    // The whole seconds count, so a wait of 1 may end a moment after it starts: 2 waits at
+    // least one full second, long enough for the timer to be served.
     const std::time_t start = std::time(nullptr);
-    WaitSeconds(1);
-    EXPECT_GE(std::time(nullptr), start + 1);
+    WaitSeconds(2);
+    EXPECT_GE(std::time(nullptr), start + 2);
     EXPECT_GT(ticks, 0);
 }
 
