@@ -12,6 +12,7 @@
 #include "modems/rlistvw.h"
 #include "shell/tvmconfigfrm.h"
 #include "shell/tvmdoc.h"
+#include "snmpui/snmplsb.h"
 #include "snmpui/snmpformview.h"
 #include "snmpui/snmpovw.h"
 #include "snmpui/tablelistview.h"
@@ -96,6 +97,16 @@ QList<DocTemplate> ConsoleTemplates()
     registerViewRouters();
     // The configuration window opens its nodes' views by class.
     RegisterConfigViews();
+    // The route and ARP views keep the device's interfaces in a hidden bound list box.
+    CInterfaceListView::SetInterfaceListAdapter(
+        [](QWidget *parent, int id) -> QWidget * { return new CSnmpListBox(parent, id); },
+        [](const QWidget *list) {
+            QStringList rows;
+            if (auto *box = dynamic_cast<const CSnmpListBox *>(list))
+                for (int i = 0; i < box->GetCount(); ++i)
+                    rows << box->GetText(i);
+            return rows;
+        });
     return {
         makeTemplate<CTVMDoc, CTVMFrame, CMonitor>("Monitor", "CTVMDoc", "CTVMFrame", "CMonitor"),
         makeTemplate<CConfigDoc, CSysLogFrame, CRowListView>("Syslog", "CConfigDoc", "CSysLogFrame", "CRowListView"),

@@ -347,6 +347,34 @@ TEST_F(CfgViews, ArpAndRouteRowsDeletedByTypeInvalidAreGone)
     }
 }
 
+TEST_F(CfgViews, ArpInterfacesShowAsNames)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    choose(frame, "ARP Info");
+    auto *arp = dynamic_cast<CArpListView *>(view(frame));
+    ASSERT_NE(arp, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([arp] { return !arp->FindCableIfIndex().isEmpty(); }, 30000));
+    EXPECT_EQ(arp->FindEthernetIfIndex(), "1");
+    EXPECT_EQ(arp->FindCableIfIndex(), "2");
+    ASSERT_TRUE(arp->GetRowText(0).startsWith("1\t10.0.0.1"));
+    select(arp, 0);
+    answerNextDialog([](QDialog *d) {
+        EXPECT_EQ(textOf(d, 1027), "eth:1");
+        return true;
+    });
+    frame->OnCommand(1219);
+    EXPECT_FALSE(arp->IsModified());
+    answerNextDialog([](QDialog *d) {
+        qobject_cast<QComboBox *>(childById(d, 1027))->setCurrentText("qam:1");
+        setText(d, 1458, "10.1.0.9");
+        setText(d, 1457, "00-10-A4-00-00-09");
+        return true;
+    });
+    frame->OnCommand(1063);
+    EXPECT_TRUE(rows(arp).join('|').contains("2\t10.1.0.9\t")) << rows(arp).join('|').toStdString();
+}
+
 TEST_F(CfgViews, ADroppingDeviceTimesOutAndKeepsThePendingRows)
 {
     SimPeer sim(SimPeer::Options().drop());
