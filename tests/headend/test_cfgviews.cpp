@@ -383,7 +383,9 @@ TEST_F(CfgViews, ADroppingDeviceTimesOutAndKeepsThePendingRows)
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([frame] { return frame->GetStatusText().startsWith("Timed out"); }, 60000));
     EXPECT_TRUE(frame->GetStatusText().startsWith("Timed out while communicating to the CTV at : "));
-    EXPECT_TRUE(frame->IsCommandEnabled(1068)) << "commands come back";
+    // Every request of the view (the table's walk, the interface list's) times out; then the
+    // commands come back.
+    EXPECT_TRUE(QTest::qWaitFor([frame] { return frame->IsCommandEnabled(1068); }, 60000)) << "commands come back";
 }
 
 TEST_F(CfgViews, ARefusedSetShowsTheObjectAndKeepsTheRow)
