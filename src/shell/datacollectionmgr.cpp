@@ -319,6 +319,7 @@ void CCmtsDataCollectionMgr::Collect()
     if (!HasSession() || Session()->IsBusy())
         return;
     m_polling = true;
+    m_failed = false;
     CDataCollectionMgr::Collect();
     if (!Session()->IsBusy())
         m_polling = false;
@@ -374,7 +375,8 @@ void CCmtsDataCollectionMgr::Finish(UINT message)
 
 void CCmtsDataCollectionMgr::OnSnmpDone(int)
 {
-    Finish(WM_DEVICE_STATUS_UPDATED);
+    // A walk refused before the other one ran leaves the poll failed, though the last one ended well.
+    Finish(m_failed ? WM_COLLECTION_TIMEOUT : WM_DEVICE_STATUS_UPDATED);
 }
 
 void CCmtsDataCollectionMgr::OnSnmpTimeout()
@@ -385,6 +387,7 @@ void CCmtsDataCollectionMgr::OnSnmpTimeout()
 void CCmtsDataCollectionMgr::OnSnmpError(const QString &text)
 {
     CDataCollectionMgr::OnSnmpError(text);
+    m_failed = m_failed || m_polling;
     QTimer::singleShot(0, this, [this] {
         if (m_polling && HasSession() && !Session()->IsBusy())
             Finish(WM_COLLECTION_TIMEOUT);

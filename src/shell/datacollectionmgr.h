@@ -135,6 +135,7 @@ private:
     QPointer<CCtvObject> m_device;
     bool m_timer = false;
     bool m_polling = false;
+    bool m_failed = false; // a walk of the running poll was refused
 };
 
 // The card-reset and reboot collectors: one SET each time, answered to the notify window.

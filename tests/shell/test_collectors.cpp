@@ -265,6 +265,27 @@ TEST_F(Collectors, ResetAndRebootReachTheDevice)
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
+// A card poll is two walks, channels first: whichever of them the device refuses, the poll failed
+// and is told as a time-out, never as an update built from half the rows.
+TEST_F(Collectors, CardPollWithARefusedWalkIsATimeOut)
+{
+    for (const char *table : {".2", ".1"}) {
+        SCOPED_TRACE(table);
+        SimPeer sim(SimPeer::Options().cards(2).error(kCards + table, "genErr"));
+        ASSERT_TRUE(sim.isReady());
+        CProfileObject view(writeView("refused.cvw", {{"refusing", sim.target()}}));
+        CCtvObject *ctv = view.GetCmtsList()[0]->GetCtvList()[0];
+        Listener status;
+        ctv->AddStatusListener(&status);
+        view.StartStatus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !status.heard.isEmpty(); }, kWaitMs));
+        QTest::qWait(200); // nothing more comes
+        EXPECT_EQ(status.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, LPARAM(ctv)}}));
+        ctv->RemoveStatusListener(&status);
+    }
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
 TEST(CmRows, ParsedAsTheModemTableDeliversThem)
 {
     struct Row
