@@ -9,6 +9,7 @@
 #include "shell/tvmconfigfrm.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace {
 
@@ -48,11 +49,17 @@ long leadingNumber(const QString &text)
     return negative ? -value : value;
 }
 
+template <class View>
+QWidget *makeView(QWidget *parent)
+{
+    return new View(parent);
+}
+
 } // namespace
 
 const QList<CConfigViewInfo> &ConfigViewInfos()
 {
-    // class, label, id, dialog, create, edit, delete, set
+    // class, label, id, dialog, create, edit, delete, set, initial row, masked columns, maker
     static const QList<CConfigViewInfo> infos = {
         {"CLogHostView", "Log Hosts", 100, 321, true, false, true, true},
         {"CSnmpHostView", "SNMP Hosts", 100, 330, true, false, true, true, "", {0}},
@@ -63,18 +70,19 @@ const QList<CConfigViewInfo> &ConfigViewInfos()
         {"CPrivacyAttributesView", "Privacy Attributes", 100, 10025, false, true, false, true},
         {"CAuthoTableView", "Authorization Table", 100, 10028, false, true, false, true},
         {"CTEKTableView", "TEK Table", 100, 10047, false, true, false, true},
-        {"CRouteListView", "IP Routes", 100, 292, true, true, true, true},
-        {"CArpListView", "ARP Table", 100, 458, true, true, true, true},
+        {"CRouteListView", "IP Routes", 100, 292, true, true, true, true, "", {}, makeView<CRouteListView>},
+        {"CArpListView", "ARP Table", 100, 458, true, true, true, true, "", {}, makeView<CArpListView>},
         {"CDownChannelCfgView", "Downstream Channel Details", 1001, 442, false, true, false, true},
         {"CMACInterfaceCfgView", "MAC Details", 1002, 441, false, true, false, true},
         {"CCUPChannelCfgView", "Upstream Channel Details", 100, 533, false, true, false, true},
-        {"CUPCVendorExtView", "Upstream Channel Korvel Ext. Details", 100, 10039, false, true, false, true},
+        {"CUPCVendorExtView", "Upstream Channel Korvel Ext. Details", 100, 10039, false, true, false, true, "", {},
+         makeView<CUPCVendorExtView>},
         {"CUFCCfgView", "Upstream Frequency List", 100, 10057, false, true, false, true},
         {"CModulationProfView", "Modulation Profile Details", 100, 539, false, true, false, true},
         {"CBurstProfCfgView", "Burst Profile Details", 100, 10034, false, true, false, true},
-        {"CSignalQualityView", "Signal Quality", 100, 0, false, false, false, true},
+        {"CSignalQualityView", "Signal Quality", 100, 0, false, false, false, true, "", {}, makeView<CSignalQualityView>},
         {"CChassisTableView", "Chassis Connection Info.", 100, 10060, false, true, false, true},
-        {"CSPDTableView", "Service Providers", 100, 449, true, true, true, true, "", {7}},
+        {"CSPDTableView", "Service Providers", 100, 449, true, true, true, true, "", {7}, makeView<CSPDTableView>},
         {"CCOSTableView", "Class of Service List", 100, 10154, true, true, true, true, "\tcreateAndGo\t0\t0\tno"},
         {"CUserDetailsView", "Users", 100, 0, false, false, false, false},
         {"CUDPListenersView", "UDP Listeners", 100, 0, false, false, false, false},
@@ -93,11 +101,16 @@ const CConfigViewInfo *FindConfigViewInfo(const QString &viewClass)
 }
 
 namespace {
-const CConfigViewInfo &infoOf(const char *viewClass)
+// The descriptor of a view class that has its own maker.
+template <class View>
+const CConfigViewInfo &infoOf()
 {
-    const CConfigViewInfo *info = FindConfigViewInfo(QString::fromLatin1(viewClass));
-    Q_ASSERT(info);
-    return *info;
+    const auto &infos = ConfigViewInfos();
+    const auto found = std::find_if(infos.begin(), infos.end(), [](const CConfigViewInfo &info) {
+        return info.make == &makeView<View>;
+    });
+    Q_ASSERT(found != infos.end());
+    return *found;
 }
 
 std::unique_ptr<CSnmpDialog> makeDialog(int templateId, QWidget *view)
@@ -300,7 +313,7 @@ QStringList CInterfaceListView::InterfaceRows() const
     return m_interfaceList && listReader ? listReader(m_interfaceList.data()) : QStringList();
 }
 
-CArpListView::CArpListView(QWidget *parent) : CInterfaceListView(parent, infoOf("CArpListView")) {}
+CArpListView::CArpListView(QWidget *parent) : CInterfaceListView(parent, infoOf<CArpListView>()) {}
 
 void CArpListView::OnNew()
 {
@@ -327,7 +340,7 @@ void CArpListView::OnEdit()
                  [&](const QString &row) { return ArpRowFromDialog(row, eth, cable); });
 }
 
-CRouteListView::CRouteListView(QWidget *parent) : CInterfaceListView(parent, infoOf("CRouteListView")) {}
+CRouteListView::CRouteListView(QWidget *parent) : CInterfaceListView(parent, infoOf<CRouteListView>()) {}
 
 void CRouteListView::OnNew()
 {
@@ -354,7 +367,7 @@ void CRouteListView::OnEdit()
     });
 }
 
-CSPDTableView::CSPDTableView(QWidget *parent) : CConfigTableView(parent, infoOf("CSPDTableView")) {}
+CSPDTableView::CSPDTableView(QWidget *parent) : CConfigTableView(parent, infoOf<CSPDTableView>()) {}
 
 bool CSPDTableView::OnSnmpValue(int controlId, QString &value)
 {
@@ -373,7 +386,7 @@ void CSPDTableView::OnEdit()
                  [original](const QString &row) { return RestoreMinusOneCells(original, row); });
 }
 
-CUPCVendorExtView::CUPCVendorExtView(QWidget *parent) : CConfigTableView(parent, infoOf("CUPCVendorExtView")) {}
+CUPCVendorExtView::CUPCVendorExtView(QWidget *parent) : CConfigTableView(parent, infoOf<CUPCVendorExtView>()) {}
 
 void CUPCVendorExtView::OnGraph()
 {
@@ -387,66 +400,14 @@ void CUPCVendorExtView::OnGraph()
     app->OpenDeviceWindow(61218, 0);
 }
 
-CSignalQualityView::CSignalQualityView(QWidget *parent) : CConfigTableView(parent, infoOf("CSignalQualityView")) {}
-
-#define HEADEND_CONFIG_VIEW(Class)                                                                                     \
-    Class::Class(QWidget *parent) : CConfigTableView(parent, infoOf(#Class)) {}
-HEADEND_CONFIG_VIEW(CLogHostView)
-HEADEND_CONFIG_VIEW(CSnmpHostView)
-HEADEND_CONFIG_VIEW(CSnmpTrapHostView)
-HEADEND_CONFIG_VIEW(CTftpHostView)
-HEADEND_CONFIG_VIEW(CFilterListView)
-HEADEND_CONFIG_VIEW(CPrivacyAttributesView)
-HEADEND_CONFIG_VIEW(CAuthoTableView)
-HEADEND_CONFIG_VIEW(CTEKTableView)
-HEADEND_CONFIG_VIEW(CDownChannelCfgView)
-HEADEND_CONFIG_VIEW(CMACInterfaceCfgView)
-HEADEND_CONFIG_VIEW(CCUPChannelCfgView)
-HEADEND_CONFIG_VIEW(CUFCCfgView)
-HEADEND_CONFIG_VIEW(CModulationProfView)
-HEADEND_CONFIG_VIEW(CBurstProfCfgView)
-HEADEND_CONFIG_VIEW(CChassisTableView)
-HEADEND_CONFIG_VIEW(CCOSTableView)
-HEADEND_CONFIG_VIEW(CUserDetailsView)
-HEADEND_CONFIG_VIEW(CUDPListenersView)
-HEADEND_CONFIG_VIEW(CTCPConnectionsView)
-HEADEND_CONFIG_VIEW(CSessionsView)
-#undef HEADEND_CONFIG_VIEW
-
-namespace {
-template <class View>
-void registerView(const char *viewClass)
-{
-    CTVMConfigFrame::SetViewMaker(QString::fromLatin1(viewClass), [](QWidget *parent) { return new View(parent); });
-}
-} // namespace
+CSignalQualityView::CSignalQualityView(QWidget *parent) : CConfigTableView(parent, infoOf<CSignalQualityView>()) {}
 
 void RegisterConfigViews()
 {
     RegisterConfigDialogTemplates();
-    registerView<CLogHostView>("CLogHostView");
-    registerView<CSnmpHostView>("CSnmpHostView");
-    registerView<CSnmpTrapHostView>("CSnmpTrapHostView");
-    registerView<CTftpHostView>("CTftpHostView");
-    registerView<CFilterListView>("CFilterListView");
-    registerView<CPrivacyAttributesView>("CPrivacyAttributesView");
-    registerView<CAuthoTableView>("CAuthoTableView");
-    registerView<CTEKTableView>("CTEKTableView");
-    registerView<CRouteListView>("CRouteListView");
-    registerView<CArpListView>("CArpListView");
-    registerView<CDownChannelCfgView>("CDownChannelCfgView");
-    registerView<CMACInterfaceCfgView>("CMACInterfaceCfgView");
-    registerView<CCUPChannelCfgView>("CCUPChannelCfgView");
-    registerView<CUPCVendorExtView>("CUPCVendorExtView");
-    registerView<CUFCCfgView>("CUFCCfgView");
-    registerView<CModulationProfView>("CModulationProfView");
-    registerView<CBurstProfCfgView>("CBurstProfCfgView");
-    registerView<CSignalQualityView>("CSignalQualityView");
-    registerView<CChassisTableView>("CChassisTableView");
-    registerView<CSPDTableView>("CSPDTableView");
-    registerView<CCOSTableView>("CCOSTableView");
-    registerView<CUserDetailsView>("CUserDetailsView");
-    registerView<CUDPListenersView>("CUDPListenersView");
-    registerView<CTCPConnectionsView>("CTCPConnectionsView");
-    registerView<CSessionsView>("CSessionsView");
+    for (const CConfigViewInfo &info : ConfigViewInfos()) {
+        CTVMConfigFrame::SetViewMaker(QString::fromLatin1(info.viewClass), [&info](QWidget *parent) {
+            return info.make ? info.make(parent) : new CConfigTableView(parent, info);
+        });
+    }
 }

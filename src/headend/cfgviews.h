@@ -1,7 +1,7 @@
-// The configuration table views of the CTV configuration window: thin table views over one
-// descriptor table (which row commands each offers, its row-edit dialog, check boxes), plus the few
-// that do more: the route and ARP views with their interface list, the service providers, the
-// classes of service and the vendor-extension upstreams.
+// The configuration table views of the CTV configuration window: table views over one descriptor
+// table (which row commands each offers, its row-edit dialog, check boxes); a view that does more
+// has its own class and maker: the route and ARP views with their interface list, the service
+// providers, the vendor-extension upstreams and the signal quality.
 #pragma once
 
 #include "snmpui/listview.h"
@@ -24,6 +24,8 @@ struct CConfigViewInfo
     bool create, edit, del, set;
     const char *initialRow = ""; // the row a Create starts from
     QList<int> maskedColumns = {}; // shown as asterisks in the list
+    // Makes a view that does more than its descriptor says; none makes a plain CConfigTableView.
+    QWidget *(*make)(QWidget *parent) = nullptr;
 };
 
 // The descriptors, in the order of the configuration window's node table.
@@ -142,35 +144,6 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *) override {}
 };
-
-// The plain views: everything they do is in their descriptor.
-#define HEADEND_CONFIG_VIEW(Class)                                                                                     \
-    class Class : public CConfigTableView                                                                              \
-    {                                                                                                                  \
-    public:                                                                                                            \
-        explicit Class(QWidget *parent = nullptr);                                                                     \
-    };
-HEADEND_CONFIG_VIEW(CLogHostView)
-HEADEND_CONFIG_VIEW(CSnmpHostView)
-HEADEND_CONFIG_VIEW(CSnmpTrapHostView)
-HEADEND_CONFIG_VIEW(CTftpHostView)
-HEADEND_CONFIG_VIEW(CFilterListView)
-HEADEND_CONFIG_VIEW(CPrivacyAttributesView)
-HEADEND_CONFIG_VIEW(CAuthoTableView)
-HEADEND_CONFIG_VIEW(CTEKTableView)
-HEADEND_CONFIG_VIEW(CDownChannelCfgView)
-HEADEND_CONFIG_VIEW(CMACInterfaceCfgView)
-HEADEND_CONFIG_VIEW(CCUPChannelCfgView)
-HEADEND_CONFIG_VIEW(CUFCCfgView)
-HEADEND_CONFIG_VIEW(CModulationProfView)
-HEADEND_CONFIG_VIEW(CBurstProfCfgView)
-HEADEND_CONFIG_VIEW(CChassisTableView)
-HEADEND_CONFIG_VIEW(CCOSTableView)
-HEADEND_CONFIG_VIEW(CUserDetailsView)
-HEADEND_CONFIG_VIEW(CUDPListenersView)
-HEADEND_CONFIG_VIEW(CTCPConnectionsView)
-HEADEND_CONFIG_VIEW(CSessionsView)
-#undef HEADEND_CONFIG_VIEW
 
 // Registers the row-edit templates and every view's maker with the configuration window.
 void RegisterConfigViews();
