@@ -14,6 +14,7 @@
 #include "shell/profileobject.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmdoc.h"
+#include "snmpui/uiseams.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -108,6 +109,8 @@ CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), m_timers(this)
     setWindowTitle(loadString(3));
     m_mdi = new QMdiArea(this);
     setCentralWidget(m_mdi);
+    // Windows closed by the console's own ending ask nothing.
+    SetAppEndingQuery([frame = QPointer<CMainFrame>(this)] { return frame && frame->IsClosing(); });
     CCmEntry defaults;
     m_cmRead = defaults.GetReadCommunity();
     m_cmReadWrite = defaults.GetReadCommunity();
@@ -135,6 +138,7 @@ CMainFrame::~CMainFrame()
     // The bars go after this object's part of the frame: they must not call it any more.
     disconnect(m_chassisBar, nullptr, this, nullptr);
     CDataCollectionMgr::SetErrorReporter({});
+    SetAppEndingQuery({});
 }
 
 CCmtsConciseViewBar *CMainFrame::ConciseBar() const

@@ -2,9 +2,11 @@
 
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/doctemplate.h"
 #include "platform/strings.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 
 // ---- COptionHostCore ----------------------------------------------------------------------------
 
@@ -74,11 +76,62 @@ LRESULT COptionHostCore::PageMessage(UINT msg, bool &handled)
 
 CSnmpOptionView::CSnmpOptionView(int templateId, QWidget *parent) : QWidget(parent), m_templateId(templateId) {}
 
-CSnmpOptionView::~CSnmpOptionView() = default;
+CSnmpOptionView::~CSnmpOptionView()
+{
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+}
 
 bool CSnmpOptionView::AskToSet()
 {
-    return AskActivePageToSet(this);
+    return !m_closingAsked && AskActivePageToSet(this);
+}
+
+namespace {
+
+QWidget *closingWindowOf(QWidget *view)
+{
+    for (QWidget *p = view; p; p = p->parentWidget())
+        if (qobject_cast<ChildFrame *>(p))
+            return p;
+    return view->window();
+}
+
+} // namespace
+
+void CSnmpOptionView::WatchClosingWindow()
+{
+    QWidget *window = closingWindowOf(this);
+    if (window == m_watched)
+        return;
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = window;
+    window->installEventFilter(this);
+}
+
+void CSnmpOptionView::showEvent(QShowEvent *event)
+{
+    WatchClosingWindow();
+    QWidget::showEvent(event);
+}
+
+void CSnmpOptionView::MarkClosingAsked()
+{
+    m_closingAsked = true;
+    QTimer::singleShot(0, this, [this] { m_closingAsked = false; });
+}
+
+bool CSnmpOptionView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watched && event->type() == QEvent::Close && !IsAppEnding()) {
+        if (AskToSet()) {
+            event->ignore();
+            return true;
+        }
+        MarkClosingAsked();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CSnmpOptionView::SetBusy(bool busy)
@@ -103,11 +156,8 @@ void CSnmpOptionView::OnExit()
 {
     if (AskToSet())
         return;
-    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
-        if (dynamic_cast<MessageTarget *>(p) || p->isWindow()) {
-            p->close();
-            return;
-        }
+    MarkClosingAsked();
+    closingWindowOf(this)->close();
 }
 
 bool CSnmpOptionView::DoCommand(int id)

@@ -40,6 +40,8 @@ public:
     ~CSnmpOptionView() override;
 
     int GetTemplateId() const { return m_templateId; }
+    // Asks string 4 when the active page was changed (once per close: false when the closing
+    // window already asked).
     virtual bool AskToSet();
     // Disables (true) or enables the view's own command buttons.
     virtual void SetBusy(bool busy);
@@ -61,10 +63,21 @@ protected:
     void HostNew() override { OnNew(); }
     void HostEdit() override { OnEdit(); }
     bool HostAskToSet() override { return AskToSet(); }
+    // The window that holds the view is closed by the operator: asked first, before anything goes;
+    // a Set sent keeps it open. The console's own ending asks nothing.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The frame whose closing the view watches: the nearest child frame, else its top window.
+    void WatchClosingWindow();
+    // The close under way has asked already: the frame's own question is not put twice.
+    void MarkClosingAsked();
+
     int m_templateId = 0;
     bool m_busy = false;
+    bool m_closingAsked = false;
+    QPointer<QWidget> m_watched;
 };
 
 // The same host as a dialog; no window of the console opens one.

@@ -20,6 +20,12 @@ std::function<void(long)> &helpHandler()
     return h;
 }
 
+std::function<bool()> &endingQuery()
+{
+    static std::function<bool()> q;
+    return q;
+}
+
 } // namespace
 
 Document *FindDocumentOf(const QWidget *w)
@@ -40,6 +46,16 @@ void SetAppWaitCursor(bool wait)
 {
     if (waitCursorHandler())
         waitCursorHandler()(wait);
+}
+
+void SetAppEndingQuery(std::function<bool()> query)
+{
+    endingQuery() = std::move(query);
+}
+
+bool IsAppEnding()
+{
+    return endingQuery() && endingQuery()();
 }
 
 void SetHelpContextHandler(std::function<void(long)> handler)

@@ -35,6 +35,11 @@ Document *FindDocumentOf(const QWidget *w);
 void SetAppWaitCursorHandler(std::function<void(bool wait)> handler);
 void SetAppWaitCursor(bool wait);
 
+// Whether the whole console is ending (its main window closing): its windows then close without
+// asking about unsent changes. Without a query it is not.
+void SetAppEndingQuery(std::function<bool()> query);
+bool IsAppEnding();
+
 // Opens the help on a context number. Without a handler nothing happens.
 void SetHelpContextHandler(std::function<void(long context)> handler);
 void OpenHelpContext(long context);

@@ -10,6 +10,7 @@
 #include "shell/tabchildfrm.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"
+#include "snmpui/uiseams.h"
 #include "support/tempdir.h"
 
 #include <QApplication>
@@ -511,6 +512,33 @@ TEST_F(ConfigWindow, TabFrameExitClosesUnlessTheViewSets)
     frame->OnCommand(457); // nothing pending now
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
+}
+
+// Windows learn that the console itself is ending, so they close without asking.
+TEST_F(ConfigWindow, WindowsKnowTheConsoleIsEnding)
+{
+    auto *frame = new ChildFrame;
+    app->MainFrame()->mdiArea()->addSubWindow(frame);
+    frame->show();
+    struct Probe : QObject
+    {
+        bool closed = false;
+        bool ending = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Close) {
+                closed = true;
+                ending = IsAppEnding();
+            }
+            return false;
+        }
+    } probe;
+    frame->installEventFilter(&probe);
+    EXPECT_FALSE(IsAppEnding());
+    app->MainFrame()->close();
+    EXPECT_TRUE(probe.closed);
+    EXPECT_TRUE(probe.ending);
+    EXPECT_FALSE(IsAppEnding());
 }
 
 } // namespace
