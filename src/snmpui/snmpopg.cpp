@@ -7,6 +7,7 @@
 #include "platform/strings.h"
 #include "snmpui/snmpdlg.h"
 #include "snmpui/snmpformview.h"
+#include "snmpui/snmplsb.h"
 #include "snmpui/tablelistview.h"
 
 #include <QAbstractButton>
@@ -25,11 +26,40 @@ COptionSheet *enclosingSheet(const QWidget *w)
     return nullptr;
 }
 
-// The page's table: the list control of control 100, or null.
-CTableListView *tableOf(const QWidget *page)
+// The page's table, control 100: a list box or a list control, with the row operations of both.
+class PageTable
 {
-    return dynamic_cast<CTableListView *>(CSnmpControl::FromWindow(childById(page, 100)));
-}
+public:
+    explicit PageTable(const QWidget *page)
+    {
+        CSnmpControl *control = CSnmpControl::FromWindow(childById(page, 100));
+        m_box = dynamic_cast<CSnmpListBox *>(control);
+        m_list = m_box ? nullptr : dynamic_cast<CTableListView *>(control);
+    }
+    explicit operator bool() const { return m_box || m_list; }
+    int AddRow(const QString &row) { return m_box ? m_box->AddRow(row) : m_list->AddRow(row); }
+    int Selected() const { return m_box ? m_box->GetCurSel() : m_list->GetSelectedRow(); }
+    QString RowText(int row) const { return m_box ? m_box->GetText(row) : m_list->GetRowText(row); }
+    // A changed index makes a new row of a list control; a list box moves the row to it.
+    void PutBack(const QString &row)
+    {
+        if (m_box)
+            m_box->UpdateRow(row, true);
+        else
+            m_list->AddOrUpdateRow(row);
+    }
+    void DeleteSelected()
+    {
+        if (m_box)
+            m_box->DeleteSelectedRow();
+        else
+            m_list->DeleteSelectedRow();
+    }
+
+private:
+    CSnmpListBox *m_box = nullptr;
+    CTableListView *m_list = nullptr;
+};
 
 } // namespace
 
@@ -225,6 +255,9 @@ void CSnmpOptionPage::ConnectButtons()
     for (const auto &[id, handler] : buttons)
         if (auto *button = qobject_cast<QAbstractButton *>(childById(this, id)))
             connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+    // Only a list box tells its double clicks.
+    if (auto *box = qobject_cast<CSnmpListBox *>(childById(this, 100)))
+        connect(box, &QAbstractItemView::doubleClicked, this, [this] { OnListDblClk(); });
 }
 
 void CSnmpOptionPage::SetTarget(const QString &address, const QString &community)
@@ -267,7 +300,7 @@ void CSnmpOptionPage::DoSet(bool force)
 
 void CSnmpOptionPage::OnNew()
 {
-    CTableListView *table = tableOf(this);
+    PageTable table(this);
     if (!m_rowEditor || !table)
         return;
     QString row;
@@ -276,7 +309,7 @@ void CSnmpOptionPage::OnNew()
             return;
         if (row.isEmpty())
             continue; // all edits empty: the editor opens again
-        if (table->AddRow(row) >= 0)
+        if (table.AddRow(row) >= 0)
             return;
         // Its index is shown already, or it has none: the editor reopens with the rejected row.
         messageBox(this, loadString(21), QString(), MB_OK | MB_ICONSTOP);
@@ -285,16 +318,16 @@ void CSnmpOptionPage::OnNew()
 
 void CSnmpOptionPage::EditSelectedRow(int mode)
 {
-    CTableListView *table = tableOf(this);
+    PageTable table(this);
     if (!m_rowEditor || !table)
         return;
-    const int selected = table->GetSelectedRow();
+    const int selected = table.Selected();
     if (selected < 0)
         return;
-    const QString before = table->GetRowText(selected);
+    const QString before = table.RowText(selected);
     QString row = before;
     if (m_rowEditor->DoModalEdit(&row, mode, this) == IDOK && mode == SNMP_MODE_EDIT && row != before)
-        table->AddOrUpdateRow(row); // changed index cells make a new row
+        table.PutBack(row);
 }
 
 void CSnmpOptionPage::OnEdit()
@@ -310,8 +343,8 @@ void CSnmpOptionPage::OnView()
 void CSnmpOptionPage::OnDelete()
 {
     // Recorded in the table; nothing is sent until Set.
-    if (CTableListView *table = tableOf(this))
-        table->DeleteSelectedRow();
+    if (PageTable table(this); table)
+        table.DeleteSelected();
 }
 
 void CSnmpOptionPage::OnListDblClk()
