@@ -6,7 +6,9 @@
 #include "platform/dialogs.h"
 #include "platform/doctemplate.h"
 #include "platform/strings.h"
+#include "snmpui/tabstops.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTime>
@@ -25,13 +27,6 @@ constexpr int kGraph = 40140;
 constexpr int kList = 100;
 constexpr int kRuler = 1270;
 constexpr int kMaxTabStops = 10;
-
-// Horizontal dialog base unit of a font: the average width of the alphabet's letters.
-int dialogBaseUnit(const QFontMetrics &metrics)
-{
-    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return std::max(1, (metrics.horizontalAdvance(letters) / 26 + 1) / 2);
-}
 
 } // namespace
 
@@ -177,7 +172,7 @@ bool CSnmpFormView::IsModified() const
 QList<int> CSnmpFormView::TabStopsFromRuler(const QString &ruler, const QFontMetrics &metrics)
 {
     QList<int> stops;
-    const int base = dialogBaseUnit(metrics);
+    const int base = DialogBaseUnitX(metrics);
     for (int i = 1; i < ruler.size() && stops.size() < kMaxTabStops; ++i)
         if (ruler.at(i) != u'0')
             stops << metrics.horizontalAdvance(ruler.left(i)) * 4 / base;
@@ -192,8 +187,12 @@ QList<int> ApplyRulerTabStops(QWidget *window)
     if (!list || !ruler || effectiveWindowClass(list) == QLatin1String("SysListView32") || ruler->text().size() <= 1)
         return {};
     const QList<int> stops = CSnmpFormView::TabStopsFromRuler(ruler->text(), QFontMetrics(window->font()));
-    if (!stops.isEmpty())
+    if (!stops.isEmpty()) {
         list->setProperty("tabStops", QVariant::fromValue(stops));
+        list->update(); // the list box draws its rows by them
+        if (auto *view = qobject_cast<QAbstractItemView *>(list))
+            view->viewport()->update();
+    }
     return stops;
 }
 

@@ -3,6 +3,7 @@
 #include "comm/utility.h"
 #include "platform/controls.h"
 #include "platform/wndclass.h"
+#include "snmpui/tabstops.h"
 
 #include <QAbstractListModel>
 
@@ -58,6 +59,7 @@ CSnmpListBox::CSnmpListBox(QWidget *parent, int id)
     if (id != -1)
         setControlId(this, id);
     m_model = new CSnmpListBoxModel(m_engine.get(), this);
+    setItemDelegate(new CTabStopDelegate(this)); // cells at the tab stops
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     AttachWindow(this);

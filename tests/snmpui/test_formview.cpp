@@ -6,6 +6,8 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "snmpui/snmpformview.h"
+#include "snmpui/snmplsb.h"
+#include "snmpui/tabstops.h"
 #include "support/tempdir.h"
 #include "uitestframe.h"
 
@@ -14,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 #include <QTime>
 #include <gtest/gtest.h>
 
@@ -256,6 +259,89 @@ TEST(FormViewRuler, TabStopsFromTheRulerText)
     // Position 0 never makes a stop; more than ten marks give ten.
     EXPECT_TRUE(CSnmpFormView::TabStopsFromRuler(QStringLiteral("1"), metrics).isEmpty());
     EXPECT_EQ(CSnmpFormView::TabStopsFromRuler(QString(20, u'1'), metrics).size(), 10);
+}
+
+TEST(FormViewRuler, TabCellPositions)
+{
+    const QFontMetrics metrics{QFont()};
+    const int w = metrics.horizontalAdvance(QStringLiteral("abc"));
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QList<int> stops;
+        QList<int> positions;
+    };
+    const Case cases[] = {
+        {"no TAB", QStringLiteral("abc"), {100, 200}, {0}},
+        {"each cell at the next stop", QStringLiteral("abc\tabc\tabc"), {w + 10, 2 * w + 40}, {0, w + 10, 2 * w + 40}},
+        {"a cell past a stop skips it", QStringLiteral("abc\tabc"), {w / 2, w, w + 7}, {0, w + 7}},
+        {"a cell ending on a stop goes on", QStringLiteral("abc\tabc"), {w, w + 9}, {0, w + 9}},
+        {"past the last stop, its interval", QStringLiteral("abc\t\t\tabc"), {w + 1, w + 11}, {0, w + 1, w + 11, w + 21}},
+        {"one stop repeats", QStringLiteral("abc\tabc\tabc"), {w}, {0, 2 * w, 4 * w}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TabCellPositions(c.text, c.stops, metrics), c.positions);
+    }
+}
+
+// Columns of the image's row band that hold ink, gathered into runs: the start of each run.
+QList<int> inkRuns(const QImage &image, const QRect &row)
+{
+    QList<int> starts;
+    int last = -100;
+    for (int x = row.left(); x <= row.right(); ++x) {
+        bool ink = false;
+        for (int y = row.top() + 2; y <= row.bottom() - 2 && !ink; ++y)
+            ink = qGray(image.pixel(x, y)) < 128;
+        if (!ink)
+            continue;
+        if (x - last > 3)
+            starts << x;
+        last = x;
+    }
+    return starts;
+}
+
+TEST(FormViewRuler, ListBoxDrawsItsCellsAtTheRulerStops)
+{
+    TempDir dir;
+    dir.write("TOVAPP.INI", "[Ruler Form]\n100={rowIndex} rowName rowNote\n");
+    dir.write("OID.INI", "[Object-Id]\n"
+                         "rowIndex=1.3.6.1.4.1.32473.99.31.1.1.0 R 2\n"
+                         "rowName=1.3.6.1.4.1.32473.99.31.1.2.0 W 14,16\n"
+                         "rowNote=1.3.6.1.4.1.32473.99.31.1.3.0 W 14,16\n");
+    appState().profilePath = dir.file("TOVAPP.INI");
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Ruler Form"));
+    auto *layout = new QVBoxLayout(&window);
+    const QString rulerText = QStringLiteral("0000000001000000000000001");
+    auto *ruler = new QLabel(rulerText, &window);
+    setControlId(ruler, 1270);
+    auto *box = new CSnmpListBox(&window, 100);
+    layout->addWidget(ruler);
+    layout->addWidget(box);
+    window.resize(900, 200);
+    window.show();
+    const QList<int> stops = ApplyRulerTabStops(&window);
+    ASSERT_EQ(stops.size(), 2);
+    QString definition = QStringLiteral("{rowIndex} rowName rowNote");
+    box->LoadDefinition(definition);
+    ASSERT_TRUE(box->IsDefined());
+    ASSERT_GE(box->AddRow(QStringLiteral("1\t1\t1")), 0);
+    box->setCurrentIndex(QModelIndex());
+    box->clearSelection();
+
+    const QImage image = box->viewport()->grab().toImage();
+    const QList<int> starts = inkRuns(image, box->visualRect(box->model()->index(0, 0)));
+    ASSERT_EQ(starts.size(), 3);
+    // The same glyph starts each cell: the distances are the stops, as wide as the ruler up to its marks.
+    const QFontMetrics metrics(box->font());
+    const int slack = DialogBaseUnitX(metrics) / 4 + 1;
+    EXPECT_NEAR(starts[1] - starts[0], metrics.horizontalAdvance(rulerText.left(9)), slack);
+    EXPECT_NEAR(starts[2] - starts[0], metrics.horizontalAdvance(rulerText.left(24)), slack);
+    EXPECT_EQ(QList<int>({starts[1] - starts[0], starts[2] - starts[0]}), CTabStopDelegate::PixelStops(box, metrics));
 }
 
 } // namespace
