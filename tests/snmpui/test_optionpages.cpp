@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "snmpui/snmpdlg.h"
+#include "snmpui/snmplsb.h"
 #include "snmpui/snmpovw.h"
 #include "snmpui/tablelistview.h"
 #include "platform/wndclass.h"
@@ -14,6 +15,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -25,7 +27,7 @@ namespace {
 const QByteArray kSettings = "[Trace]\nTraceLevel=0\n"
                              "[Page One]\n594=sysName\n"
                              "[Page Two]\n571=sysLocation\n"
-                             "[Row Page]\n100={rowIndex} rowName\n100H=Index,Name\n100I=rowStatus(4)\n";
+                             "[Row Page]\n100={rowIndex} rowName\n100H=Index,Name\n100I=rowStatus(4)\n100D=rowStatus(6)\n";
 const QByteArray kDictionary = "[Object-Id]\n"
                                "sysName=1.3.6.1.2.1.1.5.0 W 14,255\n"
                                "sysLocation=1.3.6.1.2.1.1.6.0 W 14,255\n"
@@ -237,6 +239,56 @@ TEST_F(OptionPages, OneTimeOutBoxAtATime)
     EXPECT_EQ(boxTexts(), QStringList{"SNMP Request timed out"});
 }
 
+// Closing the window that holds the view asks about the active page's changes first, once; Yes
+// sends the Set and keeps the window; the console's own ending asks nothing.
+TEST_F(OptionPages, ClosingTheWindowAsksOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startSnmpd());
+    struct Case
+    {
+        const char *name;
+        bool exitCommand; // Exit (457) rather than closing the frame
+        bool ending;      // the console is ending
+        int answer;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"close, Yes", false, false, IDYES, false}, {"close, No", false, false, IDNO, true},
+        {"Exit, Yes", true, false, IDYES, false},   {"Exit, No", true, false, IDNO, true},
+        {"console ending", false, true, IDYES, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<Frame> frame = new Frame(relay->target());
+        View *view = frame->adopt(new View(true));
+        frame->show();
+        view->OnInitialUpdate();
+        ASSERT_TRUE(waitFor([&] { return idle(view->one) && !view->one->edit()->text().isEmpty(); }));
+        view->one->change(QStringLiteral("closing"));
+        const qsizetype sets = seen(0xA3).size();
+        clearRecordedMessageBoxes();
+        answer = c.answer;
+        SetAppEndingQuery([&] { return c.ending; });
+        if (c.exitCommand)
+            sendMessage(view, WM_COMMAND, 457);
+        else
+            frame->close();
+        SetAppEndingQuery({});
+        EXPECT_EQ(boxTexts().size(), c.ending ? 0 : 1);
+        if (c.closes) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(frame.isNull());
+            waitFor([] { return false; }, 200);
+            EXPECT_EQ(seen(0xA3).size(), sets);
+        } else {
+            ASSERT_FALSE(frame.isNull());
+            EXPECT_TRUE(frame->isVisible());
+            EXPECT_TRUE(waitFor([&] { return seen(0xA3).size() == sets + 1 && idle(view->one); }));
+            delete frame.data();
+        }
+    }
+}
+
 // A row editor that answers by script: each run takes the next (result, row) and records the
 // row it was shown and its mode.
 class ScriptedEditor : public CSnmpDialog
@@ -358,6 +410,116 @@ TEST_F(OptionPages, DoubleClickViewsWithoutAnEditButton)
     EXPECT_EQ(editor.shown[0].first, SNMP_MODE_VIEW);
     EXPECT_EQ(view->page->table()->GetRowText(0), "4\tdelta"); // View writes nothing back
     CSnmpSocket::SetListControlFactory({});
+}
+
+// A page whose table 100 is a list box: the same row commands, and its double click.
+class BoxPage : public CSnmpOptionPage
+{
+public:
+    explicit BoxPage(CSnmpDialog *editor) : CSnmpOptionPage(220, editor)
+    {
+        setWindowTitle(QStringLiteral("Row Page"));
+        new QVBoxLayout(this);
+        box = new CSnmpListBox(this, 100);
+        layout()->addWidget(box);
+        setControlId(new QPushButton(QStringLiteral("&Get"), this), 1068);
+    }
+    CSnmpListBox *box;
+};
+
+class BoxView : public CSnmpOptionView
+{
+public:
+    explicit BoxView(CSnmpDialog *editor) : CSnmpOptionView(320), m_editor(editor)
+    {
+        new QVBoxLayout(this);
+        auto *edit = new QPushButton(QStringLiteral("&Edit"), this);
+        setControlId(edit, 1219);
+        edit->hide();
+        setControlId(new QPushButton(QStringLiteral("&Set"), this), 102);
+    }
+    void OnInitialUpdate() override
+    {
+        auto *sheet = new COptionSheet(this);
+        page = new BoxPage(m_editor);
+        sheet->AddPage(page);
+        layout()->addWidget(sheet);
+        SetSheet(sheet);
+        sheet->Create();
+    }
+    BoxPage *page = nullptr;
+
+private:
+    CSnmpDialog *m_editor;
+};
+
+TEST_F(OptionPages, ListBoxRowCommandsAndDoubleClick)
+{
+    dir.write("rows.img", "1.3.6.1.4.1.32473.99.30.1.1.1 INTEGER 1\n"
+                          "1.3.6.1.4.1.32473.99.30.1.2.1 rw:OCTETSTR alpha\n"
+                          "1.3.6.1.4.1.32473.99.30.1.3.1 rw:INTEGER 1\n"
+                          "1.3.6.1.4.1.32473.99.30.1.1.3 INTEGER 3\n"
+                          "1.3.6.1.4.1.32473.99.30.1.2.3 rw:OCTETSTR omega\n"
+                          "1.3.6.1.4.1.32473.99.30.1.3.3 rw:INTEGER 1\n"
+                          "ROWSTATUS 1.3.6.1.4.1.32473.99.30.1.3\n"
+                          "1.3.6.1.4.1.32473.99.99.0 INTEGER 0\n");
+    SimPeer sim(SimPeer::Options().image(dir.file("rows.img")));
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    ScriptedEditor editor;
+    auto *frame = new Frame(sim.target());
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    std::unique_ptr<Frame> owner(frame);
+    BoxView *view = frame->adopt(new BoxView(&editor));
+    frame->resize(400, 300);
+    frame->show();
+    view->OnInitialUpdate();
+    CSnmpListBox *box = view->page->box;
+    ASSERT_TRUE(waitFor([&] { return box->GetCount() == 2 && !view->page->IsBusy(); }));
+    EXPECT_EQ(box->GetText(0), "1\talpha");
+
+    // New: empty reopens silently, a shown index gets string 21 and the editor with that row.
+    editor.script = {{IDOK, QString()}, {IDOK, QStringLiteral("3\tdup")}, {IDOK, QStringLiteral("2\tbeta")}};
+    sendMessage(view, WM_COMMAND, 1063);
+    EXPECT_EQ(boxTexts(), QStringList{"Duplicate row"});
+    ASSERT_EQ(editor.shown.size(), 3);
+    EXPECT_EQ(editor.shown[2], (QPair<int, QString>(SNMP_MODE_NEW, QStringLiteral("3\tdup"))));
+    ASSERT_EQ(box->GetCount(), 3);
+    EXPECT_EQ(box->GetText(box->GetCurSel()), "2\tbeta");
+
+    // A double click on the first row edits it, for the host has an Edit button.
+    editor.shown.clear();
+    editor.script = {{IDOK, QStringLiteral("1\tgamma")}};
+    const QModelIndex first = box->model()->index(0, 0);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(first).center());
+    QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(first).center());
+    ASSERT_EQ(editor.shown.size(), 1);
+    EXPECT_EQ(editor.shown[0], (QPair<int, QString>(SNMP_MODE_EDIT, QStringLiteral("1\talpha"))));
+    EXPECT_EQ(box->GetText(0), "1\tgamma");
+
+    // View writes nothing back; Delete takes the selected row out.
+    editor.script = {{IDOK, QStringLiteral("1\tignored")}};
+    sendMessage(view, WM_COMMAND, ID_VIEW);
+    EXPECT_EQ(editor.shown.last().first, SNMP_MODE_VIEW);
+    EXPECT_EQ(box->GetText(0), "1\tgamma");
+    const int omega = box->FindRow(QStringLiteral(".3"));
+    ASSERT_GE(omega, 0);
+    box->SetCurSel(omega);
+    sendMessage(view, WM_COMMAND, 1064);
+    EXPECT_EQ(box->GetCount(), 2);
+
+    // Set sends the three changes; the simulated CTV holds them.
+    sendMessage(view, WM_COMMAND, 102);
+    ASSERT_TRUE(waitFor([&] { return !view->page->IsModified() && !view->page->IsBusy(); }));
+    auto get = [&](const char *oid) {
+        const ToolResult r = runTool(QStringLiteral("snmpget"), {QStringLiteral("-v1"), QStringLiteral("-c"),
+                                                                  QStringLiteral("public"), QStringLiteral("-Oqv"),
+                                                                  sim.target(), QLatin1String(oid)});
+        return QString::fromLatin1(r.out).trimmed();
+    };
+    EXPECT_EQ(get("1.3.6.1.4.1.32473.99.30.1.2.1"), "\"gamma\"");
+    EXPECT_EQ(get("1.3.6.1.4.1.32473.99.30.1.2.2"), "\"beta\"");
+    EXPECT_EQ(get("1.3.6.1.4.1.32473.99.30.1.2.3"), ""); // gone
+    EXPECT_EQ(boxTexts(), QStringList{"Duplicate row"});
 }
 
 } // namespace
