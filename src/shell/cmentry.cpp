@@ -1,5 +1,6 @@
 #include "shell/cmentry.h"
 
+#include "comm/polldata.h"
 #include "comm/snmputility.h"
 #include "comm/utility.h"
 #include "platform/numtext.h"
@@ -124,4 +125,9 @@ QString RegistrationStatusText(int status)
     if (status < 0 || status > 7)
         return QStringLiteral("Invalid Value");
     return QString::fromLatin1(texts[status]);
+}
+
+void SetTarget(CPollData &poller, const CCmEntry &modem)
+{
+    poller.SetTarget(modem.GetIPAddress(), modem.GetReadCommunity(), modem.GetWriteCommunity());
 }

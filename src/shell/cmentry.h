@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class CPollData;
+
 class CCmEntry
 {
 public:
@@ -84,3 +86,6 @@ Q_DECLARE_TYPEINFO(CCmEntry, Q_RELOCATABLE_TYPE);
 
 // Registration-status text for 0..7; "Invalid Value" otherwise.
 QString RegistrationStatusText(int status);
+
+// Aims a poller at a modem: its address, read and write communities.
+void SetTarget(CPollData &poller, const CCmEntry &modem);

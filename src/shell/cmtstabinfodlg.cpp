@@ -1,6 +1,7 @@
 #include "shell/cmtstabinfodlg.h"
 
 #include "comm/snmputility.h"
+#include "shell/cmentry.h"
 #include "shell/datacollectionmgr.h"
 #include "platform/controls.h"
 #include "platform/numtext.h"
@@ -118,6 +119,12 @@ void CCmtsTabInfoDlg::SetTarget(const QString &address, const QString &readCommu
         m_poller->SetTarget(address, readCommunity, writeCommunity);
 }
 
+void CCmtsTabInfoDlg::SetTarget(const CCmEntry *modem)
+{
+    if (m_poller && modem)
+        ::SetTarget(*m_poller, *modem);
+}
+
 void CCmtsTabInfoDlg::SetCommunities(const QString &readCommunity, const QString &writeCommunity)
 {
     if (!m_poller)
@@ -190,9 +197,12 @@ void CCtvTabInfoBase::FillDeviceValues()
     SetValue(1248, device->GetNicVersion());
     SetValue(1075, device->GetCtvVersion());
     SetValue(1249, device->GetModulatorVersion());
+    // While a modem poll runs its list is partial: the last completed poll's counts stand.
+    const CCmtsCmDataCollectionMgr *collector = device->CmCollector();
+    const bool polling = collector && collector->IsPolling();
     const QList<QPair<int, int>> counts = {{1263, 6}, {1264, 2}, {1265, 3}, {1266, 5}};
     for (const auto &[id, status] : counts) {
-        const int n = device->GetCmCount(status);
+        const int n = polling ? device->GetSnapshotCount(status) : device->GetCmCount(status);
         SetValue(id, n == CCtvObject::kInvalidCount ? kNA : QString::number(n));
     }
 }

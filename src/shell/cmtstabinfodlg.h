@@ -33,6 +33,8 @@ public:
     virtual bool LoadGetNextItems(const QStringList &names, const QString &dictionarySection,
                                   const QString &section, int instance);
     virtual void SetTarget(const QString &address, const QString &readCommunity, const QString &writeCommunity);
+    // The poller aimed at a modem.
+    virtual void SetTarget(const CCmEntry *modem);
     virtual void SetDevice(CCtvObject *device) { m_device = device; }
     void SetCard(CLQBObject *card) { m_card = card; }
     // Re-targets the poller and polls again.

@@ -77,6 +77,9 @@ public:
 
     void Collect() override;
     bool IsBusy() const;
+    // A modem poll has started and not yet ended: the device's list holds only the rows received so
+    // far, its snapshot the last completed poll.
+    bool IsPolling() const { return m_polling; }
     void AddListener(QObject *window);
     void RemoveListener(QObject *window);
     int ListenerCount() const;

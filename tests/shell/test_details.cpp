@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "shell/cmentry.h"
 #include "shell/conciseviewbar.h"
+#include "shell/datacollectionmgr.h"
 #include "support/tempdir.h"
 
 #include <QFile>
@@ -219,6 +220,85 @@ TEST_F(Details, ADeadOrReleasedCtvBlocksNothing)
     auto other = ctv(2);
     bar.ShowDeviceDetails(other.get());
     EXPECT_EQ(bar.GetTabWindow()->count(), 1);
+}
+
+// A CTV polled by its own modem collector from a slow simulated CTV: the page shows the last
+// completed poll's counts while a poll runs, and each completed poll reaches the page it registered.
+TEST_F(Details, CtvPageFollowsItsRealModemCollector)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().cards(1).modems(20).delay(100)));
+    auto device = std::make_unique<CCtvObject>();
+    device->SetSnmpParams(sim->target(), QStringLiteral("public"), QStringLiteral("private"));
+    device->SetDevType(2);
+    CCmtsCmDataCollectionMgr *collector = device->CmCollector();
+    const int listeners = collector->ListenerCount();
+    auto modelCounts = [&] {
+        QStringList out;
+        for (int status : {6, 2, 3, 5})
+            out << QString::number(device->GetCmCount(status));
+        return out;
+    };
+    constexpr int kPollMs = 60000;
+
+    // Shown in the middle of the first poll: no poll has completed yet.
+    device->StartStatus();
+    ASSERT_TRUE(waitFor([&] { return device->CmList().size() >= 3; }, kPollMs));
+    ASSERT_TRUE(collector->IsPolling());
+    bar.ShowDeviceDetails(device.get());
+    CCmtsTabInfoDlg *tab = bar.GetShownTab();
+    EXPECT_EQ(collector->ListenerCount(), listeners + 1);
+    EXPECT_EQ(counts(tab), (QStringList{"0", "0", "0", "0"}));
+    ASSERT_TRUE(waitFor([&] { return !collector->IsPolling(); }, kPollMs));
+    ASSERT_EQ(device->CmList().size(), 20);
+    const QStringList full = modelCounts();
+    EXPECT_EQ(counts(tab), full);
+
+    // Shown again while the next poll has some rows: the completed poll's counts, then the new ones.
+    device->RefreshCms();
+    ASSERT_TRUE(waitFor([&] { return device->CmList().size() >= 3 && collector->IsPolling(); }, kPollMs));
+    ASSERT_NE(modelCounts(), full);
+    bar.ShowDeviceDetails(device.get());
+    tab = bar.GetShownTab();
+    EXPECT_EQ(counts(tab), full);
+    EXPECT_EQ(collector->ListenerCount(), listeners + 1); // the page it replaced let go
+    ASSERT_TRUE(waitFor([&] { return !collector->IsPolling(); }, kPollMs));
+    EXPECT_EQ(counts(tab), modelCounts());
+
+    // Another CTV shown: this one's collector tells no page any more.
+    auto other = ctv(3);
+    bar.ShowDeviceDetails(other.get());
+    EXPECT_EQ(collector->ListenerCount(), listeners);
+
+    // Released in the middle of a poll while its page is shown: nothing reaches the page.
+    bar.ShowDeviceDetails(device.get());
+    device->RefreshCms();
+    ASSERT_TRUE(collector->IsPolling());
+    device.reset();
+    waitFor([] { return false; }, 500);
+    bar.ShowDeviceDetails(other.get());
+    EXPECT_EQ(bar.GetTabWindow()->count(), 1);
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// A page aimed at a cable modem polls it with the modem's own communities.
+TEST_F(Details, APageAimedAtAModemUsesItsCommunities)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    CCtvTelcoTabInfoDlg tab;
+    CCmEntry modem(relay->target(), QStringLiteral("private"), QStringLiteral("02:00:00:00:00:07"), 2);
+    modem.SetReadCommunity(QStringLiteral("wrong"));
+    tab.SetTarget(&modem);
+    QString address;
+    tab.GetPollData()->GetTargetAddress(address);
+    EXPECT_EQ(address, relay->target());
+    tab.Poll();
+    ASSERT_TRUE(waitFor([&] { return tab.GetPollData()->IsReady(1) && !relay->requests.isEmpty(); }));
+    EXPECT_EQ(tab.ValueText(1242), "NA");
+    modem.SetReadCommunity(QStringLiteral("public"));
+    tab.SetTarget(&modem);
+    tab.Poll();
+    ASSERT_TRUE(waitFor([&] { return tab.ValueText(1242) != "NA"; }));
+    EXPECT_EQ(tab.ValueText(1242), "0 days, 01:00:00.00");
 }
 
 } // namespace
