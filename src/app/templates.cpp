@@ -51,6 +51,17 @@ DocTemplate ctvConfigurationTemplate()
     };
     return t;
 }
+// The statistics monitor: its view builds its pages and starts its refresh once it is in its frame.
+DocTemplate monitorTemplate()
+{
+    DocTemplate t = makeTemplate<CTVMDoc, CTVMFrame, CMonitor>("Monitor", "CTVMDoc", "CTVMFrame", "CMonitor");
+    t.newView = [](Document *, ChildFrame *f) -> QWidget * {
+        auto *view = new CMonitor(f);
+        view->OnInitialUpdate();
+        return view;
+    };
+    return t;
+}
 // Form views and option views answer the device windows' commands through their virtual operations.
 void registerViewRouters()
 {
@@ -108,7 +119,7 @@ QList<DocTemplate> ConsoleTemplates()
             return rows;
         });
     return {
-        makeTemplate<CTVMDoc, CTVMFrame, CMonitor>("Monitor", "CTVMDoc", "CTVMFrame", "CMonitor"),
+        monitorTemplate(),
         makeTemplate<CConfigDoc, CSysLogFrame, CRowListView>("Syslog", "CConfigDoc", "CSysLogFrame", "CRowListView"),
         makeTemplate<CTVMDoc, CRemotePingFrame, CRPingView>("Ping Periodic", "CTVMDoc", "CRemotePingFrame", "CRPingView"),
         makeTemplate<CCmDoc, CModemWatchFrm, CModemWatchView>("Connected CMs Status", "CCmDoc", "CModemWatchFrm", "CModemWatchView"),

@@ -4,16 +4,22 @@
 #include "comm/oiddict.h"
 #include "headend/cfgdialogs.h"
 #include "headend/cfgviews.h"
+#include "headend/monitor.h"
 #include "peers/peers.h"
 #include "platform/appstate.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/profile.h"
+#include "snmpui/snmplsb.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -219,6 +225,45 @@ TEST(Consistency, EveryTabAndDialogHasItsSectionAndEveryDialogFitsItsRow)
         EXPECT_EQ(boundKeys(caption), ConfigDialogBoundControls(id)) << "dialog " << id << " [" << caption.toStdString() << "]";
     }
     setMessageBoxResponder(nullptr);
+}
+
+// Each page of the statistics monitor has its section: every key there names a counter edit or the
+// interface list of the page; every counter edit of a plain page is bound; an interface list's row
+// has the index, the type and one cell per counter edit.
+TEST(Consistency, EveryMonitorPageBindsItsCounters)
+{
+    const QString settings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+    appState().profilePath = settings;
+    static const QRegularExpression controlKey(QStringLiteral("^[0-9]+$"));
+    std::vector<std::unique_ptr<CSnmpOptionPage>> pages;
+    for (int id : {364, 366, 439, 365, 368, 464})
+        pages.emplace_back(NewCounterPage(id));
+    pages.emplace_back(std::make_unique<CCableCount>());
+    pages.emplace_back(std::make_unique<CEthernetCount>());
+    pages.emplace_back(std::make_unique<CCableUpstreamCounters>());
+    for (const auto &page : pages) {
+        ASSERT_NE(page, nullptr);
+        const QString section = sectionOf(page->windowTitle());
+        SCOPED_TRACE(section.toStdString());
+        QSet<int> keys;
+        for (const QString &key : profile::keys(settings, section))
+            if (controlKey.match(key).hasMatch())
+                keys.insert(key.toInt());
+        ASSERT_FALSE(keys.isEmpty()) << "no section";
+        auto *interfaces = dynamic_cast<CInterfaceCounterPage *>(page.get());
+        for (int key : keys) {
+            QWidget *control = childById(page.get(), key);
+            EXPECT_TRUE(control && (qobject_cast<QLineEdit *>(control) || (interfaces && control == interfaces->List())))
+                << "key " << key << " binds no counter of the page";
+        }
+        if (interfaces) {
+            const QString definition = profile::readString(settings, section, QString::number(controlId(interfaces->List())));
+            EXPECT_EQ(rowCells(definition), 2 + interfaces->CounterEdits().size());
+            continue;
+        }
+        for (QLineEdit *edit : page->findChildren<QLineEdit *>())
+            EXPECT_TRUE(keys.contains(controlId(edit))) << "counter " << controlId(edit) << " is not bound";
+    }
 }
 
 } // namespace
