@@ -350,14 +350,13 @@ void Image::generateCards(unsigned k)
         Object text = bytesObject(ASN_OCTET_STR, ident);
         put(kCardEntry, 3, {slot}, text);
     };
+    card(0, 2, "ctv/nic/mod");
     for (unsigned slot = 1; slot <= k; ++slot) {
         card(slot, 3, "2.1 1.0 revB");
         for (unsigned channel = 1; channel <= 2; ++channel)
             put(kChannelEntry, 3, {slot, channel}, integerObject(1, true)); // connect(1)
     }
-    // A walk starts at a column's ".0", so slot 0 would never be read: the master card comes after.
-    card(k + 1, 2, "ctv/nic/mod");
-    card(k + 2, 1, "");
+    card(k + 1, 1, "");
 }
 
 void Image::generateModems(unsigned n, unsigned cards)

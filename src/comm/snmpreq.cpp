@@ -176,14 +176,24 @@ bool CSnmpRequest::AddVarbind(const QString &name, CSnmpControl *control, const 
         m_after = delayValue(value);
         return false;
     }
+    return AddBinding(name, control, value, instance, false);
+}
 
+bool CSnmpRequest::AddColumnVarbind(const QString &name, CSnmpControl *control, const QString &instance)
+{
+    return AddBinding(name, control, QString(), instance, true);
+}
+
+bool CSnmpRequest::AddBinding(const QString &name, CSnmpControl *control, const QString &value,
+                              const QString &instance, bool columnStart)
+{
     MakeRoom(1);
     QString oid = GetObjectOid(name);
     if (oid.isEmpty()) {
         reportName(32, name, control);
         return false;
     }
-    if (!instance.isEmpty())
+    if (!instance.isEmpty() || columnStart)
         oid = oid.left(std::max<qsizetype>(0, oid.size() - 2)) + instance;
 
     int added = 0;

@@ -40,6 +40,10 @@ public:
     // added.
     bool AddVarbind(const QString &name, CSnmpControl *control, const QString &value = QString(),
                     const QString &instance = QString());
+    // A walk's binding of the table column `name` at the row instance: an empty instance names
+    // the column itself (its OID less the trailing ".0"), so that a get-next answers its first
+    // row, a row at instance 0 included.
+    bool AddColumnVarbind(const QString &name, CSnmpControl *control, const QString &instance);
     // Starts a new part when this part holds bindings and n more would exceed the maximum.
     void MakeRoom(int n);
     // Closes this part when it holds any binding, so the next binding starts a new PDU.
@@ -72,6 +76,8 @@ private:
     CSnmpRequest(const CSnmpRequest &full, int);
     void Split();
     void NewPdu();
+    bool AddBinding(const QString &name, CSnmpControl *control, const QString &value, const QString &instance,
+                    bool columnStart);
     static std::uint32_t RegisterPart(CSnmpRequest *part);
 
     CSnmpRequestOwner *m_session = nullptr;

@@ -406,16 +406,16 @@ void CSnmpTableEngine::AddWalkBindings(CSnmpRequest *request) const
         return;
     const CColumnSet &set0 = m_def.m_sets[0];
     for (const QString &name : set0.m_columnObjects)
-        request->AddVarbind(name, m_control, QString(), m_walkInstance);
+        request->AddColumnVarbind(name, m_control, m_walkInstance);
     for (const QString &name : m_def.m_filters.names)
-        request->AddVarbind(name, m_control, QString(), m_walkInstance);
+        request->AddColumnVarbind(name, m_control, m_walkInstance);
     QStringList asked = set0.m_columnObjects;
     for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
         for (const QString &name : m_def.m_sets[n].m_indexObjects) {
             if (asked.contains(name) || !IsObjectDefined(name))
                 continue;
             asked.append(name);
-            request->AddVarbind(name, m_control, QString(), m_walkInstance);
+            request->AddColumnVarbind(name, m_control, m_walkInstance);
         }
     }
 }

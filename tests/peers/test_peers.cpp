@@ -306,8 +306,8 @@ TEST(SimCards, CardsAndTheModemsOnTheirChannels)
     const QString cards = QStringLiteral("1.3.6.1.4.1.32473.4");
     const QStringList walked = lines(snmp(QStringLiteral("snmpwalk"), sim.target(), QStringLiteral("public"), {cards}));
     EXPECT_EQ(walked.filter(QStringLiteral(".4.1.1.2.")),
-              (QStringList{".1.3.6.1.4.1.32473.4.1.1.2.1 = INTEGER: 3", ".1.3.6.1.4.1.32473.4.1.1.2.2 = INTEGER: 3",
-                           ".1.3.6.1.4.1.32473.4.1.1.2.3 = INTEGER: 2", ".1.3.6.1.4.1.32473.4.1.1.2.4 = INTEGER: 1"}));
+              (QStringList{".1.3.6.1.4.1.32473.4.1.1.2.0 = INTEGER: 2", ".1.3.6.1.4.1.32473.4.1.1.2.1 = INTEGER: 3",
+                           ".1.3.6.1.4.1.32473.4.1.1.2.2 = INTEGER: 3", ".1.3.6.1.4.1.32473.4.1.1.2.3 = INTEGER: 1"}));
     EXPECT_TRUE(walked.contains(".1.3.6.1.4.1.32473.4.1.1.3.1 = STRING: \"2.1 1.0 revB\""));
     EXPECT_EQ(walked.filter(QStringLiteral(".4.2.1.3.")).size(), 4);
     // Upstreams 4 x slot + channel + 1 in turn: 6, 7, 10, 11, then 6 again.

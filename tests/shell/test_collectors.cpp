@@ -137,7 +137,8 @@ TEST_F(Collectors, TreeFollowsTheSimulators)
     const QStringList green = {"a:5", "Connected Modems:6", "KVT1 - Slot 1:5", "Channel ID :1:5", "Channel ID :2:5",
                                "KVT2 - Slot 2:5", "Channel ID :1:5", "Channel ID :2:5"};
     EXPECT_EQ(describe(ctvA->GetTreeItem()), green);
-    EXPECT_EQ(ctvA->GetMasterSlot(), "3");
+    // The card list box's walk reads the master card at slot 0.
+    EXPECT_EQ(ctvA->GetMasterSlot(), "0");
     EXPECT_EQ(ctvA->GetCtvVersion(), "ctv");
     EXPECT_EQ(ctvA->GetLqbList()[0]->GetHardwareVersion(), "revB");
 

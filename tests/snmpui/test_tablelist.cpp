@@ -32,12 +32,17 @@ const QByteArray kImage = "1.3.6.1.4.1.32473.99.30.1.1.1 INTEGER 1\n"
                           "1.3.6.1.4.1.32473.99.30.1.4.1 rw:INTEGER 0\n"
                           "1.3.6.1.4.1.32473.99.30.1.4.2 rw:INTEGER 0\n"
                           "ROWSTATUS 1.3.6.1.4.1.32473.99.30.1.3\n"
+                          "1.3.6.1.4.1.32473.99.31.1.2.0 OCTETSTR zero\n"
+                          "1.3.6.1.4.1.32473.99.31.1.2.1 OCTETSTR one\n"
+                          "1.3.6.1.4.1.32473.99.31.1.2.7 OCTETSTR seven\n"
                           "1.3.6.1.4.1.32473.99.99.0 INTEGER 0\n";
 const QByteArray kDictionary = "[Object-Id]\n"
                                "rowIndex=1.3.6.1.4.1.32473.99.30.1.1.0 R 2\n"
                                "rowName=1.3.6.1.4.1.32473.99.30.1.2.0 W 14,16\n"
                                "rowStatus=1.3.6.1.4.1.32473.99.30.1.3.0 W 2\n"
-                               "rowFlag=1.3.6.1.4.1.32473.99.30.1.4.0 W 2\n";
+                               "rowFlag=1.3.6.1.4.1.32473.99.30.1.4.0 W 2\n"
+                               "zeroIndex=1.3.6.1.4.1.32473.99.31.1.1.0 R 2\n"
+                               "zeroName=1.3.6.1.4.1.32473.99.31.1.2.0 R 14,16\n";
 const QByteArray kSettings = "[Trace]\nTraceLevel=0\n"
                              "[List Form]\n"
                              "100={rowIndex} rowName\n"
@@ -45,14 +50,18 @@ const QByteArray kSettings = "[Trace]\nTraceLevel=0\n"
                              "100D=rowStatus(6)\n"
                              "100P=rowFlag(1)\n"
                              "100H=Index,Name\n"
-                             "100WIDTH=40,120\n";
+                             "100WIDTH=40,120\n"
+                             "[Zero Form]\n"
+                             "100={zeroIndex} zeroName\n"
+                             "100H=Index,Name\n";
 
 class ListForm : public CSnmpFormView
 {
 public:
-    explicit ListForm(QAbstractItemView::SelectionMode mode) : CSnmpFormView(519)
+    explicit ListForm(QAbstractItemView::SelectionMode mode, const QString &title = QStringLiteral("List Form"))
+        : CSnmpFormView(519)
     {
-        setWindowTitle(QStringLiteral("List Form"));
+        setWindowTitle(title);
         list = new QTreeWidget(this);
         list->setSelectionMode(mode);
         setControlId(list, 100);
@@ -90,13 +99,14 @@ protected:
         setMessageBoxResponder({});
     }
     // A form with the walked table in the frame.
-    ListForm *open(QAbstractItemView::SelectionMode mode = QAbstractItemView::SingleSelection)
+    ListForm *open(QAbstractItemView::SelectionMode mode = QAbstractItemView::SingleSelection,
+                   const QString &title = QStringLiteral("List Form"), int rows = 2)
     {
         frame = std::make_unique<Frame>(relay->target());
-        ListForm *form = frame->adopt(new ListForm(mode));
+        ListForm *form = frame->adopt(new ListForm(mode, title));
         form->OnInitialUpdate();
         EXPECT_NE(form->table(), nullptr);
-        EXPECT_TRUE(waitFor([&] { return form->table() && form->table()->GetRowCount() == 2 && !form->IsBusy(); }));
+        EXPECT_TRUE(waitFor([&] { return form->table() && form->table()->GetRowCount() == rows && !form->IsBusy(); }));
         return form;
     }
     QList<SeenRequest> sets() const
@@ -158,6 +168,20 @@ TEST_F(TableList, WalksIntoTheListAndSetsChangesWithoutPostPairs)
     QString widths;
     ReadProfileString(QStringLiteral("List Form"), QStringLiteral("100WIDTH"), widths);
     EXPECT_EQ(widths, "40,120");
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+TEST_F(TableList, TheWalkReadsARowAtInstanceZero)
+{
+    // The walk starts at the column itself, so its first get-next answers instance 0.
+    ListForm *form = open(QAbstractItemView::SingleSelection, QStringLiteral("Zero Form"), 3);
+    CTableListView *table = form->table();
+    ASSERT_EQ(table->GetRowCount(), 3);
+    EXPECT_EQ(table->GetRowText(0), "0\tzero");
+    EXPECT_EQ(table->GetRowText(1), "1\tone");
+    EXPECT_EQ(table->GetRowText(2), "7\tseven");
+    ASSERT_FALSE(relay->requests.isEmpty());
+    EXPECT_EQ(relay->requests.first().oids, QStringList{"1.3.6.1.4.1.32473.99.31.1.2"});
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
