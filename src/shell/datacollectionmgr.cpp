@@ -342,12 +342,18 @@ int CCmtsDataCollectionMgr::ListenerCount() const
 
 void CCmtsDataCollectionMgr::StartTimer()
 {
-    m_timer = true; // no caller starts it; its tick would do nothing
+    if (HasSession())
+        m_timers.setTimer(kTimerId, kTimerPeriodMs);
 }
 
 void CCmtsDataCollectionMgr::StopTimer()
 {
-    m_timer = false;
+    m_timers.killTimer(kTimerId);
+}
+
+bool CCmtsDataCollectionMgr::IsTimerRunning() const
+{
+    return m_timers.isActive(kTimerId);
 }
 
 bool CCmtsDataCollectionMgr::OnSnmpValue(int controlId, QString &value)

@@ -123,8 +123,13 @@ public:
     void AddListener(QObject *window);
     void RemoveListener(QObject *window);
     int ListenerCount() const;
+    // Timer 1 (100 s), once the collector is set up (its session made); its tick does nothing
+    // and nothing in the console starts it. Destroying the collector stops it.
     void StartTimer();
     void StopTimer();
+    bool IsTimerRunning() const;
+    static constexpr unsigned kTimerId = 1;
+    static constexpr int kTimerPeriodMs = 100000;
 
     bool OnSnmpValue(int controlId, QString &value) override;
     void OnSnmpDone(int pduType) override;
@@ -136,7 +141,7 @@ private:
 
     QList<QPointer<QObject>> m_listeners;
     QPointer<CCtvObject> m_device;
-    bool m_timer = false;
+    WindowTimers m_timers{this};
     bool m_polling = false;
     bool m_failed = false; // a walk of the running poll was refused
 };

@@ -287,6 +287,32 @@ TEST_F(Collectors, CardPollWithARefusedWalkIsATimeOut)
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
+TEST_F(Collectors, CardTimerRunsOnlyWithASessionAndItsTickPollsNothing)
+{
+    SimPeer sim(SimPeer::Options().cards(1));
+    ASSERT_TRUE(sim.isReady());
+    CProfileObject view(writeView("timer.cvw", {{"live", sim.target()}, {"none", ""}}));
+    view.StartStatus();
+    CCmtsDataCollectionMgr *live = view.GetCmtsList()[0]->GetCtvList()[0]->CardCollector();
+    CCmtsDataCollectionMgr *none = view.GetCmtsList()[0]->GetCtvList()[1]->CardCollector();
+    ASSERT_TRUE(live && none);
+    Listener status;
+    live->AddListener(&status);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status.count(WM_DEVICE_STATUS_UPDATED) == 1; }, kWaitMs));
+
+    none->StartTimer();
+    EXPECT_FALSE(none->IsTimerRunning());
+    live->StartTimer();
+    EXPECT_TRUE(live->IsTimerRunning());
+    sendMessage(live, WM_TIMER, CCmtsDataCollectionMgr::kTimerId, 0);
+    EXPECT_FALSE(live->Session()->IsBusy());
+    QTest::qWait(300);
+    EXPECT_EQ(status.heard.size(), 1);
+    live->StopTimer();
+    EXPECT_FALSE(live->IsTimerRunning());
+    live->RemoveListener(&status);
+}
+
 TEST(CmRows, ParsedAsTheModemTableDeliversThem)
 {
     struct Row
