@@ -5,7 +5,11 @@
 
 static void initResources()
 {
-    Q_INIT_RESOURCE(res);
+    static bool done = false;
+    if (!done) {
+        Q_INIT_RESOURCE(res);
+        done = true;
+    }
 }
 
 QString loadString(int id)
@@ -32,4 +36,10 @@ QString loadString(int id)
         return t;
     }();
     return table.value(id);
+}
+
+QPixmap loadPicture(int id)
+{
+    initResources();
+    return QPixmap(QStringLiteral(":/res/pictures/%1.xpm").arg(id));
 }

@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/strings.h"
 #include "shell/cmtsobject.h"
 #include "shell/cmtstreeview.h"
 #include "shell/ctvobj.h"
@@ -11,6 +12,7 @@
 #include "shell/tvmapp.h"
 
 #include <QFileInfo>
+#include <QIcon>
 #include <QToolBox>
 
 namespace {
@@ -86,7 +88,7 @@ bool CCmtsListDockBar::AddChassisView(const QString &path)
     auto *tree = new CCMTSTreeView(&view->GetCmtsList(), m_bar);
     setControlId(tree, m_nextPaneId++);
     m_panes.append(tree);
-    const int pane = m_bar->addItem(tree, GetFileTitle(path).toUpper());
+    const int pane = m_bar->addItem(tree, QIcon(loadPicture(kPaneIcon)), GetFileTitle(path).toUpper());
     m_bar->setCurrentIndex(pane);
     view->SetTreeView(tree);
     view->SetBar(pane);

@@ -42,6 +42,8 @@ public:
 
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+    // The picture of every pane.
+    static constexpr int kPaneIcon = 10077;
     int PaneCount() const;
     QString PaneLabel(int pane) const;
     int ActivePane() const;

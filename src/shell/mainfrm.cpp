@@ -17,12 +17,14 @@
 #include "snmpui/uiseams.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -126,6 +128,7 @@ CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), m_timers(this)
     m_conciseBar->hide(); // shown by the device tree's choices and by its View command
     buildMenus();
     buildToolBar();
+    buildAccelerators();
     CDataCollectionMgr::SetErrorReporter([this](const QString &line) { ReportBackgroundError(line); });
     if (Hooks().startSyslog)
         Hooks().startSyslog(this);
@@ -168,6 +171,12 @@ void CMainFrame::buildMenus()
         QAction *action = menu->addAction(QString::fromLatin1(c.text));
         const int id = c.id;
         action->setData(id);
+        // The toolbar's commands show their picture on the button and beside the menu item.
+        const QPixmap picture = loadPicture(id);
+        if (!picture.isNull()) {
+            action->setIcon(QIcon(picture));
+            action->setIconVisibleInMenu(true);
+        }
         connect(action, &QAction::triggered, this, [this, id] { sendMessage(this, WM_COMMAND, WPARAM(id), 0); });
         m_actions.insert(id, action);
         if (id == 40204 || id == 40233)
@@ -196,12 +205,81 @@ void CMainFrame::buildToolBar()
 {
     QToolBar *bar = addToolBar(QStringLiteral("Toolbar"));
     bar->setObjectName(QStringLiteral("MainToolBar"));
+    bar->setIconSize(QSize(24, 24));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (int id : {32812, 32813, 0, 32824, 32826, 40189, 0, 40199, 40208}) {
         if (id == 0)
             bar->addSeparator();
         else
             bar->addAction(m_actions.value(id));
     }
+}
+
+void CMainFrame::buildAccelerators()
+{
+    const struct
+    {
+        QKeySequence keys;
+        int id;
+    } keys[] = {
+        {QKeySequence(Qt::ALT | Qt::Key_S), kSetCommand},
+        {QKeySequence(Qt::Key_F6), kNextPaneCommand},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F6), kPreviousPaneCommand},
+    };
+    for (const auto &key : keys) {
+        auto *action = new QAction(this);
+        action->setShortcut(key.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int id = key.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnAccelerator(id); });
+        addAction(action);
+    }
+}
+
+// The device windows' keys act on the active window; without one they do nothing.
+void CMainFrame::OnAccelerator(int id)
+{
+    QMdiSubWindow *window = m_mdi->activeSubWindow();
+    if (!window)
+        return;
+    if (id == kSetCommand) {
+        if (auto *frame = qobject_cast<CTVMFrame *>(window))
+            frame->OnCommand(id);
+        return;
+    }
+    // The next or previous pane of the window's splitter takes the focus; a window without
+    // panes keeps it.
+    auto *splitter = window->findChild<QSplitter *>();
+    if (!splitter || splitter->count() < 2)
+        return;
+    const QWidget *focus = QApplication::focusWidget();
+    int at = -1;
+    for (int i = 0; i < splitter->count() && at < 0; ++i) {
+        if (focus && splitter->widget(i)->isAncestorOf(focus))
+            at = i;
+    }
+    const int step = id == kNextPaneCommand ? 1 : -1;
+    for (int n = 1; n <= splitter->count(); ++n) {
+        QWidget *pane = splitter->widget(((at < 0 ? 0 : at) + step * n + splitter->count()) % splitter->count());
+        if (QWidget *target = focusTarget(pane)) {
+            target->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+}
+
+// The pane itself when it takes the focus, else its first visible child that does.
+QWidget *CMainFrame::focusTarget(QWidget *pane)
+{
+    if (!pane || !pane->isVisible() || !pane->isEnabled())
+        return nullptr;
+    if (pane->focusPolicy() & Qt::TabFocus)
+        return pane;
+    for (QWidget *child : pane->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled())
+            return child;
+    }
+    return nullptr;
 }
 
 bool CMainFrame::IsCommandEnabled(int id) const

@@ -102,6 +102,13 @@ public:
     QString CmReadCommunity() const { return m_cmRead; }
     QString CmReadWriteCommunity() const { return m_cmReadWrite; }
 
+    // Keys of the device windows: Alt+S sends Set (102), F6 and Shift+F6 move to the next and
+    // previous pane of the active window.
+    static constexpr int kSetCommand = 102;
+    static constexpr int kNextPaneCommand = 57680;
+    static constexpr int kPreviousPaneCommand = 57681;
+    void OnAccelerator(int id);
+
     static constexpr unsigned kRefreshTimer = 100;
     static constexpr int kRefreshPeriodMs = 120000;
 
@@ -113,6 +120,8 @@ private:
     static const QList<Command> &Commands();
     void buildMenus();
     void buildToolBar();
+    void buildAccelerators();
+    static QWidget *focusTarget(QWidget *pane);
     void RunCommand(int id);
     void ToggleBar(QWidget *bar);
 

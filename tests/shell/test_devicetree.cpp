@@ -14,9 +14,14 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QSplitter>
 #include <QTest>
+#include <QToolBar>
+#include <QToolBox>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -37,6 +42,23 @@ public:
         return 1;
     }
     QList<QPair<int, int>> selections;
+};
+
+// A device window of two panes that records the commands it is given.
+class CommandProbe : public CTVMFrame
+{
+public:
+    CommandProbe()
+    {
+        auto *splitter = new QSplitter(this);
+        left = new QLineEdit(splitter);
+        right = new QLineEdit(splitter);
+        setWidget(splitter);
+    }
+    void OnCommand(int id) override { commands << id; }
+    QLineEdit *left;
+    QLineEdit *right;
+    QList<int> commands;
 };
 
 QList<DocTemplate> probeTemplates()
@@ -254,6 +276,70 @@ TEST_F(DeviceTree, EnablingRule)
     }
     EXPECT_TRUE(app->GetChassisViewList().isEmpty());
     EXPECT_EQ(bar()->PaneCount(), 0);
+}
+
+TEST_F(DeviceTree, ToolbarPicturesAndDeviceWindowKeys)
+{
+    // The buttons in order, each with its own picture, shown beside its menu item too.
+    auto *toolBar = frame()->findChild<QToolBar *>(QStringLiteral("MainToolBar"));
+    ASSERT_NE(toolBar, nullptr);
+    QList<int> buttons;
+    QList<QImage> pictures;
+    for (QAction *action : toolBar->actions()) {
+        buttons << (action->isSeparator() ? 0 : action->data().toInt());
+        if (action->isSeparator())
+            continue;
+        SCOPED_TRACE(action->data().toInt());
+        const QImage picture = action->icon().pixmap(24, 24).toImage();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_FALSE(pictures.contains(picture));
+        pictures << picture;
+        EXPECT_TRUE(action->isIconVisibleInMenu());
+        bool inMenu = false;
+        for (QObject *o : action->associatedObjects())
+            inMenu = inMenu || qobject_cast<QMenu *>(o);
+        EXPECT_TRUE(inMenu);
+    }
+    EXPECT_EQ(buttons, (QList<int>{32812, 32813, 0, 32824, 32826, 40189, 0, 40199, 40208}));
+    auto *panes = bar()->findChild<QToolBox *>();
+    ASSERT_NE(panes, nullptr);
+    EXPECT_FALSE(panes->itemIcon(0).isNull());
+
+    // A button runs its command: Open Chassis View asks for a file.
+    int asked = 0;
+    setFileDialogResponder([&](const FileDialogCall &) {
+        ++asked;
+        return QString();
+    });
+    frame()->show();
+    QTest::mouseClick(toolBar->widgetForAction(frame()->CommandAction(32812)), Qt::LeftButton);
+    setFileDialogResponder({});
+    EXPECT_EQ(asked, 1);
+
+    // The device windows' keys act on the active window.
+    frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    QTest::keyClick(tree, Qt::Key_S, Qt::AltModifier); // no window open: nothing to do
+    auto *probe = new CommandProbe;
+    frame()->mdiArea()->addSubWindow(probe);
+    probe->show();
+    frame()->mdiArea()->setActiveSubWindow(probe);
+    probe->left->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe->left->hasFocus(); }));
+    QTest::keyClick(probe->left, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(probe->commands, QList<int>{102});
+    QTest::keyClick(probe->left, Qt::Key_F6);
+    EXPECT_TRUE(probe->right->hasFocus());
+    QTest::keyClick(probe->right, Qt::Key_F6);
+    EXPECT_TRUE(probe->left->hasFocus());
+    QTest::keyClick(probe->left, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_TRUE(probe->right->hasFocus());
+    // The editing keys stay with the edit that has the focus.
+    probe->right->setText(QStringLiteral("abc"));
+    probe->right->selectAll();
+    QTest::keyClick(probe->right, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(probe->right->text(), QString());
+    EXPECT_EQ(probe->commands, QList<int>{102});
 }
 
 TEST_F(DeviceTree, ViewsOpenOnceRefusedOnesNeverAndTheCloseWritesInOrder)
