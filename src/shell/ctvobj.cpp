@@ -9,7 +9,9 @@
 #include "snmpui/snmplsb.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
+#include <QSet>
 
 namespace {
 
@@ -329,11 +331,11 @@ void CCtvObject::ClearChannelFlags()
 
 void CCtvObject::MarkRemovedLqbs(const QList<CLQBObject *> &reported)
 {
+    QSet<QString> seen;
+    for (const CLQBObject *r : reported)
+        seen.insert(r->GetName());
     for (CLQBObject *card : m_cards) {
-        bool seen = false;
-        for (const CLQBObject *r : reported)
-            seen = seen || r->GetName() == card->GetName();
-        if (!seen)
+        if (!seen.contains(card->GetName()))
             card->MarkRemoved();
     }
 }
@@ -355,6 +357,17 @@ void CCtvObject::UpdateCardsFromRows(const QStringList &cardRows, const QStringL
 {
     ClearCardInfo();
     ClearChannelFlags();
+    // A device may report any number of rows: each list is read once, and the channels and cards
+    // of a slot are found by their slot text, not by a search per card.
+    QHash<QString, QStringList> connected; // slot -> its connected channels, in row order
+    for (const QString &channelRow : channelRows) {
+        const RowFields channel = splitRow(channelRow);
+        if (channel.third == QLatin1String("connect"))
+            connected[channel.first].append(channel.second);
+    }
+    QHash<QString, CLQBObject *> bySlot;
+    for (qsizetype i = m_cards.size() - 1; i >= 0; --i)
+        bySlot.insert(m_cards[i]->GetName(), m_cards[i]); // the first card of a name wins
     QList<CLQBObject *> reported;
     for (const QString &cardRow : cardRows) {
         const RowFields card = splitRow(cardRow);
@@ -368,18 +381,16 @@ void CCtvObject::UpdateCardsFromRows(const QStringList &cardRows, const QStringL
         }
         if (card.second != kUpstreamType)
             continue; // a type this console does not know
-        for (const QString &channelRow : channelRows) {
-            const RowFields channel = splitRow(channelRow);
-            if (channel.first != card.first || channel.third != QLatin1String("connect"))
-                continue;
-            CLQBObject *lqb = FindLqb(card.first);
+        for (const QString &channelNumber : connected.value(card.first)) {
+            CLQBObject *lqb = bySlot.value(card.first);
             if (lqb) {
                 lqb->SetName(card.first);
             } else {
                 lqb = new CLQBObject(card.first, card.third);
                 m_cards.append(lqb);
+                bySlot.insert(card.first, lqb);
             }
-            lqb->ActivateChannel(channel.second);
+            lqb->ActivateChannel(channelNumber);
             lqb->SetIdent(card.third);
             reported.append(lqb);
         }
