@@ -59,36 +59,37 @@ QWidget *makeView(QWidget *parent)
 
 const QList<CConfigViewInfo> &ConfigViewInfos()
 {
-    // class, label, id, dialog, create, edit, delete, set, initial row, masked columns, maker
+    // class and its maker, label, id, dialog, create, edit, delete, set, initial row, masked columns
+#define CONFIG_VIEW(Class) #Class, makeView<Class>
     static const QList<CConfigViewInfo> infos = {
-        {"CLogHostView", "Log Hosts", 100, 321, true, false, true, true},
-        {"CSnmpHostView", "SNMP Hosts", 100, 330, true, false, true, true, "", {0}},
-        {"CSnmpTrapHostView", "SNMP Trap Hosts", 100, 331, true, false, true, true, "", {0}},
-        {"CTftpHostView", "TFTP Clients", 100, 376, true, false, true, true},
+        {CONFIG_VIEW(CLogHostView), "Log Hosts", 100, 321, true, false, true, true},
+        {CONFIG_VIEW(CSnmpHostView), "SNMP Hosts", 100, 330, true, false, true, true, "", {0}},
+        {CONFIG_VIEW(CSnmpTrapHostView), "SNMP Trap Hosts", 100, 331, true, false, true, true, "", {0}},
+        {CONFIG_VIEW(CTftpHostView), "TFTP Clients", 100, 376, true, false, true, true},
         // Create and Edit of filter files come with the filter-file dialog and the TFTP transfer.
-        {"CFilterListView", "Files", 100, 0, false, false, true, true},
-        {"CPrivacyAttributesView", "Privacy Attributes", 100, 10025, false, true, false, true},
-        {"CAuthoTableView", "Authorization Table", 100, 10028, false, true, false, true},
-        {"CTEKTableView", "TEK Table", 100, 10047, false, true, false, true},
-        {"CRouteListView", "IP Routes", 100, 292, true, true, true, true, "", {}, makeView<CRouteListView>},
-        {"CArpListView", "ARP Table", 100, 458, true, true, true, true, "", {}, makeView<CArpListView>},
-        {"CDownChannelCfgView", "Downstream Channel Details", 1001, 442, false, true, false, true},
-        {"CMACInterfaceCfgView", "MAC Details", 1002, 441, false, true, false, true},
-        {"CCUPChannelCfgView", "Upstream Channel Details", 100, 533, false, true, false, true},
-        {"CUPCVendorExtView", "Upstream Channel Korvel Ext. Details", 100, 10039, false, true, false, true, "", {},
-         makeView<CUPCVendorExtView>},
-        {"CUFCCfgView", "Upstream Frequency List", 100, 10057, false, true, false, true},
-        {"CModulationProfView", "Modulation Profile Details", 100, 539, false, true, false, true},
-        {"CBurstProfCfgView", "Burst Profile Details", 100, 10034, false, true, false, true},
-        {"CSignalQualityView", "Signal Quality", 100, 0, false, false, false, true, "", {}, makeView<CSignalQualityView>},
-        {"CChassisTableView", "Chassis Connection Info.", 100, 10060, false, true, false, true},
-        {"CSPDTableView", "Service Providers", 100, 449, true, true, true, true, "", {7}, makeView<CSPDTableView>},
-        {"CCOSTableView", "Class of Service List", 100, 10154, true, true, true, true, "\tcreateAndGo\t0\t0\tno"},
-        {"CUserDetailsView", "Users", 100, 0, false, false, false, false},
-        {"CUDPListenersView", "UDP Listeners", 100, 0, false, false, false, false},
-        {"CTCPConnectionsView", "TCP Connections", 100, 0, false, false, false, false},
-        {"CSessionsView", "Sessions", 100, 0, false, false, false, false},
+        {CONFIG_VIEW(CFilterListView), "Files", 100, 0, false, false, true, true},
+        {CONFIG_VIEW(CPrivacyAttributesView), "Privacy Attributes", 100, 10025, false, true, false, true},
+        {CONFIG_VIEW(CAuthoTableView), "Authorization Table", 100, 10028, false, true, false, true},
+        {CONFIG_VIEW(CTEKTableView), "TEK Table", 100, 10047, false, true, false, true},
+        {CONFIG_VIEW(CRouteListView), "IP Routes", 100, 292, true, true, true, true},
+        {CONFIG_VIEW(CArpListView), "ARP Table", 100, 458, true, true, true, true},
+        {CONFIG_VIEW(CDownChannelCfgView), "Downstream Channel Details", 1001, 442, false, true, false, true},
+        {CONFIG_VIEW(CMACInterfaceCfgView), "MAC Details", 1002, 441, false, true, false, true},
+        {CONFIG_VIEW(CCUPChannelCfgView), "Upstream Channel Details", 100, 533, false, true, false, true},
+        {CONFIG_VIEW(CUPCVendorExtView), "Upstream Channel Korvel Ext. Details", 100, 10039, false, true, false, true},
+        {CONFIG_VIEW(CUFCCfgView), "Upstream Frequency List", 100, 10057, false, true, false, true},
+        {CONFIG_VIEW(CModulationProfView), "Modulation Profile Details", 100, 539, false, true, false, true},
+        {CONFIG_VIEW(CBurstProfCfgView), "Burst Profile Details", 100, 10034, false, true, false, true},
+        {CONFIG_VIEW(CSignalQualityView), "Signal Quality", 100, 0, false, false, false, true},
+        {CONFIG_VIEW(CChassisTableView), "Chassis Connection Info.", 100, 10060, false, true, false, true},
+        {CONFIG_VIEW(CSPDTableView), "Service Providers", 100, 449, true, true, true, true, "", {7}},
+        {CONFIG_VIEW(CCOSTableView), "Class of Service List", 100, 10154, true, true, true, true, "\tcreateAndGo\t0\t0\tno"},
+        {CONFIG_VIEW(CUserDetailsView), "Users", 100, 0, false, false, false, false},
+        {CONFIG_VIEW(CUDPListenersView), "UDP Listeners", 100, 0, false, false, false, false},
+        {CONFIG_VIEW(CTCPConnectionsView), "TCP Connections", 100, 0, false, false, false, false},
+        {CONFIG_VIEW(CSessionsView), "Sessions", 100, 0, false, false, false, false},
     };
+#undef CONFIG_VIEW
     return infos;
 }
 
@@ -101,7 +102,7 @@ const CConfigViewInfo *FindConfigViewInfo(const QString &viewClass)
 }
 
 namespace {
-// The descriptor of a view class that has its own maker.
+// The descriptor of a view class.
 template <class View>
 const CConfigViewInfo &infoOf()
 {
@@ -402,12 +403,13 @@ void CUPCVendorExtView::OnGraph()
 
 CSignalQualityView::CSignalQualityView(QWidget *parent) : CConfigTableView(parent, infoOf<CSignalQualityView>()) {}
 
+#define HEADEND_DEFINE_CONFIG_VIEW(Class) Class::Class(QWidget *parent) : CConfigTableView(parent, infoOf<Class>()) {}
+HEADEND_PLAIN_CONFIG_VIEWS(HEADEND_DEFINE_CONFIG_VIEW)
+#undef HEADEND_DEFINE_CONFIG_VIEW
+
 void RegisterConfigViews()
 {
     RegisterConfigDialogTemplates();
-    for (const CConfigViewInfo &info : ConfigViewInfos()) {
-        CTVMConfigFrame::SetViewMaker(QString::fromLatin1(info.viewClass), [&info](QWidget *parent) {
-            return info.make ? info.make(parent) : new CConfigTableView(parent, info);
-        });
-    }
+    for (const CConfigViewInfo &info : ConfigViewInfos())
+        CTVMConfigFrame::SetViewMaker(QString::fromLatin1(info.viewClass), info.make);
 }

@@ -1,7 +1,7 @@
-// The configuration table views of the CTV configuration window: table views over one descriptor
-// table (which row commands each offers, its row-edit dialog, check boxes); a view that does more
-// has its own class and maker: the route and ARP views with their interface list, the service
-// providers, the vendor-extension upstreams and the signal quality.
+// The configuration table views of the CTV configuration window: one class each, over one
+// descriptor table (which row commands each offers, its row-edit dialog, check boxes). The plain
+// views do only what their descriptor says; the route and ARP views with their interface list, the
+// service providers, the vendor-extension upstreams and the signal quality do more.
 #pragma once
 
 #include "snmpui/listview.h"
@@ -18,14 +18,13 @@ class CSnmpDialog;
 struct CConfigViewInfo
 {
     const char *viewClass;
+    QWidget *(*make)(QWidget *parent); // makes a view of that class
     const char *label; // tab label and settings section
     int id;            // control id, the definition's key
     int dialog;        // row-edit template, 0 for none
     bool create, edit, del, set;
     const char *initialRow = ""; // the row a Create starts from
     QList<int> maskedColumns = {}; // shown as asterisks in the list
-    // Makes a view that does more than its descriptor says; none makes a plain CConfigTableView.
-    QWidget *(*make)(QWidget *parent) = nullptr;
 };
 
 // The descriptors, in the order of the configuration window's node table.
@@ -144,6 +143,38 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *) override {}
 };
+
+// The plain views, named once here.
+#define HEADEND_PLAIN_CONFIG_VIEWS(X) \
+    X(CLogHostView) \
+    X(CSnmpHostView) \
+    X(CSnmpTrapHostView) \
+    X(CTftpHostView) \
+    X(CFilterListView) \
+    X(CPrivacyAttributesView) \
+    X(CAuthoTableView) \
+    X(CTEKTableView) \
+    X(CDownChannelCfgView) \
+    X(CMACInterfaceCfgView) \
+    X(CCUPChannelCfgView) \
+    X(CUFCCfgView) \
+    X(CModulationProfView) \
+    X(CBurstProfCfgView) \
+    X(CChassisTableView) \
+    X(CCOSTableView) \
+    X(CUserDetailsView) \
+    X(CUDPListenersView) \
+    X(CTCPConnectionsView) \
+    X(CSessionsView)
+
+#define HEADEND_DECLARE_CONFIG_VIEW(Class)                                                                             \
+    class Class : public CConfigTableView                                                                              \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        explicit Class(QWidget *parent = nullptr);                                                                     \
+    };
+HEADEND_PLAIN_CONFIG_VIEWS(HEADEND_DECLARE_CONFIG_VIEW)
+#undef HEADEND_DECLARE_CONFIG_VIEW
 
 // Registers the row-edit templates and every view's maker with the configuration window.
 void RegisterConfigViews();
