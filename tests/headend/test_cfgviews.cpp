@@ -115,6 +115,15 @@ protected:
         sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&text));
         waitIdle(frame);
     }
+    // The ARP view, once its interface list has been read; null otherwise.
+    static CArpListView *openArp(CTVMConfigFrame *frame)
+    {
+        choose(frame, "ARP Info");
+        auto *arp = dynamic_cast<CArpListView *>(view(frame));
+        if (!arp || !QTest::qWaitFor([arp] { return !arp->FindCableIfIndex().isEmpty(); }, 30000))
+            return nullptr;
+        return arp;
+    }
     static void select(CConfigTableView *v, int row)
     {
         const QModelIndex index = v->model()->index(row, 0);
@@ -351,10 +360,8 @@ TEST_F(CfgViews, ArpInterfacesShowAsNames)
 {
     SimPeer sim;
     CTVMConfigFrame *frame = open(sim);
-    choose(frame, "ARP Info");
-    auto *arp = dynamic_cast<CArpListView *>(view(frame));
+    CArpListView *arp = openArp(frame);
     ASSERT_NE(arp, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([arp] { return !arp->FindCableIfIndex().isEmpty(); }, 30000));
     EXPECT_EQ(arp->FindEthernetIfIndex(), "1");
     EXPECT_EQ(arp->FindCableIfIndex(), "2");
     ASSERT_TRUE(arp->GetRowText(0).startsWith("1\t10.0.0.1"));
@@ -373,6 +380,52 @@ TEST_F(CfgViews, ArpInterfacesShowAsNames)
     });
     frame->OnCommand(1063);
     EXPECT_TRUE(rows(arp).join('|').contains("2\t10.1.0.9\t")) << rows(arp).join('|').toStdString();
+}
+
+TEST_F(CfgViews, ArpRowsMadeInTheDialogReachTheDevice)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    CArpListView *arp = openArp(frame);
+    ASSERT_NE(arp, nullptr);
+    struct Made
+    {
+        const char *name;
+        const char *ifIndex;
+        const char *address;
+        const char *mac;
+    };
+    const Made made[] = {{"eth:1", "1", "10.0.0.77", "00-10-A4-00-00-77"}, {"qam:1", "2", "10.1.0.78", "00-10-A4-00-00-78"}};
+    for (const Made &m : made) {
+        answerNextDialog([&m](QDialog *d) {
+            qobject_cast<QComboBox *>(childById(d, 1027))->setCurrentText(QLatin1String(m.name));
+            setText(d, 1458, QLatin1String(m.address));
+            setText(d, 1457, QLatin1String(m.mac));
+            return true;
+        });
+        frame->OnCommand(1063);
+    }
+    ASSERT_TRUE(arp->IsModified());
+    frame->OnCommand(102);
+    waitIdle(frame);
+    EXPECT_FALSE(arp->IsModified());
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    // Each row is the interface's index and the address (its instance), the MAC address, and a
+    // static entry.
+    for (const Made &m : made) {
+        const QString instance = QStringLiteral("%1.%2").arg(QLatin1String(m.ifIndex), QLatin1String(m.address));
+        const QString mac = QString::fromLatin1(m.mac).replace(u'-', u' ') + u' ';
+        EXPECT_EQ(snmp(sim, "snmpget", {"1.3.6.1.2.1.4.22.1.2." + instance, "1.3.6.1.2.1.4.22.1.4." + instance}).toStdString(),
+                  QStringLiteral(".1.3.6.1.2.1.4.22.1.2.%1 \"%2\"\n.1.3.6.1.2.1.4.22.1.4.%1 4\n").arg(instance, mac).toStdString())
+            << m.name;
+    }
+    // Read again: the rows are the device's.
+    frame->OnCommand(1068);
+    waitIdle(frame);
+    const QString listed = rows(arp).join('|');
+    for (const Made &m : made)
+        EXPECT_TRUE(listed.contains(QStringLiteral("%1\t%2\t%3").arg(QLatin1String(m.ifIndex), QLatin1String(m.address), QLatin1String(m.mac))))
+            << listed.toStdString();
 }
 
 TEST_F(CfgViews, ADroppingDeviceTimesOutAndKeepsThePendingRows)
