@@ -57,7 +57,13 @@ bool CSnmpFormView::IsSetInProgress() const
 
 bool CSnmpFormView::AskToSet()
 {
-    return m_session && m_session->AskToSet();
+    if (!m_session || !m_session->IsModified())
+        return false;
+    if (messageBox(this, loadString(4), QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    // Forced: a form still waiting for a Get sends its Set after it instead of dropping it.
+    m_session->SetAll(true);
+    return true;
 }
 
 bool CSnmpFormView::OnSnmpValue(int, QString &)

@@ -244,6 +244,18 @@ TEST_F(FormView, AsksBeforeItIsLeft)
     ASSERT_TRUE(waitFor([&] { return relay->requests.size() == 2 && idle(*form); }));
     EXPECT_EQ(relay->requests[1].pduTag, 0xA3);
     EXPECT_EQ(relay->requests[1].oids, QStringList{"1.3.6.1.2.1.1.6.0"});
+
+    // Asked while a Get is still out: Yes sends the Set after it, not nothing.
+    form->edit(571)->setText(QStringLiteral("rack 8"));
+    form->edit(571)->setModified(true);
+    form->OnGet();
+    ASSERT_TRUE(form->IsBusy());
+    EXPECT_TRUE(form->AskToSet());
+    ASSERT_TRUE(waitFor([&] { return relay->requests.size() == 4 && idle(*form); }));
+    EXPECT_EQ(relay->requests[2].pduTag, 0xA0);
+    EXPECT_EQ(relay->requests[3].pduTag, 0xA3);
+    const ToolResult got = runTool("snmpget", {"-v1", "-c", "public", "-Ovq", snmpd->target(), "1.3.6.1.2.1.1.6.0"});
+    EXPECT_EQ(got.text().trimmed(), "\"rack 8\"");
 }
 
 TEST(FormViewRuler, TabStopsFromTheRulerText)
