@@ -122,8 +122,9 @@ void CSnmpComboBox::Bind(const QString &value)
                 if (FindExact(item.label) >= 0)
                     continue;
                 combo->addItem(item.label);
+                // Found again: a sorted combo box may have put it anywhere.
                 if (combo->currentIndex() < 0)
-                    combo->setCurrentIndex(combo->count() - 1);
+                    combo->setCurrentIndex(FindExact(item.label));
             }
         } else if (m_access != 'M') {
             if (FindExact(kNone) < 0)
@@ -158,7 +159,7 @@ void CSnmpComboBox::SelectText(const QString &text)
         int at = FindExact(t);
         if (at < 0) {
             combo->addItem(t);
-            at = combo->count() - 1;
+            at = FindExact(t);
         }
         combo->setCurrentIndex(at);
     }

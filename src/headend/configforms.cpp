@@ -20,10 +20,10 @@ CGlobalsView::CGlobalsView(QWidget *parent) : CSnmpFormView(101, nullptr, parent
     b.Edit(QStringLiteral("Message Prompt:"), 1032);
     b.Edit(QStringLiteral("Service Prompt:"), 1033);
     b.Edit(QStringLiteral("Authorization String:"), 1034, CFormBuilder::Password);
-    b.Combo(QStringLiteral("Operational Clock Mode:"), 1309);
-    b.Combo(QStringLiteral("MIC Check Algorithm:"), 1310);
-    b.Combo(QStringLiteral("CPE ARPing:"), 1312);
-    b.Combo(QStringLiteral("Concatenation:"), 1313);
+    b.Combo(QStringLiteral("Operational Clock Mode:"), 1309, CFormBuilder::Sorted);
+    b.Combo(QStringLiteral("MIC Check Algorithm:"), 1310, CFormBuilder::Sorted);
+    b.Combo(QStringLiteral("CPE ARPing:"), 1312, CFormBuilder::Sorted);
+    b.Combo(QStringLiteral("Concatenation:"), 1313, CFormBuilder::Sorted);
     b.HiddenButton(QStringLiteral("&Get"), 1068);
     b.HiddenButton(QStringLiteral("&Set"), 1512);
     b.HiddenButton(QStringLiteral("&Help"), 1513);
@@ -45,8 +45,8 @@ CNTPView::CNTPView(QWidget *parent) : CRefetchingFormView(551, nullptr, parent)
     b.Edit(QStringLiteral("Polling Interval"), 1576);
     b.Edit(QStringLiteral("Max Retransmits"), 1577);
     b.Edit(QStringLiteral("Timeout"), 1520);
-    b.Combo(QStringLiteral("Status"), 1579, true);
-    b.Combo(QStringLiteral("Protocol Version"), 1580, true);
+    b.Combo(QStringLiteral("Status"), 1579, CFormBuilder::DropDown | CFormBuilder::Sorted);
+    b.Combo(QStringLiteral("Protocol Version"), 1580, CFormBuilder::DropDown | CFormBuilder::Sorted);
 }
 
 CTelcoAttributesView::CTelcoAttributesView(QWidget *parent) : CRefetchingFormView(454, nullptr, parent)
@@ -58,7 +58,7 @@ CTelcoAttributesView::CTelcoAttributesView(QWidget *parent) : CRefetchingFormVie
     b.Check(QStringLiteral("Enable TCD"), 960);
     b.Check(QStringLiteral("Enable TSI"), 961);
     b.Edit(QStringLiteral("Registration UDP Port Num:"), 1422);
-    b.Combo(QStringLiteral("MAC Management Style"), 1527, true);
+    b.Combo(QStringLiteral("MAC Management Style"), 1527, CFormBuilder::DropDown);
     // The authorization string of this template is hidden and disabled, label and all.
     auto *label = new QLabel(QStringLiteral("Authorization String:"), this);
     label->hide();

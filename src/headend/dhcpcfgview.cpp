@@ -21,11 +21,11 @@ CDHCPCfgView::CDHCPCfgView(QWidget *parent) : CSnmpFormView(459, nullptr, parent
 {
     setWindowTitle(QStringLiteral("DHCP Configuration"));
     CFormBuilder b(this);
-    b.Combo(QStringLiteral("Relay Agent Status:"), 1027);
+    b.Combo(QStringLiteral("Relay Agent Status:"), 1027, CFormBuilder::Sorted);
     b.Edit(QStringLiteral("Primary DHCP Server:"), 1459);
     b.Edit(QStringLiteral("Alternate DHCP Server:"), 1462);
-    b.Combo(QStringLiteral("CMGIADDR"), kCmChoices, true);
-    b.Combo(QStringLiteral("CPEGIADDR"), kCpeChoices, true);
+    b.Combo(QStringLiteral("CMGIADDR"), kCmChoices, CFormBuilder::DropDown | CFormBuilder::Sorted);
+    b.Combo(QStringLiteral("CPEGIADDR"), kCpeChoices, CFormBuilder::DropDown | CFormBuilder::Sorted);
     b.HiddenEdit(kCmValue);
     b.HiddenEdit(kCpeValue);
     m_addresses = new CSnmpListBox(this, 1060);
@@ -61,7 +61,6 @@ void CDHCPCfgView::FillGiAddrLists()
         if (cells.size() > 2 && cells[1] == QLatin1String("qam:1"))
             offered << cells[0];
     }
-    offered.sort(); // the combo boxes keep their entries sorted
     for (auto [combo, valueId] : {std::pair{cm, kCmValue}, std::pair{cpe, kCpeValue}}) {
         combo->clear();
         combo->addItems(offered);

@@ -42,10 +42,18 @@ QCheckBox *CFormBuilder::Check(const QString &label, int id)
     return box;
 }
 
-QComboBox *CFormBuilder::Combo(const QString &label, int id, bool editable)
+QComboBox *CFormBuilder::Combo(const QString &label, int id, int style)
 {
     auto *combo = control<QComboBox>(m_form, id);
-    combo->setEditable(editable);
+    combo->setEditable(style & DropDown);
+    // Typed text is no entry: only what the list offers is ever selected.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    if (style & Sorted) {
+        // Rows arrive one by one from the binding, or all at once from a view; the persistent
+        // current index keeps the selected entry through the re-ordering.
+        QAbstractItemModel *model = combo->model();
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, [model] { model->sort(0); });
+    }
     m_layout->addRow(label, combo);
     return combo;
 }

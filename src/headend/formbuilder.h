@@ -17,8 +17,10 @@ public:
     enum EditStyle { Plain = 0, ReadOnly = 1, Password = 2 };
     QLineEdit *Edit(const QString &label, int id, int style = Plain);
     QCheckBox *Check(const QString &label, int id);
-    // editable: a drop-down whose text may be typed; otherwise a drop list.
-    QComboBox *Combo(const QString &label, int id, bool editable = false);
+    // DropDown: its text may be typed; otherwise a drop list. Sorted: the entries stay in
+    // alphabetical order however they are added.
+    enum ComboStyle { DropList = 0, DropDown = 1, Sorted = 2 };
+    QComboBox *Combo(const QString &label, int id, int style = DropList);
     // Controls of the template that stay hidden.
     QLineEdit *HiddenEdit(int id);
     void HiddenButton(const QString &text, int id);

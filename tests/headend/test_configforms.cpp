@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using sessiontest::waitFor;
@@ -107,6 +109,23 @@ TEST_F(ConfigForms, EachFormShowsSetsAndReadsBack)
             << frame->GetStatusText().toStdString() << " session " << (form->GetSocket() != nullptr) << " "
             << boxTexts().join("|").toStdString();
         EXPECT_EQ(edit(form, c.shown)->text(), QString::fromLatin1(c.value));
+        // The sorted drop lists show their labels alphabetically, whatever the dictionary's order,
+        // and select the device's value among them.
+        const QMap<int, QString> selected = {{1309, "internal"}, {1310, "md5"}, {1312, "disabled"},
+                                             {1313, "enabled"},  {1579, "enabled"}, {1580, "v3"}};
+        for (auto *combo : form->findChildren<QComboBox *>()) {
+            if (selected.contains(controlId(combo))) {
+                EXPECT_EQ(combo->currentText(), selected[controlId(combo)]) << controlId(combo);
+            }
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+            QStringList sorted = items;
+            sorted.sort();
+            if (controlId(combo) != 1527) { // the telco form's one combo box is not sorted
+                EXPECT_EQ(items, sorted) << controlId(combo);
+            }
+        }
 
         edit(form, c.edited)->setText(QString::fromLatin1(c.newValue));
         edit(form, c.edited)->setModified(true);
@@ -135,11 +154,17 @@ TEST_F(ConfigForms, DhcpOffersTheCableAddressesAsGateways)
     EXPECT_EQ(cm->currentText(), "10.1.0.254");
     EXPECT_EQ(cpe->currentIndex(), -1); // the CTV's CPE gateway is none of them
 
+    // An address typed into the CM box is no choice: it joins no list and is not sent.
+    QTest::keyClicks(cm->lineEdit(), QStringLiteral("10.9.9.9"));
+    QTest::keyClick(cm->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(cm->count(), 2);
     cpe->setCurrentIndex(1);
     frame->OnCommand(102);
     ASSERT_TRUE(waitFor([&] { return !form->IsBusy() && !form->IsModified(); }));
     const ToolResult got = runTool("snmpget", {"-v1", "-c", "public", "-Ovq", sim.target(), "1.3.6.1.4.1.32473.1.2.5.0"});
     EXPECT_EQ(got.text().trimmed(), "10.2.0.254");
+    const ToolResult kept = runTool("snmpget", {"-v1", "-c", "public", "-Ovq", sim.target(), "1.3.6.1.4.1.32473.1.2.4.0"});
+    EXPECT_EQ(kept.text().trimmed(), "10.1.0.254");
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
 }
 
