@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
+#include "snmpui/tabledef.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -169,7 +170,8 @@ void CSnmpDialog::FillControls(const QString &row)
         const qsizetype tab = rest.indexOf(u'\t');
         const QString cell = (tab < 0 ? rest : rest.left(tab)).toString();
         if (auto *edit = dynamic_cast<CSnmpEdit *>(c)) {
-            edit->SetWindowText(cell);
+            // A row cell holds TABs, line breaks and backslashes escaped; the edit holds the value.
+            edit->SetWindowText(CTableDefinition::UnescapeCell(cell));
             edit->SetModify(false);
         } else if (auto *button = dynamic_cast<CSnmpButton *>(c)) {
             QString wire = cell;
@@ -196,7 +198,7 @@ QString CSnmpDialog::BuildRowFromControls() const
             continue;
         QString cell;
         if (auto *edit = dynamic_cast<CSnmpEdit *>(c)) {
-            cell = edit->GetWindowText();
+            cell = CTableDefinition::EscapeCell(edit->GetWindowText());
         } else if (auto *button = dynamic_cast<CSnmpButton *>(c)) {
             cell = QString::number(button->GetValue());
             FormatObjectValue(button->GetObjectName(), cell);

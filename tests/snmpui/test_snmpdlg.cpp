@@ -145,6 +145,13 @@ TEST_F(SnmpDialog, RowsInAndOut)
         {"an empty row: every edit emptied, the cells rebuilt from the controls", "", true, SNMP_MODE_NEW,
          [](CSnmpDialog &d) { child<QCheckBox>(d, 1004)->setChecked(false); child<QComboBox>(d, 1003)->setCurrentIndex(-1); },
          1, IDOK, "\t\t\tdisabled"},
+        // Row cells hold a value's TAB, line break and backslash escaped; an edit holds the value.
+        {"an escaped cell shows the device's text and comes back as it was", "a\\\\b\\tc\t255.0.0.0\tenabled\tenabled",
+         true, SNMP_MODE_EDIT, [](CSnmpDialog &d) { EXPECT_EQ(child<QLineEdit>(d, 1001)->text(), "a\\b\tc"); }, 1, IDOK,
+         "a\\\\b\\tc\t255.0.0.0\tenabled\tenabled"},
+        {"a backslash typed is the operator's text, not an escape", "10.1.2.3\t255.0.0.0\tenabled\tenabled", true,
+         SNMP_MODE_EDIT, [](CSnmpDialog &d) { child<QLineEdit>(d, 1001)->setText("C:\\temp\\new"); }, 1, IDOK,
+         "C:\\\\temp\\\\new\t255.0.0.0\tenabled\tenabled"},
         {"Cancel leaves the row", "10.1.2.3\t255.0.0.0\tenabled\tenabled", true, SNMP_MODE_EDIT,
          [](CSnmpDialog &d) { child<QLineEdit>(d, 1001)->setText("10.9.9.9"); }, 2, IDCANCEL,
          "10.1.2.3\t255.0.0.0\tenabled\tenabled"},
