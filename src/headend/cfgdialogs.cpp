@@ -28,6 +28,7 @@ struct Control
     char kind;
     const char *label;
     unsigned flags = 0;
+    const char *group = nullptr; // the caption of the group a radio group's first button opens
 };
 
 struct Button
@@ -58,7 +59,7 @@ const QList<Template> &templates()
     static const QList<Template> all = {
         {321, "Log Host Configuration", {{1023, Edit, "Address:"}, {1019, List, "Level:"}}, kOkCancelHelp},
         {330, "SNMP Host Configuration",
-         {{571, Edit, "Community Name:", Password}, {590, Edit, "SNMP Host:"}, {964, Radio, "Read Only"}, {963, NextRadio, "Read/Write"}},
+         {{571, Edit, "Community Name:", Password}, {590, Edit, "SNMP Host:"}, {964, Radio, "Read Only", 0, " Access "}, {963, NextRadio, "Read/Write"}},
          kOkCancelHelp},
         {331, "SNMP Trap Host Configuration", {{571, Edit, "Community Name:", Password}, {590, Edit, "SNMP Trap Host:"}}, kOkCancelHelp},
         {376, "TFTP Client Configuration", {{1228, Edit, "Address:"}, {1027, List, "", H}}, kOkCancelHelp},
@@ -195,6 +196,9 @@ void build(QDialog *dialog, const Template &t)
             setButtonType(w, BS_RADIOBUTTON);
         if (c.kind != Check && c.kind != Radio && c.kind != NextRadio && !text.isEmpty()) {
             label = new QLabel(text, dialog);
+            grid->addWidget(label, row, 0);
+        } else if (c.group) {
+            label = new QLabel(QString::fromLatin1(c.group), dialog);
             grid->addWidget(label, row, 0);
         }
         grid->addWidget(w, row, 1);

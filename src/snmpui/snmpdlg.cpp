@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <map>
 
@@ -69,6 +70,18 @@ CSnmpDialog::~CSnmpDialog()
     m_pSocket.reset();
 }
 
+void CSnmpDialog::RebuildFromTemplate()
+{
+    const auto it = templates().find(m_templateId);
+    if (it == templates().end() || !it->second)
+        return;
+    delete layout();
+    const QList<QWidget *> controls = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *w : controls)
+        delete w;
+    it->second(this);
+}
+
 void CSnmpDialog::ConnectButtons()
 {
     for (QWidget *w : controlsInCreationOrder(this)) {
@@ -97,6 +110,11 @@ int CSnmpDialog::DoModalEdit(QString *row, int mode, QWidget *owner)
     m_mode = mode;
     m_owner = owner;
     m_ending = false;
+    // Every run opens a new window: nothing of the last row (a combo box's choice, a ticked box)
+    // stays in the controls a new row does not fill.
+    if (m_shown)
+        RebuildFromTemplate();
+    m_shown = true;
     ConnectButtons();
     OnInitDialog();
     const int result = exec();

@@ -79,6 +79,8 @@ protected:
 
 private:
     void ConnectButtons();
+    // Makes the window's controls again from the template, as a newly opened window has them.
+    void RebuildFromTemplate();
     void FillControls(const QString &row);
     void ShowClosingButtons();
     void EndDialog(int code);
@@ -92,4 +94,5 @@ private:
     QString m_targetCommunity;
     bool m_hasTarget = false;
     bool m_ending = false;
+    bool m_shown = false; // run at least once
 };

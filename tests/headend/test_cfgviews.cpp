@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -177,6 +178,10 @@ TEST_F(CfgViews, SnmpHostsAreCreatedAndDeleted)
     answerNextDialog([](QDialog *d) {
         EXPECT_EQ(d->windowTitle(), "SNMP Host Configuration");
         EXPECT_EQ(qobject_cast<QLineEdit *>(childById(d, 571))->echoMode(), QLineEdit::Password);
+        QStringList captions;
+        for (const QLabel *label : d->findChildren<QLabel *>())
+            captions << label->text();
+        EXPECT_TRUE(captions.contains(" Access ")) << captions.join('|').toStdString();
         setText(d, 571, "ops");
         setText(d, 590, "10.0.0.99");
         qobject_cast<QRadioButton *>(childById(d, 963))->setChecked(true);
@@ -356,7 +361,7 @@ TEST_F(CfgViews, ArpAndRouteRowsDeletedByTypeInvalidAreGone)
     }
 }
 
-TEST_F(CfgViews, ArpInterfacesShowAsNames)
+TEST_F(CfgViews, ArpInterfacesShowAsNamesAndNewRowsReachTheDevice)
 {
     SimPeer sim;
     CTVMConfigFrame *frame = open(sim);
@@ -372,14 +377,45 @@ TEST_F(CfgViews, ArpInterfacesShowAsNames)
     });
     frame->OnCommand(1219);
     EXPECT_FALSE(arp->IsModified());
-    answerNextDialog([](QDialog *d) {
-        qobject_cast<QComboBox *>(childById(d, 1027))->setCurrentText("qam:1");
-        setText(d, 1458, "10.1.0.9");
-        setText(d, 1457, "00-10-A4-00-00-09");
-        return true;
-    });
-    frame->OnCommand(1063);
-    EXPECT_TRUE(rows(arp).join('|').contains("2\t10.1.0.9\t")) << rows(arp).join('|').toStdString();
+    // Two rows made through the dialog, one per interface name, then Set.
+    const int before = arp->GetRowCount();
+    struct NewRow
+    {
+        const char *name, *address, *mac, *instance, *wireMac;
+    } const added[] = {
+        {"eth:1", "10.0.0.50", "00-10-A4-00-00-50", "1.10.0.0.50", "00 10 A4 00 00 50"},
+        {"qam:1", "10.1.0.60", "00-10-A4-00-00-60", "2.10.1.0.60", "00 10 A4 00 00 60"},
+    };
+    for (const NewRow &r : added) {
+        answerNextDialog([&r](QDialog *d) {
+            EXPECT_EQ(d->windowTitle(), "Update ARP Table");
+            qobject_cast<QComboBox *>(childById(d, 1027))->setCurrentText(r.name);
+            setText(d, 1458, r.address);
+            setText(d, 1457, r.mac);
+            return true;
+        });
+        frame->OnCommand(1063);
+    }
+    ASSERT_EQ(arp->GetRowCount(), before + 2) << rows(arp).join('|').toStdString();
+    clearRecordedMessageBoxes();
+    frame->OnCommand(102);
+    waitIdle(frame);
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << recordedMessageBoxes().value(0).text.toStdString();
+    EXPECT_FALSE(arp->IsModified()) << "the device took both rows";
+    // The instance is the interface index and the address: "eth:1" went as 1, "qam:1" as 2.
+    for (const NewRow &r : added) {
+        const QString instance = QString::fromLatin1(r.instance);
+        const QString mac = snmp(sim, "snmpget", {"1.3.6.1.2.1.4.22.1.2." + instance});
+        EXPECT_TRUE(mac.contains(r.wireMac)) << r.name << ": " << mac.toStdString();
+        const QString type = snmp(sim, "snmpget", {"1.3.6.1.2.1.4.22.1.4." + instance});
+        EXPECT_TRUE(type.endsWith(" 4\n")) << r.name << ": a new entry is static: " << type.toStdString();
+    }
+    // A fresh walk lists them under their interface index.
+    frame->OnCommand(1068);
+    waitIdle(frame);
+    const QString listed = rows(arp).join('|');
+    EXPECT_TRUE(listed.contains("1\t10.0.0.50\t00-10-A4-00-00-50\tstatic")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("2\t10.1.0.60\t00-10-A4-00-00-60\tstatic")) << listed.toStdString();
 }
 
 TEST_F(CfgViews, ArpRowsMadeInTheDialogReachTheDevice)
