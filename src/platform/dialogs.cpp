@@ -86,8 +86,38 @@ QString fileDialog(QWidget *parent, const FileDialogCall &call)
 {
     if (fileResponder)
         return fileResponder(call);
-    return call.save ? QFileDialog::getSaveFileName(parent, call.title, call.directory, call.filter)
-                     : QFileDialog::getOpenFileName(parent, call.title, call.directory, call.filter);
+    const QString filter = fileDialogFilter(call.filter);
+    if (call.defaultSuffix.isEmpty())
+        return call.save ? QFileDialog::getSaveFileName(parent, call.title, call.directory, filter)
+                         : QFileDialog::getOpenFileName(parent, call.title, call.directory, filter);
+    QFileDialog dialog(parent, call.title, call.directory, filter);
+    dialog.setAcceptMode(call.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(call.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(call.defaultSuffix);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QString fileDialogFilter(const QString &filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList choices;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList cleaned;
+        for (const QString &p : patterns)
+            if (!p.trimmed().isEmpty())
+                cleaned << p.trimmed();
+        if (description.isEmpty() && cleaned.isEmpty())
+            continue; // the closing "||"
+        // The dialog reads a choice's patterns from the parentheses at its end.
+        if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
+            description = description.left(description.lastIndexOf(QLatin1Char('('))).trimmed();
+        choices << description + QStringLiteral(" (") + cleaned.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return choices.join(QStringLiteral(";;"));
 }
 
 void setFileDialogResponder(FileDialogResponder responder)

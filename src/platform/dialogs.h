@@ -55,10 +55,16 @@ struct FileDialogCall
     QString title;
     QString directory;
     QString filter;
+    QString defaultSuffix; // added to a typed name that has none (an open dialog looks for it)
 };
 
-// Asks for a file name to open or save; empty when the operator cancels.
+// Asks for a file name to open or save; empty when the operator cancels. The filter may be
+// written as pairs of description and patterns joined by '|' and ended by "||"; the dialog shows
+// each pair as one choice.
 QString fileDialog(QWidget *parent, const FileDialogCall &call);
+// A filter of '|'-joined pairs as the file dialog takes it ("Config files (*.ncf);;All Files (*.*)");
+// a filter without '|' is returned as it is.
+QString fileDialogFilter(const QString &filter);
 
 using FileDialogResponder = std::function<QString(const FileDialogCall &)>;
 void setFileDialogResponder(FileDialogResponder responder);

@@ -77,6 +77,9 @@ int CConfigMenuView::OnCreate()
 
     CreateImageLists();
     FillTree();
+    // The keyboard starts in the tree: arrows and Enter choose a node as soon as the window opens.
+    setFocusProxy(m_tree);
+    m_tree->setFocus(Qt::OtherFocusReason);
     return 0;
 }
 

@@ -138,6 +138,7 @@ void CTVMFrame::OnRestoreConfiguration()
     call.save = false;
     call.directory = QStringLiteral("*.ncf");
     call.filter = kConfigFilter;
+    call.defaultSuffix = QStringLiteral("ncf");
     const QString path = fileDialog(this, call);
     if (path.isEmpty() || !doc)
         return;

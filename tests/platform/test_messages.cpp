@@ -85,3 +85,18 @@ TEST(Messages, MessageBoxesAreAnsweredByTheResponder)
     EXPECT_EQ(boxes[0].style, MB_YESNO | MB_ICONQUESTION);
     setMessageBoxResponder({});
 }
+
+TEST(Messages, FileDialogFiltersOfJoinedPairsBecomeOneChoiceEach)
+{
+    const struct
+    {
+        const char *given, *shown;
+    } cases[] = {
+        {"Config files (*.ncf) | *.ncf |All Files (*.*) | *.* ||", "Config files (*.ncf);;All Files (*.*)"},
+        {"Images|*.dmf;*.lv||", "Images (*.dmf *.lv)"},
+        {"Chassis Views(*.cvw);;All Files(*.*)", "Chassis Views(*.cvw);;All Files(*.*)"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fileDialogFilter(c.given), c.shown) << c.given;
+}

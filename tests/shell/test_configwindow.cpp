@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -304,8 +305,12 @@ TEST_F(ConfigWindow, NodesReplaceTheTab)
 
 TEST_F(ConfigWindow, AClickOpensTheItemClicked)
 {
+    app->MainFrame()->show();
+    app->MainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->MainFrame()));
     CTVMConfigFrame *frame = openConfiguration("10.1.1.5", "private");
     QTreeWidget *tree = frame->GetMenuView()->GetTreeCtrl();
+    EXPECT_TRUE(QTest::qWaitFor([tree] { return tree->hasFocus(); })) << "a new window's keys go to its tree";
     QTreeWidgetItem *filters = tree->findItems("Filters", Qt::MatchExactly | Qt::MatchRecursive).value(0);
     ASSERT_NE(filters, nullptr);
     tree->setCurrentItem(tree->topLevelItem(0));
@@ -382,6 +387,7 @@ TEST_F(ConfigWindow, DeviceCommandsGoToTheHooksWithTheDocumentsDevice)
     setFileDialogResponder([&](const FileDialogCall &call) {
         EXPECT_EQ(call.filter, "Config files (*.ncf) | *.ncf |All Files (*.*) | *.* ||");
         EXPECT_EQ(call.directory, call.save ? "config.ncf" : "*.ncf");
+        EXPECT_EQ(call.defaultSuffix, call.save ? "" : "ncf");
         return typed.takeFirst();
     });
     frame->CommandAction(32817)->trigger();
