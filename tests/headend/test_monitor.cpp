@@ -224,16 +224,15 @@ TEST_F(MonitorWindow, StartUpShowsTheCountersOfTheDeviceAndFollowsThem)
                                      "Upstream Counters", "MAC Messages"}));
     EXPECT_EQ(monitor->GetSheet()->GetActiveIndex(), 2);
 
-    // "SNMP Counters" in front, its counters as snmpget reads them (Packets Received aside: the
-    // device counts our own requests).
+    // "SNMP Counters" in front, its counters as snmpget reads them.
     CSnmpOptionPage *snmp = monitor->Page(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editText(snmp, 1169).isEmpty(); }, 30000));
-    const QList<QPair<int, const char *>> snmpCounters = {{1165, "1.3.6.1.2.1.11.3.0"}, {1166, "1.3.6.1.2.1.11.4.0"},
-                                                          {1211, "1.3.6.1.2.1.11.8.0"}, {1168, "1.3.6.1.2.1.11.9.0"},
-                                                          {1030, "1.3.6.1.2.1.11.10.0"}, {1169, "1.3.6.1.2.1.11.12.0"}};
+    const QList<QPair<int, const char *>> snmpCounters = {
+        {1164, "1.3.6.1.2.1.11.1.0"}, {1165, "1.3.6.1.2.1.11.3.0"},  {1166, "1.3.6.1.2.1.11.4.0"},
+        {1211, "1.3.6.1.2.1.11.8.0"}, {1168, "1.3.6.1.2.1.11.9.0"},  {1030, "1.3.6.1.2.1.11.10.0"},
+        {1169, "1.3.6.1.2.1.11.12.0"}};
     for (const auto &[id, oid] : snmpCounters)
         EXPECT_EQ(editText(snmp, id), get(sim, QLatin1String(oid))) << id;
-    EXPECT_FALSE(editText(snmp, 1164).isEmpty());
 
     // A value the device changes shows with a tick of timer 2: nothing else reads the page again.
     ASSERT_TRUE(show(monitor, 3, 1203, get(sim, "1.3.6.1.2.1.6.9.0")));
