@@ -1,5 +1,6 @@
 #include "shell/conciseviewbar.h"
 
+#include "comm/snmppp.h"
 #include "platform/controls.h"
 
 #include <QTabWidget>
@@ -128,7 +129,8 @@ bool CCmtsConciseViewBar::IsShowingCtv(CCtvObject *device) const
     QString address;
     if (CPollData *poller = shown->GetPollData())
         poller->GetTargetAddress(address);
-    return address == device->GetIPAddress();
+    // The poller holds the address cleaned up ("127.0.0.02" as "127.0.0.2"): compare it so.
+    return !address.isEmpty() && address == GenAddress(device->GetIPAddress()).get_printable();
 }
 
 void CCmtsConciseViewBar::SetCommunities(const QString &readCommunity, const QString &writeCommunity)

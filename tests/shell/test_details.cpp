@@ -200,6 +200,21 @@ TEST_F(Details, NewCommunitiesPollAgain)
     EXPECT_FALSE(bar.IsShowingCtv(device.get()));
 }
 
+// New communities reach the shown page however the chassis-view file wrote the CTV's address.
+TEST_F(Details, TheShownCtvIsKnownWhicheverWayItsAddressIsWritten)
+{
+    for (const char *written : {"127.0.0.1:9", "127.0.0.01:9", "127.000.0.1:9", " 127.0.0.1:09"}) {
+        auto device = ctv(2);
+        device->SetSnmpParams(QString::fromLatin1(written), QStringLiteral("private"), QStringLiteral("private"));
+        bar.ShowDeviceDetails(device.get());
+        EXPECT_TRUE(bar.IsShowingCtv(device.get())) << written;
+        auto other = ctv(2);
+        other->SetSnmpParams(QStringLiteral("127.0.0.10:9"), QStringLiteral("private"), QStringLiteral("private"));
+        EXPECT_FALSE(bar.IsShowingCtv(other.get())) << written;
+        EXPECT_TRUE(bar.HideIfShowingCtv(device.get())) << written;
+    }
+}
+
 TEST_F(Details, ADeadOrReleasedCtvBlocksNothing)
 {
     ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().drop()));
