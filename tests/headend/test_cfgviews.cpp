@@ -321,6 +321,16 @@ TEST_F(CfgViews, AClassOfServiceStartsAsCreateAndGo)
     waitIdle(frame);
     const QString walk = snmp(sim, "snmpwalk", {"1.3.6.1.4.1.32473.3.2.1.3"});
     EXPECT_TRUE(walk.contains(".115.105.108.118.101.114 16000")) << walk.toStdString();
+
+    // The same dialog edits a row next: there the row status can be changed.
+    select(classes, 0);
+    bool statusEnabled = false;
+    answerNextDialog([&statusEnabled](QDialog *d) {
+        statusEnabled = childById(d, 1299)->isEnabled();
+        return false;
+    });
+    frame->OnCommand(1219);
+    EXPECT_TRUE(statusEnabled) << "in Edit mode the row status can be changed";
 }
 
 TEST_F(CfgViews, TheWindowKeepsItsDevice)
