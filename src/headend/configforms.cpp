@@ -24,10 +24,7 @@ CGlobalsView::CGlobalsView(QWidget *parent) : CSnmpFormView(101, nullptr, parent
     b.Combo(QStringLiteral("MIC Check Algorithm:"), 1310, CFormBuilder::Sorted);
     b.Combo(QStringLiteral("CPE ARPing:"), 1312, CFormBuilder::Sorted);
     b.Combo(QStringLiteral("Concatenation:"), 1313, CFormBuilder::Sorted);
-    b.HiddenButton(QStringLiteral("&Get"), 1068);
-    b.HiddenButton(QStringLiteral("&Set"), 1512);
-    b.HiddenButton(QStringLiteral("&Help"), 1513);
-    b.HiddenButton(QStringLiteral("E&xit"), 1077);
+    b.HiddenCommandButtons(1068, CFormBuilder::WithExit);
 }
 
 void CRefetchingFormView::OnInitialUpdate()
@@ -66,10 +63,7 @@ CTelcoAttributesView::CTelcoAttributesView(QWidget *parent) : CRefetchingFormVie
     QLineEdit *auth = b.HiddenEdit(1034);
     auth->setEchoMode(QLineEdit::Password);
     auth->setEnabled(false);
-    b.HiddenButton(QStringLiteral("&Get"), 1511);
-    b.HiddenButton(QStringLiteral("&Set"), 1512);
-    b.HiddenButton(QStringLiteral("&Help"), 1513);
-    b.HiddenButton(QStringLiteral("E&xit"), 1077);
+    b.HiddenCommandButtons(1511, CFormBuilder::WithExit);
 }
 
 CTSIView::CTSIView(QWidget *parent) : CRefetchingFormView(462, nullptr, parent)
@@ -82,20 +76,23 @@ CTSIView::CTSIView(QWidget *parent) : CRefetchingFormView(462, nullptr, parent)
     b.Edit(QStringLiteral("Registration IP Address:"), 1469);
     b.Edit(QStringLiteral("Down Chan ID:"), 1470);
     b.HiddenEdit(1478);
-    b.HiddenButton(QStringLiteral("&Get"), 1511);
-    b.HiddenButton(QStringLiteral("&Set"), 1512);
-    b.HiddenButton(QStringLiteral("&Help"), 1513);
-    b.HiddenButton(QStringLiteral("E&xit"), 1077);
+    b.HiddenCommandButtons(1511, CFormBuilder::WithExit);
 }
+
+namespace {
+template <class Form>
+void registerForm(const char *viewClass)
+{
+    CTVMConfigFrame::SetViewMaker(QString::fromLatin1(viewClass), [](QWidget *parent) { return new Form(parent); });
+}
+} // namespace
 
 void RegisterConfigForms()
 {
-    CTVMConfigFrame::SetViewMaker(QStringLiteral("CGlobalsView"), [](QWidget *p) { return new CGlobalsView(p); });
-    CTVMConfigFrame::SetViewMaker(QStringLiteral("CNTPView"), [](QWidget *p) { return new CNTPView(p); });
-    CTVMConfigFrame::SetViewMaker(QStringLiteral("CTelcoAttributesView"),
-                                  [](QWidget *p) { return new CTelcoAttributesView(p); });
-    CTVMConfigFrame::SetViewMaker(QStringLiteral("CTSIView"), [](QWidget *p) { return new CTSIView(p); });
-    CTVMConfigFrame::SetViewMaker(QStringLiteral("CDHCPCfgView"), [](QWidget *p) { return new CDHCPCfgView(p); });
-    CTVMConfigFrame::SetViewMaker(QStringLiteral("CDefaultIPGatewayView"),
-                                  [](QWidget *p) { return new CDefaultIPGatewayView(p); });
+    registerForm<CGlobalsView>("CGlobalsView");
+    registerForm<CNTPView>("CNTPView");
+    registerForm<CTelcoAttributesView>("CTelcoAttributesView");
+    registerForm<CTSIView>("CTSIView");
+    registerForm<CDHCPCfgView>("CDHCPCfgView");
+    registerForm<CDefaultIPGatewayView>("CDefaultIPGatewayView");
 }

@@ -39,9 +39,7 @@ CDefaultIPGatewayView::CDefaultIPGatewayView(QWidget *parent) : CSnmpFormView(51
     auto *ruler = new QLabel(QStringLiteral("0000000000000000100000020000000000000003000000000000000000000000004"), this);
     setControlId(ruler, 1270);
     ruler->hide();
-    b.HiddenButton(QStringLiteral("&Get"), 1068);
-    b.HiddenButton(QStringLiteral("&Set"), 1512);
-    b.HiddenButton(QStringLiteral("&Help"), 1513);
+    b.HiddenCommandButtons(1068, CFormBuilder::NoExit);
     b.HiddenButton(QStringLiteral("&Delete"), 1510);
 }
 

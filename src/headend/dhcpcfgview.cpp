@@ -30,9 +30,7 @@ CDHCPCfgView::CDHCPCfgView(QWidget *parent) : CSnmpFormView(459, nullptr, parent
     b.HiddenEdit(kCpeValue);
     m_addresses = new CSnmpListBox(this, 1060);
     m_addresses->hide();
-    b.HiddenButton(QStringLiteral("&Get"), 1068);
-    b.HiddenButton(QStringLiteral("&Set"), 1512);
-    b.HiddenButton(QStringLiteral("&Help"), 1513);
+    b.HiddenCommandButtons(1068, CFormBuilder::NoExit);
 }
 
 void CDHCPCfgView::OnInitialUpdate()

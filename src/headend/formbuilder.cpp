@@ -71,3 +71,12 @@ void CFormBuilder::HiddenButton(const QString &text, int id)
     button->setText(text);
     button->hide();
 }
+
+void CFormBuilder::HiddenCommandButtons(int getId, ExitButton exit)
+{
+    HiddenButton(QStringLiteral("&Get"), getId);
+    HiddenButton(QStringLiteral("&Set"), 1512);
+    HiddenButton(QStringLiteral("&Help"), 1513);
+    if (exit == WithExit)
+        HiddenButton(QStringLiteral("E&xit"), 1077);
+}

@@ -24,6 +24,10 @@ public:
     // Controls of the template that stay hidden.
     QLineEdit *HiddenEdit(int id);
     void HiddenButton(const QString &text, int id);
+    // The hidden Get, Set and Help buttons of a form template (the Get button's id differs from
+    // template to template), and its Exit button where it has one.
+    enum ExitButton { NoExit, WithExit };
+    void HiddenCommandButtons(int getId, ExitButton exit);
 
 private:
     QWidget *m_form;
