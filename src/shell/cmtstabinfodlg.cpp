@@ -49,20 +49,16 @@ CCmtsTabInfoDlg::~CCmtsTabInfoDlg()
     m_poller.reset();
 }
 
-QWidget *CCmtsTabInfoDlg::AddGroup(const QString &title)
+void CCmtsTabInfoDlg::AddGroup(const QString &title, std::initializer_list<ValueRow> rows)
 {
     auto *group = new QGroupBox(title, this);
-    new QFormLayout(group);
+    auto *form = new QFormLayout(group);
     layout()->addWidget(group);
-    return group;
-}
-
-QLabel *CCmtsTabInfoDlg::AddValue(QWidget *group, const QString &label, int id)
-{
-    auto *value = new QLabel(kNA, group);
-    setControlId(value, id);
-    static_cast<QFormLayout *>(group->layout())->addRow(label, value);
-    return value;
+    for (const ValueRow &row : rows) {
+        auto *value = new QLabel(kNA, group);
+        setControlId(value, row.id);
+        form->addRow(QString::fromLatin1(row.label), value);
+    }
 }
 
 void CCmtsTabInfoDlg::SetValue(int id, const QString &text)
@@ -147,26 +143,16 @@ void CCmtsTabInfoDlg::FillCardValues()
 CCtvTabInfoBase::CCtvTabInfoBase(int templateId, const QStringList &getNames, bool downstream, QWidget *parent)
     : CCmtsTabInfoDlg(templateId, parent)
 {
-    QWidget *general = AddGroup(QStringLiteral("General"));
-    AddValue(general, QStringLiteral("Configured As:"), 1070);
-    AddValue(general, QStringLiteral("Connected Slot:"), 1076);
-    AddValue(general, QStringLiteral("System Up Time:"), 1242);
-    QWidget *versions = AddGroup(QStringLiteral("Software Version Details"));
-    AddValue(versions, QStringLiteral("CTV :"), 1075);
-    AddValue(versions, QStringLiteral("NIC :"), 1248);
-    AddValue(versions, QStringLiteral("Modulator:"), 1249);
+    AddGroup(QStringLiteral("General"),
+             {{"Configured As:", 1070}, {"Connected Slot:", 1076}, {"System Up Time:", 1242}});
+    AddGroup(QStringLiteral("Software Version Details"), {{"CTV :", 1075}, {"NIC :", 1248}, {"Modulator:", 1249}});
     if (downstream) {
-        QWidget *rf = AddGroup(QStringLiteral("Downstream RF Characteristics"));
-        AddValue(rf, QStringLiteral("Tx Channel ID"), 1239);
-        AddValue(rf, QStringLiteral("Tx Modulation"), 1240);
-        AddValue(rf, QStringLiteral("Tx Frequency (Hz)"), 1241);
-        AddValue(rf, QStringLiteral("Tx Interleave"), 1246);
+        AddGroup(QStringLiteral("Downstream RF Characteristics"),
+                 {{"Tx Channel ID", 1239}, {"Tx Modulation", 1240}, {"Tx Frequency (Hz)", 1241},
+                  {"Tx Interleave", 1246}});
     }
-    QWidget *modems = AddGroup(QStringLiteral("Connected Modems"));
-    AddValue(modems, QStringLiteral("Registered"), 1263);
-    AddValue(modems, QStringLiteral("Ranging"), 1264);
-    AddValue(modems, QStringLiteral("Ranging Aborted"), 1265);
-    AddValue(modems, QStringLiteral("IP Complete"), 1266);
+    AddGroup(QStringLiteral("Connected Modems"),
+             {{"Registered", 1263}, {"Ranging", 1264}, {"Ranging Aborted", 1265}, {"IP Complete", 1266}});
 
     NewPoller();
     m_getNames = getNames;
@@ -255,11 +241,9 @@ CCtvTelcoTabInfoDlg::CCtvTelcoTabInfoDlg(QWidget *parent)
 
 CLqbTabInfoDlg::CLqbTabInfoDlg(QWidget *parent) : CCmtsTabInfoDlg(10146, parent)
 {
-    QWidget *general = AddGroup(QStringLiteral("General"));
-    AddValue(general, QStringLiteral("Connected Slot:"), 1251);
-    AddValue(general, QStringLiteral("KVT Version"), 1252);
-    AddValue(general, QStringLiteral("Boot Code Version"), 1253);
-    AddValue(general, QStringLiteral("HardWare Version"), 1256);
+    AddGroup(QStringLiteral("General"),
+             {{"Connected Slot:", 1251}, {"KVT Version", 1252}, {"Boot Code Version", 1253},
+              {"HardWare Version", 1256}});
 }
 
 void CLqbTabInfoDlg::Poll()
@@ -270,17 +254,11 @@ void CLqbTabInfoDlg::Poll()
 
 CLqbChannelTabInfoDlg::CLqbChannelTabInfoDlg(QWidget *parent) : CCmtsTabInfoDlg(10147, parent)
 {
-    QWidget *general = AddGroup(QStringLiteral("General"));
-    AddValue(general, QStringLiteral("Connected Slot:"), 1251);
-    AddValue(general, QStringLiteral("Connected Port:"), 1255);
-    QWidget *versions = AddGroup(QStringLiteral("Version Details"));
-    AddValue(versions, QStringLiteral("KVT Version"), 1252);
-    AddValue(versions, QStringLiteral("Boot Code Version"), 1253);
-    AddValue(versions, QStringLiteral("H/W Version"), 1256);
-    QWidget *rf = AddGroup(QStringLiteral("Upstream RF Characteristics"));
-    AddValue(rf, QStringLiteral("Rx Channel ID"), 1072);
-    AddValue(rf, QStringLiteral("Rx Modulation"), 1240);
-    AddValue(rf, QStringLiteral("Rx Frequency (Hz)"), 1074);
+    AddGroup(QStringLiteral("General"), {{"Connected Slot:", 1251}, {"Connected Port:", 1255}});
+    AddGroup(QStringLiteral("Version Details"),
+             {{"KVT Version", 1252}, {"Boot Code Version", 1253}, {"H/W Version", 1256}});
+    AddGroup(QStringLiteral("Upstream RF Characteristics"),
+             {{"Rx Channel ID", 1072}, {"Rx Modulation", 1240}, {"Rx Frequency (Hz)", 1074}});
 }
 
 void CLqbChannelTabInfoDlg::Poll()

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
 
 class CCmEntry;
@@ -49,9 +50,13 @@ public:
     LRESULT windowProc(UINT, WPARAM, LPARAM) override { return 0; }
 
 protected:
-    // A value control showing "NA" in a group box's form.
-    QLabel *AddValue(QWidget *group, const QString &label, int id);
-    QWidget *AddGroup(const QString &title);
+    // A group box with a form of value controls, each showing "NA" until it is filled.
+    struct ValueRow
+    {
+        const char *label;
+        int id;
+    };
+    void AddGroup(const QString &title, std::initializer_list<ValueRow> rows);
     void SetValue(int id, const QString &text);
     // A new poller with empty lists (the old one goes).
     void NewPoller();
