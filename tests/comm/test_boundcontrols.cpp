@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
+#include "support/boxes.h"
 #include "support/tempdir.h"
 
 #include <QApplication>
@@ -25,14 +26,6 @@
 #include <memory>
 
 namespace {
-
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const MessageBoxCall &call : recordedMessageBoxes())
-        texts << call.text;
-    return texts;
-}
 
 class Boxes : public ::testing::Test
 {

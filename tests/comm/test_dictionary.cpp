@@ -3,6 +3,7 @@
 #include "platform/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/profile.h"
+#include "support/boxes.h"
 #include "support/tempdir.h"
 
 #include <QStringList>
@@ -26,14 +27,6 @@ QString hexDump(const QString &s)
     for (QChar c : s)
         parts << QString::number(c.unicode(), 16);
     return parts.join(QLatin1Char(' '));
-}
-
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const MessageBoxCall &call : recordedMessageBoxes())
-        texts << call.text;
-    return texts;
 }
 
 // A settings file and its dictionary in a fresh folder; every message box is answered and recorded.

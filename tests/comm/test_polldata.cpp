@@ -2,12 +2,8 @@
 // the settings file and the dictionary, and polls of the simulated CTV through a relay that sees and
 // holds requests.
 #include "comm/polldata.h"
-#include "peers/peers.h"
-#include "platform/appstate.h"
 #include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "support/tempdir.h"
-#include "sessionfixture.h"
+#include "support/snmptest.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -49,14 +45,6 @@ const QByteArray kImage = "1.3.6.1.2.1.1.3.0 TIMETICKS 360000\n"
                           "1.3.6.1.4.1.32473.99.21.1.1.3 INTEGER 33\n"
                           "1.3.6.1.4.1.32473.99.99.0 INTEGER 0\n";
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const MessageBoxCall &call : recordedMessageBoxes())
-        texts << call.text;
-    return texts;
-}
-
 // A window that shows polled values in edits 1001..1007, or takes them as texts.
 class PollPage : public QWidget, public CPollDataOwner
 {
@@ -79,31 +67,14 @@ public:
     QList<QStringList> values;
 };
 
-class Poll : public ::testing::Test
+class Poll : public SnmpPeerTest
 {
 protected:
     void SetUp() override
     {
-        dir.write("TOVAPP.INI", kSettings);
-        dir.write("OID.INI", kDictionary);
-        dir.write("ctv.img", kImage);
-        appState().profilePath = dir.file("TOVAPP.INI");
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
-        clearRecordedMessageBoxes();
-        CPelmSNMP::LoadWinSNMPDLL();
-        CPelmSNMP::SetTimeoutForTesting(600);
-    }
-    void TearDown() override
-    {
-        CPelmSNMP::SetTimeoutForTesting(0);
-        setMessageBoxResponder({});
-    }
-
-    void startSim(SimPeer::Options options = SimPeer::Options())
-    {
-        sim = std::make_unique<SimPeer>(options.image(dir.file("ctv.img")));
-        ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
-        relay = std::make_unique<Relay>(sim->address(), sim->port());
+        useProgramFolder(kSettings, kDictionary);
+        simImagePath = dir.write("ctv.img", kImage);
+        startEngine();
     }
 
     CIniContentsContainer list(const QStringList &names, int instance = -1)
@@ -122,10 +93,6 @@ protected:
     }
 
     static bool idle(const CPollData &p) { return p.IsReady(1) && p.IsReady(0); }
-
-    TempDir dir;
-    std::unique_ptr<SimPeer> sim;
-    std::unique_ptr<Relay> relay;
 };
 
 Vb value(int syntax, const QByteArray &wire)

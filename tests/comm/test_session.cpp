@@ -4,12 +4,8 @@
 #include "comm/snmpcmb.h"
 #include "comm/snmpedit.h"
 #include "comm/wndstyle.h"
-#include "peers/peers.h"
-#include "platform/appstate.h"
-#include "platform/dialogs.h"
 #include "platform/profile.h"
-#include "support/tempdir.h"
-#include "sessionfixture.h"
+#include "support/snmptest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,31 +118,14 @@ QString oid(const QString &suffix)
 }
 
 // The settings and dictionary in a fresh program folder; every message box is answered.
-class Session : public ::testing::Test
+class Session : public SnmpPeerTest
 {
 protected:
     void SetUp() override
     {
-        dir.write("TOVAPP.INI", settings());
-        dir.write("OID.INI", dictionary());
-        dir.write("ctv.img", simImage());
-        appState().profilePath = dir.file("TOVAPP.INI");
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
-        clearRecordedMessageBoxes();
-        CPelmSNMP::LoadWinSNMPDLL();
-        CPelmSNMP::SetTimeoutForTesting(600);
-    }
-    void TearDown() override
-    {
-        CPelmSNMP::SetTimeoutForTesting(0);
-        setMessageBoxResponder({});
-    }
-
-    void startSim(SimPeer::Options options = SimPeer::Options())
-    {
-        sim = std::make_unique<SimPeer>(options.image(dir.file("ctv.img")));
-        ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
-        relay = std::make_unique<Relay>(sim->address(), sim->port());
+        useProgramFolder(settings(), dictionary());
+        simImagePath = dir.write("ctv.img", simImage());
+        startEngine();
     }
 
     // The window of "Session Test": every kind of bound control, and a Get button when asked.
@@ -180,10 +159,6 @@ protected:
             d->add<QPushButton>(1068, true);
         return d;
     }
-
-    TempDir dir;
-    std::unique_ptr<SimPeer> sim;
-    std::unique_ptr<Relay> relay;
 };
 
 TEST_F(Session, GetButtonFetchesEveryBoundObjectOnOpen)

@@ -2,19 +2,14 @@
 // sets an edit and reads it back with snmpget, refuses a value out of range, and reports a device
 // that does not answer.
 #include "app/templates.h"
-#include "comm/pelmsnmp.h"
-#include "comm/sessionfixture.h"
-#include "peers/peers.h"
 #include "platform/controls.h"
-#include "platform/dialogs.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"
 #include "snmpui/snmpformview.h"
-#include "support/tempdir.h"
+#include "support/snmptest.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QTest>
@@ -24,36 +19,22 @@ using sessiontest::waitFor;
 
 namespace {
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const MessageBoxCall &call : recordedMessageBoxes())
-        texts << call.text;
-    return texts;
-}
-
-class ConfigForms : public ::testing::Test
+class ConfigForms : public SnmpPeerTest
 {
 protected:
     void SetUp() override
     {
-        for (const char *name : {"TOVAPP.INI", "OID.INI"}) {
-            QFile file(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            dir.write(QLatin1String(name), file.readAll());
-        }
-        clearRecordedMessageBoxes();
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        useProgramFolder(dataFile("TOVAPP.INI"), dataFile("OID.INI"));
         app = std::make_unique<CTVMApp>(ConsoleTemplates(), dir.path());
         ASSERT_TRUE(app->InitInstance(QString()));
-        CPelmSNMP::SetTimeoutForTesting(600);
+        startEngine(); // loaded by the application already: the short time-out
     }
     void TearDown() override
     {
         CPelmSNMP::SetTimeoutForTesting(0);
         app->ExitInstance();
         app.reset();
-        setMessageBoxResponder({});
+        SnmpPeerTest::TearDown();
     }
 
     // The form of a node in a new configuration window for the device; null when it did not open.
@@ -73,7 +54,6 @@ protected:
         return frame->GetStatusText().startsWith(QLatin1String("Last updated at ")) && !form->IsBusy();
     }
 
-    TempDir dir;
     std::unique_ptr<CTVMApp> app;
     CTVMConfigFrame *frame = nullptr;
 };

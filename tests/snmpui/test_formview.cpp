@@ -1,14 +1,10 @@
 // The SNMP form view in a device window: the session for the document's device, Get and Set with
 // their status texts, re-activation, the question before leaving, time-outs and errors.
-#include "comm/sessionfixture.h"
-#include "peers/peers.h"
-#include "platform/appstate.h"
 #include "platform/controls.h"
-#include "platform/dialogs.h"
 #include "snmpui/snmpformview.h"
 #include "snmpui/snmplsb.h"
 #include "snmpui/tabstops.h"
-#include "support/tempdir.h"
+#include "support/snmptest.h"
 #include "uitestframe.h"
 
 #include <QLabel>
@@ -65,54 +61,32 @@ private:
     bool m_getOnShow;
 };
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const MessageBoxCall &call : recordedMessageBoxes())
-        texts << call.text;
-    return texts;
-}
-
 bool isStatusTime(const QString &text, const QString &prefix)
 {
     static const QRegularExpression time(QStringLiteral("^(0[1-9]|1[0-2]):[0-5][0-9]:[0-5][0-9]$"));
     return text.startsWith(prefix) && time.match(text.mid(prefix.size())).hasMatch();
 }
 
-class FormView : public ::testing::Test
+class FormView : public SnmpPeerTest
 {
 protected:
     void SetUp() override
     {
-        dir.write("TOVAPP.INI", kSettings);
-        dir.write("OID.INI", kDictionary);
-        appState().profilePath = dir.file("TOVAPP.INI");
+        useProgramFolder(kSettings, kDictionary);
         answer = IDOK;
         setMessageBoxResponder([this](const MessageBoxCall &) { return answer; });
-        clearRecordedMessageBoxes();
         recordCursor();
-        CPelmSNMP::LoadWinSNMPDLL();
-        CPelmSNMP::SetTimeoutForTesting(600);
+        startEngine();
     }
     void TearDown() override
     {
-        CPelmSNMP::SetTimeoutForTesting(0);
-        setMessageBoxResponder({});
+        SnmpPeerTest::TearDown();
         SetAppWaitCursorHandler({});
         SetHelpContextHandler({});
     }
-    void startSnmpd()
-    {
-        snmpd = std::make_unique<SnmpdPeer>();
-        ASSERT_TRUE(snmpd->isReady()) << snmpd->error().toStdString();
-        relay = std::make_unique<Relay>(snmpd->address(), snmpd->port());
-    }
     static bool idle(const Form &f) { return f.GetSocket() && !f.GetSocket()->IsBusy(); }
 
-    TempDir dir;
     int answer = IDOK;
-    std::unique_ptr<SnmpdPeer> snmpd;
-    std::unique_ptr<Relay> relay;
 };
 
 TEST_F(FormView, GetButtonFetchesOnOpenAndSetSends)

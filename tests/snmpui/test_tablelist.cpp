@@ -1,15 +1,11 @@
 // The table on a list control inside a form view: the walk into the list, sets of changed and
 // deleted rows without P pairs, widths never written back, the template's selection style kept.
-#include "comm/sessionfixture.h"
-#include "peers/peers.h"
-#include "platform/appstate.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
 #include "comm/utility.h"
+#include "platform/controls.h"
 #include "platform/wndclass.h"
 #include "snmpui/snmpformview.h"
 #include "snmpui/tablelistview.h"
-#include "support/tempdir.h"
+#include "support/snmptest.h"
 #include "uitestframe.h"
 
 #include <QHeaderView>
@@ -74,29 +70,21 @@ public:
     QTreeWidget *list;
 };
 
-class TableList : public ::testing::Test
+class TableList : public SnmpPeerTest
 {
 protected:
     void SetUp() override
     {
-        dir.write("TOVAPP.INI", kSettings);
-        dir.write("OID.INI", kDictionary);
-        dir.write("ctv.img", kImage);
-        appState().profilePath = dir.file("TOVAPP.INI");
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
-        clearRecordedMessageBoxes();
+        useProgramFolder(kSettings, kDictionary);
+        simImagePath = dir.write("ctv.img", kImage);
         CTableListView::RegisterFactory();
-        CPelmSNMP::LoadWinSNMPDLL();
-        CPelmSNMP::SetTimeoutForTesting(600);
-        sim = std::make_unique<SimPeer>(SimPeer::Options().image(dir.file("ctv.img")));
-        ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
-        relay = std::make_unique<Relay>(sim->address(), sim->port());
+        startEngine();
+        startSim();
     }
     void TearDown() override
     {
-        CPelmSNMP::SetTimeoutForTesting(0);
         CSnmpSocket::SetListControlFactory({});
-        setMessageBoxResponder({});
+        SnmpPeerTest::TearDown();
     }
     // A form with the walked table in the frame.
     ListForm *open(QAbstractItemView::SelectionMode mode = QAbstractItemView::SingleSelection,
@@ -118,9 +106,6 @@ protected:
         return out;
     }
 
-    TempDir dir;
-    std::unique_ptr<SimPeer> sim;
-    std::unique_ptr<Relay> relay;
     std::unique_ptr<Frame> frame;
 };
 

@@ -2,13 +2,9 @@
 // document that names the device, and the installation data in a fresh program folder.
 #pragma once
 
-#include "comm/sessionfixture.h"
-#include "peers/peers.h"
-#include "platform/appstate.h"
-#include "platform/dialogs.h"
 #include "platform/doctemplate.h"
 #include "snmpui/listview.h"
-#include "support/tempdir.h"
+#include "support/snmptest.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -40,13 +36,6 @@ public:
     QStringList status;
 };
 
-inline QByteArray dataFile(const char *name)
-{
-    QFile f(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 inline QByteArray defaultImage()
 {
     QFile f(QStringLiteral(HEADEND_TESTS_DIR "/../sim/ctv-default.img"));
@@ -55,24 +44,19 @@ inline QByteArray defaultImage()
 }
 
 // Settings and dictionary of data/, with extra settings sections; every box answered by `answer`.
-class ViewTest : public ::testing::Test
+class ViewTest : public SnmpPeerTest
 {
 protected:
     void SetUp() override
     {
-        dir.write("TOVAPP.INI", dataFile("TOVAPP.INI") + extraSettings());
-        dir.write("OID.INI", dataFile("OID.INI") + extraDictionary());
-        appState().profilePath = dir.file("TOVAPP.INI");
+        useProgramFolder(dataFile("TOVAPP.INI") + extraSettings(), dataFile("OID.INI") + extraDictionary());
         setMessageBoxResponder([this](const MessageBoxCall &c) { return answer(c); });
-        clearRecordedMessageBoxes();
-        CPelmSNMP::LoadWinSNMPDLL();
-        CPelmSNMP::SetTimeoutForTesting(800);
+        startEngine(800);
     }
     void TearDown() override
     {
         views.clear();
-        CPelmSNMP::SetTimeoutForTesting(0);
-        setMessageBoxResponder({});
+        SnmpPeerTest::TearDown();
     }
     virtual QByteArray extraSettings() const { return QByteArray(); }
     virtual QByteArray extraDictionary() const { return QByteArray(); }
@@ -80,10 +64,9 @@ protected:
 
     void startSim(SimPeer::Options options = SimPeer::Options())
     {
-        sim = std::make_unique<SimPeer>(options);
-        ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
-        relay = std::make_unique<Relay>(sim->address(), sim->port());
-        doc.address = relay->target();
+        SnmpPeerTest::startSim(options);
+        if (relay)
+            doc.address = relay->target();
     }
 
     // A view of the tab `label` in the frame; not yet connected.
@@ -120,12 +103,9 @@ protected:
         return lines;
     }
 
-    TempDir dir;
     TestDocument doc;
     TestFrame frame;
     std::vector<std::unique_ptr<CTabListViewEx>> views;
-    std::unique_ptr<SimPeer> sim;
-    std::unique_ptr<Relay> relay;
     int boxAnswer = IDOK;
 };
 

@@ -1,0 +1,75 @@
+// What the tests that talk SNMP to a peer share: the program folder with its settings and
+// dictionary, every message box answered and recorded, the SNMP engine with a short time-out, and
+// a peer (the simulated CTV or snmpd) behind a relay that sees and holds requests.
+#pragma once
+
+#include "comm/pelmsnmp.h"
+#include "comm/sessionfixture.h"
+#include "peers/peers.h"
+#include "platform/appstate.h"
+#include "platform/dialogs.h"
+#include "support/boxes.h"
+#include "support/tempdir.h"
+
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A file of the installation data the sources ship (data/); empty when it cannot be read.
+inline QByteArray dataFile(const char *name)
+{
+    QFile f(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+class SnmpPeerTest : public ::testing::Test
+{
+protected:
+    // Writes the settings and the dictionary into the program folder, reads the settings from
+    // there, and answers every message box with IDOK, none recorded yet.
+    void useProgramFolder(const QByteArray &settings, const QByteArray &dictionary)
+    {
+        dir.write("TOVAPP.INI", settings);
+        dir.write("OID.INI", dictionary);
+        appState().profilePath = dir.file("TOVAPP.INI");
+        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        clearRecordedMessageBoxes();
+    }
+    // The SNMP engine, its requests timing out after ms milliseconds.
+    static void startEngine(int ms = 600)
+    {
+        CPelmSNMP::LoadWinSNMPDLL();
+        CPelmSNMP::SetTimeoutForTesting(ms);
+    }
+    void TearDown() override
+    {
+        CPelmSNMP::SetTimeoutForTesting(0);
+        setMessageBoxResponder({});
+    }
+
+    // The simulated CTV behind the relay; it starts from simImagePath when a test set one.
+    void startSim(SimPeer::Options options = SimPeer::Options())
+    {
+        if (!simImagePath.isEmpty())
+            options.image(simImagePath);
+        sim = std::make_unique<SimPeer>(options);
+        ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
+        relay = std::make_unique<sessiontest::Relay>(sim->address(), sim->port());
+    }
+    // snmpd behind the relay.
+    void startSnmpd()
+    {
+        snmpd = std::make_unique<SnmpdPeer>();
+        ASSERT_TRUE(snmpd->isReady()) << snmpd->error().toStdString();
+        relay = std::make_unique<sessiontest::Relay>(snmpd->address(), snmpd->port());
+    }
+
+    TempDir dir;
+    QString simImagePath;
+    std::unique_ptr<SimPeer> sim;
+    std::unique_ptr<SnmpdPeer> snmpd;
+    std::unique_ptr<sessiontest::Relay> relay;
+};
