@@ -1,51 +1,25 @@
 // The concise details bar and its detail tabs: one tab per Show with its class and caption, model
 // values at once, polled values from the simulated CTV, counts that follow the modem list, the
 // channel's instance, communities changed, a CTV that does not answer or is released.
-#include "comm/pelmsnmp.h"
-#include "comm/sessionfixture.h"
-#include "peers/peers.h"
-#include "platform/appstate.h"
-#include "platform/dialogs.h"
 #include "shell/cmentry.h"
 #include "shell/conciseviewbar.h"
 #include "shell/datacollectionmgr.h"
-#include "support/tempdir.h"
+#include "support/snmptest.h"
 
-#include <QFile>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
-using sessiontest::Relay;
 using sessiontest::waitFor;
 
 namespace {
 
-class Details : public ::testing::Test
+class Details : public SnmpPeerTest
 {
 protected:
     void SetUp() override
     {
-        for (const char *name : {"TOVAPP.INI", "OID.INI"}) {
-            QFile file(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            dir.write(QLatin1String(name), file.readAll());
-        }
-        appState().profilePath = dir.file("TOVAPP.INI");
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
-        clearRecordedMessageBoxes();
-        CPelmSNMP::LoadWinSNMPDLL();
-        CPelmSNMP::SetTimeoutForTesting(600);
-    }
-    void TearDown() override
-    {
-        CPelmSNMP::SetTimeoutForTesting(0);
-        setMessageBoxResponder({});
-    }
-    void startSim(SimPeer::Options options = SimPeer::Options())
-    {
-        sim = std::make_unique<SimPeer>(options);
-        ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
-        relay = std::make_unique<Relay>(sim->address(), sim->port());
+        useProgramFolder(dataFile("TOVAPP.INI"), dataFile("OID.INI"));
+        startEngine();
     }
     // A CTV of the type at the relay, with versions and the modem counts 3, 1, 0, 2.
     std::unique_ptr<CCtvObject> ctv(int type, const QString &community = QStringLiteral("private"))
@@ -65,9 +39,6 @@ protected:
         return {tab->ValueText(1263), tab->ValueText(1264), tab->ValueText(1265), tab->ValueText(1266)};
     }
 
-    TempDir dir;
-    std::unique_ptr<SimPeer> sim;
-    std::unique_ptr<Relay> relay;
     CCmtsConciseViewBar bar;
 };
 

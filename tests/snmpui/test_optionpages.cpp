@@ -1,16 +1,12 @@
 // Option pages in a sheet of an option view: the Get when a page becomes active, the question when
 // a changed page is left, page buttons, the device a page talks to, time-out boxes.
-#include "comm/sessionfixture.h"
-#include "peers/peers.h"
-#include "platform/appstate.h"
 #include "platform/controls.h"
-#include "platform/dialogs.h"
+#include "platform/wndclass.h"
 #include "snmpui/snmpdlg.h"
 #include "snmpui/snmplsb.h"
 #include "snmpui/snmpovw.h"
 #include "snmpui/tablelistview.h"
-#include "platform/wndclass.h"
-#include "support/tempdir.h"
+#include "support/snmptest.h"
 #include "uitestframe.h"
 
 #include <QLineEdit>
@@ -84,40 +80,21 @@ public:
     Page *two = nullptr;
 };
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const MessageBoxCall &call : recordedMessageBoxes())
-        texts << call.text;
-    return texts;
-}
-
-class OptionPages : public ::testing::Test
+class OptionPages : public SnmpPeerTest
 {
 protected:
     void SetUp() override
     {
-        dir.write("TOVAPP.INI", kSettings);
-        dir.write("OID.INI", kDictionary);
-        appState().profilePath = dir.file("TOVAPP.INI");
+        useProgramFolder(kSettings, kDictionary);
         answer = IDYES;
         setMessageBoxResponder([this](const MessageBoxCall &call) { return onBox ? onBox(call) : answer; });
-        clearRecordedMessageBoxes();
-        CPelmSNMP::LoadWinSNMPDLL();
-        CPelmSNMP::SetTimeoutForTesting(600);
+        startEngine();
     }
     void TearDown() override
     {
-        CPelmSNMP::SetTimeoutForTesting(0);
-        setMessageBoxResponder({});
+        SnmpPeerTest::TearDown();
         appState().currentDeviceIp.clear();
         appState().currentCommunity.clear();
-    }
-    void startSnmpd()
-    {
-        snmpd = std::make_unique<SnmpdPeer>();
-        ASSERT_TRUE(snmpd->isReady()) << snmpd->error().toStdString();
-        relay = std::make_unique<Relay>(snmpd->address(), snmpd->port());
     }
     // The requests of one kind, each as its OIDs.
     QList<QStringList> seen(int tag) const
@@ -130,11 +107,8 @@ protected:
     }
     static bool idle(const Page *p) { return p->GetSocket() && !p->IsBusy(); }
 
-    TempDir dir;
     int answer = IDYES;
     std::function<int(const MessageBoxCall &)> onBox;
-    std::unique_ptr<SnmpdPeer> snmpd;
-    std::unique_ptr<Relay> relay;
 };
 
 TEST_F(OptionPages, ActivationGetsAndALeftPageAsks)
