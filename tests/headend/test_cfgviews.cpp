@@ -1,21 +1,18 @@
 // The configuration window's table views against the simulated CTV: walks, row creation, edits,
 // deletions and sets, faults, and the window's device.
-#include "app/templates.h"
 #include "headend/cfgdialogs.h"
 #include "headend/cfgviews.h"
 #include "peers/peers.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "shell/mainfrm.h"
-#include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"
-#include "support/tempdir.h"
+#include "support/consoletest.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -63,29 +60,13 @@ void setText(QDialog *dialog, int id, const QString &text)
     }
 }
 
-class CfgViews : public ::testing::Test
+class CfgViews : public ConsoleTest
 {
 protected:
     void SetUp() override
     {
-        clearRecordedMessageBoxes();
-        setMessageBoxResponder([this](const MessageBoxCall &) { return answer; });
-        // The console's own installation data beside a private copy of the program.
-        for (const char *name : {"TOVAPP.INI", "OID.INI"}) {
-            QFile f(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            dir.write(QLatin1String(name), f.readAll());
-        }
-        app = std::make_unique<CTVMApp>(ConsoleTemplates(), dir.path());
-        ASSERT_TRUE(app->InitInstance(QString()));
-    }
-    void TearDown() override
-    {
-        if (app) {
-            app->ExitInstance();
-            app.reset();
-        }
-        setMessageBoxResponder({});
+        answer = IDYES;
+        startConsole();
     }
 
     CTVMConfigFrame *open(const SimPeer &sim)
@@ -142,9 +123,6 @@ protected:
         return runTool(tool, QStringList{"-v1", "-c", sim.writeCommunity(), "-On", "-Oq", sim.target()} + args).text();
     }
 
-    TempDir dir;
-    std::unique_ptr<CTVMApp> app;
-    int answer = IDYES;
 };
 
 TEST_F(CfgViews, TheFirstTabWalksTheRoutesAsSnmpwalkShowsThem)

@@ -1,13 +1,14 @@
 // Every form node of the CTV configuration window opens its form with the simulated CTV's values,
 // sets an edit and reads it back with snmpget, refuses a value out of range, and reports a device
 // that does not answer.
-#include "app/templates.h"
+#include "comm/pelmsnmp.h"
+#include "comm/sessionfixture.h"
+#include "peers/peers.h"
 #include "platform/controls.h"
 #include "shell/mainfrm.h"
-#include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"
 #include "snmpui/snmpformview.h"
-#include "support/snmptest.h"
+#include "support/consoletest.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,22 +20,18 @@ using sessiontest::waitFor;
 
 namespace {
 
-class ConfigForms : public SnmpPeerTest
+class ConfigForms : public ConsoleTest
 {
 protected:
     void SetUp() override
     {
-        useProgramFolder(dataFile("TOVAPP.INI"), dataFile("OID.INI"));
-        app = std::make_unique<CTVMApp>(ConsoleTemplates(), dir.path());
-        ASSERT_TRUE(app->InitInstance(QString()));
-        startEngine(); // loaded by the application already: the short time-out
+        ASSERT_NO_FATAL_FAILURE(startConsole());
+        CPelmSNMP::SetTimeoutForTesting(600);
     }
     void TearDown() override
     {
         CPelmSNMP::SetTimeoutForTesting(0);
-        app->ExitInstance();
-        app.reset();
-        SnmpPeerTest::TearDown();
+        ConsoleTest::TearDown();
     }
 
     // The form of a node in a new configuration window for the device; null when it did not open.
@@ -54,7 +51,6 @@ protected:
         return frame->GetStatusText().startsWith(QLatin1String("Last updated at ")) && !form->IsBusy();
     }
 
-    std::unique_ptr<CTVMApp> app;
     CTVMConfigFrame *frame = nullptr;
 };
 

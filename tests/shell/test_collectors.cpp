@@ -1,9 +1,7 @@
 // Background polling against simulated CTVs: the device tree turns green with the cards each CTV
 // reports, a silent CTV turns red without a box, modem counts follow the generated table, the
 // refresh timer polls the active pane only, and the reset and reboot SETs reach the device.
-#include "app/templates.h"
 #include "peers/peers.h"
-#include "platform/dialogs.h"
 #include "shell/cmtslistdockbar.h"
 #include "shell/cmtsobject.h"
 #include "shell/cmtstreeview.h"
@@ -11,10 +9,8 @@
 #include "shell/datacollectionmgr.h"
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
-#include "shell/tvmapp.h"
-#include "support/tempdir.h"
+#include "support/consoletest.h"
 
-#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -67,28 +63,10 @@ QStringList describe(QTreeWidgetItem *item)
     return out;
 }
 
-class Collectors : public ::testing::Test
+class Collectors : public ConsoleTest
 {
 protected:
-    void SetUp() override
-    {
-        clearRecordedMessageBoxes();
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
-        for (const char *name : {"TOVAPP.INI", "OID.INI"}) {
-            QFile f(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            dir.write(QLatin1String(name), f.readAll());
-        }
-        app = std::make_unique<CTVMApp>(ConsoleTemplates(), dir.path());
-        ASSERT_TRUE(app->InitInstance(QString()));
-    }
-    void TearDown() override
-    {
-        if (app)
-            app->ExitInstance();
-        app.reset();
-        setMessageBoxResponder({});
-    }
+    void SetUp() override { startConsole(); }
     // A chassis view of one chassis with the given CTVs: name, then target ("" never polled).
     QString writeView(const QString &file, const QList<QPair<QString, QString>> &ctvs)
     {
@@ -108,9 +86,6 @@ protected:
         return app->GetChassisViewList()[view]->GetCmtsList()[0]->GetCtvList()[n];
     }
     CMainFrame *frame() const { return app->MainFrame(); }
-
-    TempDir dir;
-    std::unique_ptr<CTVMApp> app;
 };
 
 TEST_F(Collectors, TreeFollowsTheSimulators)

@@ -1,6 +1,5 @@
 // The CTV configuration window without a device: window opener and current device, configuration
 // tree, tab window, node table and the frame's device commands.
-#include "app/templates.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
@@ -11,7 +10,7 @@
 #include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"
 #include "snmpui/uiseams.h"
-#include "support/tempdir.h"
+#include "support/consoletest.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,25 +44,19 @@ public:
     int sets = 0;
 };
 
-class ConfigWindow : public ::testing::Test
+class ConfigWindow : public ConsoleTest
 {
 protected:
     void SetUp() override
     {
-        clearRecordedMessageBoxes();
         clearRecordedBeeps();
-        setMessageBoxResponder([this](const MessageBoxCall &) { return answer; });
-        dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=0\n");
-        app = std::make_unique<CTVMApp>(ConsoleTemplates(), dir.path());
-        ASSERT_TRUE(app->InitInstance(QString()));
+        ASSERT_NO_FATAL_FAILURE(startConsole(ConsoleTemplates(), "[Trace]\nTraceLevel=0\n"));
         for (const char *cls : {"CFilterListView", "CPrivacyAttributesView", "CTelcoAttributesView", "CArpListView"})
             CTVMConfigFrame::SetViewMaker(QString::fromLatin1(cls), [](QWidget *parent) { return new ProbeView(parent); });
     }
     void TearDown() override
     {
-        app->ExitInstance();
-        app.reset();
-        setMessageBoxResponder({});
+        ConsoleTest::TearDown();
         setFileDialogResponder({});
         CTVMFrame::SetSaveAllHook({});
         CTVMFrame::SetSaveRestoreHook({});
@@ -88,10 +81,6 @@ protected:
         QString text = node;
         sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&text));
     }
-
-    TempDir dir;
-    std::unique_ptr<CTVMApp> app;
-    int answer = IDOK;
 };
 
 TEST_F(ConfigWindow, TitlesFollowTheCommandAndTheMode)

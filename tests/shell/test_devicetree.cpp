@@ -1,16 +1,13 @@
 // The device tree, the chassis-view bar and the main frame, fed by hand-made card reports: what
 // the tree shows, what a double-click opens, which commands are enabled, and the order of the close.
-#include "app/templates.h"
-#include "platform/dialogs.h"
 #include "shell/cmtslistdockbar.h"
 #include "shell/cmtsobject.h"
 #include "shell/cmtstreeview.h"
 #include "shell/ctvobj.h"
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
-#include "shell/tvmapp.h"
 #include "shell/tvmdoc.h"
-#include "support/tempdir.h"
+#include "support/consoletest.h"
 
 #include <QAction>
 #include <QFile>
@@ -70,16 +67,12 @@ QList<DocTemplate> probeTemplates()
     return templates;
 }
 
-class DeviceTree : public ::testing::Test
+class DeviceTree : public ConsoleTest
 {
 protected:
     void SetUp() override
     {
-        clearRecordedMessageBoxes();
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
-        dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=0\n");
-        app = std::make_unique<CTVMApp>(probeTemplates(), dir.path());
-        ASSERT_TRUE(app->InitInstance(QString()));
+        ASSERT_NO_FATAL_FAILURE(startConsole(probeTemplates(), "[Trace]\nTraceLevel=0\n"));
         // No read community: nothing polls; the tests play the card-status collector.
         view = dir.write("north.cvw", "[DEPENDENCIES]\nNumberOfCMTS=2\nCMTS1=North\nCMTS2=South\n"
                                       "[North]\nNumberOfCtvs=2\nCTV1=a\nCTV2=b\n"
@@ -89,12 +82,6 @@ protected:
         ASSERT_TRUE(frame()->OpenChassisView(view));
         tree = bar()->GetActiveTree();
         ASSERT_NE(tree, nullptr);
-    }
-    void TearDown() override
-    {
-        app->ExitInstance();
-        app.reset();
-        setMessageBoxResponder({});
     }
     CMainFrame *frame() const { return app->MainFrame(); }
     CCmtsListDockBar *bar() const { return frame()->ChassisViewBar(); }
@@ -122,8 +109,6 @@ protected:
     }
     QList<QMdiSubWindow *> windows() const { return frame()->mdiArea()->subWindowList(); }
 
-    TempDir dir;
-    std::unique_ptr<CTVMApp> app;
     QString view;
     CCMTSTreeView *tree = nullptr;
 };

@@ -11,19 +11,9 @@
 #include "support/boxes.h"
 #include "support/tempdir.h"
 
-#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
-
-// A file of the installation data the sources ship (data/); empty when it cannot be read.
-inline QByteArray dataFile(const char *name)
-{
-    QFile f(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
 
 class SnmpPeerTest : public ::testing::Test
 {

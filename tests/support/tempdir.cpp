@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <gtest/gtest.h>
 
 TempDir::TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/headend-test-XXXXXX")) {}
 
@@ -25,4 +26,14 @@ QByteArray TempDir::read(const QString &name) const
 {
     QFile f(file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray dataFile(const char *name)
+{
+    QFile f(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << f.fileName().toStdString();
+        return QByteArray();
+    }
+    return f.readAll();
 }

@@ -1,4 +1,5 @@
-// A temporary folder for one test, removed afterwards.
+// A temporary folder for one test, removed afterwards, and the installation data that tests copy
+// into it.
 #pragma once
 
 #include <QByteArray>
@@ -19,3 +20,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A file of the installation data the sources ship (data/); a test that cannot read it fails.
+QByteArray dataFile(const char *name);
