@@ -10,8 +10,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
-#include "support/boxes.h"
-#include "support/tempdir.h"
+#include "support/programfolder.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,8 +3,7 @@
 #include "platform/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/profile.h"
-#include "support/boxes.h"
-#include "support/tempdir.h"
+#include "support/programfolder.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -30,22 +29,14 @@ QString hexDump(const QString &s)
 }
 
 // A settings file and its dictionary in a fresh folder; every message box is answered and recorded.
-class Dictionary : public ::testing::Test
+class Dictionary : public ProgramFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=0\n");
-        appState().profilePath = dir.file("TOVAPP.INI");
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
-        clearRecordedMessageBoxes();
-    }
-    void TearDown() override { setMessageBoxResponder({}); }
+    void SetUp() override { useProgramFolder("[Trace]\nTraceLevel=0\n"); }
     void writeDictionary(const QStringList &entries)
     {
         dir.write("OID.INI", "[Object-Id]\n" + entries.join(QLatin1Char('\n')).toUtf8() + "\n");
     }
-    TempDir dir;
 };
 
 TEST_F(Dictionary, ControlFormFields)

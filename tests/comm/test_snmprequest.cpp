@@ -2,9 +2,7 @@
 // syntaxes, and the PDU's refusal of values its syntax cannot carry.
 #include "comm/snmppdu.h"
 #include "comm/snmpreq.h"
-#include "platform/appstate.h"
-#include "platform/dialogs.h"
-#include "support/tempdir.h"
+#include "support/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +20,22 @@ public:
     QString community = QStringLiteral("private");
 };
 
-class RequestTest : public ::testing::Test
+class RequestTest : public ProgramFolderTest
 {
 protected:
     void SetUp() override
     {
-        dir.write(QStringLiteral("TOVAPP.INI"), "[Trace]\nTraceLevel=0\n");
-        dir.write(QStringLiteral("OID.INI"),
-                  "[Object-Id]\n"
-                  "sysName=1.3.6.1.2.1.1.5.0 W 14,255\n"
-                  "sysUpTime=1.3.6.1.2.1.1.3.0 W 13\n"
-                  "ifAdminStatus=1.3.6.1.2.1.2.2.1.7.0 W 2,up(1),down(2)\n"
-                  "gaugeObject=1.3.6.1.4.1.32473.9.1.0 W 15\n"
-                  "macObject=1.3.6.1.4.1.32473.9.2.0 W 17,6\n"
-                  "dateObject=1.3.6.1.4.1.32473.9.3.0 W 25\n"
-                  "addressObject=1.3.6.1.4.1.32473.9.4.0 W 64\n");
-        appState().profilePath = dir.file(QStringLiteral("TOVAPP.INI"));
-        clearRecordedMessageBoxes();
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        useProgramFolder("[Trace]\nTraceLevel=0\n",
+                         "[Object-Id]\n"
+                         "sysName=1.3.6.1.2.1.1.5.0 W 14,255\n"
+                         "sysUpTime=1.3.6.1.2.1.1.3.0 W 13\n"
+                         "ifAdminStatus=1.3.6.1.2.1.2.2.1.7.0 W 2,up(1),down(2)\n"
+                         "gaugeObject=1.3.6.1.4.1.32473.9.1.0 W 15\n"
+                         "macObject=1.3.6.1.4.1.32473.9.2.0 W 17,6\n"
+                         "dateObject=1.3.6.1.4.1.32473.9.3.0 W 25\n"
+                         "addressObject=1.3.6.1.4.1.32473.9.4.0 W 64\n");
     }
-    void TearDown() override { setMessageBoxResponder(nullptr); }
 
-    TempDir dir;
     FakeSession session;
 };
 

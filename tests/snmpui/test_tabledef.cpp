@@ -1,9 +1,7 @@
 // Table definitions of the settings file: the grammar, its syntax errors, the name(value) lists,
 // the shown columns, and the codec between index cells and OID instances.
-#include "platform/appstate.h"
-#include "platform/dialogs.h"
 #include "snmpui/tabledef.h"
-#include "support/tempdir.h"
+#include "support/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,29 +19,23 @@ const QByteArray kDictionary = "[Object-Id]\n"
                                "host=1.3.6.1.4.1.32473.99.30.1.5.0 I 64\n"
                                "oidKey=1.3.6.1.4.1.32473.99.30.1.6.0 I 6\n";
 
-class TableDef : public ::testing::Test
+class TableDef : public ProgramFolderTest
 {
 protected:
     void SetUp() override
     {
-        dir.write("OID.INI", kDictionary);
-        dir.write("TOVAPP.INI", "[Tab]\n"
-                                "100X1={ifType} ifDescr ; joined\n"
-                                "100I=ifAdminStatus(1)\n"
-                                "100D=Before(200) ifAdminStatus(2)\n"
-                                "100H=Index,Description,Type\n"
-                                "100ALIGN=RIGHT,right\n"
-                                "100WIDTH=50\n"
-                                "[Bad]\n"
-                                "100X1={ifType(5)} ifDescr\n"
-                                "100H=A\n");
-        appState().profilePath = dir.file("TOVAPP.INI");
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
-        clearRecordedMessageBoxes();
+        useProgramFolder("[Tab]\n"
+                         "100X1={ifType} ifDescr ; joined\n"
+                         "100I=ifAdminStatus(1)\n"
+                         "100D=Before(200) ifAdminStatus(2)\n"
+                         "100H=Index,Description,Type\n"
+                         "100ALIGN=RIGHT,right\n"
+                         "100WIDTH=50\n"
+                         "[Bad]\n"
+                         "100X1={ifType(5)} ifDescr\n"
+                         "100H=A\n",
+                         kDictionary);
     }
-    void TearDown() override { setMessageBoxResponder({}); }
-
-    TempDir dir;
 };
 
 TEST_F(TableDef, SyntaxErrorsShowString15AndLeaveTheDefinitionUnloaded)

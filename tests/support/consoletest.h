@@ -5,8 +5,7 @@
 #include "app/templates.h"
 #include "platform/dialogs.h"
 #include "shell/tvmapp.h"
-#include "support/boxes.h"
-#include "support/tempdir.h"
+#include "support/programfolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,33 +1,18 @@
-// What the tests that talk SNMP to a peer share: the program folder with its settings and
-// dictionary, every message box answered and recorded, the SNMP engine with a short time-out, and
-// a peer (the simulated CTV or snmpd) behind a relay that sees and holds requests.
+// What the tests that talk SNMP to a peer share beside the program folder: the SNMP engine with a
+// short time-out, and a peer (the simulated CTV or snmpd) behind a relay that sees and holds
+// requests.
 #pragma once
 
 #include "comm/pelmsnmp.h"
 #include "comm/sessionfixture.h"
 #include "peers/peers.h"
-#include "platform/appstate.h"
-#include "platform/dialogs.h"
-#include "support/boxes.h"
-#include "support/tempdir.h"
+#include "support/programfolder.h"
 
-#include <QStringList>
-#include <gtest/gtest.h>
 #include <memory>
 
-class SnmpPeerTest : public ::testing::Test
+class SnmpPeerTest : public ProgramFolderTest
 {
 protected:
-    // Writes the settings and the dictionary into the program folder, reads the settings from
-    // there, and answers every message box with IDOK, none recorded yet.
-    void useProgramFolder(const QByteArray &settings, const QByteArray &dictionary)
-    {
-        dir.write("TOVAPP.INI", settings);
-        dir.write("OID.INI", dictionary);
-        appState().profilePath = dir.file("TOVAPP.INI");
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
-        clearRecordedMessageBoxes();
-    }
     // The SNMP engine, its requests timing out after ms milliseconds.
     static void startEngine(int ms = 600)
     {
@@ -37,7 +22,7 @@ protected:
     void TearDown() override
     {
         CPelmSNMP::SetTimeoutForTesting(0);
-        setMessageBoxResponder({});
+        ProgramFolderTest::TearDown();
     }
 
     // The simulated CTV behind the relay; it starts from simImagePath when a test set one.
@@ -57,7 +42,6 @@ protected:
         relay = std::make_unique<sessiontest::Relay>(snmpd->address(), snmpd->port());
     }
 
-    TempDir dir;
     QString simImagePath;
     std::unique_ptr<SimPeer> sim;
     std::unique_ptr<SnmpdPeer> snmpd;
