@@ -122,6 +122,8 @@ CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), m_timers(this)
     addDockWidget(Qt::LeftDockWidgetArea, m_chassisBar);
     resizeDocks({m_chassisBar}, {150}, Qt::Horizontal);
     connect(m_chassisBar, &CCmtsListDockBar::activePaneChanged, this, &CMainFrame::UpdateCommandUI);
+    // Queued: a closing window is hidden by the time the menus follow.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::UpdateCommandUI, Qt::QueuedConnection);
     m_conciseBar = new CCmtsConciseViewBar(this);
     m_conciseBar->setAllowedAreas(Qt::BottomDockWidgetArea);
     addDockWidget(Qt::BottomDockWidgetArea, m_conciseBar);
@@ -188,11 +190,28 @@ void CMainFrame::buildMenus()
     menuFor("&Window")->insertAction(m_actions.value(32811),
                                      new QAction(QStringLiteral("&Cascade"), menuFor("&Window")));
     connect(menuFor("&Window")->actions().first(), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    // The frame's own bars, shown and hidden from the View menu, ahead of the two dock bars.
+    QMenu *view = menuFor("&View");
+    for (const auto &[id, text] : {std::pair{kToolBarCommand, "&Toolbar"}, std::pair{kStatusBarCommand, "&Status Bar"}}) {
+        auto *action = new QAction(QString::fromLatin1(text), view);
+        action->setData(id);
+        action->setCheckable(true);
+        view->insertAction(m_actions.value(40204), action);
+        connect(action, &QAction::triggered, this, [this, id] {
+            ToggleBar(id == kToolBarCommand ? static_cast<QWidget *>(m_toolBar) : statusBar());
+            UpdateCommandUI();
+        });
+        m_frameActions.insert(id, action);
+    }
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    // There is no help file to show: the two help items stay in their place, disabled.
+    help->addAction(QStringLiteral("&Contents\tF1"))->setEnabled(false);
+    help->addAction(QStringLiteral("&Search for Help on ..."))->setEnabled(false);
     help->addAction(QStringLiteral("Web site"), this, [] {
         if (CTVMApp *a = app())
             a->OnWebSite();
     });
+    help->addSeparator();
     help->addAction(QStringLiteral("&About Pelagon..."), this, [] {
         if (CTVMApp *a = app())
             a->OnAppAbout();
@@ -204,6 +223,7 @@ void CMainFrame::buildMenus()
 void CMainFrame::buildToolBar()
 {
     QToolBar *bar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar = bar;
     bar->setObjectName(QStringLiteral("MainToolBar"));
     bar->setIconSize(QSize(24, 24));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -316,6 +336,20 @@ void CMainFrame::UpdateCommandUI()
         a->setChecked(m_chassisBar->isVisible());
     if (QAction *a = m_actions.value(40233))
         a->setChecked(m_conciseBar && m_conciseBar->isVisible());
+    if (QAction *a = m_frameActions.value(kToolBarCommand))
+        a->setChecked(m_toolBar && !m_toolBar->isHidden());
+    if (QAction *a = m_frameActions.value(kStatusBarCommand))
+        a->setChecked(!statusBar()->isHidden());
+    // The Window menu belongs to the menu shown while a device window is open.
+    if (QAction *close = m_actions.value(32811)) {
+        bool windowOpen = false;
+        for (const QMdiSubWindow *w : m_mdi->subWindowList())
+            windowOpen = windowOpen || !w->isHidden();
+        for (QObject *o : close->associatedObjects()) {
+            if (auto *menu = qobject_cast<QMenu *>(o))
+                menu->menuAction()->setVisible(windowOpen);
+        }
+    }
 }
 
 void CMainFrame::RunCommand(int id)
@@ -411,7 +445,7 @@ void CMainFrame::OnChangeSnmpSettings()
         auto *frame = qobject_cast<ChildFrame *>(w);
         auto *doc = frame ? qobject_cast<CTVMDoc *>(frame->document()) : nullptr;
         if (doc && doc->GetDeviceAddress() == address)
-            doc->SetCommunity(entry.ctvReadWrite);
+            doc->SetCommunities(entry.ctvRead, entry.ctvReadWrite);
     }
 }
 

@@ -22,6 +22,7 @@ class CProfileObject;
 class QAction;
 class QDockWidget;
 class QMdiArea;
+class QToolBar;
 
 // Communities entered in the "Change SNMP Settings" dialog.
 struct CSnmpSettingsEntry
@@ -109,6 +110,11 @@ public:
     static constexpr int kPreviousPaneCommand = 57681;
     void OnAccelerator(int id);
 
+    // The View menu's items for the frame's toolbar and status bar.
+    static constexpr int kToolBarCommand = 59392;
+    static constexpr int kStatusBarCommand = 59393;
+    QAction *FrameAction(int id) const { return m_frameActions.value(id); }
+
     static constexpr unsigned kRefreshTimer = 100;
     static constexpr int kRefreshPeriodMs = 120000;
 
@@ -133,4 +139,6 @@ private:
     QString m_cmRead;
     QString m_cmReadWrite;
     QMap<int, QAction *> m_actions;
+    QMap<int, QAction *> m_frameActions; // Toolbar and Status Bar of the View menu
+    QPointer<QToolBar> m_toolBar;
 };

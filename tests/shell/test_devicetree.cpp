@@ -15,6 +15,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -325,6 +327,61 @@ TEST_F(DeviceTree, ToolbarPicturesAndDeviceWindowKeys)
     QTest::keyClick(probe->right, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(probe->right->text(), QString());
     EXPECT_EQ(probe->commands, QList<int>{102});
+}
+
+TEST_F(DeviceTree, MenusFollowTheOpenWindows)
+{
+    frame()->show();
+    auto titles = [&] {
+        QStringList out;
+        for (QAction *a : frame()->menuBar()->actions()) {
+            if (a->isVisible())
+                out << a->text();
+        }
+        return out;
+    };
+    auto items = [&](const QString &title) {
+        QStringList out;
+        for (QAction *a : frame()->menuBar()->actions()) {
+            if (a->text() != title)
+                continue;
+            for (QAction *item : a->menu()->actions())
+                out << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        }
+        return out;
+    };
+    const QStringList withoutWindow = {"&File", "&Configuration", "Co&mmands", "&Tools", "&View", "&Help"};
+    EXPECT_EQ(titles(), withoutWindow);
+    EXPECT_EQ(items("&View"), (QStringList{"&Toolbar", "&Status Bar", "&Chassis View", "C&oncise Details"}));
+    EXPECT_EQ(items("&Help"), (QStringList{"&Contents\tF1", "&Search for Help on ...", "Web site", "-",
+                                           "&About Pelagon..."}));
+
+    // Toolbar and Status Bar hide and show the frame's bars, their check marks following.
+    auto *toolBar = frame()->findChild<QToolBar *>(QStringLiteral("MainToolBar"));
+    ASSERT_NE(toolBar, nullptr);
+    for (int id : {CMainFrame::kToolBarCommand, CMainFrame::kStatusBarCommand}) {
+        SCOPED_TRACE(id);
+        QWidget *bar = id == CMainFrame::kToolBarCommand ? static_cast<QWidget *>(toolBar) : frame()->statusBar();
+        QAction *item = frame()->FrameAction(id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isChecked());
+        item->trigger();
+        EXPECT_TRUE(bar->isHidden());
+        EXPECT_FALSE(item->isChecked());
+        item->trigger();
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_TRUE(item->isChecked());
+    }
+
+    // The Window menu stands before Help while a window is open.
+    auto *window = frame()->mdiArea()->addSubWindow(new QWidget);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles().contains(QStringLiteral("&Window")); }));
+    EXPECT_EQ(titles(), (QStringList{"&File", "&Configuration", "Co&mmands", "&Tools", "&View", "&Window", "&Help"}));
+    EXPECT_EQ(items("&Window"), (QStringList{"&Cascade", "Close Al&l"}));
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return titles() == withoutWindow; }));
 }
 
 TEST_F(DeviceTree, ViewsOpenOnceRefusedOnesNeverAndTheCloseWritesInOrder)
