@@ -179,6 +179,12 @@ void CMainFrame::buildMenus()
             action->setIcon(QIcon(picture));
             action->setIconVisibleInMenu(true);
         }
+        // A command's string: the status-bar prompt, then after a line break the button's tip.
+        const QStringList prompt = loadString(id).split(QLatin1Char('\n'));
+        if (!prompt.first().trimmed().isEmpty())
+            action->setStatusTip(prompt.first().trimmed());
+        if (prompt.size() > 1 && !prompt.at(1).trimmed().isEmpty())
+            action->setToolTip(prompt.at(1).trimmed());
         connect(action, &QAction::triggered, this, [this, id] { sendMessage(this, WM_COMMAND, WPARAM(id), 0); });
         m_actions.insert(id, action);
         if (id == 40204 || id == 40233)

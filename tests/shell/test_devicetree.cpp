@@ -288,6 +288,21 @@ TEST_F(DeviceTree, ToolbarPicturesAndDeviceWindowKeys)
         EXPECT_TRUE(inMenu);
     }
     EXPECT_EQ(buttons, (QList<int>{32812, 32813, 0, 32824, 32826, 40189, 0, 40199, 40208}));
+    // A command with a string shows its prompt in the status bar and its tip on the button.
+    struct Prompt
+    {
+        int id;
+        const char *status;
+        const char *tip;
+    };
+    for (const Prompt &p : {Prompt{32824, "Software download", "Software Download"},
+                            Prompt{32826, "Reboot the CMTS", "Reboot the CMTS"},
+                            Prompt{40199, "Edit a cable-modem configuration file", "New File : cm.cfg"},
+                            Prompt{32812, "", "Open Chassis View"}}) {
+        SCOPED_TRACE(p.id);
+        EXPECT_EQ(frame()->CommandAction(p.id)->statusTip(), QString::fromLatin1(p.status));
+        EXPECT_EQ(frame()->CommandAction(p.id)->toolTip(), QString::fromLatin1(p.tip));
+    }
     auto *panes = bar()->findChild<QToolBox *>();
     ASSERT_NE(panes, nullptr);
     EXPECT_FALSE(panes->itemIcon(0).isNull());
