@@ -392,6 +392,11 @@ void CCMTSTreeView::OnItemExpanded(QTreeWidgetItem *item, bool expanded)
 
 void CCMTSTreeView::mousePressEvent(QMouseEvent *event)
 {
+    // A right click leaves the selection alone: the popup's commands act on the selected CTV.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
     QTreeWidget::mousePressEvent(event);
     if (event->button() != Qt::LeftButton)
         return;

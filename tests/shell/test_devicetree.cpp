@@ -344,6 +344,23 @@ TEST_F(DeviceTree, ToolbarPicturesAndDeviceWindowKeys)
     EXPECT_EQ(probe->commands, QList<int>{102});
 }
 
+TEST_F(DeviceTree, RightClickLeavesTheSelection)
+{
+    frame()->show();
+    QTreeWidgetItem *chassis = tree->topLevelItem(0)->child(0);
+    chassis->setExpanded(true);
+    QTreeWidgetItem *a = device(0, 0)->GetTreeItem();
+    QTreeWidgetItem *b = device(0, 1)->GetTreeItem();
+    tree->setCurrentItem(a);
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(b).center());
+    QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(b).center());
+    EXPECT_EQ(tree->currentItem(), a);
+    EXPECT_EQ(bar()->GetSelectedCtv(), device(0, 0));
+    // A left click still selects.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(b).center());
+    EXPECT_EQ(bar()->GetSelectedCtv(), device(0, 1));
+}
+
 TEST_F(DeviceTree, MenusFollowTheOpenWindows)
 {
     frame()->show();
