@@ -111,3 +111,12 @@ QList<QWidget *> followingSiblings(const QWidget *w)
         return out;
     return all.mid(at + 1);
 }
+
+void keepSorted(QComboBox *combo)
+{
+    if (!combo)
+        return;
+    // The persistent current index follows the selected entry when the model is sorted.
+    QAbstractItemModel *model = combo->model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, [model] { model->sort(0); });
+}

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QComboBox;
 class QWidget;
 
 constexpr unsigned WS_GROUP = 0x00020000;
@@ -52,3 +53,8 @@ QList<QWidget *> childWindows(const QWidget *parent);
 QList<QWidget *> windowControls(const QWidget *owner, const std::function<bool(const QWidget *)> &ownWindow);
 // The windows that follow w among its parent's children, in window order.
 QList<QWidget *> followingSiblings(const QWidget *w);
+
+// A combo box that keeps its entries in alphabetical order however they are added: one by one by a
+// binding, or all at once by a view. The selected entry stays selected through the re-ordering, so
+// code that adds an entry finds it again by its text.
+void keepSorted(QComboBox *combo);

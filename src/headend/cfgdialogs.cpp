@@ -20,7 +20,8 @@ namespace {
 // Kinds of control: edit, drop-down list, drop-down combo, check box, first radio button of a
 // group, further radio button.
 enum Kind : char { Edit = 'E', List = 'L', Combo = 'C', Check = 'X', Radio = 'R', NextRadio = 'r' };
-enum Flag : unsigned { Hidden = 1, ReadOnly = 2, Disabled = 4, Password = 8 };
+// Sorted: a drop-down list that shows its choices in alphabetical order.
+enum Flag : unsigned { Hidden = 1, ReadOnly = 2, Disabled = 4, Password = 8, Sorted = 16 };
 
 struct Control
 {
@@ -52,17 +53,19 @@ constexpr unsigned H = Hidden;
 constexpr unsigned HO = Hidden | ReadOnly;
 constexpr unsigned HD = Hidden | Disabled;
 constexpr unsigned HOD = Hidden | ReadOnly | Disabled;
+constexpr unsigned S = Sorted;
+constexpr unsigned HS = Hidden | Sorted;
 
 // The row-edit templates; controls in control order (the order of the template).
 const QList<Template> &templates()
 {
     static const QList<Template> all = {
-        {321, "Log Host Configuration", {{1023, Edit, "Address:"}, {1019, List, "Level:"}}, kOkCancelHelp},
+        {321, "Log Host Configuration", {{1023, Edit, "Address:"}, {1019, List, "Level:", S}}, kOkCancelHelp},
         {330, "SNMP Host Configuration",
          {{571, Edit, "Community Name:", Password}, {590, Edit, "SNMP Host:"}, {964, Radio, "Read Only", 0, " Access "}, {963, NextRadio, "Read/Write"}},
          kOkCancelHelp},
         {331, "SNMP Trap Host Configuration", {{571, Edit, "Community Name:", Password}, {590, Edit, "SNMP Trap Host:"}}, kOkCancelHelp},
-        {376, "TFTP Client Configuration", {{1228, Edit, "Address:"}, {1027, List, "", H}}, kOkCancelHelp},
+        {376, "TFTP Client Configuration", {{1228, Edit, "Address:"}, {1027, List, "", HS}}, kOkCancelHelp},
         {10025, "Privacy Attributes Edit",
          {{1034, Edit, "", HO}, {992, Edit, "Authentication Life Time"}, {1028, Edit, "TEK Life Time"},
           {1032, Edit, "Authentication Grace Time"}, {1033, Edit, "TEK Grace Time"}, {1035, Edit, "", HO}, {572, Edit, "", HO},
@@ -85,7 +88,7 @@ const QList<Template> &templates()
          {{1, "&OK"}, {2, "&Cancel"}, {1066, "&Help"}, {457, "Clo&se"}}},
         {442, "Downstream Channel Edit",
          {{1544, Edit, "", H}, {1545, Edit, "", H}, {1537, Edit, "Frequency:", ReadOnly}, {1538, Edit, "Channel Width", ReadOnly},
-          {1540, List, "Modulation:"}, {1541, List, "Interleave:"}, {1542, Edit, "Tx Power:"}},
+          {1540, List, "Modulation:", S}, {1541, List, "Interleave:", S}, {1542, Edit, "Tx Power:"}},
          kOkCancelHelp},
         {441, "MAC Configuration Edit",
          {{1526, Edit, "", HD}, {1544, Edit, "", HD}, {571, Edit, "Sync Interval:"}, {992, Edit, "UCD Interval:"},
@@ -106,44 +109,44 @@ const QList<Template> &templates()
         {10057, "Upstream Frequency Edit",
          {{1544, Edit, "", HOD}, {1007, Edit, "Index", HD}, {1537, Edit, "Frequency"}}, kOkCancelHelp},
         {539, "Modulation Profile Edit",
-         {{571, Edit, "Profile Index"}, {1027, List, "Interval Usage Code"}, {1029, List, "Type"}, {572, Edit, "PreambleLen"},
-          {1028, List, "Differential Encoding"}, {574, Edit, "FEC Error Correction"}, {992, Edit, "FEC Codeword Length"},
+         {{571, Edit, "Profile Index"}, {1027, List, "Interval Usage Code", S}, {1029, List, "Type", S}, {572, Edit, "PreambleLen"},
+          {1028, List, "Differential Encoding", S}, {574, Edit, "FEC Error Correction"}, {992, Edit, "FEC Codeword Length"},
           {1032, Edit, "Scrambler Seed"}, {1033, Edit, "Max Burst Size"}, {1034, Edit, "Guard Time Size", H},
-          {1030, List, "Last codeword shortened"}, {1031, List, "Scrambler"}, {1026, List, "Control", H}},
+          {1030, List, "Last codeword shortened", S}, {1031, List, "Scrambler", S}, {1026, List, "Control", HS}},
          kOkCancelHelp},
         {10034, "Burst Profile Edit",
          {{1033, Edit, "", HO}, {1034, Edit, "", HO}, {571, Edit, "BP Len"}, {992, Edit, "BP Pattern"},
           {1028, Edit, "BP Detection Window"}, {1032, Edit, "BP Correlation Threshold"}, {1358, Edit, "Mismatch Threshold"},
-          {1029, List, "BP DerandomizerPRS"}, {1030, Edit, "BP EqualizerTrainingSeqLength"}, {1031, Edit, "BP PreamblValOffset"}},
+          {1029, List, "BP DerandomizerPRS", S}, {1030, Edit, "BP EqualizerTrainingSeqLength"}, {1031, Edit, "BP PreamblValOffset"}},
          kOkCancelHelp},
         {10060, "Chassis Connection Info. Edit",
-         {{1008, Edit, "", HO}, {1012, Edit, "", HO}, {1009, List, "Command"}, {1010, Edit, "", HO}},
+         {{1008, Edit, "", HO}, {1012, Edit, "", HO}, {1009, List, "Command", S}, {1010, Edit, "", HO}},
          {{1, "OK"}, {2, "Cancel"}, {1066, "&Help"}}},
         {545, "CMTS Service Edit",
-         {{1544, Edit, "", H}, {1551, Edit, "", H}, {1552, Edit, "", H}, {1558, List, "CMTS Service Admin Status:"},
+         {{1544, Edit, "", H}, {1551, Edit, "", H}, {1552, Edit, "", H}, {1558, List, "CMTS Service Admin Status:", S},
           {1554, Edit, "", H}, {1555, Edit, "", H}, {1556, Edit, "", H}, {1557, Edit, "", H}},
          kOkCancelHelp},
         {449, "Service Provider Descriptor",
          {{1464, Edit, "Index: **"}, {1411, Edit, "Name:"}, {1412, Edit, "Phone Num1:**"}, {1413, Edit, "Phone Num2:"},
           {1414, Edit, "Phone Num3:"}, {1415, Edit, "Connection Threshold:**"}, {1416, Edit, "Username:"},
           {113, Edit, "Password:", Password}, {1297, List, "PPP Authentication:"}, {1011, Edit, "Radius Realm:"},
-          {1417, Check, "Factory Default"}, {1027, List, "DHCP Authenticate:"}, {1013, Check, "Status"},
+          {1417, Check, "Factory Default"}, {1027, List, "DHCP Authenticate:", S}, {1013, Check, "Status"},
           {1475, Edit, "DHCP Address:**"}, {1476, Edit, "DHCP Hop Count:**"}},
          {{1, "&Ok"}, {2, "&Cancel"}, {1066, "&Help"}, {457, "Clo&se", H}, {1068, "&Vendor Extension....", HD}}},
         {458, "Update ARP Table",
-         {{1027, List, "Interface Name:"}, {1458, Edit, "IP Address:"}, {1457, Edit, "MAC Address:"}, {1026, Combo, "", H}},
+         {{1027, List, "Interface Name:", S}, {1458, Edit, "IP Address:"}, {1457, Edit, "MAC Address:"}, {1026, Combo, "", H}},
          {{1, "&Ok"}, {2, "&Cancel"}, {1066, "&Help"}, {457, "Clo&se", H}}},
         {433, "Cable Interface Configuration Downstream",
-         {{1090, Edit, "Name:", ReadOnly | Disabled}, {709, List, "Input Filter:", Disabled}, {1028, List, "Output Filter:"},
+         {{1090, Edit, "Name:", ReadOnly | Disabled}, {709, List, "Input Filter:", Disabled | Sorted}, {1028, List, "Output Filter:", S},
           {1025, Check, "Link Up/Down Traps"}},
          kOkCancelHelp},
         {374, "Ethernet Interface Configuration",
-         {{1090, Edit, "Name:", ReadOnly | Disabled}, {709, List, "Input Filter:"}, {1028, List, "Output Filter:"},
+         {{1090, Edit, "Name:", ReadOnly | Disabled}, {709, List, "Input Filter:", S}, {1028, List, "Output Filter:", S},
           {1025, Check, "Link Up/Down Traps"}},
          {{1, "&OK"}, {2, "&Cancel"}, {1066, "&Help"}, {1068, "&Get", H}}},
         {10154, "Class of Service ",
-         {{1296, Edit, "COS Profile Name"}, {1299, List, "Row Status"}, {1297, Edit, "Maximum Upstream Bandwidth"},
-          {1298, Edit, "Maximum Downstream Bandwidth"}, {1301, List, "Default QoS"}},
+         {{1296, Edit, "COS Profile Name"}, {1299, List, "Row Status", S}, {1297, Edit, "Maximum Upstream Bandwidth"},
+          {1298, Edit, "Maximum Downstream Bandwidth"}, {1301, List, "Default QoS", S}},
          kOkCancelHelp},
     };
     return all;
@@ -181,6 +184,8 @@ void build(QDialog *dialog, const Template &t)
         case Combo: {
             auto *combo = new QComboBox(dialog);
             combo->setEditable(c.kind == Combo);
+            if (c.flags & Sorted)
+                keepSorted(combo);
             w = combo;
             break;
         }

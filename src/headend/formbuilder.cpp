@@ -48,12 +48,8 @@ QComboBox *CFormBuilder::Combo(const QString &label, int id, int style)
     combo->setEditable(style & DropDown);
     // Typed text is no entry: only what the list offers is ever selected.
     combo->setInsertPolicy(QComboBox::NoInsert);
-    if (style & Sorted) {
-        // Rows arrive one by one from the binding, or all at once from a view; the persistent
-        // current index keeps the selected entry through the re-ordering.
-        QAbstractItemModel *model = combo->model();
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, [model] { model->sort(0); });
-    }
+    if (style & Sorted)
+        keepSorted(combo);
     m_layout->addRow(label, combo);
     return combo;
 }

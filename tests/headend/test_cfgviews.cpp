@@ -193,10 +193,48 @@ TEST_F(CfgViews, AnUnchangedEditLeavesNothingPendingAndAChangeSetsOnlyItsCell)
 {
     SimPeer sim;
     CTVMConfigFrame *frame = open(sim);
-    for (const char *node : {"Attributes", "Authorizaton", "TEK Table", "Downstream Channel Details", "MAC Details",
-                             "Upstream Channel Details", "Upstream Channel Korvel Ext. Details",
-                             "Upstream Frequency Change", "Modulation Profile Details", "Burst Profile Details",
-                             "Chassis Connection Details", "Service Providers Information", "IP Routes"}) {
+    // The drop-down lists of each dialog: their choices in the order shown (sorted, but for PPP
+    // Authentication, which keeps the dictionary's order), and the choice the edited row selects.
+    struct ListCase
+    {
+        int id;
+        QStringList shown;
+        QString selected;
+    };
+    struct NodeCase
+    {
+        const char *node;
+        QList<ListCase> lists;
+    };
+    const QList<NodeCase> cases = {
+        {"Attributes", {}},
+        {"Authorizaton", {}},
+        {"TEK Table", {}},
+        {"Downstream Channel Details",
+         {{1540, {"other", "qam256", "qam64", "unknown"}, "qam64"},
+          {1541,
+           {"other", "taps128Increment1", "taps16Increment8", "taps32Increment4", "taps64Increment2", "taps8Increment16", "unknown"},
+           "taps32Increment4"}}},
+        {"MAC Details", {}},
+        {"Upstream Channel Details", {}},
+        {"Upstream Channel Korvel Ext. Details", {}},
+        {"Upstream Frequency Change", {}},
+        {"Modulation Profile Details",
+         {{1027, {"initialRanging", "longData", "periodicRanging", "request", "requestData", "shortData"}, "initialRanging"},
+          {1029, {"other", "qam128", "qam16", "qam32", "qam64", "qam8", "qpsk"}, "qpsk"},
+          {1028, {"false", "true"}, "false"},
+          {1030, {"false", "true"}, "false"},
+          {1031, {"false", "true"}, "true"},
+          {1026, {"active", "createAndGo", "createAndWait", "destroy", "notInService", "notReady"}, "active"}}},
+        {"Burst Profile Details", {{1029, {"disabled", "enabled"}, "enabled"}}},
+        {"Chassis Connection Details", {{1009, {"connect", "disconnect", "none"}, "none"}}},
+        {"Service Providers Information", {{1297, {"pap", "chap", "none"}, "chap"}, {1027, {"no", "yes"}, "yes"}}},
+        {"IP Routes", {}},
+        {"Log Hosts", {{1019, {"alert", "critical", "debug", "emergency", "error", "info", "notice", "warning"}, "info"}}},
+        {"TFTP Clients", {{1027, {"read", "readWrite", "write"}, "readWrite"}}},
+    };
+    for (const NodeCase &c : cases) {
+        const char *node = c.node;
         choose(frame, node);
         CConfigTableView *v = view(frame);
         ASSERT_NE(v, nullptr) << node;
@@ -205,7 +243,21 @@ TEST_F(CfgViews, AnUnchangedEditLeavesNothingPendingAndAChangeSetsOnlyItsCell)
         ASSERT_EQ(v->GetSelectedRow(), 1) << node;
         clearRecordedMessageBoxes();
         const QString before = v->GetRowText(1);
-        answerNextDialog([](QDialog *) { return true; });
+        answerNextDialog([&c](QDialog *d) {
+            for (const ListCase &list : c.lists) {
+                auto *combo = qobject_cast<QComboBox *>(childById(d, list.id));
+                if (!combo) {
+                    ADD_FAILURE() << c.node << ": no list " << list.id;
+                    continue;
+                }
+                QStringList shown;
+                for (int i = 0; i < combo->count(); ++i)
+                    shown << combo->itemText(i);
+                EXPECT_EQ(shown, list.shown) << c.node << " " << list.id;
+                EXPECT_EQ(combo->currentText(), list.selected) << c.node << " " << list.id;
+            }
+            return true;
+        });
         frame->OnCommand(1219);
         EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << node << ": " << recordedMessageBoxes().value(0).text.toStdString();
         EXPECT_FALSE(v->IsModified()) << node << ": " << before.toStdString() << " -> " << v->GetRowText(1).toStdString();
@@ -218,6 +270,9 @@ TEST_F(CfgViews, AnUnchangedEditLeavesNothingPendingAndAChangeSetsOnlyItsCell)
     answerNextDialog([](QDialog *d) {
         EXPECT_EQ(textOf(d, 572), "64");
         setText(d, 572, "128");
+        // Chosen among sorted choices, the type still sends its own value, not its place.
+        auto *type = qobject_cast<QComboBox *>(childById(d, 1029));
+        type->setCurrentIndex(type->findText("qam64"));
         return true;
     });
     frame->OnCommand(1219);
@@ -231,7 +286,7 @@ TEST_F(CfgViews, AnUnchangedEditLeavesNothingPendingAndAChangeSetsOnlyItsCell)
     for (qsizetype i = 0; i < a.size(); ++i)
         if (a[i] != b[i])
             changed << b[i];
-    EXPECT_EQ(changed, QStringList({".1.3.6.1.2.1.10.127.1.3.5.1.5.1.1 128"}));
+    EXPECT_EQ(changed, QStringList({".1.3.6.1.2.1.10.127.1.3.5.1.4.1.1 6", ".1.3.6.1.2.1.10.127.1.3.5.1.5.1.1 128"}));
 }
 
 TEST_F(CfgViews, ServiceProvidersHideDeletedRowsAndClearMinusOne)
@@ -300,15 +355,26 @@ TEST_F(CfgViews, AClassOfServiceStartsAsCreateAndGo)
     const QString walk = snmp(sim, "snmpwalk", {"1.3.6.1.4.1.32473.3.2.1.3"});
     EXPECT_TRUE(walk.contains(".115.105.108.118.101.114 16000")) << walk.toStdString();
 
-    // The same dialog edits a row next: there the row status can be changed.
+    // The same dialog edits a row next: there the row status can be changed. Both lists show their
+    // choices sorted and select the row's.
     select(classes, 0);
     bool statusEnabled = false;
-    answerNextDialog([&statusEnabled](QDialog *d) {
+    QStringList statuses, qos;
+    answerNextDialog([&](QDialog *d) {
         statusEnabled = childById(d, 1299)->isEnabled();
+        for (auto [id, shown] : {std::pair{1299, &statuses}, std::pair{1301, &qos}}) {
+            auto *combo = qobject_cast<QComboBox *>(childById(d, id));
+            for (int i = 0; i < combo->count(); ++i)
+                *shown << combo->itemText(i);
+            *shown << "selected " + combo->currentText();
+        }
         return false;
     });
     frame->OnCommand(1219);
     EXPECT_TRUE(statusEnabled) << "in Edit mode the row status can be changed";
+    EXPECT_EQ(statuses, QStringList({"active", "createAndGo", "createAndWait", "destroy", "notInService", "notReady",
+                                     "selected active"}));
+    EXPECT_EQ(qos, QStringList({"no", "yes", "selected yes"}));
 }
 
 TEST_F(CfgViews, TheWindowKeepsItsDevice)
