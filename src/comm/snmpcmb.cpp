@@ -174,16 +174,25 @@ QString CSnmpComboBox::GetText()
     return selected == kNone ? QString() : selected;
 }
 
-bool CSnmpComboBox::GetModify() const
+// The unchanged selection is kept by its text: a sorted list that gains entries later moves the
+// selected row without anything being changed.
+std::optional<QString> CSnmpComboBox::SelectedItem() const
 {
     QComboBox *combo = Combo();
-    return (combo ? combo->currentIndex() : -1) != m_baseline;
+    if (!combo || combo->currentIndex() < 0)
+        return std::nullopt;
+    return combo->itemText(combo->currentIndex());
+}
+
+bool CSnmpComboBox::GetModify() const
+{
+    return m_forcedModified || SelectedItem() != m_baseline;
 }
 
 void CSnmpComboBox::SetModify(bool modified)
 {
-    QComboBox *combo = Combo();
-    m_baseline = modified ? -2 : (combo ? combo->currentIndex() : -1);
+    m_forcedModified = modified;
+    m_baseline = SelectedItem();
 }
 
 void CSnmpComboBox::FormatAnswer(QString &text) const

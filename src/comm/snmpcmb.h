@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <optional>
 #include <utility>
 
 class QComboBox;
@@ -64,6 +65,8 @@ private:
     QString m_objectName;
     QString m_listSource;
     QString m_currentText;
-    int m_baseline = -1; // the selection taken as unchanged; -2 forces the modified state
+    std::optional<QString> SelectedItem() const;
+    std::optional<QString> m_baseline; // the selection taken as unchanged, none when nothing is selected
+    bool m_forcedModified = false;
     char m_access = 'W';
 };

@@ -497,6 +497,20 @@ TEST_F(Bound, ComboBoxChoices)
     labels->setCurrentIndex(2);
     EXPECT_TRUE(mode.GetModify());
 
+    // A sorted list that gains an entry before the selected one has changed nothing.
+    auto *sorted = add<QComboBox>(1065);
+    keepSorted(sorted);
+    CSnmpComboBox sortedMode;
+    ASSERT_TRUE(sortedMode.Attach(sorted));
+    sortedMode.Bind("mode");
+    sortedMode.SelectText("low");
+    sortedMode.SetModify(false);
+    sortedMode.AddChoice("average");
+    EXPECT_EQ(sorted->currentText(), "low");
+    EXPECT_FALSE(sortedMode.GetModify());
+    sortedMode.SelectText("off");
+    EXPECT_TRUE(sortedMode.GetModify());
+
     // A list source: "{None}" first and selected, which sets the empty text.
     auto *listed = add<QComboBox>(1061);
     CSnmpComboBox name;
