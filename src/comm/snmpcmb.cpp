@@ -168,8 +168,7 @@ void CSnmpComboBox::SelectText(const QString &text)
 
 QString CSnmpComboBox::GetText()
 {
-    QComboBox *combo = Combo();
-    const QString selected = combo && combo->currentIndex() >= 0 ? combo->itemText(combo->currentIndex()) : QString();
+    const QString selected = SelectedItem().value_or(QString());
     m_currentText = selected;
     return selected == kNone ? QString() : selected;
 }

@@ -3,6 +3,7 @@
 #include "headend/cfgdialogs.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/numtext.h"
 #include "platform/strings.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
@@ -34,19 +35,6 @@ Split splitFirst(const QString &row)
 {
     const qsizetype tab = row.indexOf(QLatin1Char('\t'));
     return tab < 0 ? Split{row, QString()} : Split{row.left(tab), row.mid(tab + 1)};
-}
-
-// The leading decimal number of a text: an optional sign, then digits; none gives 0.
-long leadingNumber(const QString &text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    long value = 0;
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') && value < 100000000; ++i)
-        value = value * 10 + (text[i].unicode() - '0');
-    return negative ? -value : value;
 }
 
 template <class View>
@@ -229,7 +217,7 @@ QString FindInterfaceIndex(const QStringList &rows, const QList<int> &types)
         if (row.isEmpty())
             continue;
         const Split s = splitFirst(row);
-        if (types.contains(int(leadingNumber(s.rest))))
+        if (types.contains(leadingInt(s.rest)))
             return s.first;
     }
     return QString();
@@ -397,7 +385,7 @@ void CUPCVendorExtView::OnGraph()
     CTVMApp *app = CTVMApp::instance();
     if (!app)
         return;
-    app->SetUpstreamIndex(int(leadingNumber(cellOf(GetRowText(selected), 0))));
+    app->SetUpstreamIndex(leadingInt(cellOf(GetRowText(selected), 0)));
     app->OpenDeviceWindow(61218, 0);
 }
 

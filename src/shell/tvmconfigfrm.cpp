@@ -6,6 +6,7 @@
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
 #include "snmpui/listview.h"
+#include "snmpui/uiseams.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,11 +81,6 @@ QList<CTVMConfigFrame::ViewRouter> &viewRouters()
     return routers;
 }
 
-bool shuttingDown()
-{
-    const CTVMApp *app = CTVMApp::instance();
-    return app && app->MainFrame() && app->MainFrame()->IsClosing();
-}
 } // namespace
 
 bool RouteViewCommand(QWidget *view, int id)
@@ -339,7 +335,7 @@ LRESULT CTVMConfigFrame::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 void CTVMConfigFrame::closeEvent(QCloseEvent *event)
 {
     // The operator closing the window is asked about unsent edits; shutdown of the console is not.
-    if (!shuttingDown() && AskActiveViewToSet()) {
+    if (!IsAppEnding() && AskActiveViewToSet()) {
         event->ignore();
         return;
     }
