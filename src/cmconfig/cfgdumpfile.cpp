@@ -16,7 +16,8 @@ int dump_tlv_file(const cm_config_data *data, const QString &path, QString *erro
     std::string text = dump_tlv_header(std::time(nullptr));
     dump_tlv_entries(text, data);
     QString why;
-    if (!writeFileAtomically(path, QByteArray::fromStdString(text), &why)) {
+    // The dump holds the file's communities in clear.
+    if (!writeFileAtomically(path, QByteArray::fromStdString(text), &why, true)) {
         std::printf("error opening \"%s\"", path.toLocal8Bit().constData());
         if (error)
             *error = why;
