@@ -390,13 +390,13 @@ bool CCabCfgFrame::OnSaveAs()
     FileDialogCall call;
     call.save = true;
     call.filter = kSaveFilters;
+    // The dialog adds the suffix, so its question before replacing a file names the file written.
+    call.defaultSuffix = QStringLiteral("cfg");
     if (m_neverSaved)
         call.directory = QDir(StartFolder()).filePath(m_path);
-    QString chosen = fileDialog(this, call);
+    const QString chosen = fileDialog(this, call);
     if (chosen.isEmpty())
         return false;
-    if (!QFileInfo(chosen).fileName().contains(QLatin1Char('.')))
-        chosen += QStringLiteral(".cfg");
     return WriteFile(chosen, QStringLiteral("Cannot open the file for write access"));
 }
 

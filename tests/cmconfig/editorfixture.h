@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -43,12 +44,19 @@ public:
             answers.pop_front();
             return a;
         });
+        // Stands for the dialog: the operator types the name in files; a save dialog adds its default
+        // suffix to a name without one, and asks before that name is replaced.
         setFileDialogResponder([this](const FileDialogCall &call) {
             fileCalls.push_back(call);
             if (files.empty())
                 return QString();
-            const QString f = files.front();
+            QString f = files.front();
             files.pop_front();
+            if (call.save && !call.defaultSuffix.isEmpty() && !QFileInfo(f).fileName().contains(QLatin1Char('.')))
+                f += QLatin1Char('.') + call.defaultSuffix;
+            if (call.save && QFileInfo::exists(f))
+                overwriteAsked.push_back(f);
+            dialogResults.push_back(f);
             return f;
         });
         setDialogResponder([this](QDialog *dlg) {
@@ -62,12 +70,19 @@ public:
         area = new QMdiArea;
         area->resize(900, 600);
         area->show();
+        ensureWindow();
+        boxes.clear();
+    }
+    // A new editor window when the last one was closed.
+    void ensureWindow()
+    {
+        if (frame)
+            return;
         frame = new CCabCfgFrame;
         frame->setDocument(new CCabCfgDoc);
         frame->setWidget(frame->OnCreateClient());
         area->addSubWindow(frame);
         frame->show();
-        boxes.clear();
     }
     void TearDown() override
     {
@@ -180,6 +195,8 @@ public:
     std::deque<int> answers;
     std::deque<QString> files;
     std::vector<FileDialogCall> fileCalls;
+    std::vector<QString> dialogResults;   // the names the file dialogs gave back
+    std::vector<QString> overwriteAsked;  // the names a save dialog asked to replace
     std::deque<std::function<void(QDialog *)>> dialogs;
 
 private:

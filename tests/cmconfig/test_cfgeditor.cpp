@@ -644,13 +644,7 @@ TEST_F(EditorTest, SavePromptAnswers)
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case &k = cases[i];
         SCOPED_TRACE(i);
-        if (!frame) {
-            frame = new CCabCfgFrame;
-            frame->setDocument(new CCabCfgDoc);
-            frame->setWidget(frame->OnCreateClient());
-            area->addSubWindow(frame);
-            frame->show();
-        }
+        ensureWindow();
         sendMessage(page(), WM_CFG_PAGE_LOAD);
         const QString path = dir.write(QStringLiteral("prompt.cfg"), original);
         open(path);
@@ -693,7 +687,7 @@ TEST_F(EditorTest, SavePromptAnswers)
     }
 }
 
-TEST_F(EditorTest, FirstSaveOfANewFileAsksWhereAndSaveAsAddsTheSuffix)
+TEST_F(EditorTest, FirstSaveOfANewFileAsksWhereAndTheDialogAddsTheSuffix)
 {
     select(0);
     control<QCheckBox>(1178)->setChecked(true);
@@ -716,9 +710,17 @@ TEST_F(EditorTest, FirstSaveOfANewFileAsksWhereAndSaveAsAddsTheSuffix)
     for (const auto &[typed, written] : names) {
         SCOPED_TRACE(typed.toStdString());
         ASSERT_TRUE(saveAs(dir.file(typed)));
+        EXPECT_EQ(fileCalls.back().defaultSuffix, QStringLiteral("cfg"));
         EXPECT_TRUE(QFile::exists(dir.file(written)));
         EXPECT_EQ(frame->CurrentPath(), dir.file(written));
     }
+
+    // The name written is the one the dialog asked about before replacing it.
+    const QString taken = dir.write(QStringLiteral("taken.cfg"), "someone else's file");
+    overwriteAsked.clear();
+    ASSERT_TRUE(saveAs(dir.file(QStringLiteral("taken"))));
+    EXPECT_EQ(frame->CurrentPath(), dialogResults.back());
+    EXPECT_EQ(overwriteAsked, std::vector<QString>{taken});
 }
 
 } // namespace
