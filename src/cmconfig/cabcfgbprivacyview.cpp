@@ -124,6 +124,9 @@ LRESULT CCabCfgBPrivacyView::OnStore()
     ShowFields();
     if (IsChanged())
         SetModified(true);
+    // Later stores compare with what the record now holds.
+    m_savedEnabled = m_enabled;
+    m_saved = m_values;
     return 1;
 }
 

@@ -158,5 +158,7 @@ LRESULT CCabCfgCommonView::OnStore()
     }
     if (IsChanged())
         SetModified(true);
+    // The record now holds what the page shows: later stores compare with it.
+    m_saved = now;
     return 1;
 }

@@ -272,6 +272,9 @@ LRESULT CCabCfgTCDView::OnStore()
         s.flags &= ~uint32_t(0x3FFF | SPD_IN_USE | SPD_INACTIVITY_TIMER);
     }
     SetModified(true);
+    // Later stores compare with what the record now holds.
+    m_saved = now;
+    m_clearedByBox = false;
     return 1;
 }
 

@@ -687,6 +687,75 @@ TEST_F(EditorTest, SavePromptAnswers)
     }
 }
 
+// What a saved file holds, decoded.
+std::unique_ptr<cm_config_data> decodeFile(const QByteArray &file)
+{
+    auto data = freshRecord();
+    CodecReport report;
+    decode_tlv_buffer(data.get(), TLV_SELECT_CONFIG, reinterpret_cast<const uint8_t *>(file.constData()), int(file.size()),
+                      1, &report);
+    return data;
+}
+
+// A page compares with what it last stored: after a save, nothing is changed until a field is, and a
+// field set back to its value at the load is stored (and asked about at Close) like any other edit.
+TEST_F(EditorTest, FieldSetBackAfterASaveIsStored)
+{
+    auto source = freshRecord();
+    conf_info &s = source->conf;
+    s.flags = CFG_NETWORK_ACCESS | CFG_BPI;
+    s.network_access = 1;
+    s.bpi_flags = 1u << 6;
+    s.bpi[6] = 60;
+    s.tcd.spd_count = 1;
+    s.tcd.spd[0].flags = SPD_IN_USE | SPD_ISPNAME;
+    std::strcpy(s.tcd.spd[0].ispname, "First ISP");
+    const QByteArray file = encodeRecord(*source);
+    ASSERT_FALSE(file.isEmpty());
+
+    struct Case
+    {
+        const char *what;
+        int section;
+        std::vector<std::pair<int, QString>> edit, back;
+        std::function<bool(const conf_info &)> holdsLoaded;
+    };
+    const std::vector<Case> cases = {
+        {"upstream channel and frequency emptied", 0, {{1176, "7"}, {1175, "555000000"}}, {{1176, ""}, {1175, ""}},
+         [](const conf_info &c) { return !(c.flags & (CFG_US_CHANNEL_ID | CFG_DS_FREQUENCY)); }},
+        {"authorization reject wait time", 4, {{1186, "99"}}, {{1186, "60"}},
+         [](const conf_info &c) { return (c.bpi_flags & (1u << 6)) && c.bpi[6] == 60; }},
+        {"ISP name", 6, {{1194, "Second ISP"}}, {{1194, "First ISP"}},
+         [](const conf_info &c) { return QByteArray(c.tcd.spd[0].ispname) == "First ISP"; }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ensureWindow();
+        open(dir.write(QStringLiteral("source.cfg"), file));
+        ASSERT_EQ(select(k.section), 1);
+        for (const auto &[id, text] : k.edit)
+            type(id, text);
+        const QString target = dir.file(QStringLiteral("saved.cfg"));
+        ASSERT_TRUE(saveAs(target));
+        ASSERT_FALSE(k.holdsLoaded(decodeFile(fileBytes(QStringLiteral("saved.cfg")))->conf));
+        // Nothing changed since the save: storing the page, as Close does, changes nothing.
+        ASSERT_TRUE(frame->StoreCurrentPage());
+        EXPECT_FALSE(frame->GetDocument()->IsModified());
+
+        for (const auto &[id, text] : k.back)
+            type(id, text);
+        boxes.clear();
+        answers = {IDYES};
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("The values in the configuration file %1 have been changed. \n Do "
+                                                             "you wish to save your changes ?")
+                                                  .arg(target)});
+        EXPECT_TRUE(frame.isNull());
+        EXPECT_TRUE(k.holdsLoaded(decodeFile(fileBytes(QStringLiteral("saved.cfg")))->conf));
+    }
+}
+
 TEST_F(EditorTest, FirstSaveOfANewFileAsksWhereAndTheDialogAddsTheSuffix)
 {
     select(0);
