@@ -217,8 +217,9 @@ void CCabCfgBaseListView::OnEdit()
     // Unchanged text keeps the row's entry (and its bytes as read).
     if (!row || row->isEmpty() || *row == text)
         return;
+    const QByteArray entry = EditedEntry(GetRowEntry(selected), text, *row);
     DeleteRow(selected);
-    SelectRow(InsertRowAt(PlaceOf(*row, selected), *row));
+    SelectRow(InsertRowAt(PlaceOf(*row, selected), *row, entry));
     SetModified(true);
 }
 
@@ -419,6 +420,18 @@ QString CCabCfgMibListView::CapacityMessage() const
 std::optional<QString> CCabCfgMibListView::RunDialog(const QString &initial)
 {
     return RunEditDialog<CCabCfgMibObjEditDlg>(initial);
+}
+
+QByteArray CCabCfgMibListView::EditedEntry(const QByteArray &entry, const QString &oldText, const QString &newText) const
+{
+    // The value cell shows other bytes as \xHH: while type and value stay, the value keeps its bytes.
+    const auto tail = [](const QString &text) { return text.section(QLatin1Char('\t'), 1); };
+    if (entry.size() != int(sizeof(set_obj)) || tail(oldText) != tail(newText))
+        return QByteArray();
+    set_obj o;
+    std::memcpy(&o, entry.constData(), sizeof o);
+    CfgSetField(o.oid, sizeof o.oid, newText.section(QLatin1Char('\t'), 0, 0));
+    return QByteArray(reinterpret_cast<const char *>(&o), sizeof o);
 }
 
 LRESULT CCabCfgMibListView::OnLoad()

@@ -87,6 +87,13 @@ protected:
     virtual std::optional<QString> AskRow(const QString &initial, int editing) { (void)editing; return RunDialog(initial); }
     // Where a new or edited row goes (the edited row already taken out): the end, or its old place.
     virtual int PlaceOf(const QString &row, int editing) const;
+    // The record entry an edited row stands for: the old entry with the edit applied when the cells
+    // the list cannot show as they are stayed unchanged; empty to build it from the row's text.
+    virtual QByteArray EditedEntry(const QByteArray &entry, const QString &oldText, const QString &newText) const
+    {
+        (void)entry, (void)oldText, (void)newText;
+        return QByteArray();
+    }
     void AddColumn(const QString &heading, int width);
     // Writes the rows into a list of the record: count and presence bit, then each row's entry as
     // it was read, or build(row, text) for a row typed in.
@@ -156,6 +163,7 @@ protected:
     int Capacity() const override { return CFG_MAX_SET_OBJS; }
     QString CapacityMessage() const override;
     std::optional<QString> RunDialog(const QString &initial) override;
+    QByteArray EditedEntry(const QByteArray &entry, const QString &oldText, const QString &newText) const override;
     LRESULT OnLoad() override;
     LRESULT OnStore() override;
 };

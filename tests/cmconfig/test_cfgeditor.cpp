@@ -756,6 +756,33 @@ TEST_F(EditorTest, FieldSetBackAfterASaveIsStored)
     }
 }
 
+// An edit of a MIB object that changes only its object id keeps the value's bytes, whatever the list shows.
+TEST_F(EditorTest, MibObjectEditKeepsAnUnchangedValuesBytes)
+{
+    auto source = freshRecord();
+    conf_info &s = source->conf;
+    s.flags = CFG_NETWORK_ACCESS | CFG_SET_OBJS;
+    s.network_access = 1;
+    s.set_obj_count = 1;
+    std::strcpy(s.set_objs[0].oid, "1.3.6.1.4.1.32473.1");
+    s.set_objs[0].type = 's';
+    std::memcpy(s.set_objs[0].value, "a\x01" "b", 4);
+    open(dir.write(QStringLiteral("binary.cfg"), encodeRecord(*source)));
+    ASSERT_EQ(select(5), 1);
+    ASSERT_EQ(rows(), QStringList{QStringLiteral("1.3.6.1.4.1.32473.1\tOctet string\ta\\x01b")});
+    selectRow(0);
+    dialogs.push_back(answer({{1204, "1.3.6.1.4.1.32473.2"}}));
+    press(1377);
+    ASSERT_EQ(rows(), QStringList{QStringLiteral("1.3.6.1.4.1.32473.2\tOctet string\ta\\x01b")});
+    ASSERT_TRUE(saveAs(dir.file(QStringLiteral("renamed.cfg"))));
+    const auto saved = decodeFile(fileBytes(QStringLiteral("renamed.cfg")));
+    ASSERT_EQ(saved->conf.set_obj_count, 1u);
+    const set_obj &o = saved->conf.set_objs[0];
+    EXPECT_STREQ(o.oid, "1.3.6.1.4.1.32473.2");
+    EXPECT_EQ(o.type, 's');
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(o.value)).toHex(), QByteArray("a\x01" "b").toHex());
+}
+
 TEST_F(EditorTest, FirstSaveOfANewFileAsksWhereAndTheDialogAddsTheSuffix)
 {
     select(0);
