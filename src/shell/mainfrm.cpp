@@ -396,6 +396,8 @@ void CMainFrame::ToggleBar(QWidget *bar)
 bool CMainFrame::OpenChassisView(const QString &path)
 {
     const bool opened = m_chassisBar->AddChassisView(path);
+    if (opened && app())
+        app()->SetChassisViewsInPlay();
     UpdateCommandUI();
     return opened;
 }
@@ -529,6 +531,8 @@ bool CMainFrame::SaveLastChassisViews()
     CTVMApp *a = app();
     if (!a)
         return false;
+    if (!a->ChassisViewsInPlay())
+        return true;
     QStringList paths;
     for (const CProfileObject *view : a->GetChassisViewList())
         paths << view->GetPath();

@@ -385,6 +385,7 @@ void CTVMApp::ReopenLastChassisViews()
 {
     if (!m_mainFrame)
         return;
+    m_chassisViewsInPlay = true;
     for (const QString &path : chassisfile::readLastViews(LastViewsPath())) {
         if (!m_mainFrame)
             return;

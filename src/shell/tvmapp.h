@@ -94,6 +94,10 @@ public:
     void ReopenLastChassisViews();
     bool WriteChassisViewFile(const QList<CCMTSObject *> &chassis, const QString &path);
     QString LastViewsPath() const;
+    // The run reopened the last views or opened one: only then does the close rewrite LASTCVW.DAT,
+    // so a run for one device leaves the list of the last views for the next start.
+    bool ChassisViewsInPlay() const { return m_chassisViewsInPlay; }
+    void SetChassisViewsInPlay() { m_chassisViewsInPlay = true; }
     // At the close: every open view's file is written, then the model goes (before the SNMP
     // library does).
     void WriteOpenChassisViews();
@@ -117,4 +121,5 @@ private:
     QPointer<CCtvObject> m_currentCtv;
     bool m_customerFileToPrepare = true;
     QList<CProfileObject *> m_chassisViews;
+    bool m_chassisViewsInPlay = false;
 };

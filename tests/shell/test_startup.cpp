@@ -169,6 +169,28 @@ TEST_F(Startup, CommandLineWithoutBothSwitchesOpensNothingAndShowsNoSplash)
     app.ExitInstance();
 }
 
+// A run started for one device reopens no chassis view: unless the operator opens one, the list
+// of the last run's views stays for the next start.
+TEST_F(Startup, ARunForOneDeviceKeepsTheLastViewsUnlessItOpensOne)
+{
+    const QByteArray last = "[Hosts]\nChassis00=" + dir.file("north.cvw").toUtf8() + "\n";
+    const QString other = dir.write("other.cvw", "[DEPENDENCIES]\nNumberOfCMTS=0\n");
+    for (const bool openView : {false, true}) {
+        SCOPED_TRACE(openView);
+        dir.write("LASTCVW.DAT", last);
+        CTVMApp app(ConsoleTemplates(), dir.path());
+        ASSERT_TRUE(app.InitInstance("-ip127.0.0.1:9 -rwprivate"));
+        EXPECT_EQ(app.OpenRequests().size(), 1);
+        EXPECT_TRUE(app.GetChassisViewList().isEmpty());
+        if (openView) {
+            ASSERT_TRUE(app.MainFrame()->OpenChassisView(other));
+        }
+        EXPECT_TRUE(app.MainFrame()->close());
+        EXPECT_EQ(dir.read("LASTCVW.DAT"), openView ? "[Hosts]\nChassis00=" + other.toUtf8() + "\n" : last);
+        app.ExitInstance();
+    }
+}
+
 TEST_F(Startup, SnmpLibraryFailureShowsItsMessageAndEnds)
 {
     CPelmSNMP::SetLoadFailureForTesting("The SNMP engine could not start");
