@@ -350,9 +350,13 @@ void CCMTSTreeView::OnDeviceTimeout(CCtvObject *device)
         if (CTVMApp *app = CTVMApp::instance(); app && app->MainFrame())
             app->MainFrame()->HideDeviceDetails(device);
         RemoveStaleCards(device);
-        QTreeWidgetItem *first = item->childCount() ? item->child(0) : nullptr;
-        if (first && !ItemData(first) && first->text(0) == kConnectedModems)
-            delete first;
+        // A red CTV shows nothing of a poll it did not finish: its cards come back, whole and
+        // under a green CTV, with the next answered poll.
+        for (CLQBObject *card : device->GetLqbList()) {
+            if (card->GetTreeItem() && card->GetTreeItem()->parent() == item)
+                card->SetTreeItem(nullptr);
+        }
+        qDeleteAll(item->takeChildren());
     }
     RewriteDeviceItem(item, device, RedClosed);
 }

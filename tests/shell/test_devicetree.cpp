@@ -157,6 +157,29 @@ TEST_F(DeviceTree, FillAnswerRelabelAndTimeout)
     EXPECT_EQ(CCMTSTreeView::ItemPicture(device(0, 1)->GetTreeItem()), CCMTSTreeView::RedClosed);
 }
 
+// A card poll that times out after some of its rows: the CTV turns red and keeps nothing of the
+// unfinished poll; the next answered poll shows it green with its whole subtree.
+TEST_F(DeviceTree, ATimeOutMidPollLeavesARedCtvThatTheNextAnswerTurnsGreen)
+{
+    CCtvObject *a = device(0, 0);
+    const QStringList cards = {"0\t" + kMaster + "\tv/n/m", "3\t" + kUp + "\tid", "7\t" + kUp + "\tid"};
+    const QStringList channels = {"3\t1\tconnect", "7\t1\tconnect"};
+    const QStringList green = {"a:5", "Connected Modems:6", "KVT1 - Slot 3:5", "Channel ID :1:5", "Channel ID :2:0",
+                               "KVT2 - Slot 7:5", "Channel ID :1:5", "Channel ID :2:0"};
+    answer(a, cards, channels);
+    ASSERT_EQ(describe(a->GetTreeItem()), green);
+    a->UpdateCardsFromRows(cards.mid(0, 2), channels.mid(0, 1));
+    sendMessage(tree, WM_COLLECTION_TIMEOUT, 0, reinterpret_cast<LPARAM>(a));
+    EXPECT_EQ(a->GetState(), 0);
+    EXPECT_EQ(describe(a->GetTreeItem()), QStringList({"a:0"}));
+    for (int poll = 0; poll < 3; ++poll) {
+        SCOPED_TRACE(poll);
+        answer(a, cards, channels);
+        EXPECT_EQ(a->GetState(), 1);
+        EXPECT_EQ(describe(a->GetTreeItem()), green);
+    }
+}
+
 TEST_F(DeviceTree, CheckBoxFollowsTheDeviceFlag)
 {
     tree->topLevelItem(0)->child(0)->setExpanded(true);
