@@ -4,6 +4,7 @@
 #include "comm/snmpedit.h"
 #include "platform/controls.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 #include "platform/wndclass.h"
 #include "shell/datacollectionmgr.h"
 #include "snmpui/snmplsb.h"
@@ -112,6 +113,14 @@ void CCtvObject::SetSnmpParams(const QString &ip, const QString &readCommunity,
         setter->SetCommunity(rwCommunity);
         setter->SetDeviceName(m_name);
     }
+}
+
+void CCtvObject::PollTimedOut()
+{
+    if (m_silenceReported)
+        return;
+    m_silenceReported = true;
+    CDataCollectionMgr::ReportBackgroundError(m_name, m_ip, loadString(8));
 }
 
 void CCtvObject::SetCommunity(const QString &community)

@@ -79,6 +79,10 @@ public:
     // 1 after the device answered a card poll, 0 after a time-out.
     int GetState() const { return m_state; }
     void SetState(int state) { m_state = state; }
+    // The end of each background poll: a device that stops answering is named once, with the
+    // reason, in the status bar and the trace; again only after a poll of it was answered.
+    void PollAnswered() { m_silenceReported = false; }
+    void PollTimedOut();
     // Enables the device-specific configuration items and commands.
     bool IsSlotInfoKnown() const { return m_slotInfoKnown; }
     void SetSlotInfoKnown(bool known);
@@ -165,6 +169,7 @@ private:
     QString m_masterCardType;
     bool m_selected = false;
     int m_state = 0;
+    bool m_silenceReported = false;
     QTreeWidgetItem *m_treeItem = nullptr;
     std::unique_ptr<CDeviceRebootMgr> m_lqbResetMgr;
     std::unique_ptr<CDeviceRebootMgr> m_rebootMgr;

@@ -274,11 +274,15 @@ void CCmtsCmDataCollectionMgr::Finish(UINT message)
 
 void CCmtsCmDataCollectionMgr::OnSnmpDone(int)
 {
+    if (m_polling && m_device)
+        m_device->PollAnswered();
     Finish(WM_COLLECTION_DONE);
 }
 
 void CCmtsCmDataCollectionMgr::OnSnmpTimeout()
 {
+    if (m_polling && m_device)
+        m_device->PollTimedOut();
     Finish(WM_COLLECTION_TIMEOUT);
 }
 
@@ -382,11 +386,15 @@ void CCmtsDataCollectionMgr::Finish(UINT message)
 void CCmtsDataCollectionMgr::OnSnmpDone(int)
 {
     // A walk refused before the other one ran leaves the poll failed, though the last one ended well.
+    if (m_polling && !m_failed && m_device)
+        m_device->PollAnswered();
     Finish(m_failed ? WM_COLLECTION_TIMEOUT : WM_DEVICE_STATUS_UPDATED);
 }
 
 void CCmtsDataCollectionMgr::OnSnmpTimeout()
 {
+    if (m_polling && m_device)
+        m_device->PollTimedOut();
     Finish(WM_COLLECTION_TIMEOUT);
 }
 

@@ -1,6 +1,7 @@
 // Background polling against simulated CTVs: the device tree turns green with the cards each CTV
 // reports, a silent CTV turns red without a box, modem counts follow the generated table, the
 // refresh timer polls the active pane only, and the reset and reboot SETs reach the device.
+#include "comm/pelmsnmp.h"
 #include "peers/peers.h"
 #include "shell/cmtslistdockbar.h"
 #include "shell/cmtsobject.h"
@@ -11,6 +12,7 @@
 #include "shell/profileobject.h"
 #include "support/consoletest.h"
 
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -161,6 +163,48 @@ TEST_F(Collectors, TreeFollowsTheSimulators)
     EXPECT_FALSE(ctvA->CmCollector()->IsBusy());
     ctvA->RemoveCmListener(&modems);
     b2->RemoveCmListener(&otherModems);
+}
+
+// A CTV that stops answering is named once in the status bar with the reason, however many of its
+// polls time out; after it has answered again, the next silence is named again.
+TEST_F(Collectors, ASilentCtvIsNamedOnceInTheStatusBar)
+{
+    SimPeer live(SimPeer::Options().cards(1));
+    SimPeer dropped(SimPeer::Options().drop());
+    ASSERT_TRUE(live.isReady() && dropped.isReady());
+    CPelmSNMP::SetTimeoutForTesting(400);
+    QStringList lines;
+    CDataCollectionMgr::SetErrorReporter([&](const QString &line) {
+        lines << line;
+        frame()->ReportBackgroundError(line);
+    });
+    ASSERT_TRUE(frame()->OpenChassisView(writeView("dead.cvw", {{"dead", dropped.target()}})));
+    CCtvObject *ctv = device(0, 0);
+    Listener status;
+    ctv->AddStatusListener(&status);
+    const auto pollOver = [&](UINT message, int n) {
+        return QTest::qWaitFor([&] {
+            return status.count(message) == n && !ctv->CmCollector()->IsBusy() && !ctv->CardCollector()->Session()->IsBusy();
+        }, kWaitMs);
+    };
+    const QString silent = "dead (" + dropped.target() + "): SNMP Request timed out";
+    ASSERT_TRUE(pollOver(WM_COLLECTION_TIMEOUT, 1));
+    EXPECT_EQ(lines, QStringList{silent});
+    EXPECT_EQ(frame()->statusBar()->currentMessage(), silent);
+    ctv->Refresh();
+    ASSERT_TRUE(pollOver(WM_COLLECTION_TIMEOUT, 2));
+    EXPECT_EQ(lines, QStringList{silent});
+
+    ctv->SetSnmpParams(live.target(), "public", "private");
+    ctv->Refresh();
+    ASSERT_TRUE(pollOver(WM_DEVICE_STATUS_UPDATED, 1));
+    ctv->SetSnmpParams(dropped.target(), "public", "private");
+    ctv->Refresh();
+    ASSERT_TRUE(pollOver(WM_COLLECTION_TIMEOUT, 3));
+    EXPECT_EQ(lines, (QStringList{silent, silent}));
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    ctv->RemoveStatusListener(&status);
+    CPelmSNMP::SetTimeoutForTesting(0);
 }
 
 TEST_F(Collectors, RefreshDuringASlowWalkRestartsNothing)
