@@ -264,6 +264,22 @@ bool addVarbind(netsnmp_pdu *pdu, const CSnmp_pdu::Varbind &vb)
     }
 }
 
+// Whether the answer's bindings name the objects of the request, in the order asked.
+bool namesAsAsked(const CSnmp_pdu &sent, const netsnmp_variable_list *v)
+{
+    for (const CSnmp_pdu::Varbind &asked : sent.Varbinds()) {
+        std::uint32_t ids[SNMP_MAX_OID_LEN];
+        const int count = CSnmp_pdu::ParseOid(QStringView(asked.oid), ids);
+        if (!v || count < 0 || v->name_length != std::size_t(count))
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (v->name[i] != ids[i])
+                return false;
+        v = v->next_variable;
+    }
+    return v == nullptr;
+}
+
 void setLastError(QString &own, const QString &text)
 {
     own = text;
@@ -501,8 +517,13 @@ struct CPelmSNMP::Impl
             pdu.AppendReceived(vb);
         }
         const long status = answer->errstat;
-        // An answer without error carries exactly the bindings asked for.
+        // An answer without error carries exactly the bindings asked for; that of a get or a set
+        // names the objects asked for, in order (values taken by position would land in the
+        // wrong controls).
         if (wellFormed && status == SNMP_ERR_NOERROR && pdu.GetVarbindCount() != request.sent.GetVarbindCount())
+            wellFormed = false;
+        if (wellFormed && status == SNMP_ERR_NOERROR && request.sent.GetPduType() != SNMP_PDU_GETNEXT
+            && !namesAsAsked(request.sent, answer->variables))
             wellFormed = false;
         if (!wellFormed) {
             Outcome failure;

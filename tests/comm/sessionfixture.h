@@ -75,6 +75,9 @@ public:
 
     // Requests (1-based, in the order first seen) for which drop(n) is true are never forwarded.
     std::function<bool(int)> drop;
+    // A hand-made agent: the datagrams it gives for a request are sent back instead of the
+    // agent's answer; when it gives none, the request is forwarded.
+    std::function<QList<QByteArray>(const snmpwire::Request &)> answer;
     QList<SeenRequest> requests;
 
 private:
@@ -99,7 +102,12 @@ private:
                 seen.dropped = drop && drop(ordinal);
                 requests.append(seen);
             }
-            if (!requests[ordinal - 1].dropped)
+            if (requests[ordinal - 1].dropped)
+                continue;
+            const QList<QByteArray> own = answer ? answer(r) : QList<QByteArray>();
+            for (const QByteArray &datagram : own)
+                m_front.writeDatagram(datagram, from, port);
+            if (own.isEmpty())
                 m_back.writeDatagram(data, m_agent, m_agentPort);
         }
     }

@@ -215,6 +215,46 @@ TEST_F(Poll, MixedKindsLandInTheirControls)
     EXPECT_EQ(chart.text(1002), "old");
 }
 
+// An answer the test writes for a request the relay saw: one binding per (OID, integer value).
+QByteArray handMade(const snmpwire::Request &r, const QList<QPair<QString, int>> &bindings)
+{
+    QList<QByteArray> vbs;
+    for (const auto &[dotted, v] : bindings) {
+        QList<std::uint32_t> ids;
+        for (const QString &part : dotted.split(u'.'))
+            ids << part.toUInt();
+        vbs << snmpwire::varbind(snmpwire::oid(ids), snmpwire::integer(v));
+    }
+    return snmpwire::message(r.community, 0xA2, r.requestId, 0, 0, vbs);
+}
+
+const QString kState = QStringLiteral("1.3.6.1.4.1.32473.99.1.0");
+const QString kNumber = QStringLiteral("1.3.6.1.4.1.32473.99.2.0");
+
+TEST_F(Poll, AGetAnsweredInAnotherOrderFillsNoControl)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    PollPage page;
+    auto p = poller(&page);
+    p->AddItems(list({"state", "number"}), 1);
+    relay->answer = [](const snmpwire::Request &r) {
+        return QList<QByteArray>{handMade(r, {{kNumber, 42}, {kState, 2}})};
+    };
+    p->Poll();
+    ASSERT_TRUE(waitFor([&] { return relay->requests.size() == 1 && idle(*p); }));
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(page.text(1001), "old") << "icmpOutMsgs must not show as Input Messages";
+    EXPECT_EQ(page.text(1002), "old");
+
+    // The same bindings in the order asked are shown.
+    relay->answer = [](const snmpwire::Request &r) {
+        return QList<QByteArray>{handMade(r, {{kState, 2}, {kNumber, 42}})};
+    };
+    p->Poll();
+    ASSERT_TRUE(waitFor([&] { return page.text(1002) == "42"; }));
+    EXPECT_EQ(page.text(1001), "down");
+}
+
 TEST_F(Poll, AnOutstandingRequestIsNotSentAgain)
 {
     ASSERT_NO_FATAL_FAILURE(startSim());

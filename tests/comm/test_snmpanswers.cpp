@@ -238,6 +238,71 @@ TEST_F(AnswerTest, FaultyAnswersReachTheOwnerAtMostOnceAsWhatTheyAre)
     }
 }
 
+TEST_F(AnswerTest, AnswersNamingOtherObjectsThanAskedAreReported)
+{
+    // icmpOutMsgs and icmpInMsgs: taken by position, the one would show as the other.
+    const QString outMsgs = QStringLiteral("1.3.6.1.2.1.5.14.0");
+    const QString inMsgs = QStringLiteral("1.3.6.1.2.1.5.1.0");
+    const QByteArray other = snmpwire::oid({1, 3, 6, 1, 2, 1, 5, 2, 0});
+    using Answer = std::function<QList<QByteArray>(const Request &)>;
+    auto values = [](const QList<QByteArray> &oids) {
+        QList<QByteArray> vbs;
+        for (qsizetype i = 0; i < oids.size(); ++i)
+            vbs << snmpwire::varbind(oids[i], snmpwire::integer(100 + i, 0x41));
+        return vbs;
+    };
+    const Answer asAsked = [&](const Request &r) { return values(r.oids); };
+    const Answer swapped = [&](const Request &r) { return values({r.oids.value(1), r.oids.value(0)}); };
+    const Answer secondOther = [&](const Request &r) { return values({r.oids.value(0), other}); };
+    struct Case
+    {
+        const char *title;
+        int type;
+        QString first; // the first OID as the console wrote it
+        Answer agent;
+        WPARAM expected;
+    };
+    const std::vector<Case> cases = {
+        {"a get answered as asked", SNMP_PDU_GET, outMsgs, asAsked, 0},
+        {"a get answered in another order", SNMP_PDU_GET, outMsgs, swapped, SNMP_NOTIFY_BAD_ANSWER},
+        {"a get answered with another object", SNMP_PDU_GET, outMsgs, secondOther, SNMP_NOTIFY_BAD_ANSWER},
+        {"a set answered in another order", SNMP_PDU_SET, outMsgs, swapped, SNMP_NOTIFY_BAD_ANSWER},
+        {"a get-next answers the objects that follow", SNMP_PDU_GETNEXT, outMsgs, secondOther, 0},
+        {"an OID written with a leading dot is the same name", SNMP_PDU_GET, u'.' + outMsgs, asAsked, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        FakeAgent agent([&](const Request &r) {
+            return QList<Reply>{{answer(r, r.requestId, 0, 0, c.agent(r))}};
+        });
+        Recorder owner;
+        CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+        CSnmp_pdu pdu;
+        pdu.SetPduType(c.type);
+        pdu.SetIPAddress(agent.target());
+        pdu.SetCommunity(QStringLiteral("secret-community"));
+        pdu.SetRequestId(31);
+        const bool set = c.type == SNMP_PDU_SET;
+        ASSERT_TRUE(pdu.AddToVbItem(c.first, set ? QStringLiteral("1") : QString(), set ? SNMP_SYNTAX_CNTR32 : SNMP_SYNTAX_NULL));
+        ASSERT_TRUE(pdu.AddToVbItem(inMsgs, set ? QStringLiteral("2") : QString(), set ? SNMP_SYNTAX_CNTR32 : SNMP_SYNTAX_NULL));
+        ASSERT_EQ(engine.SendPDU(pdu), 1) << CPelmSNMP::LastApiError().toStdString();
+        settle(engine, owner, 1);
+
+        ASSERT_EQ(owner.calls.size(), 1);
+        EXPECT_EQ(owner.calls[0].wParam, c.expected);
+        CSnmp_pdu received;
+        ASSERT_NE(engine.ReceivePDU(received, owner.calls[0].wParam, owner.calls[0].lParam), 0);
+        if (c.expected == 0) {
+            ASSERT_EQ(received.GetVarbindCount(), 2);
+            EXPECT_EQ(received.GetVbItemValue(0), QByteArray("100"));
+        } else {
+            QString text;
+            engine.GetSNMPApiErrMessage(text);
+            EXPECT_TRUE(text.contains(QStringLiteral("does not match its request"))) << text.toStdString();
+        }
+    }
+}
+
 TEST_F(AnswerTest, AnswersInAnyOrderFindTheirRequests)
 {
     QList<Request> held;
