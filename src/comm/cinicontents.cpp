@@ -21,6 +21,7 @@ CIniContents &CIniContents::operator=(const CIniContents &other)
     m_readWrite = other.m_readWrite;
     m_controlId = other.m_controlId;
     m_getFlag = other.m_getFlag;
+    m_instance = other.m_instance;
     return *this;
 }
 
@@ -47,6 +48,7 @@ void CIniContents::Init(const QString &name, const QString &, int instance)
     if (instance != -1 && !m_oid.isEmpty()) {
         m_oid.chop(2);
         m_oid += QStringLiteral(".%1").arg(instance);
+        m_instance = instance;
     }
     m_getFlag = GetPollObjectKind(name);
     m_type = GetPollObjectType(name);

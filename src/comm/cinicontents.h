@@ -30,6 +30,8 @@ public:
     int GetControlId() const { return m_controlId; }
     // 1 fetched by get, 0 by get-next.
     int GetPollKind() const { return m_getFlag; }
+    // The instance that replaced the ".0", -1 for none.
+    int GetInstance() const { return m_instance; }
 
 private:
     QString m_name;
@@ -39,6 +41,7 @@ private:
     int m_readWrite = 0;
     int m_controlId = 0;
     int m_getFlag = 1;
+    int m_instance = -1;
 };
 
 class CIniContentsContainer

@@ -195,6 +195,24 @@ QString CPollData::FormatValue(const CIniContents &element, const Vb &vb)
     }
 }
 
+bool CPollData::AnswersElement(const CIniContents &element, const Oid &answered)
+{
+    const Oid asked(element.GetOid());
+    if (!asked.valid() || !answered.valid())
+        return false;
+    if (element.GetPollKind())
+        return answered.get_printable() == asked.get_printable();
+    if (element.GetInstance() == -1) {
+        const QString &column = asked.get_printable();
+        return answered.get_printable().startsWith(column)
+               && answered.get_printable().mid(column.size(), 1) == u".";
+    }
+    // The asked OID is the column and the instance: the row after it replaces the instance.
+    QString row = asked.get_printable();
+    row.truncate(row.lastIndexOf(u'.') + 1);
+    return answered.get_printable() == row + QString::number(qint64(element.GetInstance()) + 1);
+}
+
 int CPollData::ProcessResponse(int kind, const Pdu &pdu)
 {
     if (pdu.get_error_status() != 0)
@@ -205,7 +223,8 @@ int CPollData::ProcessResponse(int kind, const Pdu &pdu)
     for (int i = 0; i < count; ++i) {
         Vb vb;
         pdu.get_vb(vb, i);
-        texts << FormatValue(sent[std::size_t(i)], vb);
+        const CIniContents &element = sent[std::size_t(i)];
+        texts << (AnswersElement(element, vb.get_oid()) ? FormatValue(element, vb) : QStringLiteral("NA"));
     }
     QWidget *owner = m_owner.data();
     auto *told = dynamic_cast<CPollDataOwner *>(owner);

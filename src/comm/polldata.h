@@ -58,8 +58,15 @@ public:
     static void GetCallback(int reason, Snmp *session, Pdu &pdu, CTarget &target, void *data);
     static void GetNextCallback(int reason, Snmp *session, Pdu &pdu, CTarget &target, void *data);
     // Formats and delivers an answer of that kind; FALSE for an answer with an error status.
-    // Binding i belongs to the element sent i-th; extra bindings are ignored.
+    // Binding i belongs to the element sent i-th; extra bindings are ignored. A binding that
+    // does not answer its element (AnswersElement) shows "NA".
     int ProcessResponse(int kind, const Pdu &pdu);
+
+    // Whether an answered OID carries the element's value: a get's names the object asked for; a
+    // get-next's lies in the asked column and, when the element has an instance, is the row after
+    // it (pages ask at the instance before the row they show). Anything else is another object's
+    // value: an agent without that row answers the next column or table.
+    static bool AnswersElement(const CIniContents &element, const Oid &answered);
 
     // The display text of a value by the element's poll type.
     static QString FormatValue(const CIniContents &element, const Vb &vb);

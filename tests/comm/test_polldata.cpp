@@ -24,6 +24,8 @@ const QByteArray kDictionary = "[Object-Id]\n"
                                "gauge=1.3.6.1.4.1.32473.99.9.0 G R 66\n"
                                "firstRow=1.3.6.1.4.1.32473.99.20.1.1 N R 2\n"
                                "upChannel=1.3.6.1.4.1.32473.99.21.1.1.0 G R 2\n"
+                               "upNext=1.3.6.1.4.1.32473.99.21.1.1.0 N R 2\n"
+                               "noTable=1.3.6.1.4.1.32473.99.19.1.1 N R 2\n"
                                "sysUpTime=1.3.6.1.2.1.1.3.0 R 13\n";
 
 const QByteArray kSettings = "[Trace]\nTraceLevel=0\n"
@@ -34,7 +36,9 @@ const QByteArray kSettings = "[Trace]\nTraceLevel=0\n"
                              "ticks=1004\n"
                              "firstRow=1005\n"
                              "upChannel=1006\n"
-                             "sysUpTime=1007\n";
+                             "sysUpTime=1007\n"
+                             "upNext=1008\n"
+                             "noTable=1009\n";
 
 const QByteArray kImage = "1.3.6.1.2.1.1.3.0 TIMETICKS 360000\n"
                           "1.3.6.1.4.1.32473.99.1.0 INTEGER 2\n"
@@ -45,13 +49,13 @@ const QByteArray kImage = "1.3.6.1.2.1.1.3.0 TIMETICKS 360000\n"
                           "1.3.6.1.4.1.32473.99.21.1.1.3 INTEGER 33\n"
                           "1.3.6.1.4.1.32473.99.99.0 INTEGER 0\n";
 
-// A window that shows polled values in edits 1001..1007, or takes them as texts.
+// A window that shows polled values in edits 1001..1009, or takes them as texts.
 class PollPage : public QWidget, public CPollDataOwner
 {
 public:
     PollPage()
     {
-        for (int id = 1001; id <= 1007; ++id) {
+        for (int id = 1001; id <= 1009; ++id) {
             auto *edit = new QLineEdit(this);
             setControlId(edit, id);
             edit->setText(QStringLiteral("old"));
@@ -255,6 +259,57 @@ TEST_F(Poll, AGetAnsweredInAnotherOrderFillsNoControl)
     EXPECT_EQ(page.text(1001), "down");
 }
 
+TEST_F(Poll, AGetNextValueCountsOnlyInTheAskedColumnAndRow)
+{
+    // The simulator holds no table under noTable and no row after .5 under upNext: the values
+    // that follow belong to other objects.
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    PollPage page;
+    auto p = poller(&page);
+    p->AddItems(list({"noTable"}), 0);
+    CIniContentsContainer row = list({"upNext"}, 5);
+    p->AddItems(row, 0);
+    p->Poll();
+    ASSERT_TRUE(waitFor([&] { return relay->requests.size() == 1 && idle(*p); }));
+    EXPECT_EQ(relay->requests[0].oids,
+              (QStringList{"1.3.6.1.4.1.32473.99.19.1.1", "1.3.6.1.4.1.32473.99.21.1.1.5"}));
+    EXPECT_EQ(page.text(1009), "NA") << "the next table's value is not this one's";
+    EXPECT_EQ(page.text(1008), "NA");
+
+    // A hand-made agent answers rows and columns of its choosing.
+    const QString column = QStringLiteral("1.3.6.1.4.1.32473.99.19.1.1");
+    const QString up = QStringLiteral("1.3.6.1.4.1.32473.99.21.1.1");
+    struct Case
+    {
+        const char *title;
+        QString noTableAnswer;
+        QString upNextAnswer;
+        const char *noTableText;
+        const char *upNextText;
+    };
+    const QList<Case> cases = {
+        {"the asked column, the row after the asked instance", column + ".7", up + ".6", "71", "72"},
+        {"another column", "1.3.6.1.4.1.32473.99.19.1.2.7", "1.3.6.1.4.1.32473.99.21.1.2.6", "NA", "NA"},
+        {"a column whose number begins with the asked one's", "1.3.6.1.4.1.32473.99.19.1.10.7",
+         "1.3.6.1.4.1.32473.99.21.1.10.6", "NA", "NA"},
+        {"the asked column, another row", column + ".7.2", up + ".7", "71", "NA"},
+        {"the asked column, below the row", column, up + ".6.1", "NA", "NA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        for (int id : {1008, 1009})
+            static_cast<QLineEdit *>(childById(&page, id))->setText("old");
+        relay->answer = [&](const snmpwire::Request &r) {
+            return QList<QByteArray>{handMade(r, {{c.noTableAnswer, 71}, {c.upNextAnswer, 72}})};
+        };
+        const qsizetype before = relay->requests.size();
+        p->Poll();
+        ASSERT_TRUE(waitFor([&] { return relay->requests.size() == before + 1 && page.text(1008) != "old"; }));
+        EXPECT_EQ(page.text(1009), c.noTableText);
+        EXPECT_EQ(page.text(1008), c.upNextText);
+    }
+}
+
 TEST_F(Poll, AnOutstandingRequestIsNotSentAgain)
 {
     ASSERT_NO_FATAL_FAILURE(startSim());
@@ -360,10 +415,14 @@ TEST_F(Poll, HandMadeAnswersWithExtraOrMissingBindings)
     PollPage page;
     CPollData p(&page);
     p.AddItems(list({"state", "number"}), 1);
-    auto answer = [](const QList<QByteArray> &values) {
+    auto answer = [&](const QList<QByteArray> &values) {
         Pdu pdu;
-        for (const QByteArray &v : values)
-            pdu.append_vb(value(SNMP_SYNTAX_INT, v));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            Vb vb = value(SNMP_SYNTAX_INT, values[i]);
+            if (i < qsizetype(p.SentItems(1).size()))
+                vb.set_oid(Oid(p.SentItems(1)[std::size_t(i)].GetOid()));
+            pdu.append_vb(vb);
+        }
         return pdu;
     };
     // Extra bindings are ignored.
