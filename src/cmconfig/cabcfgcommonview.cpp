@@ -124,8 +124,12 @@ LRESULT CCabCfgCommonView::OnStore()
         if (!frequency.isEmpty())
             c.ds_frequency = int32_t(CfgLeadingNumber(frequency));
     }
-    setFlag(CFG_NETWORK_ACCESS, true);
-    c.network_access = m_access->isChecked() ? 1 : 0;
+    // An unchecked box over a file without the option is no decision: the save asks for one
+    // rather than deny the modem.
+    if ((c.flags & CFG_NETWORK_ACCESS) || edited(5)) {
+        setFlag(CFG_NETWORK_ACCESS, true);
+        c.network_access = m_access->isChecked() ? 1 : 0;
+    }
     if (edited(2)) {
         setFlag(CFG_US_CHANNEL_ID, !channel.isEmpty());
         if (!channel.isEmpty())

@@ -544,6 +544,48 @@ TEST_F(EditorTest, OptionsTheRecordCannotKeepAreWarnedAboutAndAsked)
     EXPECT_EQ(boxes, std::vector<QString>{});
 }
 
+// Network access is written only when the file had it or the operator set the box; a file without
+// it is not saved, since a modem refuses a file without it.
+TEST_F(EditorTest, NetworkAccessIsStoredOnlyWhenReadOrSet)
+{
+    // Maximum CPEs 3 and one class of service, no network access.
+    const QString source = dir.write(QStringLiteral("noaccess.cfg"), QByteArray::fromHex("1201030409010101020400989680"));
+    open(source);
+    ASSERT_EQ(boxes, std::vector<QString>{});
+    for (int s = 0; s < 7; ++s)
+        ASSERT_EQ(select(s), 1) << s;
+    ASSERT_EQ(select(0), 1);
+    EXPECT_FALSE(conf().flags & CFG_NETWORK_ACCESS);
+    EXPECT_FALSE(saveAs(dir.file(QStringLiteral("saved.cfg"))));
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("Mandatory parameter (Network Access) isn't set")});
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("saved.cfg"))));
+    EXPECT_EQ(fileCalls.size(), 1u) << "refused before the dialog";
+    files.clear();
+
+    struct Case
+    {
+        const char *file;
+        bool check;     // the box as the operator leaves it
+        const char *access;  // the network-access option saved
+    };
+    const Case cases[] = {
+        {"1201030409010101020400989680", true, "030101"},   // set by the operator
+        {"0301001201030409010101020400989680", false, "030100"},  // denied in the file stays denied
+        {"0301011201030409010101020400989680", false, "030100"},  // cleared by the operator
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.file);
+        open(dir.write(QStringLiteral("access.cfg"), QByteArray::fromHex(k.file)));
+        ASSERT_EQ(select(0), 1);
+        control<QCheckBox>(1178)->setChecked(k.check);
+        boxes.clear();
+        ASSERT_TRUE(saveAs(dir.file(QStringLiteral("saved.cfg"))));
+        EXPECT_EQ(boxes, std::vector<QString>{});
+        EXPECT_TRUE(fileBytes(QStringLiteral("saved.cfg")).startsWith(QByteArray::fromHex(k.access)))
+            << fileBytes(QStringLiteral("saved.cfg")).toHex().toStdString();
+    }
+}
+
 TEST_F(EditorTest, HostileFilesLeaveTheEditorAsItWas)
 {
     const QString good = dir.write(QStringLiteral("good.cfg"), dataFile("full10.cfg"));
