@@ -329,10 +329,16 @@ int CSnmpTableEngine::DeleteRow(int row)
     if (added >= 0) {
         m_added.removeAt(added);
     } else {
-        m_changed.erase(std::remove_if(m_changed.begin(), m_changed.end(),
-                                       [&](const QString &t) { return RowInstance(t) == instance; }),
-                        m_changed.end());
-        m_deleted.append(text);
+        // The device still holds the text from before the row's change: adding the changed
+        // text back must not pass for undoing the deletion.
+        QString held = text;
+        const auto changed = std::find_if(m_changed.begin(), m_changed.end(),
+                                          [&](const QString &t) { return RowInstance(t) == instance; });
+        if (changed != m_changed.end()) {
+            held = *changed;
+            m_changed.erase(changed);
+        }
+        m_deleted.append(held);
     }
     RemoveItem(row);
     return 1;

@@ -133,6 +133,12 @@ TEST_P(Engine, EditSequencesGiveTheirParts)
         {"changed back: nothing", [](auto &e) { e.AddOrUpdateRow("1\tA\tlow\tx"); e.AddOrUpdateRow("1\ta\tlow\tx"); }, none},
         {"deleted and added back with the same text: nothing",
          [](auto &e) { e.DeleteRow(0); EXPECT_EQ(e.AddRow("1\ta\tlow\tx"), 1); }, none},
+        {"changed, deleted, added back with the changed text: the device gets the row as shown",
+         [](auto &e) { e.AddOrUpdateRow("1\tA\tlow\tx"); e.DeleteRow(0); EXPECT_EQ(e.AddRow("1\tA\tlow\tx"), 1); },
+         {"status.1=6", "other.1=1", "name.1=A level.1=1 status.1=4"}},
+        {"changed, deleted, added back with the device's text: nothing",
+         [](auto &e) { e.AddOrUpdateRow("1\tA\tlow\tx"); e.DeleteRow(0); EXPECT_EQ(e.AddRow("1\ta\tlow\tx"), 1); },
+         none},
         {"same index, other cells: refused while shown, a creation beside the deletion once deleted",
          [](auto &e) {
              EXPECT_EQ(e.AddRow("1\tz\thigh\tq"), -1);
