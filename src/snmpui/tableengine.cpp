@@ -111,8 +111,8 @@ struct CSnmpTableEngine::PendingTag
     struct Entry
     {
         Kind kind = Deleted;
-        QString key;      // the deleted text, the earlier text, or the added instance
         QString instance; // set-0 instance
+        QString sent;     // the row text the device holds once this entry is answered
         int begin = 0;
         int end = 0;
     };
@@ -682,20 +682,32 @@ void CSnmpTableEngine::KeepRecord(const CSnmpRequest *request, std::unique_ptr<P
         m_records[last->GetRequestId()] = std::move(tag);
 }
 
-// Entries whose bindings all lie below answeredBindings leave the pending lists.
+// Entries whose bindings all lie below answeredBindings are done on the device.
 void CSnmpTableEngine::FinishRecord(std::unique_ptr<PendingTag> tag, int answeredBindings)
 {
     if (!tag)
         return;
-    for (const PendingTag::Entry &e : tag->entries) {
-        if (e.end > answeredBindings)
-            continue;
-        QStringList &list = e.kind == PendingTag::Deleted ? m_deleted
-                            : e.kind == PendingTag::Changed ? m_changed
-                                                            : m_added;
-        const qsizetype at = list.indexOf(e.key);
-        if (at >= 0)
-            list.removeAt(at);
+    for (const PendingTag::Entry &e : tag->entries)
+        if (e.end <= answeredBindings)
+            Settle(e.instance, e.kind != PendingTag::Deleted, e.sent);
+}
+
+// The operator may have edited the row while its set was out: the device now holds what was sent,
+// and what still differs from the list stays pending.
+void CSnmpTableEngine::Settle(const QString &instance, bool held, const QString &sent)
+{
+    const auto sameInstance = [&](const QString &t) { return RowInstance(t) == instance; };
+    m_deleted.removeIf(sameInstance);
+    m_changed.removeIf(sameInstance);
+    m_added.removeAll(instance);
+    const int row = FindRow(instance);
+    if (row < 0) {
+        if (held)
+            m_deleted.append(sent);
+    } else if (!held) {
+        m_added.append(instance);
+    } else if (GetRowText(row) != sent) {
+        m_changed.append(sent);
     }
 }
 
@@ -799,10 +811,12 @@ void CSnmpTableEngine::BuildSetRequests(CSnmpRequest *request)
     if (!m_def.IsLoaded() || !request || m_def.m_sets.empty())
         return;
     auto tag = std::make_unique<PendingTag>();
-    auto record = [&](PendingTag::Kind kind, const QString &key, const QString &instance, int begin) {
+    auto record = [&](PendingTag::Kind kind, const QString &instance, int begin) {
         const int end = chainBindings(request);
-        if (end > begin)
-            tag->entries.append({kind, key, instance, begin, end});
+        if (end <= begin)
+            return;
+        const QString sent = kind == PendingTag::Deleted ? QString() : GetRowText(FindRow(instance));
+        tag->entries.append({kind, instance, sent, begin, end});
     };
 
     for (const QString &text : std::as_const(m_deleted)) {
@@ -811,7 +825,7 @@ void CSnmpTableEngine::BuildSetRequests(CSnmpRequest *request)
             continue;
         const int begin = chainBindings(request);
         AddPairs(request, m_def.m_delete, instance, true);
-        record(PendingTag::Deleted, text, instance, begin);
+        record(PendingTag::Deleted, instance, begin);
     }
 
     if (!m_changed.isEmpty()) {
@@ -823,7 +837,7 @@ void CSnmpTableEngine::BuildSetRequests(CSnmpRequest *request)
             if (result == 0)
                 m_changed.removeOne(before);
             else if (result == 1)
-                record(PendingTag::Changed, before, RowInstance(before), begin);
+                record(PendingTag::Changed, RowInstance(before), begin);
         }
     }
 
@@ -832,7 +846,7 @@ void CSnmpTableEngine::BuildSetRequests(CSnmpRequest *request)
         for (const QString &instance : std::as_const(m_added)) {
             const int begin = chainBindings(request);
             AddCreatedRow(request, instance);
-            record(PendingTag::Added, instance, instance, begin);
+            record(PendingTag::Added, instance, begin);
         }
         if (m_def.m_sets.size() > 1) {
             // Every part carries the step, so the answer (read at the head) knows it.
@@ -857,7 +871,7 @@ void CSnmpTableEngine::OnSetAnswer(CSnmpRequest *head)
         return;
     }
     if (step == TABLE_STEP_MAIN_JOINED) {
-        CSnmpRequest *get = ReadJoinedIndexes(head);
+        CSnmpRequest *get = ReadJoinedIndexes(head, *tag);
         delete head;
         if (!get) {
             FinishRecord(std::move(tag), INT_MAX);
@@ -887,7 +901,7 @@ void CSnmpTableEngine::OnSetAnswer(CSnmpRequest *head)
 }
 
 // Step 1 answered: read the joined indexes of each new row at the instance the device took.
-CSnmpRequest *CSnmpTableEngine::ReadJoinedIndexes(const CSnmpRequest *head)
+CSnmpRequest *CSnmpTableEngine::ReadJoinedIndexes(const CSnmpRequest *head, const PendingTag &sent)
 {
     QStringList asked;
     QStringList names;
@@ -903,9 +917,12 @@ CSnmpRequest *CSnmpTableEngine::ReadJoinedIndexes(const CSnmpRequest *head)
     for (const CSnmpRequest *part = head; part; part = part->GetNextPart()) {
         if (part->GetRowText().isEmpty() || part->GetPdu().GetVarbindCount() == 0)
             continue;
-        // Only rows created by this set: their instance is pending as added.
+        // Only rows created by this set, even when the operator has deleted one since.
         const QString instance = RowInstance(part->GetRowText());
-        if (instance.isEmpty() || !m_added.contains(instance))
+        const bool created = std::any_of(sent.entries.begin(), sent.entries.end(), [&](const PendingTag::Entry &e) {
+            return e.kind == PendingTag::Added && e.instance == instance;
+        });
+        if (instance.isEmpty() || !created)
             continue;
         get->StartNewPart();
         get->SetRowText(part->GetRowText());

@@ -163,7 +163,7 @@ private:
     void ReadWalkBases();
     QString AnswerInstance(int set, const CSnmpRequest *first, const QString &rowInstance) const;
     void OnSetAnswer(CSnmpRequest *head);
-    CSnmpRequest *ReadJoinedIndexes(const CSnmpRequest *head);
+    CSnmpRequest *ReadJoinedIndexes(const CSnmpRequest *head, const PendingTag &sent);
     void SetJoinedCells(CSnmpRequest *head);
     void AddPairs(CSnmpRequest *request, const CNameValueList &pairs, const QString &instance,
                   bool ownPart = false);
@@ -172,6 +172,8 @@ private:
     const QString &InstanceOf(int row) const;
     QString NormalizeRow(const QString &text) const;
     void FinishRecord(std::unique_ptr<PendingTag> tag, int answeredBindings);
+    // The device holds sent at instance (held), or no row there: what still differs stays pending.
+    void Settle(const QString &instance, bool held, const QString &sent);
     std::unique_ptr<PendingTag> TakeRecord(const CSnmpRequest *request);
     void KeepRecord(const CSnmpRequest *request, std::unique_ptr<PendingTag> tag);
 

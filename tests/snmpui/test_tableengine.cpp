@@ -8,10 +8,18 @@
 #include "snmpui/tableengine.h"
 #include "support/tempdir.h"
 
+#include <QRegularExpression>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
+
+// Readable parts in failure messages.
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -94,6 +102,13 @@ protected:
     }
     void TearDown() override { setMessageBoxResponder({}); }
 
+    QStringList withoutPostPairs(QStringList expected) const
+    {
+        if (!engine->Flags().sendPostPairs)
+            for (QString &p : expected)
+                p.remove(QRegularExpression(QStringLiteral(" apply\\.\\d+=1")));
+        return expected;
+    }
     QStringList parts()
     {
         auto *request = new CSnmpRequest(&session, SNMP_PDU_SET, 0);
@@ -159,11 +174,49 @@ TEST_P(Engine, EditSequencesGiveTheirParts)
         SetUp();
         c.edits(*engine);
         QStringList expected = c.parts;
-        if (!engine->Flags().sendPostPairs)
-            for (QString &p : expected)
-                p.remove(QStringLiteral(" apply.1=1"));
-        EXPECT_EQ(parts(), expected) << c.what;
+        EXPECT_EQ(parts(), withoutPostPairs(expected)) << c.what;
         EXPECT_FALSE(engine->ChangedRows().size() > 1) << c.what;
+    }
+}
+
+// The operator edits while the Set is out: its answer settles only what it sent.
+TEST_P(Engine, EditsWhileTheSetIsOutStayPending)
+{
+    const QStringList none;
+    const std::vector<EditCase> cases = {
+        {"nothing edited: nothing", [](auto &) {}, none},
+        {"a changed row changed again: the new cell",
+         [](auto &e) { e.AddOrUpdateRow("1\tB\tlow\tx"); }, {"lock.1=1", "name.1=B apply.1=1"}},
+        {"a changed row changed back: the device's old cell again",
+         [](auto &e) { e.AddOrUpdateRow("1\ta\tlow\tx"); }, {"lock.1=1", "name.1=a apply.1=1"}},
+        {"a changed row deleted: its deletion", [](auto &e) { e.DeleteRow(0); }, {"status.1=6", "other.1=1"}},
+        {"a created row edited: the change", [](auto &e) { e.AddOrUpdateRow("3\td\tlow\tz"); },
+         {"lock.3=1", "name.3=d apply.3=1"}},
+        {"a created row deleted: its deletion", [](auto &e) { e.DeleteRow(1); }, {"status.3=6", "other.3=1"}},
+        {"a deleted row added back: its creation", [](auto &e) { e.AddRow("2\tb\thigh\ty"); },
+         {"name.2=b level.2=2 status.2=4"}},
+        {"another row created: its creation",
+         [](auto &e) { e.AddRow("4\te\tlow\tv"); }, {"name.4=e level.4=1 status.4=4"}},
+    };
+    for (const EditCase &c : cases) {
+        SetUp();
+        std::vector<CSnmpRequest *> queued;
+        engine->SetRequestSink([&](CSnmpRequest *r) { queued.push_back(r); });
+        // Out: row 1 changed, row 2 deleted, row 3 created (shown second).
+        engine->AddOrUpdateRow(QStringLiteral("1\tA\tlow\tx"));
+        engine->DeleteRow(1);
+        engine->AddRow(QStringLiteral("3\tc\tlow\tz"));
+        auto *set = new CSnmpRequest(&session, SNMP_PDU_SET, 0);
+        engine->BuildSetRequests(set);
+        c.edits(*engine);
+        queued.push_back(set->GetHead());
+        while (!queued.empty()) { // the set and its follow-up answered
+            CSnmpRequest *answered = queued.front();
+            queued.erase(queued.begin());
+            engine->OnSnmpResponse(answered);
+        }
+        EXPECT_EQ(engine->IsModified(), !c.parts.isEmpty()) << c.what;
+        EXPECT_EQ(parts(), withoutPostPairs(c.parts)) << c.what;
     }
 }
 

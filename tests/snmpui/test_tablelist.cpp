@@ -1,16 +1,20 @@
 // The table on a list control inside a form view: the walk into the list, sets of changed and
-// deleted rows without P pairs, widths never written back, the template's selection style kept.
+// deleted rows without P pairs, widths never written back, the template's selection style kept;
+// edits made while a Set is out.
 #include "comm/utility.h"
 #include "platform/controls.h"
 #include "platform/wndclass.h"
 #include "snmpui/snmpformview.h"
+#include "snmpui/snmplsb.h"
 #include "snmpui/tablelistview.h"
 #include "support/snmptest.h"
 #include "uitestframe.h"
 
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace sessiontest;
@@ -51,23 +55,50 @@ const QByteArray kSettings = "[Trace]\nTraceLevel=0\n"
                              "100={zeroIndex} zeroName\n"
                              "100H=Index,Name\n";
 
+// Where the table sits in the form, and on which control.
+struct Placing
+{
+    bool listBox = false;
+    bool inGroupBox = false;
+};
+
 class ListForm : public CSnmpFormView
 {
 public:
-    explicit ListForm(QAbstractItemView::SelectionMode mode, const QString &title = QStringLiteral("List Form"))
+    explicit ListForm(QAbstractItemView::SelectionMode mode, const QString &title = QStringLiteral("List Form"),
+                      Placing placing = Placing())
         : CSnmpFormView(519)
     {
         setWindowTitle(title);
-        list = new QTreeWidget(this);
-        list->setSelectionMode(mode);
-        setControlId(list, 100);
-        setWindowClassName(list, "SysListView32");
+        QWidget *parent = this;
+        if (placing.inGroupBox) {
+            parent = new QGroupBox(QStringLiteral("Rows"), this);
+            new QVBoxLayout(parent);
+        }
+        if (placing.listBox) {
+            box = new CSnmpListBox(parent, 100);
+        } else {
+            list = new QTreeWidget(parent);
+            list->setSelectionMode(mode);
+            setControlId(list, 100);
+            setWindowClassName(list, "SysListView32");
+        }
+        if (parent->layout())
+            parent->layout()->addWidget(list ? static_cast<QWidget *>(list) : box);
         auto *get = new QPushButton(QStringLiteral("&Get"), this);
         setControlId(get, 1068);
         get->hide();
     }
     CTableListView *table() const { return dynamic_cast<CTableListView *>(CSnmpControl::FromWindow(list)); }
-    QTreeWidget *list;
+    // The engine of either control, once the session has bound it.
+    CSnmpTableEngine *engine() const
+    {
+        if (box)
+            return &box->Engine();
+        return table() ? &table()->Engine() : nullptr;
+    }
+    QTreeWidget *list = nullptr;
+    CSnmpListBox *box = nullptr;
 };
 
 class TableList : public SnmpPeerTest
@@ -88,14 +119,28 @@ protected:
     }
     // A form with the walked table in the frame.
     ListForm *open(QAbstractItemView::SelectionMode mode = QAbstractItemView::SingleSelection,
-                   const QString &title = QStringLiteral("List Form"), int rows = 2)
+                   const QString &title = QStringLiteral("List Form"), int rows = 2, Placing placing = Placing())
     {
         frame = std::make_unique<Frame>(relay->target());
-        ListForm *form = frame->adopt(new ListForm(mode, title));
+        ListForm *form = frame->adopt(new ListForm(mode, title, placing));
         form->OnInitialUpdate();
-        EXPECT_NE(form->table(), nullptr);
-        EXPECT_TRUE(waitFor([&] { return form->table() && form->table()->GetRowCount() == rows && !form->IsBusy(); }));
+        EXPECT_NE(form->engine(), nullptr);
+        EXPECT_TRUE(waitFor([&] { return form->engine() && form->engine()->GetRowCount() == rows && !form->IsBusy(); },
+                            10000));
         return form;
+    }
+    // Sends the form's Set and waits until its session is idle again.
+    void set(ListForm *form)
+    {
+        const qsizetype before = sets().size();
+        form->DoCommand(102);
+        ASSERT_TRUE(waitFor([&] { return sets().size() > before && !form->IsBusy(); }, 10000));
+    }
+    QString deviceName(int row) const
+    {
+        const ToolResult got = runTool("snmpget", {"-v1", "-c", "public", "-Ovq", sim->target(),
+                                                   kEntry + ".2." + QString::number(row)});
+        return got.text().trimmed();
     }
     QList<SeenRequest> sets() const
     {
@@ -167,6 +212,38 @@ TEST_F(TableList, TheWalkReadsARowAtInstanceZero)
     EXPECT_EQ(table->GetRowText(2), "7\tseven");
     ASSERT_FALSE(relay->requests.isEmpty());
     EXPECT_EQ(relay->requests.first().oids, QStringList{"1.3.6.1.4.1.32473.99.31.1.2"});
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// An edit made while the Set is out waits for the next Set.
+TEST_F(TableList, EditsWhileTheSetIsOutStayPending)
+{
+    sim.reset();
+    relay.reset();
+    startEngine(5000);
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().delay(600)));
+    ListForm *form = open();
+    CSnmpTableEngine *engine = form->engine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_GE(engine->AddOrUpdateRow(QStringLiteral("1\tgamma")), 0);
+    ASSERT_GE(engine->AddRow(QStringLiteral("3\tthree")), 0);
+    const qsizetype before = sets().size();
+    form->DoCommand(102);
+    ASSERT_TRUE(waitFor([&] { return sets().size() > before; }));
+    ASSERT_TRUE(form->IsBusy()) << "the answer is still out";
+    ASSERT_GE(engine->AddOrUpdateRow(QStringLiteral("1\tdelta")), 0);
+    ASSERT_GE(engine->AddOrUpdateRow(QStringLiteral("3\tfour")), 0);
+    ASSERT_TRUE(waitFor([&] { return !form->IsBusy(); }, 10000));
+    EXPECT_EQ(form->list->topLevelItem(0)->text(1), "delta");
+    EXPECT_EQ(deviceName(1), "\"gamma\"");
+    EXPECT_EQ(deviceName(3), "\"three\"");
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(engine->ChangedRows(), (QStringList{"1\tgamma", "3\tthree"}));
+
+    ASSERT_NO_FATAL_FAILURE(set(form));
+    EXPECT_EQ(deviceName(1), "\"delta\"");
+    EXPECT_EQ(deviceName(3), "\"four\"");
+    EXPECT_FALSE(form->IsModified());
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
