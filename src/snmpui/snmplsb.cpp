@@ -105,6 +105,11 @@ void CSnmpListBox::OnSnmpResponse(CSnmpRequest *head)
     m_engine->OnSnmpResponse(head);
 }
 
+void CSnmpListBox::OnRequestDropped(const CSnmpRequest *head)
+{
+    m_engine->OnRequestDropped(head);
+}
+
 bool CSnmpListBox::IsDefined() const
 {
     return m_engine->IsDefinitionLoaded();

@@ -74,6 +74,11 @@ void CTableListView::OnSnmpResponse(CSnmpRequest *head)
     m_engine->OnSnmpResponse(head);
 }
 
+void CTableListView::OnRequestDropped(const CSnmpRequest *head)
+{
+    m_engine->OnRequestDropped(head);
+}
+
 int CTableListView::GetSelectedRow() const
 {
     QTreeWidget *list = List();

@@ -33,6 +33,7 @@ public:
     bool IsModified() override;
     void AddToSetRequest(CSnmpRequest *request) override;
     void OnSnmpResponse(CSnmpRequest *head) override;
+    void OnRequestDropped(const CSnmpRequest *head) override;
     int snmpControlKind() const override { return SNMP_KIND_LISTCTRL; }
 
     // Row operations of the host's row commands.

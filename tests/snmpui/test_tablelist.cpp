@@ -1,6 +1,6 @@
 // The table on a list control inside a form view: the walk into the list, sets of changed and
 // deleted rows without P pairs, widths never written back, the template's selection style kept;
-// edits made while a Set is out.
+// with the list box too: a Set refused midway; edits made while a Set is out.
 #include "comm/utility.h"
 #include "platform/controls.h"
 #include "platform/wndclass.h"
@@ -214,6 +214,50 @@ TEST_F(TableList, TheWalkReadsARowAtInstanceZero)
     EXPECT_EQ(relay->requests.first().oids, QStringList{"1.3.6.1.4.1.32473.99.31.1.2"});
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
+
+// The list control and the list box.
+class TableControls : public TableList, public ::testing::WithParamInterface<Placing>
+{
+};
+
+TEST_P(TableControls, ASetRefusedMidWayIsNotRepeated)
+{
+    // The second row's name is not writable on this device.
+    QByteArray image = kImage;
+    image.replace("30.1.2.2 rw:OCTETSTR beta", "30.1.2.2 OCTETSTR beta");
+    sim.reset();
+    relay.reset();
+    simImagePath = dir.write("ctv.img", image);
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    ListForm *form = open(QAbstractItemView::SingleSelection, QStringLiteral("List Form"), 2, GetParam());
+    CSnmpTableEngine *engine = form->engine();
+    ASSERT_NE(engine, nullptr);
+    // A deletion (a part of its own the device does), then the refused change.
+    ASSERT_EQ(engine->DeleteRow(0), 1);
+    ASSERT_GE(engine->AddOrUpdateRow(QStringLiteral("2\tdelta")), 0);
+    ASSERT_NO_FATAL_FAILURE(set(form));
+    EXPECT_EQ(sets().size(), 2);
+    EXPECT_TRUE(engine->DeletedRows().isEmpty()) << "the deletion went through";
+    EXPECT_EQ(engine->ChangedRows(), QStringList{"2\tbeta"});
+
+    const qsizetype before = sets().size();
+    ASSERT_NO_FATAL_FAILURE(set(form));
+    ASSERT_EQ(sets().size(), before + 1);
+    // Only what is left (the list box sends its P pairs with the change).
+    QStringList left{kEntry + ".2.2"};
+    if (GetParam().listBox)
+        left << kEntry + ".4.2";
+    EXPECT_EQ(sets()[before].oids, left);
+}
+
+std::string placingName(const ::testing::TestParamInfo<Placing> &info)
+{
+    return std::string(info.param.listBox ? "ListBox" : "ListControl") + (info.param.inGroupBox ? "InGroupBox" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Placings, TableControls,
+                         ::testing::Values(Placing{false, false}, Placing{true, false}),
+                         placingName);
 
 // An edit made while the Set is out waits for the next Set.
 TEST_F(TableList, EditsWhileTheSetIsOutStayPending)
