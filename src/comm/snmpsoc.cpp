@@ -276,6 +276,14 @@ QList<QWidget *> CSnmpSocket::Walk() const
     return windowControls(owner, hasOwnSession);
 }
 
+QWidget *CSnmpSocket::HostOf(const QWidget *control)
+{
+    QWidget *host = control ? control->parentWidget() : nullptr;
+    while (host && !host->isWindow() && !hasOwnSession(host) && host->parentWidget())
+        host = host->parentWidget();
+    return host;
+}
+
 // A control id that the section names and the window lacks binds nothing; the trace says so.
 void CSnmpSocket::TraceMissingControls(const QString &section, const QSet<int> &ids) const
 {

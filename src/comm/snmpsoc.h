@@ -58,6 +58,10 @@ public:
     using TableFactory = std::function<CSnmpTableControl *(QWidget *window)>;
     static void SetListBoxFactory(TableFactory factory);
     static void SetListControlFactory(TableFactory factory);
+    // The window whose session binds a control: the nearest window above it (through group boxes
+    // and frames) that has a session of its own, else its top-level window. Its caption gives
+    // the control's section.
+    static QWidget *HostOf(const QWidget *control);
 
     // Binds the owner's controls; the owner receives WM_SNMP_RESPONSE and hands it to
     // OnSnmpResponse. address is "a.b.c.d" (or "a.b.c.d:port"). readAtOnce false: no Get-all

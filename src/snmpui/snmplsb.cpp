@@ -1,5 +1,6 @@
 #include "snmpui/snmplsb.h"
 
+#include "comm/snmpsoc.h"
 #include "comm/utility.h"
 #include "platform/controls.h"
 #include "platform/wndclass.h"
@@ -80,8 +81,9 @@ CSnmpListBox::~CSnmpListBox()
 
 void CSnmpListBox::LoadDefinition(QString &definition)
 {
+    // The section is that of the host, also for a list inside a group box.
     QString section;
-    GetWindowSectionName(parentWidget(), section);
+    GetWindowSectionName(CSnmpSocket::HostOf(this), section);
     m_engine->LoadDefinition(section, definition);
 }
 

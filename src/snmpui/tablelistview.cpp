@@ -47,10 +47,10 @@ QTreeWidget *CTableListView::List() const
 
 void CTableListView::LoadDefinition(QString &definition)
 {
-    // The section is that of the window holding the list.
+    // The section is that of the host, also for a list inside a group box.
     QString section;
     if (QTreeWidget *list = List())
-        GetWindowSectionName(list->parentWidget(), section);
+        GetWindowSectionName(CSnmpSocket::HostOf(list), section);
     m_engine->LoadDefinition(section, definition);
 }
 

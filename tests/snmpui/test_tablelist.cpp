@@ -1,6 +1,6 @@
 // The table on a list control inside a form view: the walk into the list, sets of changed and
 // deleted rows without P pairs, widths never written back, the template's selection style kept;
-// with the list box too: a Set refused midway; edits made while a Set is out.
+// with the list box too: a Set refused midway, a list inside a group box, edits while a Set is out.
 #include "comm/utility.h"
 #include "platform/controls.h"
 #include "platform/wndclass.h"
@@ -215,7 +215,7 @@ TEST_F(TableList, TheWalkReadsARowAtInstanceZero)
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
-// The list control and the list box.
+// The list control and the list box, each straight in the form and inside a group box.
 class TableControls : public TableList, public ::testing::WithParamInterface<Placing>
 {
 };
@@ -250,13 +250,31 @@ TEST_P(TableControls, ASetRefusedMidWayIsNotRepeated)
     EXPECT_EQ(sets()[before].oids, left);
 }
 
+TEST_P(TableControls, TheDefinitionComesFromTheFormsSection)
+{
+    ListForm *form = open(QAbstractItemView::SingleSelection, QStringLiteral("List Form"), 2, GetParam());
+    CSnmpTableEngine *engine = form->engine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->Definition().m_delete.size(), 1);
+    EXPECT_EQ(engine->Definition().m_create.size(), 1);
+    if (form->list) {
+        EXPECT_EQ(form->list->headerItem()->text(1), "Name");
+    }
+    ASSERT_EQ(engine->DeleteRow(0), 1);
+    ASSERT_NO_FATAL_FAILURE(set(form));
+    EXPECT_EQ(sets().last().oids, QStringList{kEntry + ".3.1"});
+    EXPECT_FALSE(form->IsModified());
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
 std::string placingName(const ::testing::TestParamInfo<Placing> &info)
 {
     return std::string(info.param.listBox ? "ListBox" : "ListControl") + (info.param.inGroupBox ? "InGroupBox" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Placings, TableControls,
-                         ::testing::Values(Placing{false, false}, Placing{true, false}),
+                         ::testing::Values(Placing{false, false}, Placing{false, true}, Placing{true, false},
+                                           Placing{true, true}),
                          placingName);
 
 // An edit made while the Set is out waits for the next Set.
