@@ -10,6 +10,7 @@
 #include "platform/chartext.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/doctemplate.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 
@@ -446,7 +447,7 @@ void CSnmpSocket::QueueRequest(CSnmpRequest *head)
         m_queue.push_back(head);
         return;
     }
-    m_busy = true;
+    SetBusy(true);
     m_current = head;
     Launch(head);
 }
@@ -511,8 +512,17 @@ void CSnmpSocket::StartNext()
             return;
         Record(ReleaseCurrent(), Ending::Failed);
     }
-    m_busy = false;
     m_current = nullptr;
+    SetBusy(false);
+}
+
+// The owner's commands follow whether a request is out (its frame greys them meanwhile).
+void CSnmpSocket::SetBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    CommandStateChanged(m_owner.data());
 }
 
 // The current request leaves the session's hands: deleted, its parts forgotten.
@@ -557,8 +567,8 @@ void CSnmpSocket::Finish(const Ended &ended, Ending how)
 {
     Record(ended, how);
     if (m_queue.empty() && how != Ending::Failed) {
-        m_busy = false;
         m_current = nullptr;
+        SetBusy(false);
         NotifyDone(ended.type);
         return;
     }
@@ -595,7 +605,7 @@ void CSnmpSocket::Abandon()
     for (CSnmpRequest *r : m_queue)
         delete r;
     m_queue.clear();
-    m_busy = false;
+    SetBusy(false);
     m_setRequested = false;
     m_closed = true;
 }

@@ -142,6 +142,7 @@ private:
     bool Transmit(CSnmpRequest *part);
     void Launch(CSnmpRequest *part);
     void SendPart(CSnmpRequest *part);
+    void SetBusy(bool busy);
     void StartNext();
     void AfterAnswer(CSnmpRequest *part);
     Ended ReleaseCurrent();

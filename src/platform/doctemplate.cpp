@@ -32,6 +32,30 @@ LRESULT ChildFrame::windowProc(UINT, WPARAM, LPARAM)
     return 0;
 }
 
+void ChildFrame::CommandStateChanged()
+{
+    if (m_commandUpdatePending)
+        return;
+    m_commandUpdatePending = true;
+    // Queued to the frame: a frame closed meanwhile is never reached.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_commandUpdatePending = false;
+            UpdateCommands();
+        },
+        Qt::QueuedConnection);
+}
+
+void CommandStateChanged(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *frame = qobject_cast<ChildFrame *>(p)) {
+            frame->CommandStateChanged();
+            return;
+        }
+}
+
 ChildFrame *DocTemplate::openWindow(QMdiArea *area) const
 {
     if (!area || !isComplete())

@@ -38,9 +38,19 @@ public:
     void setDocument(Document *doc);
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+    // Brings the enabled state of the frame's commands up to date; a frame with commands does it.
+    virtual void UpdateCommands() {}
+    // What the commands follow has changed (a request ended, a row or a tab was chosen): they are
+    // brought up to date once the event at hand has been handled, once however often asked.
+    void CommandStateChanged();
+
 private:
     Document *m_document = nullptr;
+    bool m_commandUpdatePending = false;
 };
+
+// Tells the frame that holds w (or is w) that what its commands follow has changed.
+void CommandStateChanged(QWidget *w);
 
 struct DocTemplate
 {

@@ -107,7 +107,7 @@ public:
     virtual void OnCommand(int id);
     QAction *CommandAction(int id) const { return m_actions.value(id); }
     // Brings every command's enabled state up to date (the toolbar's idle update).
-    virtual void UpdateCommands();
+    void UpdateCommands() override;
 
 protected:
     // A command with its caption: on the toolbar, or (null) only as the frame's action.

@@ -253,6 +253,9 @@ CTabListViewEx::CTabListViewEx(QWidget *parent, int id)
     m_model = new CTabListModel(this);
     m_model->setParent(this);
     setModel(m_model);
+    // A command may follow the chosen row.
+    QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                     [this] { CommandStateChanged(this); });
     setItemDelegate(new CTabListDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -398,6 +401,12 @@ void CTabListViewEx::OnSnmpDone(int pduType)
     ShowWaitingRows();
     SetAppWaitCursor(m_pSocket && m_pSocket->IsBusy());
     SendStatusText(this, 0, QStringLiteral("Last updated at ") + timeText());
+}
+
+void CTabListViewEx::SetBusy(bool busy)
+{
+    m_bBusy = busy;
+    CommandStateChanged(this);
 }
 
 bool CTabListViewEx::IsBusy() const

@@ -122,7 +122,7 @@ public:
     virtual bool OnUpdateExit() const { return !IsBusy(); }
     virtual bool OnUpdateHelp() const { return !IsBusy(); }
     virtual bool OnUpdateGraph() const { return false; }
-    virtual void SetBusy(bool busy) { m_bBusy = busy; }
+    virtual void SetBusy(bool busy);
     bool IsBusy() const;
 
     // ---- Rows ---------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/doctemplate.h"
 #include "platform/strings.h"
 #include "snmpui/listview.h"
 
@@ -166,6 +167,8 @@ LRESULT CKORVELSEC3DTabWnd::OnTabSelected(int index)
         window->show();
         window->raise();
     }
+    // The frame's commands now act on this tab's view.
+    CommandStateChanged(this);
     return 1;
 }
 

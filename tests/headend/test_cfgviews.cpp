@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -140,6 +142,60 @@ TEST_F(CfgViews, TheFirstTabWalksTheRoutesAsSnmpwalkShowsThem)
                                          "10.1.0.0\t0\t10.1.0.1\t255.255.0.0\t2"}))
         << walk.toStdString();
     EXPECT_TRUE(walk.contains("10.0.0.2"));
+}
+
+// The view commands as the operator sees them: a toolbar button's state, Exit's action.
+QList<int> enabledCommands(CTVMConfigFrame *frame)
+{
+    QList<int> out;
+    for (int id : {1068, 102, 1063, 1219, 1064, 457, 1066, 40140}) {
+        QAction *action = frame->CommandAction(id);
+        const QWidget *button = frame->GetToolBar()->widgetForAction(action);
+        if (button ? button->isEnabled() : action->isEnabled())
+            out << id;
+    }
+    return out;
+}
+
+// Nothing resizes the window here: the commands follow the shown view as its requests end and as
+// another node's view replaces it.
+TEST_F(CfgViews, TheCommandsFollowTheViewAsItsRequestsEnd)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    ASSERT_NE(frame, nullptr);
+    struct Case
+    {
+        const char *node; // null: the first tab
+        QList<int> enabled;
+    } cases[] = {
+        {nullptr, {1068, 102, 1063, 1219, 1064, 457, 1066}},
+        {"Attributes", {1068, 102, 1219, 457, 1066}},
+        {"TCP Connections", {1068, 457, 1066}},
+        {"System Information", {1068, 102, 457, 1066}}, // a form
+        {"Log Hosts", {1068, 102, 1063, 1064, 457, 1066}},
+    };
+    const auto settled = [frame](const QList<int> &enabled) {
+        return QTest::qWaitFor(
+            [&] { return enabledCommands(frame) == enabled && !frame->GetStatusText().startsWith("Getting"); }, 5000);
+    };
+    for (const Case &c : cases) {
+        if (c.node) {
+            QString node = QString::fromLatin1(c.node);
+            sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&node));
+        }
+        EXPECT_TRUE(settled(c.enabled)) << (c.node ? c.node : "IP Routes") << ": "
+                                        << frame->GetStatusText().toStdString() << " "
+                                        << QDebug::toString(enabledCommands(frame)).toStdString();
+    }
+    // A Set greys them while it is out; its answer brings them back.
+    CConfigTableView *hosts = view(frame);
+    ASSERT_NE(hosts, nullptr);
+    ASSERT_GE(hosts->AddRow("10.0.0.9\terror"), 0);
+    frame->OnCommand(102);
+    EXPECT_EQ(enabledCommands(frame), QList<int>());
+    EXPECT_TRUE(settled(cases[4].enabled)) << QDebug::toString(enabledCommands(frame)).toStdString();
+    EXPECT_FALSE(hosts->IsModified());
 }
 
 TEST_F(CfgViews, SnmpHostsAreCreatedAndDeleted)

@@ -42,6 +42,7 @@ public:
     int closes = 0;
     bool pending = false; // unsent edits
     int sets = 0;
+    bool busy = false; // its commands greyed
 };
 
 class ConfigWindow : public ConsoleTest
@@ -433,7 +434,10 @@ public:
             }
             return probe != nullptr;
         };
-        router.enabled = [](QWidget *view, int id) { return dynamic_cast<ProbeView *>(view) ? int(id != 40140) : -1; };
+        router.enabled = [](QWidget *view, int id) {
+            auto *probe = dynamic_cast<ProbeView *>(view);
+            return probe ? int(!probe->busy && id != 40140) : -1;
+        };
         router.askToSet = [](QWidget *view) {
             auto *probe = dynamic_cast<ProbeView *>(view);
             if (!probe)
@@ -507,6 +511,27 @@ TEST_F(ConfigWindow, TabFrameExitClosesUnlessTheViewSets)
     frame->OnCommand(457); // nothing pending now
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(ConfigWindow, TabFrameCommandsFollowTheTabShown)
+{
+    auto *frame = new CTabFrame;
+    app->MainFrame()->mdiArea()->addSubWindow(frame);
+    ASSERT_TRUE(frame->OnCreateClient({}));
+    CKORVELSEC3DTabWnd *tabs = frame->GetTabWnd();
+    tabs->AddTab([](QWidget *p) { return new ProbeView(p); }, "Idle", 100);
+    auto *busy = static_cast<ProbeView *>(tabs->AddTab([](QWidget *p) { return new ProbeView(p); }, "Busy", 100));
+    busy->busy = true;
+    tabs->ActivateTab(0);
+    frame->show();
+    EXPECT_TRUE(frame->CommandAction(1068)->isEnabled());
+    for (int index : {1, 0, 1}) {
+        tabs->tabBar()->setCurrentIndex(index); // a click
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->CommandAction(1068)->isEnabled() == (index == 0); }, 2000))
+            << "tab " << index;
+        EXPECT_FALSE(frame->CommandAction(40140)->isEnabled());
+    }
+    frame->close();
 }
 
 // Windows learn that the console itself is ending, so they close without asking.
