@@ -392,7 +392,11 @@ void CTabListViewEx::OnSnmpTimeout()
 
 void CTabListViewEx::OnSnmpError(const QString &text)
 {
+    const QPointer<QWidget> self(this);
     messageBox(this, text, QString(), MB_OK);
+    // The request is over: its outcome replaces "Getting information from CTV.....".
+    if (self)
+        SendStatusText(this, 0, StatusLine(text));
 }
 
 void CTabListViewEx::OnSnmpDone(int pduType)

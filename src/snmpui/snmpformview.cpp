@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QTime>
 #include <QTimer>
 
@@ -80,7 +81,11 @@ void CSnmpFormView::OnSnmpTimeout()
 
 void CSnmpFormView::OnSnmpError(const QString &text)
 {
+    const QPointer<QWidget> self(this);
     messageBox(this, text);
+    // The request is over: its outcome replaces "Getting information from CTV.....".
+    if (self)
+        ShowStatus(StatusLine(text));
 }
 
 void CSnmpFormView::OnSnmpDone(int)

@@ -222,6 +222,11 @@ bool CSnmpOptionPage::OnInitDialog()
 {
     if (!m_session) {
         DoDataExchange();
+        // The page's own buttons work with or without a session (Exit and Help need none).
+        if (!m_buttonsConnected) {
+            m_buttonsConnected = true;
+            ConnectButtons();
+        }
         // A page of a device window talks to that window's device; elsewhere to the current
         // device as it is now, when the page is first shown.
         QString address;
@@ -238,7 +243,9 @@ bool CSnmpOptionPage::OnInitDialog()
             return false;
         }
         m_session = std::make_unique<CSnmpSocket>(this, address, community);
-        ConnectButtons();
+        // Only a list box tells its double clicks.
+        if (auto *box = qobject_cast<CSnmpListBox *>(childById(this, 100)))
+            connect(box, &QAbstractItemView::doubleClicked, this, [this] { OnListDblClk(); });
     }
     ApplyRulerTabStops(this);
     return true;
@@ -255,9 +262,6 @@ void CSnmpOptionPage::ConnectButtons()
     for (const auto &[id, handler] : buttons)
         if (auto *button = qobject_cast<QAbstractButton *>(childById(this, id)))
             connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
-    // Only a list box tells its double clicks.
-    if (auto *box = qobject_cast<CSnmpListBox *>(childById(this, 100)))
-        connect(box, &QAbstractItemView::doubleClicked, this, [this] { OnListDblClk(); });
 }
 
 void CSnmpOptionPage::SetTarget(const QString &address, const QString &community)

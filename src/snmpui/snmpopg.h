@@ -156,4 +156,5 @@ private:
     std::unique_ptr<CSnmpSocket> m_session;
     CSnmpDialog *m_rowEditor = nullptr;
     bool m_timeoutShown = false;
+    bool m_buttonsConnected = false;
 };

@@ -81,6 +81,13 @@ bool ReadHelpContext(const QString &section, long &context)
     return true;
 }
 
+QString StatusLine(const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
 void SendStatusText(QWidget *w, int pane, const QString &text)
 {
     for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget()) {

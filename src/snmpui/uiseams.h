@@ -46,6 +46,9 @@ void OpenHelpContext(long context);
 // "HelpId" of a settings section as a number; false when missing or not a number.
 bool ReadHelpContext(const QString &section, long &context);
 
+// A text of several lines (an SNMP error: the library's text, "\n@" and the OID) as one status line.
+QString StatusLine(const QString &text);
+
 // WM_SET_STATUS_TEXT: wParam the status pane, lParam a const QString * to the text.
 // Sends the text to the nearest ancestor of w that handles messages; nothing without one.
 void SendStatusText(QWidget *w, int pane, const QString &text);

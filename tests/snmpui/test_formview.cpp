@@ -186,10 +186,13 @@ TEST_F(FormView, ErrorAnswerShowsItsText)
     SimPeer sim(SimPeer::Options().error("1.3.6.1.2.1.1.5", "genErr"));
     ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
     Frame frame(sim.target());
-    Form *form = frame.adopt(new Form(QStringLiteral("Sim Form"), true));
+    Form *form = frame.adopt(new Form(QStringLiteral("Sim Form"), true, true));
     form->OnInitialUpdate();
-    ASSERT_TRUE(waitFor([&] { return !recordedMessageBoxes().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !recordedMessageBoxes().isEmpty() && !form->IsBusy(); }));
     EXPECT_TRUE(boxTexts()[0].startsWith("genErr")) << boxTexts()[0].toStdString();
+    // The status line ends with the outcome, not "Getting information from CTV.....".
+    EXPECT_EQ(frame.status.first(), "Getting information from CTV.....");
+    EXPECT_EQ(frame.status.last(), QString(boxTexts()[0]).replace('\n', ' '));
 }
 
 TEST_F(FormView, AsksBeforeItIsLeft)

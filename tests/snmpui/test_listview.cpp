@@ -171,6 +171,18 @@ TEST_F(ListView, FaultyAgentsEndTheWalkOrTimeOut)
     EXPECT_TRUE(view->IsModified()) << "a timed-out Set keeps what is pending";
 }
 
+TEST_F(ListView, AfterAnErrorBoxTheStatusShowsTheError)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().error(kLogHosts + ".3", "genErr")));
+    CTabListViewEx *view = addView(QStringLiteral("Log Hosts"));
+    sendMessage(view, WM_REINIT_VIEW);
+    ASSERT_TRUE(waitFor([&] { return !recordedMessageBoxes().isEmpty() && !view->IsBusy(); }));
+    const QString text = recordedMessageBoxes()[0].text;
+    EXPECT_TRUE(text.startsWith("genErr") && text.contains("\n@" + kLogHosts)) << text.toStdString();
+    EXPECT_EQ(frame.status.first(), "Getting information from CTV.....");
+    EXPECT_EQ(frame.status.last(), QString(text).replace('\n', ' '));
+}
+
 TEST_F(ListView, ADefinitionWithAnErrorIsNeitherWalkedNorSetAndKeepsItsWidths)
 {
     ASSERT_NO_FATAL_FAILURE(startSim());

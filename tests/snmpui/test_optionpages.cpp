@@ -21,7 +21,7 @@ using namespace uitest;
 namespace {
 
 const QByteArray kSettings = "[Trace]\nTraceLevel=0\n"
-                             "[Page One]\n594=sysName\n"
+                             "[Page One]\n594=sysName\nHelpId=77\n"
                              "[Page Two]\n571=sysLocation\n"
                              "[Row Page]\n100={rowIndex} rowName\n100H=Index,Name\n100I=rowStatus(4)\n100D=rowStatus(6)\n";
 const QByteArray kDictionary = "[Object-Id]\n"
@@ -41,6 +41,8 @@ public:
         setWindowTitle(caption);
         setControlId(new QLineEdit(this), editId);
         setControlId(new QPushButton(QStringLiteral("&Get"), this), IDC_PAGE_GET);
+        setControlId(new QPushButton(QStringLiteral("&Help"), this), IDC_PAGE_HELP);
+        setControlId(new QPushButton(QStringLiteral("E&xit"), this), IDC_PAGE_EXIT);
         m_edit = editId;
     }
     QLineEdit *edit() const { return static_cast<QLineEdit *>(childById(this, m_edit)); }
@@ -171,6 +173,25 @@ TEST_F(OptionPages, PageButtonsReachTheHost)
     static_cast<QPushButton *>(childById(view->one, IDC_PAGE_GET))->click();
     ASSERT_TRUE(waitFor([&] { return relay->requests.size() == before + 1 && idle(view->one); }));
     EXPECT_EQ(relay->requests.last().pduTag, 0xA0);
+}
+
+TEST_F(OptionPages, APageWithoutASessionStillObeysExitAndHelp)
+{
+    QList<long> helped;
+    SetHelpContextHandler([&](long context) { helped << context; });
+    QPointer<Frame> frame = new Frame; // names no device, and none is current
+    View *view = frame->adopt(new View(true));
+    frame->show();
+    view->OnInitialUpdate();
+    EXPECT_EQ(boxTexts(), QStringList{"SNMP Session creation failed"});
+    ASSERT_EQ(view->one->GetSocket(), nullptr);
+    static_cast<QPushButton *>(childById(view->one, IDC_PAGE_HELP))->click();
+    EXPECT_EQ(helped, QList<long>{77});
+    static_cast<QPushButton *>(childById(view->one, IDC_PAGE_EXIT))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull()) << "Exit closes the window";
+    delete frame.data();
+    SetHelpContextHandler({});
 }
 
 TEST_F(OptionPages, APageOutsideADeviceWindowKeepsTheDeviceOfItsFirstShow)
