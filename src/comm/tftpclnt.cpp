@@ -1,0 +1,346 @@
+#include "comm/tftpclnt.h"
+
+#include "comm/utility.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QUdpSocket>
+
+#include <netdb.h>
+
+#include <cstring>
+
+namespace {
+
+enum Opcode : quint16 { RRQ = 1, WRQ = 2, DATA = 3, ACK = 4, ERROR = 5 };
+
+void put16(QByteArray &b, quint16 v)
+{
+    b.append(char(v >> 8));
+    b.append(char(v & 0xff));
+}
+
+quint16 get16(const QByteArray &b, int at)
+{
+    return quint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
+}
+
+quint16 configuredPort()
+{
+    QString value;
+    ReadProfileString(QStringLiteral("TFTP"), QStringLiteral("Port"), value);
+    bool ok = false;
+    const uint port = value.toUInt(&ok);
+    if (ok && port > 0 && port < 65536)
+        return quint16(port);
+    if (const servent *s = ::getservbyname("tftp", "udp"))
+        return ntohs(quint16(s->s_port));
+    return 69;
+}
+
+} // namespace
+
+CTFTPClient::CTFTPClient(QObject *parent) : QObject(parent), m_serverPort(configuredPort())
+{
+    m_resend.setSingleShot(true);
+    connect(&m_resend, &QTimer::timeout, this, &CTFTPClient::onResendTimer);
+}
+
+CTFTPClient::~CTFTPClient()
+{
+    closeOwnFile();
+}
+
+QString CTFTPClient::reasonText(int code)
+{
+    static const char *const texts[] = {"Undefined error code", "File not found", "Access violation",
+                                        "Disk full or allocation exceeded", "Illegal TFTP operation",
+                                        "Unknown transfer ID", "File already exists", "No such user",
+                                        "Timeout"};
+    return QString::fromLatin1(code >= 0 && code <= 8 ? texts[code] : texts[0]);
+}
+
+bool CTFTPClient::Transfer(const QString &host, int type, const QString &remoteName, const QString &mode,
+                           const Local &local, qint64 *counter, Progress progress)
+{
+    m_host = host.section(QLatin1Char(':'), 0, 0).trimmed();
+    m_type = type;
+    m_remoteName = remoteName;
+    m_mode = mode;
+    m_progress = std::move(progress);
+    m_counter = counter ? counter : &m_ownCounter;
+    m_errorCode = -1;
+    m_result.clear();
+    m_retries = 0;
+    m_lastBlockSent = false;
+    m_portLatched = false;
+
+    if (type < ReadToMemory || type > WriteFromFile) {
+        SetError(4);
+        return false;
+    }
+    m_socket = new QUdpSocket(this);
+    if (!m_server.setAddress(m_host) || m_server.protocol() != QAbstractSocket::IPv4Protocol
+        || !m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
+        SetError(0);
+        return false;
+    }
+    connect(m_socket, &QUdpSocket::readyRead, this, &CTFTPClient::OnReceive);
+
+    switch (type) {
+    case ReadToMemory:
+    case WriteFromMemory:
+        m_memory = local.memory;
+        m_capacity = local.capacity;
+        break;
+    case ReadToFile:
+    case WriteFromFile:
+        m_file = local.file;
+        break;
+    default: {
+        const QByteArray path = QFile::encodeName(resolvePath(local.path));
+        m_file = std::fopen(path.constData(), type == ReadToPath ? "wb" : "rb");
+        if (!m_file) {
+            SetError(1);
+            return false;
+        }
+        m_ownFile = true;
+        if (type == WriteFromPath && !counter) {
+            std::fseek(m_file, 0, SEEK_END);
+            m_ownCounter = std::ftell(m_file);
+            std::rewind(m_file);
+        }
+    }
+    }
+    if ((type == WriteFromMemory || type == WriteFromFile || type == WriteFromPath) && *m_counter < 0) {
+        SetError(4);
+        return false;
+    }
+
+    m_active = true;
+    m_block = isRead() ? 1 : 0;
+    if (!sendRequest())
+        return false;
+
+    QEventLoop loop;
+    m_loop = &loop;
+    m_resend.start(m_resendMs);
+    if (m_active && m_errorCode < 0)
+        loop.exec();
+    m_loop = nullptr;
+    m_resend.stop();
+    // The loop only returns early when the application quits: the transfer cannot go on.
+    if (m_active && m_errorCode < 0)
+        SetError(0);
+    return m_errorCode < 0;
+}
+
+bool CTFTPClient::sendRequest()
+{
+    const QByteArray name = m_remoteName.toLatin1();
+    const QByteArray mode = m_mode.toLatin1();
+    if (name.isEmpty() || name.contains('\0') || 2 + name.size() + 1 + mode.size() + 1 > kBlockSize) {
+        m_active = false; // nothing went out: no ERROR packet for the server
+        SetError(4);
+        return false;
+    }
+    m_send.clear();
+    put16(m_send, isRead() ? RRQ : WRQ);
+    m_send.append(name).append('\0').append(mode).append('\0');
+    return sendLast();
+}
+
+bool CTFTPClient::sendLast()
+{
+    if (m_socket->writeDatagram(m_send, m_server, m_serverPort) != m_send.size()) {
+        SetError(0);
+        return false;
+    }
+    return true;
+}
+
+void CTFTPClient::onResendTimer()
+{
+    if (!m_active || m_errorCode >= 0)
+        return;
+    if (++m_retries > kMaxRetries) {
+        SetError(8);
+        return;
+    }
+    if (sendLast())
+        m_resend.start(m_resendMs);
+}
+
+void CTFTPClient::OnReceive()
+{
+    while (m_socket && m_socket->hasPendingDatagrams()) {
+        QByteArray data(kPacketSize, Qt::Uninitialized);
+        QHostAddress from;
+        quint16 port = 0;
+        const qint64 n = m_socket->readDatagram(data.data(), data.size(), &from, &port);
+        if (n < 0)
+            continue;
+        data.truncate(int(n));
+        if (m_active && m_errorCode < 0)
+            handleDatagram(data, from, port);
+    }
+}
+
+void CTFTPClient::handleDatagram(const QByteArray &data, const QHostAddress &from, quint16 port)
+{
+    // Only the server is heard, before anything else is looked at.
+    bool sameHost = false;
+    if (from.toIPv4Address(&sameHost) != m_server.toIPv4Address() || !sameHost)
+        return;
+    if (m_portLatched && port != m_serverPort)
+        return;
+    if (data.size() < 4) {
+        SetError(4);
+        return;
+    }
+    if (!m_portLatched) {
+        // The server answers from its transfer port, which stays the transfer's id.
+        m_serverPort = port;
+        m_portLatched = true;
+    }
+    const quint16 opcode = get16(data, 0);
+    if (opcode == ERROR) {
+        SetError(get16(data, 2));
+        return;
+    }
+    if (isRead()) {
+        if (opcode != DATA) {
+            SetError(4);
+            return;
+        }
+        // Block numbers travel modulo 65536.
+        if (get16(data, 2) == quint16(m_block))
+            onReadData(data.mid(4));
+        return;
+    }
+    if (opcode != ACK) {
+        SetError(4);
+        return;
+    }
+    if (get16(data, 2) == quint16(m_block))
+        onAck(get16(data, 2));
+}
+
+void CTFTPClient::onReadData(const QByteArray &data)
+{
+    if (m_type == ReadToMemory) {
+        if (*m_counter + data.size() > m_capacity) {
+            SetError(3);
+            return;
+        }
+        if (!data.isEmpty()) {
+            std::memcpy(m_memory, data.constData(), size_t(data.size()));
+            m_memory += data.size();
+        }
+    } else if (!data.isEmpty() && std::fwrite(data.constData(), 1, size_t(data.size()), m_file) != size_t(data.size())) {
+        SetError(3);
+        return;
+    }
+    *m_counter += data.size();
+    m_resend.start(m_resendMs);
+    m_send.clear();
+    put16(m_send, ACK);
+    put16(m_send, quint16(m_block));
+    if (!sendLast())
+        return;
+    ++m_block;
+    if (m_progress)
+        m_progress(*this);
+    if (data.size() < kBlockSize && m_active && m_errorCode < 0) {
+        if (m_ownFile && std::fflush(m_file) != 0) {
+            SetError(3);
+            return;
+        }
+        finish();
+    }
+}
+
+void CTFTPClient::onAck(quint16)
+{
+    m_resend.start(m_resendMs);
+    if (m_lastBlockSent) {
+        finish();
+        return;
+    }
+    sendNextBlock();
+}
+
+void CTFTPClient::sendNextBlock()
+{
+    const qint64 want = qMin<qint64>(kBlockSize, *m_counter);
+    QByteArray block(int(want), Qt::Uninitialized);
+    qint64 got = want;
+    if (m_type == WriteFromMemory) {
+        if (want > 0)
+            std::memcpy(block.data(), m_memory, size_t(want));
+        m_memory += want;
+    } else {
+        got = want > 0 ? qint64(std::fread(block.data(), 1, size_t(want), m_file)) : 0;
+    }
+    if (got < want) {
+        // The file ended before the size announced: sending what there is would be reported as a
+        // complete file.
+        SetError(0);
+        return;
+    }
+    *m_counter -= got;
+    m_lastBlockSent = got < kBlockSize;
+    ++m_block;
+    m_send.clear();
+    put16(m_send, DATA);
+    put16(m_send, quint16(m_block));
+    m_send.append(block);
+    if (!sendLast())
+        return;
+    if (m_progress)
+        m_progress(*this);
+}
+
+void CTFTPClient::finish()
+{
+    closeOwnFile();
+    m_active = false;
+    m_resend.stop();
+    m_result = QStringLiteral("Success");
+    if (m_loop)
+        m_loop->quit();
+}
+
+void CTFTPClient::closeOwnFile()
+{
+    if (m_ownFile && m_file)
+        std::fclose(m_file);
+    if (m_ownFile)
+        m_file = nullptr;
+    m_ownFile = false;
+}
+
+void CTFTPClient::SetError(int code)
+{
+    m_errorCode = short(code);
+    const QString reason = reasonText(code);
+    if (m_active && m_socket) {
+        QByteArray packet;
+        put16(packet, ERROR);
+        put16(packet, quint16(code));
+        packet.append(reason.toLatin1()).append('\0');
+        m_socket->writeDatagram(packet, m_server, m_serverPort);
+    }
+    m_active = false;
+    m_resend.stop();
+    closeOwnFile();
+    m_result = QStringLiteral("TFTP error while %1\nFile:%2\nBlock:%3\nRetries:%4\nReason:%5")
+                   .arg(isRead() ? QStringLiteral("receiving") : QStringLiteral("sending"), m_remoteName)
+                   .arg(m_block)
+                   .arg(m_retries)
+                   .arg(reason);
+    if (m_loop)
+        m_loop->quit();
+}

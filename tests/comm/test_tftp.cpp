@@ -1,0 +1,382 @@
+// The TFTP client against in.tftpd, and against a scripted server in the test for what no daemon
+// does on demand (silence, duplicates, strangers, ERROR packets, short datagrams, oversized files).
+#include "comm/tftpclnt.h"
+#include "peers/peers.h"
+#include "support/tempdir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray packet(quint16 opcode, quint16 number, const QByteArray &rest = {})
+{
+    QByteArray b;
+    b.append(char(opcode >> 8)).append(char(opcode & 0xff));
+    b.append(char(number >> 8)).append(char(number & 0xff));
+    return b + rest;
+}
+QByteArray dataPacket(quint16 block, const QByteArray &payload) { return packet(3, block, payload); }
+QByteArray ackPacket(quint16 block) { return packet(4, block); }
+QByteArray errorPacket(quint16 code, const char *text) { return packet(5, code, QByteArray(text) + '\0'); }
+
+quint16 opcodeOf(const QByteArray &p) { return p.size() < 2 ? 0 : quint16((quint8(p[0]) << 8) | quint8(p[1])); }
+quint16 numberOf(const QByteArray &p) { return p.size() < 4 ? 0 : quint16((quint8(p[2]) << 8) | quint8(p[3])); }
+
+// A TFTP server played by the test: the request reaches `listen`, the transfer runs from `xfer`
+// (its own port, as a real server's transfer id). `react` sees every packet the client sends.
+class ScriptedServer
+{
+public:
+    using React = std::function<void(ScriptedServer &, const QByteArray &)>;
+
+    explicit ScriptedServer(React react) : m_react(std::move(react))
+    {
+        EXPECT_TRUE(listen.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        EXPECT_TRUE(xfer.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        for (QUdpSocket *s : {&listen, &xfer})
+            QObject::connect(s, &QUdpSocket::readyRead, s, [this, s] { drain(*s); });
+    }
+    void send(const QByteArray &p) { xfer.writeDatagram(p, client, clientPort); }
+    void sendFrom(QUdpSocket &s, const QByteArray &p) { s.writeDatagram(p, client, clientPort); }
+    int count(quint16 opcode, int number = -1) const
+    {
+        int n = 0;
+        for (const QByteArray &p : received)
+            n += opcodeOf(p) == opcode && (number < 0 || numberOf(p) == number);
+        return n;
+    }
+
+    QUdpSocket listen;
+    QUdpSocket xfer;
+    QList<QByteArray> received;
+    QHostAddress client;
+    quint16 clientPort = 0;
+
+private:
+    void drain(QUdpSocket &s)
+    {
+        while (s.hasPendingDatagrams()) {
+            QByteArray p(70000, Qt::Uninitialized);
+            const qint64 n = s.readDatagram(p.data(), p.size(), &client, &clientPort);
+            p.truncate(int(qMax<qint64>(n, 0)));
+            received.append(p);
+            m_react(*this, p);
+        }
+    }
+    React m_react;
+};
+
+// Serves `content` to a read request in lock step, block numbers modulo 65536.
+ScriptedServer::React serve(QByteArray content)
+{
+    auto sent = std::make_shared<qint64>(0); // the last block sent, not wrapped
+    return [content, sent](ScriptedServer &s, const QByteArray &p) {
+        if (opcodeOf(p) == 1)
+            *sent = 1;
+        else if (opcodeOf(p) == 4 && numberOf(p) == quint16(*sent))
+            ++*sent;
+        else
+            return;
+        const qint64 offset = (*sent - 1) * 512;
+        if (offset <= content.size())
+            s.send(dataPacket(quint16(*sent), content.mid(offset, 512)));
+    };
+}
+
+// Takes a write request and acknowledges every block; what arrived is in `stored`.
+ScriptedServer::React store(QByteArray *stored)
+{
+    return [stored](ScriptedServer &s, const QByteArray &p) {
+        if (opcodeOf(p) == 2)
+            s.send(ackPacket(0));
+        if (opcodeOf(p) == 3) {
+            stored->append(p.mid(4));
+            s.send(ackPacket(numberOf(p)));
+        }
+    };
+}
+
+struct Client
+{
+    explicit Client(const ScriptedServer &server, int resendMs = 30)
+    {
+        tftp.setServerPort(server.listen.localPort());
+        tftp.setResendInterval(resendMs);
+    }
+    bool read(QByteArray &area, qint64 &count, const QString &name = QStringLiteral("cm.cfg"))
+    {
+        count = 0;
+        return tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::ReadToMemory, name, QStringLiteral("octet"),
+                             CTFTPClient::Local::Memory(area.data(), area.size()), &count);
+    }
+    CTFTPClient tftp;
+};
+
+QByteArray randomBytes(int n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (char &c : b)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+TEST(TftpClient, ReadsAndWritesEverySizeAgainstInTftpd)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "in.tftpd needs root to change root into its folder";
+    TftpdPeer tftpd;
+    ASSERT_TRUE(tftpd.isReady()) << tftpd.error().toStdString();
+    TempDir local;
+    for (const int size : {0, 511, 512, 1024, 1537}) {
+        SCOPED_TRACE(size);
+        const QByteArray content = randomBytes(size);
+        const QString name = QStringLiteral("f%1.bin").arg(size);
+
+        // Memory to server, server to memory.
+        {
+            CTFTPClient up;
+            up.setServerPort(tftpd.port());
+            qint64 left = size;
+            ASSERT_TRUE(up.Transfer(tftpd.address(), CTFTPClient::WriteFromMemory, name, QStringLiteral("octet"),
+                                    CTFTPClient::Local::Memory(content.constData()), &left))
+                << up.GetErrorText().toStdString();
+            EXPECT_EQ(up.GetErrorText(), QStringLiteral("Success"));
+            EXPECT_EQ(left, 0);
+            QFile served(QDir(tftpd.root()).filePath(name));
+            ASSERT_TRUE(served.open(QIODevice::ReadOnly));
+            EXPECT_EQ(served.readAll(), content);
+        }
+        {
+            CTFTPClient down;
+            down.setServerPort(tftpd.port());
+            QByteArray area(size + 1, '\0');
+            qint64 count = 0;
+            ASSERT_TRUE(down.Transfer(tftpd.address() + QStringLiteral(":1161"), CTFTPClient::ReadToMemory, name,
+                                      QStringLiteral("octet"), CTFTPClient::Local::Memory(area.data(), area.size()),
+                                      &count))
+                << down.GetErrorText().toStdString();
+            EXPECT_EQ(count, size);
+            EXPECT_EQ(area.left(size), content);
+        }
+        // Path to server and back to another path, as netascii text with the device's CR LF.
+        QByteArray text;
+        while (text.size() < size)
+            text += "ip filter " + QByteArray::number(text.size()) + "\r\n";
+        text.truncate(size);
+        if (text.endsWith('\r'))
+            text[text.size() - 1] = 'x';
+        const QString sent = local.write(name + QStringLiteral(".up"), text);
+        {
+            CTFTPClient up;
+            up.setServerPort(tftpd.port());
+            ASSERT_TRUE(up.Transfer(tftpd.address(), CTFTPClient::WriteFromPath, name + QStringLiteral(".txt"),
+                                    QStringLiteral("netascii"), CTFTPClient::Local::Path(sent), nullptr))
+                << up.GetErrorText().toStdString();
+        }
+        {
+            CTFTPClient down;
+            down.setServerPort(tftpd.port());
+            qint64 count = 0;
+            ASSERT_TRUE(down.Transfer(tftpd.address(), CTFTPClient::ReadToPath, name + QStringLiteral(".txt"),
+                                      QStringLiteral("netascii"), CTFTPClient::Local::Path(local.file(name + ".down")),
+                                      &count))
+                << down.GetErrorText().toStdString();
+            EXPECT_EQ(local.read(name + QStringLiteral(".down")), text);
+        }
+    }
+
+    CTFTPClient missing;
+    missing.setServerPort(tftpd.port());
+    QByteArray area(16, '\0');
+    qint64 count = 0;
+    EXPECT_FALSE(missing.Transfer(tftpd.address(), CTFTPClient::ReadToMemory, QStringLiteral("nothing.cfg"),
+                                  QStringLiteral("octet"), CTFTPClient::Local::Memory(area.data(), area.size()), &count));
+    EXPECT_EQ(missing.GetErrorText(), QStringLiteral("TFTP error while receiving\nFile:nothing.cfg\nBlock:1\n"
+                                                     "Retries:0\nReason:File not found"));
+}
+
+TEST(TftpClient, ReadsAndWritesInLockStepWithTheServersTransferPort)
+{
+    const QByteArray content = randomBytes(1024);
+    {
+        ScriptedServer server(serve(content));
+        Client c(server);
+        QByteArray area(4096, '\0');
+        qint64 count = 0;
+        ASSERT_TRUE(c.read(area, count)) << c.tftp.GetErrorText().toStdString();
+        EXPECT_EQ(count, 1024);
+        EXPECT_EQ(area.left(1024), content);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.count(4) == 3; }, 2000))
+            << "1024 bytes end with an empty third block";
+    }
+    for (const int size : {0, 512, 700}) {
+        SCOPED_TRACE(size);
+        QByteArray stored;
+        ScriptedServer server(store(&stored));
+        Client c(server);
+        const QByteArray out = content.left(size);
+        qint64 left = size;
+        ASSERT_TRUE(c.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::WriteFromMemory, QStringLiteral("a.ncf"),
+                                    QStringLiteral("octet"), CTFTPClient::Local::Memory(out.constData()), &left));
+        EXPECT_EQ(stored, out);
+        EXPECT_EQ(server.count(3), size / 512 + 1);
+        EXPECT_EQ(c.tftp.GetErrorText(), QStringLiteral("Success"));
+    }
+}
+
+TEST(TftpClient, BlockNumbersRollOverPast65535)
+{
+    const QByteArray content(65537 * 512 + 100, 'r');
+    ScriptedServer server(serve(content));
+    Client c(server);
+    QByteArray area(content.size() + 1, '\0');
+    qint64 count = 0;
+    ASSERT_TRUE(c.read(area, count)) << c.tftp.GetErrorText().toStdString();
+    EXPECT_EQ(count, content.size());
+}
+
+TEST(TftpClient, ASilentServerTimesOutAfterTenResendsWhileTheUiIsBusy)
+{
+    ScriptedServer server([](ScriptedServer &, const QByteArray &) {});
+    Client c(server, 20);
+    QTimer busy; // a UI timer must not keep the transfer waiting for ever
+    busy.start(5);
+    QByteArray area(16, '\0');
+    qint64 count = 0;
+    EXPECT_FALSE(c.read(area, count));
+    EXPECT_EQ(server.count(1), 11) << "the request and ten resends";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.count(5, 8) == 1; }, 2000)) << "the server is told of the time-out";
+    EXPECT_EQ(c.tftp.errorCode(), 8);
+    EXPECT_TRUE(c.tftp.GetErrorText().endsWith(QStringLiteral("Retries:11\nReason:Timeout")))
+        << c.tftp.GetErrorText().toStdString();
+}
+
+TEST(TftpClient, StrangersAndOtherPortsAreIgnoredDuplicatesNotAcknowledged)
+{
+    QUdpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    const QByteArray content = QByteArray(600, 'g');
+    ScriptedServer server([&](ScriptedServer &s, const QByteArray &p) {
+        if (opcodeOf(p) == 1) {
+            s.sendFrom(stranger, dataPacket(1, "evil"));
+            s.sendFrom(stranger, "x"); // short, but not from the server
+            s.send(dataPacket(1, content.left(512)));
+            s.send(dataPacket(1, content.left(512)));   // duplicate
+            s.sendFrom(s.listen, dataPacket(2, "wrong port"));
+        } else if (opcodeOf(p) == 4 && numberOf(p) == 1 && s.count(4, 1) == 1) {
+            QTimer::singleShot(50, [&s, content] { s.send(dataPacket(2, content.mid(512))); });
+        }
+    });
+    Client c(server, 2000);
+    QByteArray area(4096, '\0');
+    qint64 count = 0;
+    ASSERT_TRUE(c.read(area, count)) << c.tftp.GetErrorText().toStdString();
+    EXPECT_EQ(area.left(int(count)), content);
+    EXPECT_EQ(server.count(4, 1), 1) << "a duplicate block is not acknowledged again";
+}
+
+TEST(TftpClient, FaultsEndTheTransferWithTheirReason)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(ScriptedServer &)> onRequest;
+        int code;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"server error", [](ScriptedServer &s) { s.send(errorPacket(2, "no")); }, 2, "Access violation"},
+        {"unknown error code", [](ScriptedServer &s) { s.send(errorPacket(42, "?")); }, 42, "Undefined error code"},
+        {"short datagram", [](ScriptedServer &s) { s.send(QByteArray("\0\3", 2)); }, 4, "Illegal TFTP operation"},
+        {"ACK to a read", [](ScriptedServer &s) { s.send(ackPacket(1)); }, 4, "Illegal TFTP operation"},
+        {"more than the area holds",
+         [](ScriptedServer &s) {
+             s.send(dataPacket(1, QByteArray(512, 'a')));
+             s.send(dataPacket(2, QByteArray(512, 'b')));
+         },
+         3, "Disk full or allocation exceeded"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ScriptedServer server([&k](ScriptedServer &s, const QByteArray &p) {
+            if (opcodeOf(p) == 1)
+                k.onRequest(s);
+        });
+        Client c(server);
+        QByteArray area(700 + 8, '#'); // room for 700 bytes and a guard that must stay untouched
+        qint64 count = 0;
+        c.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::ReadToMemory, QStringLiteral("x"),
+                        QStringLiteral("octet"), CTFTPClient::Local::Memory(area.data(), 700), &count);
+        EXPECT_EQ(c.tftp.errorCode(), k.code);
+        EXPECT_TRUE(c.tftp.GetErrorText().endsWith(QStringLiteral("Reason:") + QLatin1String(k.reason)))
+            << c.tftp.GetErrorText().toStdString();
+        EXPECT_EQ(area.right(8), QByteArray(8, '#'));
+        EXPECT_LE(count, 700);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.count(5) == 1; }, 2000)) << "the server is told";
+        QTest::qWait(20);
+        EXPECT_EQ(server.count(5), 1) << "and told once";
+    }
+}
+
+TEST(TftpClient, RefusesWhatCannotBeSentWhole)
+{
+    TempDir local;
+    QByteArray stored;
+    ScriptedServer server(store(&stored));
+
+    // A file that reads short of the size announced is no success.
+    const QString path = local.write(QStringLiteral("short.bin"), QByteArray(600, 's'));
+    Client c(server);
+    qint64 announced = 1000;
+    EXPECT_FALSE(c.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::WriteFromPath, QStringLiteral("s"),
+                                 QStringLiteral("octet"), CTFTPClient::Local::Path(path), &announced));
+    EXPECT_NE(c.tftp.GetErrorText(), QStringLiteral("Success"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.count(5) == 1; }, 2000));
+
+    // A name that does not fit the request goes nowhere.
+    Client longName(server);
+    QByteArray area(16, '\0');
+    qint64 count = 0;
+    const int before = int(server.received.size());
+    EXPECT_FALSE(longName.read(area, count, QString(600, QLatin1Char('n'))));
+    QTest::qWait(20);
+    EXPECT_EQ(server.received.size(), before);
+
+    Client missing(server);
+    EXPECT_FALSE(missing.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::WriteFromPath, QStringLiteral("m"),
+                                       QStringLiteral("octet"), CTFTPClient::Local::Path(local.file("none")), nullptr));
+    EXPECT_TRUE(missing.tftp.GetErrorText().endsWith(QStringLiteral("Reason:File not found")));
+}
+
+TEST(TftpClient, QuittingTheConsoleEndsATransferAsAFailure)
+{
+    ScriptedServer server([](ScriptedServer &, const QByteArray &) {});
+    Client c(server, 2000);
+    // The console's close ends every event loop of the thread, as exit() does.
+    QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(0); });
+    QByteArray area(16, '\0');
+    qint64 count = 0;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(c.read(area, count));
+    EXPECT_LT(t.elapsed(), 1500) << "ended at once, not at the server's time-out";
+    EXPECT_FALSE(c.tftp.isActive());
+    // Event loops of later tests run again: exec() clears the quit once it returns.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+} // namespace
