@@ -17,21 +17,20 @@ bool isV1(const netsnmp_agent_request_info *reqinfo)
     return reqinfo->asp && reqinfo->asp->pdu && reqinfo->asp->pdu->version == SNMP_VERSION_1;
 }
 
-// SNMPv1 knows five error statuses; the v2 ones fold into them as RFC 3584 section 4.4 does,
-// except that a write to a read-only object answers readOnly.
+// SNMPv1 knows five error statuses; the v2 ones fold into them as RFC 3584 section 4.4 does. A
+// write to a read-only object is noSuchName (RFC 1157 4.1.5), as snmpd and other agents answer it.
 int forVersion(int status, bool v1)
 {
     if (!v1)
         return status;
     switch (status) {
-    case SNMP_ERR_NOTWRITABLE:
-        return SNMP_ERR_READONLY;
     case SNMP_ERR_WRONGTYPE:
     case SNMP_ERR_WRONGVALUE:
     case SNMP_ERR_WRONGLENGTH:
     case SNMP_ERR_WRONGENCODING:
     case SNMP_ERR_INCONSISTENTVALUE:
         return SNMP_ERR_BADVALUE;
+    case SNMP_ERR_NOTWRITABLE:
     case SNMP_ERR_NOACCESS:
     case SNMP_ERR_NOCREATION:
     case SNMP_ERR_INCONSISTENTNAME:

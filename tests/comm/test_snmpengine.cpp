@@ -158,9 +158,13 @@ TEST_F(EngineTest, ErrorStatusesComeBackWithTheirIndex)
          SNMP_ERROR_BADVALUE, 2},
         {"set with a value of the wrong type (snmpd)", SNMP_PDU_SET, false,
          {{"1.3.6.1.2.1.1.6.0", "7", SNMP_SYNTAX_INT}}, SNMP_ERROR_BADVALUE, 1},
+        // RFC 1157 (4.1.5): an object that cannot be set is noSuchName, from both agents.
         {"set of a read-only object (sim)", SNMP_PDU_SET, true,
          {{"1.3.6.1.4.1.32473.99.1.0", "3", SNMP_SYNTAX_INT}, {"1.3.6.1.4.1.32473.99.8.0", "2", SNMP_SYNTAX_INT}},
-         SNMP_ERROR_READONLY, 2},
+         SNMP_ERROR_NOSUCHNAME, 2},
+        {"set of a read-only object (snmpd)", SNMP_PDU_SET, false,
+         {{"1.3.6.1.2.1.1.6.0", "rack 1", SNMP_SYNTAX_OCTETS}, {"1.3.6.1.2.1.1.1.0", "other", SNMP_SYNTAX_OCTETS}},
+         SNMP_ERROR_NOSUCHNAME, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);

@@ -196,7 +196,7 @@ TEST_F(SimTest, ErrorStatusesNameTheFailingBinding)
         {"set of a missing object", true, "private", {writable, "i", "1", "1.3.6.1.4.1.32473.99.77.0", "i", "1"},
          "(noSuchName)", "1.3.6.1.4.1.32473.99.77.0"},
         {"set of a read-only object", true, "private", {writable, "i", "1", "1.3.6.1.4.1.32473.99.9.0", "i", "2"},
-         "(readOnly)", "1.3.6.1.4.1.32473.99.9.0"},
+         "(noSuchName)", "1.3.6.1.4.1.32473.99.9.0"},
         {"set with a value of the wrong type", true, "private",
          {writable, "i", "1", "1.3.6.1.4.1.32473.99.6.0", "s", "text"}, "(badValue)", "1.3.6.1.4.1.32473.99.6.0"},
         // net-snmp's own agent answers a v1 set with the read community this way.
