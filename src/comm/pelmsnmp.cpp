@@ -16,6 +16,7 @@
 #include <net-snmp/library/large_fd_set.h>
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <cstring>
 #include <deque>
@@ -33,8 +34,9 @@ int testTimeoutMs = 0;
 
 // Outcomes read by nobody are not kept for ever: an owner that stops reading loses the oldest.
 constexpr std::size_t kMaxUnreadOutcomes = 4096;
-// Sessions (sockets) kept open per engine object beyond those with requests in flight.
-constexpr std::size_t kMaxIdleSessions = 8;
+// UDP sockets of the whole program; the targets are spread over them, so that a burst of answers
+// does not overrun one socket's receive buffer.
+constexpr std::size_t kSharedSockets = 16;
 
 QString errorStatusText(int status)
 {
@@ -286,30 +288,200 @@ void setLastError(QString &own, const QString &text)
     lastError = text;
 }
 
+// The UDP sockets of the whole program, one net-snmp session each: every engine object sends
+// through them, however many windows and devices there are, so that a chassis view of a thousand
+// CTVs stays far below the usual limit of open files. A target always goes through the same
+// socket; an answer finds its request by the request id, unique among all requests on the wire.
+struct SharedSockets
+{
+    struct Socket
+    {
+        void *sessp = nullptr;
+        std::unique_ptr<QSocketNotifier> notifier;
+    };
+    // A request on the wire: the engine waiting for it, and where its answer must come from (in
+    // network order) with the community it must carry.
+    struct Waiting
+    {
+        CPelmSNMP::Impl *engine = nullptr;
+        std::uint32_t peerAddress = 0;
+        std::uint16_t peerPort = 0;
+        QByteArray community;
+        // Where net-snmp sends the request again; it lives as long as the request does.
+        netsnmp_indexed_addr_pair *destination = nullptr;
+    };
+
+    std::array<Socket, kSharedSockets> sockets;
+    std::unordered_map<long, Waiting> waiting;
+    QTimer timer;
+    netsnmp_large_fd_set selectSet;
+
+    SharedSockets()
+    {
+        netsnmp_large_fd_set_init(&selectSet, FD_SETSIZE);
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] { expire(); });
+    }
+    // Requests still on the wire are dropped with their sockets, unheard.
+    ~SharedSockets()
+    {
+        waiting.clear();
+        timer.stop();
+        for (Socket &s : sockets) {
+            s.notifier.reset();
+            if (s.sessp)
+                snmp_sess_close(s.sessp);
+        }
+        netsnmp_large_fd_set_cleanup(&selectSet);
+    }
+    SharedSockets(const SharedSockets &) = delete;
+    SharedSockets &operator=(const SharedSockets &) = delete;
+
+    // Made with the first request, deleted when the library stops.
+    static SharedSockets *&instance()
+    {
+        static SharedSockets *shared = nullptr;
+        return shared;
+    }
+
+    // The socket of a target (address and port in network order), opened when first needed; null
+    // when it cannot be opened (error then holds why).
+    void *socketFor(std::uint32_t address, std::uint16_t port, const QString &target, QString &error)
+    {
+        Socket &s = sockets[(std::size_t(ntohl(address)) * 31 + ntohs(port)) % kSharedSockets];
+        if (s.sessp)
+            return s.sessp;
+        netsnmp_session settings;
+        snmp_sess_init(&settings);
+        settings.version = SNMP_VERSION_1;
+        // Each request names its own destination and community; this one is never used alone.
+        QByteArray peer = "udp:" + target.toLatin1();
+        settings.peername = peer.data();
+        settings.callback = &SharedSockets::dropUnsolicited;
+        netsnmp_transport *transport = netsnmp_tdomain_transport(peer.constData(), 0, "udp");
+        // Answers are checked after parsing, before any request sees them.
+        void *sessp = transport ? snmp_sess_add(&settings, transport, nullptr, &SharedSockets::fromPeer) : nullptr;
+        if (!sessp) {
+            char *text = nullptr;
+            int libError = 0;
+            int sysError = 0;
+            snmp_error(&settings, &sysError, &libError, &text);
+            error = QStringLiteral("Can't open an SNMP session to %1: %2").arg(target, QString::fromLocal8Bit(text ? text : ""));
+            free(text);
+            return nullptr;
+        }
+        s.sessp = sessp;
+        transport = snmp_sess_transport(sessp);
+        if (transport && transport->sock >= 0) {
+            s.notifier = std::make_unique<QSocketNotifier>(transport->sock, QSocketNotifier::Read);
+            QObject::connect(s.notifier.get(), &QSocketNotifier::activated, s.notifier.get(),
+                             [this, sessp] { readable(sessp); });
+        }
+        return sessp;
+    }
+
+    // An engine that goes hears nothing more of its requests, and they are not sent again: a
+    // destination without a port makes every further try fail before it leaves the socket, so
+    // net-snmp lets the request run out at once.
+    void forget(const CPelmSNMP::Impl *engine)
+    {
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            if (it->second.engine != engine) {
+                ++it;
+                continue;
+            }
+            if (it->second.destination)
+                it->second.destination->remote_addr.sin.sin_port = 0;
+            it = waiting.erase(it);
+        }
+    }
+
+    void readable(void *sessp)
+    {
+        netsnmp_transport *transport = snmp_sess_transport(sessp);
+        if (!transport || transport->sock < 0)
+            return;
+        netsnmp_large_fd_set fds;
+        netsnmp_large_fd_set_init(&fds, transport->sock + 1);
+        NETSNMP_LARGE_FD_SET(transport->sock, &fds);
+        snmp_sess_read2(sessp, &fds);
+        netsnmp_large_fd_set_cleanup(&fds);
+        rearm();
+    }
+
+    void expire()
+    {
+        for (Socket &s : sockets)
+            if (s.sessp)
+                snmp_sess_timeout(s.sessp);
+        rearm();
+    }
+
+    // The timer waits for the earliest retransmission or time-out of any socket.
+    void rearm()
+    {
+        long best = -1;
+        for (Socket &s : sockets) {
+            if (!s.sessp)
+                continue;
+            int numfds = 0;
+            int block = 1;
+            struct timeval tv = {0, 0};
+            snmp_sess_select_info2(s.sessp, &numfds, &selectSet, &tv, &block);
+            if (!block) {
+                const long ms = long(tv.tv_sec) * 1000 + (long(tv.tv_usec) + 999) / 1000;
+                best = best < 0 ? ms : std::min(best, ms);
+            }
+        }
+        if (best < 0)
+            timer.stop();
+        else
+            timer.start(int(std::min(best, 60000L)));
+    }
+
+    // Datagrams that match no request of ours (traps, stray or forged answers) are dropped.
+    static int dropUnsolicited(int, netsnmp_session *, int, netsnmp_pdu *, void *) { return 1; }
+
+    // Only a datagram from the address and port its request went to, with the request's community,
+    // may answer it; anything else is dropped unseen, and the request goes on waiting for its
+    // real answer.
+    static int fromPeer(netsnmp_session *, netsnmp_pdu *pdu, int parsed)
+    {
+        const SharedSockets *shared = instance();
+        if (parsed != 0 || !shared || !pdu)
+            return 0;
+        const auto w = shared->waiting.find(pdu->reqid);
+        if (w == shared->waiting.end())
+            return 0;
+        if (!pdu->transport_data || pdu->transport_data_length < int(sizeof(netsnmp_indexed_addr_pair)))
+            return 0;
+        const auto *from = static_cast<const netsnmp_indexed_addr_pair *>(pdu->transport_data);
+        if (from->remote_addr.sa.sa_family != AF_INET || from->remote_addr.sin.sin_addr.s_addr != w->second.peerAddress
+            || from->remote_addr.sin.sin_port != w->second.peerPort)
+            return 0;
+        const QByteArray community(reinterpret_cast<const char *>(pdu->community), qsizetype(pdu->community ? pdu->community_len : 0));
+        return community == w->second.community ? 1 : 0;
+    }
+};
+
+SharedSockets &sharedSockets()
+{
+    SharedSockets *&shared = SharedSockets::instance();
+    if (!shared)
+        shared = new SharedSockets;
+    return *shared;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 
 struct CPelmSNMP::Impl
 {
-    // One net-snmp session per target and community; its socket is watched while it lives.
-    struct NetSession
-    {
-        void *sessp = nullptr;
-        QString target;
-        QString community;
-        // Where answers must come from, in network order, and the community they must carry.
-        std::uint32_t peerAddress = 0;
-        std::uint16_t peerPort = 0;
-        QByteArray communityBytes;
-        std::unique_ptr<QSocketNotifier> notifier;
-    };
-
     // A request on the wire, by net-snmp's request id.
     struct InFlight
     {
         CSnmp_pdu sent;
-        NetSession *session = nullptr;
     };
 
     // An outcome posted to the owner and waiting for ReceivePDU.
@@ -324,25 +496,16 @@ struct CPelmSNMP::Impl
     UINT message = WM_SNMP_RESPONSE;
     int timeoutMs = 5000;
     int sends = 3;
-    bool closing = false;
     QString lastError;
-    std::deque<std::unique_ptr<NetSession>> sessions;
     std::unordered_map<long, InFlight> inFlight;
     std::map<LPARAM, Outcome> outcomes;
     LPARAM nextOutcome = 1;
-    QTimer timer;
-    netsnmp_large_fd_set selectSet;
 
-    Impl()
-    {
-        netsnmp_large_fd_set_init(&selectSet, FD_SETSIZE);
-        liveEngines().insert(this);
-    }
+    Impl() { liveEngines().insert(this); }
     ~Impl()
     {
         liveEngines().erase(this);
         closeAll();
-        netsnmp_large_fd_set_cleanup(&selectSet);
     }
 
     // Engines alive, so that stopping the library first closes their sessions.
@@ -354,135 +517,15 @@ struct CPelmSNMP::Impl
     Impl(const Impl &) = delete;
     Impl &operator=(const Impl &) = delete;
 
-    // Closes every session; requests in flight are forgotten without a notification.
+    // Requests in flight are forgotten without a notification; their answers are dropped.
     void closeAll()
     {
-        closing = true;
-        timer.stop();
-        for (auto &s : sessions) {
-            s->notifier.reset();
-            if (s->sessp)
-                snmp_sess_close(s->sessp);
-            s->sessp = nullptr;
-        }
-        sessions.clear();
+        if (SharedSockets *shared = SharedSockets::instance())
+            shared->forget(this);
         inFlight.clear();
-        closing = false;
     }
 
     int effectiveTimeoutMs() const { return testTimeoutMs > 0 ? testTimeoutMs : timeoutMs; }
-
-    NetSession *sessionFor(const QString &target, const QString &community)
-    {
-        for (auto &s : sessions)
-            if (s->target == target && s->community == community)
-                return s.get();
-        closeIdleSessions();
-        auto s = std::make_unique<NetSession>();
-        s->target = target;
-        s->community = community;
-        s->communityBytes = community.toUtf8();
-        if (!peerOf(target, s->peerAddress, s->peerPort)) {
-            setLastError(lastError, QStringLiteral("'%1' is no valid SNMP address").arg(target));
-            return nullptr;
-        }
-        netsnmp_session settings;
-        snmp_sess_init(&settings);
-        settings.version = SNMP_VERSION_1;
-        QByteArray peer = "udp:" + target.toLatin1();
-        settings.peername = peer.data();
-        settings.community = reinterpret_cast<u_char *>(s->communityBytes.data());
-        settings.community_len = std::size_t(s->communityBytes.size());
-        settings.callback = &Impl::dropUnsolicited;
-        settings.callback_magic = s.get();
-        netsnmp_transport *transport = netsnmp_tdomain_transport(peer.constData(), 0, "udp");
-        // Answers are checked after parsing, before any request sees them.
-        void *sessp = transport ? snmp_sess_add(&settings, transport, nullptr, &Impl::fromPeer) : nullptr;
-        if (!sessp) {
-            char *text = nullptr;
-            int libError = 0;
-            int sysError = 0;
-            snmp_error(&settings, &sysError, &libError, &text);
-            setLastError(lastError, QStringLiteral("Can't open an SNMP session to %1: %2")
-                                        .arg(target, QString::fromLocal8Bit(text ? text : "")));
-            free(text);
-            return nullptr;
-        }
-        s->sessp = sessp;
-        transport = snmp_sess_transport(sessp);
-        if (transport && transport->sock >= 0) {
-            s->notifier = std::make_unique<QSocketNotifier>(transport->sock, QSocketNotifier::Read);
-            NetSession *raw = s.get();
-            QObject::connect(s->notifier.get(), &QSocketNotifier::activated, s->notifier.get(),
-                             [this, raw] { readable(raw); });
-        }
-        sessions.push_back(std::move(s));
-        return sessions.back().get();
-    }
-
-    // A window that talks to many devices in turn keeps only the sockets it still waits on.
-    void closeIdleSessions()
-    {
-        if (sessions.size() < kMaxIdleSessions)
-            return;
-        for (auto it = sessions.begin(); it != sessions.end();) {
-            NetSession *s = it->get();
-            const bool busy = std::any_of(inFlight.begin(), inFlight.end(),
-                                          [s](const auto &entry) { return entry.second.session == s; });
-            if (busy) {
-                ++it;
-                continue;
-            }
-            s->notifier.reset();
-            snmp_sess_close(s->sessp);
-            it = sessions.erase(it);
-        }
-    }
-
-    void readable(NetSession *s)
-    {
-        netsnmp_transport *transport = snmp_sess_transport(s->sessp);
-        if (!transport || transport->sock < 0)
-            return;
-        netsnmp_large_fd_set fds;
-        netsnmp_large_fd_set_init(&fds, transport->sock + 1);
-        NETSNMP_LARGE_FD_SET(transport->sock, &fds);
-        snmp_sess_read2(s->sessp, &fds);
-        netsnmp_large_fd_set_cleanup(&fds);
-        rearm();
-    }
-
-    void expire()
-    {
-        for (auto &s : sessions)
-            if (s->sessp)
-                snmp_sess_timeout(s->sessp);
-        rearm();
-    }
-
-    // The timer waits for the earliest retransmission or time-out of any session.
-    void rearm()
-    {
-        if (closing)
-            return;
-        long best = -1;
-        if (!inFlight.empty()) {
-            for (auto &s : sessions) {
-                int numfds = 0;
-                int block = 1;
-                struct timeval tv = {0, 0};
-                snmp_sess_select_info2(s->sessp, &numfds, &selectSet, &tv, &block);
-                if (!block) {
-                    const long ms = long(tv.tv_sec) * 1000 + (long(tv.tv_usec) + 999) / 1000;
-                    best = best < 0 ? ms : std::min(best, ms);
-                }
-            }
-        }
-        if (best < 0)
-            timer.stop();
-        else
-            timer.start(int(std::min(best, 60000L)));
-    }
 
     void post(WPARAM code, Outcome outcome)
     {
@@ -551,13 +594,18 @@ struct CPelmSNMP::Impl
         post(code, std::move(outcome));
     }
 
-    static int onEvent(int op, netsnmp_session *, int reqid, netsnmp_pdu *pdu, void *magic)
+    static int onEvent(int op, netsnmp_session *, int reqid, netsnmp_pdu *pdu, void *)
     {
-        auto *self = static_cast<Impl *>(magic);
-        if (!self || self->closing)
-            return 1;
         if (op == NETSNMP_CALLBACK_OP_RESEND || op == NETSNMP_CALLBACK_OP_CONNECT)
             return 1; // the request is still waiting
+        SharedSockets *shared = SharedSockets::instance();
+        if (!shared)
+            return 1;
+        const auto waiting = shared->waiting.find(reqid);
+        if (waiting == shared->waiting.end())
+            return 1; // its engine is gone
+        Impl *self = waiting->second.engine;
+        shared->waiting.erase(waiting);
         auto it = self->inFlight.find(reqid);
         if (it == self->inFlight.end())
             return 1; // not ours any more: late, repeated or never sent
@@ -581,27 +629,6 @@ struct CPelmSNMP::Impl
             break;
         }
         return 1;
-    }
-
-    // Datagrams that match no request of ours (traps, stray or forged answers) are dropped.
-    static int dropUnsolicited(int, netsnmp_session *, int, netsnmp_pdu *, void *) { return 1; }
-
-    // Only a datagram from the address and port the session sends to, with the session's
-    // community, may answer one of its requests; anything else is dropped unseen, and the
-    // request goes on waiting for its real answer.
-    static int fromPeer(netsnmp_session *session, netsnmp_pdu *pdu, int parsed)
-    {
-        const auto *s = static_cast<const NetSession *>(session ? session->callback_magic : nullptr);
-        if (parsed != 0 || !s || !pdu)
-            return 0;
-        if (!pdu->transport_data || pdu->transport_data_length < int(sizeof(netsnmp_indexed_addr_pair)))
-            return 0;
-        const auto *from = static_cast<const netsnmp_indexed_addr_pair *>(pdu->transport_data);
-        if (from->remote_addr.sa.sa_family != AF_INET || from->remote_addr.sin.sin_addr.s_addr != s->peerAddress
-            || from->remote_addr.sin.sin_port != s->peerPort)
-            return 0;
-        const QByteArray community(reinterpret_cast<const char *>(pdu->community), qsizetype(pdu->community ? pdu->community_len : 0));
-        return community == s->communityBytes ? 1 : 0;
     }
 };
 
@@ -637,6 +664,8 @@ void CPelmSNMP::UnLoadWinSNMPDLL()
     // reach into it afterwards.
     for (Impl *engine : Impl::liveEngines())
         engine->closeAll();
+    delete SharedSockets::instance();
+    SharedSockets::instance() = nullptr;
     snmp_shutdown("tovapp");
     loaded = false;
 }
@@ -674,9 +703,6 @@ CPelmSNMP::CPelmSNMP(QObject *owner, unsigned timeoutSeconds, unsigned sends, UI
     d->message = message;
     d->timeoutMs = int(std::clamp(timeoutSeconds, 1U, 60U)) * 1000;
     d->sends = int(std::clamp(sends, 1U, 10U));
-    d->timer.setSingleShot(true);
-    Impl *impl = d.get();
-    QObject::connect(&d->timer, &QTimer::timeout, &d->timer, [impl] { impl->expire(); });
 }
 
 CPelmSNMP::~CPelmSNMP() = default;
@@ -708,15 +734,39 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
             return 0;
         }
     }
-    Impl::NetSession *session = d->sessionFor(peer, pdu.GetCommunity());
-    if (!session)
+    SharedSockets::Waiting waiting;
+    waiting.engine = d.get();
+    waiting.community = pdu.GetCommunity().toUtf8();
+    if (!peerOf(peer, waiting.peerAddress, waiting.peerPort)) {
+        setLastError(d->lastError, QStringLiteral("'%1' is no valid SNMP address").arg(target));
         return 0;
+    }
+    SharedSockets &shared = sharedSockets();
+    QString openError;
+    void *sessp = shared.socketFor(waiting.peerAddress, waiting.peerPort, peer, openError);
+    if (!sessp) {
+        setLastError(d->lastError, openError);
+        return 0;
+    }
 
     netsnmp_pdu *out = snmp_pdu_create(type);
     do {
         out->reqid = randomRequestId();
-    } while (d->inFlight.count(out->reqid));
+    } while (shared.waiting.count(out->reqid));
     out->msgid = out->reqid;
+    // The request carries its destination and community: the socket is everybody's.
+    if (!waiting.community.isEmpty()) {
+        out->community = static_cast<u_char *>(malloc(std::size_t(waiting.community.size())));
+        std::memcpy(out->community, waiting.community.constData(), std::size_t(waiting.community.size()));
+        out->community_len = std::size_t(waiting.community.size());
+    }
+    auto *to = static_cast<netsnmp_indexed_addr_pair *>(calloc(1, sizeof(netsnmp_indexed_addr_pair)));
+    to->remote_addr.sin.sin_family = AF_INET;
+    to->remote_addr.sin.sin_addr.s_addr = waiting.peerAddress;
+    to->remote_addr.sin.sin_port = waiting.peerPort;
+    out->transport_data = to;
+    out->transport_data_length = int(sizeof(netsnmp_indexed_addr_pair));
+    waiting.destination = to;
     for (const CSnmp_pdu::Varbind &vb : pdu.Varbinds()) {
         if (!addVarbind(out, vb)) {
             snmp_free_pdu(out);
@@ -725,17 +775,17 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
         }
     }
     // Each try waits its share of the whole time-out; the last one ends in the time-out report.
-    netsnmp_session *settings = snmp_sess_session(session->sessp);
+    netsnmp_session *settings = snmp_sess_session(sessp);
     const int perTryMs = std::max(1, d->effectiveTimeoutMs() / d->sends);
     settings->timeout = long(perTryMs) * 1000L;
     settings->retries = d->sends - 1;
 
-    const int reqid = snmp_sess_async_send(session->sessp, out, &Impl::onEvent, d.get());
+    const int reqid = snmp_sess_async_send(sessp, out, &Impl::onEvent, nullptr);
     if (reqid == 0) {
         int libError = 0;
         int sysError = 0;
         char *text = nullptr;
-        snmp_sess_error(session->sessp, &sysError, &libError, &text);
+        snmp_sess_error(sessp, &sysError, &libError, &text);
         setLastError(d->lastError, QStringLiteral("The SNMP request to %1 could not be sent: %2")
                                        .arg(target, QString::fromLocal8Bit(text ? text : "")));
         free(text);
@@ -745,9 +795,9 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
     Impl::InFlight request;
     request.sent = pdu;
     request.sent.SetIPAddress(target);
-    request.session = session;
     d->inFlight[reqid] = std::move(request);
-    d->rearm();
+    shared.waiting[reqid] = std::move(waiting);
+    shared.rearm();
     return 1;
 }
 

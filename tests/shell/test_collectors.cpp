@@ -15,7 +15,9 @@
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -205,6 +207,65 @@ TEST_F(Collectors, ASilentCtvIsNamedOnceInTheStatusBar)
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
     ctv->RemoveStatusListener(&status);
     CPelmSNMP::SetTimeoutForTesting(0);
+}
+
+// A chassis view of a thousand CTVs opens and is polled, twice, within the usual limit of 1024 open
+// files: every CTV's polls reach the (silent) device and end in its time-out.
+TEST_F(Collectors, AThousandCtvsArePolledWithinTheUsualLimitOfOpenFiles)
+{
+    SimPeer dropped(SimPeer::Options().drop());
+    ASSERT_TRUE(dropped.isReady());
+    constexpr int kCtvs = 1000;
+    QList<QPair<QString, QString>> ctvs;
+    for (int i = 1; i <= kCtvs; ++i)
+        ctvs.append({QStringLiteral("ctv%1").arg(i), dropped.target()});
+    const QString view = writeView("many.cvw", ctvs);
+    QStringList lines;
+    CDataCollectionMgr::SetErrorReporter([&](const QString &line) { lines << line; });
+    CPelmSNMP::SetTimeoutForTesting(1500);
+    struct FileLimit
+    {
+        rlimit saved{};
+        FileLimit()
+        {
+            getrlimit(RLIMIT_NOFILE, &saved);
+            rlimit lowered = saved;
+            lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+            setrlimit(RLIMIT_NOFILE, &lowered);
+        }
+        ~FileLimit()
+        {
+            setrlimit(RLIMIT_NOFILE, &saved);
+            CPelmSNMP::SetTimeoutForTesting(0);
+        }
+    } limit;
+
+    ASSERT_TRUE(frame()->OpenChassisView(view));
+    Listener status;
+    for (int i = 0; i < kCtvs; ++i)
+        device(0, i)->AddStatusListener(&status);
+    const auto allIdle = [&] {
+        for (int i = 0; i < kCtvs; ++i) {
+            if (device(0, i)->CmCollector()->IsBusy() || device(0, i)->CardCollector()->Session()->IsBusy())
+                return false;
+        }
+        return true;
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return status.count(WM_COLLECTION_TIMEOUT) == round * kCtvs && allIdle(); },
+                                    kWaitMs));
+        if (round == 1)
+            frame()->ChassisViewBar()->RefreshView();
+    }
+    EXPECT_EQ(status.heard.size(), 2 * kCtvs);
+    // Each CTV is named once, for its time-out; no poll failed for want of a socket.
+    ASSERT_EQ(lines.size(), kCtvs);
+    EXPECT_EQ(lines.first(), "ctv1 (" + dropped.target() + "): SNMP Request timed out");
+    EXPECT_EQ(lines.filter(QStringLiteral("): SNMP Request timed out")).size(), kCtvs);
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    for (int i = 0; i < kCtvs; ++i)
+        device(0, i)->RemoveStatusListener(&status);
 }
 
 TEST_F(Collectors, RefreshDuringASlowWalkRestartsNothing)
