@@ -37,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         decode_tlv_buffer(fresh(other), selector, data, length, 1, &report);
     }
 
+    // The integrity checks of any bytes can be checked.
+    check_config_mics(data, length);
+
     cm_config_data *record = fresh(first);
     CodecReport report;
     const int ok = decode_tlv_buffer(record, TLV_SELECT_CONFIG, data, length, 1, &report);

@@ -295,6 +295,7 @@ void CCabCfgFrame::OnOpenFile()
     sendMessage(m_page.data(), WM_CFG_PAGE_LOAD);
     SetTitle(m_path);
     SetModified(false);
+    WarnOfWrongChecks(bytes);
     if (report.unkept > 0) {
         m_unkept = report.unkept;
         m_unkeptReasons = reasonsText(report);
@@ -304,6 +305,25 @@ void CCabCfgFrame::OnOpenFile()
                        .arg(m_unkeptReasons),
                    QString(), MB_OK | MB_ICONEXCLAMATION);
     }
+}
+
+void CCabCfgFrame::WarnOfWrongChecks(const QByteArray &bytes)
+{
+    // The CMTS check is keyed with the secret a save would sign with.
+    const QByteArray secret = GetDocument() ? GetDocument()->GetSharedSecret() : QByteArray();
+    if (!set_shared_secret(secret.constData(), int(secret.size())))
+        return;
+    const int wrong = check_config_mics(reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size()));
+    if (!wrong)
+        return;
+    QStringList lines;
+    if (wrong & MIC_CM_MISMATCH)
+        lines << QStringLiteral("The CM integrity check (MD5) of this file does not match its contents.");
+    if (wrong & MIC_CMTS_MISMATCH)
+        lines << QStringLiteral("The CMTS integrity check of this file does not match its contents and the shared secret in use.");
+    lines << (wrong & MIC_CM_MISMATCH ? QStringLiteral("The file may be damaged; a save signs it anew.")
+                                     : QStringLiteral("The file may be damaged or signed with another shared secret; a save signs it anew."));
+    messageBox(this, lines.join(QLatin1Char('\n')), QString(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool CCabCfgFrame::CheckNetworkAccess()

@@ -83,6 +83,8 @@ private:
     bool PrepareToLeaveFile();
     bool ConfirmUnkept();
     bool CheckNetworkAccess();
+    // Tells the operator when the integrity checks of an opened file do not match it.
+    void WarnOfWrongChecks(const QByteArray &bytes);
     // Encodes the working record and writes it to path; the failure message starts with failText.
     bool WriteFile(const QString &path, const QString &failText);
     QString StartFolder();

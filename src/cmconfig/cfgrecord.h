@@ -200,6 +200,9 @@ struct conf_info
     cos_entry cos[CFG_MAX_COS];
     uint32_t cos_count;
     uint8_t concat_support;
+    // The modem-capabilities option's sub-options as read, when they hold more than concatenation
+    // support. Written back with concat_support put in place of the sub-option read.
+    raw_block caps_kept;
     snmp_access_entry snmp_access[CFG_MAX_SNMP_ACCESS];
     uint32_t snmp_access_count;
     set_obj set_objs[CFG_MAX_SET_OBJS];

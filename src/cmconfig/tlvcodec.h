@@ -48,6 +48,16 @@ int copy_raw_tlvs(const raw_block &block, uint8_t *&pos, int room);
 // allows (nothing when fewer than 6 bytes remain). Returns how many values did not fit.
 int put_uint32_list(uint8_t type, const uint32_t *values, int count, uint8_t *&pos, int room);
 
+// The integrity checks a configuration file carries that do not match it.
+enum : int {
+    MIC_CM_MISMATCH = 1,    // the CM MIC is not the MD5 of the bytes before it
+    MIC_CMTS_MISMATCH = 2,  // the CMTS MIC is not that of its options keyed with the shared secret
+};
+// Checks the CM and CMTS MIC of a configuration file against its options, the CMTS MIC keyed with
+// the secret of set_shared_secret. Returns the MIC_* bits of the checks that do not match; a check
+// the file lacks is not reported.
+int check_config_mics(const uint8_t *bytes, int length);
+
 // Decodes length bytes into data. Returns 1 on success, 0 when the bytes are refused (the report
 // says why; what was read before stays in the record). report->unkept counts the options of the
 // file the record cannot keep, which a save would therefore lose.

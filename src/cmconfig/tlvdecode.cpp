@@ -48,13 +48,25 @@ void keep_generic(spd_info &spd, const uint8_t *option, size_t total, size_t at)
     spd.flags |= SPD_GENERIC;
 }
 
-// The maker's vendor-specific sub-option of a service provider descriptor (after its OUI).
-bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end)
+// Where a descriptor stands, for messages: its option type and its position in the file. base is
+// the file position of the first byte the walk was given.
+struct SpdPlace
 {
+    uint8_t type;
+    size_t at;
+    size_t base;
+};
+
+// The maker's vendor-specific sub-option of a service provider descriptor (after its OUI, which
+// follows the sub-option's header at vsoAt).
+bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, const SpdPlace &place, size_t vsoAt)
+{
+    const size_t base = place.base;
     size_t i = from;
     while (i < end) {
         if (i + 2 > end || i + 2 + bytes[i + 1] > end) {
-            codec_fail("The vendor-specific option at position %zu of a telephony descriptor is cut short.", i);
+            codec_fail("Option %d at position %zu: its vendor-specific option at position %zu is cut short.", place.type,
+                       place.at, base + vsoAt);
             return false;
         }
         const uint8_t type = bytes[i];
@@ -65,7 +77,7 @@ bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end
                              : type == 145 ? uint32_t(SPD_SRC_IP_ADDR)
                                            : 0u;
         if (spd.flags & bit)
-            codec_unkept("vendor sub-option %d at position %zu repeats an earlier one, which is not kept", type, i);
+            codec_unkept("vendor sub-option %d at position %zu repeats an earlier one, which is not kept", type, base + i);
         switch (type) {
         case 13:
             if (len == 1) {
@@ -77,15 +89,15 @@ bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end
             break;
         case 129:
             if (len >= sizeof spd.vso_string) {
-                codec_fail("The DHCP options at position %zu are %zu bytes long; at most %zu fit.", i, len,
-                           sizeof spd.vso_string - 1);
+                codec_fail("Option %d at position %zu: the DHCP options at position %zu are %zu bytes long; at most %zu fit.",
+                           place.type, place.at, base + i, len, sizeof spd.vso_string - 1);
                 return false;
             }
             std::memset(spd.vso_string, 0, sizeof spd.vso_string);
             std::memcpy(spd.vso_string, v, len);
             spd.flags |= SPD_VSO_STRING;
             if (std::memchr(v, 0, len))
-                codec_unkept("DHCP options at position %zu hold a zero byte; the bytes after it are not kept", i);
+                codec_unkept("DHCP options at position %zu hold a zero byte; the bytes after it are not kept", base + i);
             break;
         case 145:
             if (len == 4) {
@@ -93,12 +105,12 @@ bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end
                 spd.flags |= SPD_SRC_IP_ADDR;
             } else {
                 codec_diag("bad src_ip_addr length %zu\n", len);
-                codec_unkept("the source address at position %zu is not kept", i);
+                codec_unkept("the source address at position %zu is not kept", base + i);
             }
             break;
         default:
-            codec_diag("KORVEL's VSO: undefined option %d at position %zu\n", type, i);
-            codec_unkept("vendor sub-option %d at position %zu is not kept", type, i);
+            codec_diag("KORVEL's VSO: undefined option %d at position %zu\n", type, base + i);
+            codec_unkept("vendor sub-option %d at position %zu is not kept", type, base + i);
             break;
         }
         i += 2 + len;
@@ -128,9 +140,11 @@ uint32_t spd_bit(uint8_t type, bool spec0)
     }
 }
 
-// One service provider descriptor; sub-options span [from, end) of bytes.
-bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, int selector, int spec)
+// One service provider descriptor; sub-options span [from, end) of bytes, which start at position
+// base of the file.
+bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, int selector, int spec, size_t base)
 {
+    const SpdPlace place{bytes[from - 2], base + from - 2, base};
     const bool spec0 = spec == 0;
     const uint8_t realmType = spec0 ? 10 : 11;
     const uint8_t pppType = spec0 ? 11 : 12;
@@ -144,7 +158,8 @@ bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, in
             continue;
         }
         if (i + 2 > end || i + 2 + bytes[i + 1] > end) {
-            codec_fail("Telephony sub-option %d at position %zu runs past the end of its descriptor.", bytes[i], i);
+            codec_fail("Option %d at position %zu: its sub-option %d at position %zu runs past the end of the option.",
+                       place.type, place.at, bytes[i], base + i);
             return false;
         }
         const uint8_t type = bytes[i];
@@ -153,19 +168,20 @@ bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, in
         const size_t total = 2 + len;
         if (type == 255) {
             // Kept further sub-options end at a 255 when they are written back.
-            codec_unkept("telephony sub-option 255 at position %zu is not kept", i);
+            codec_unkept("telephony sub-option 255 at position %zu is not kept", base + i);
             i += total;
             continue;
         }
         if (spd.flags & spd_bit(type, spec0)) {
             // A second copy of a sub-option the record holds once stays as it stands.
-            keep_generic(spd, bytes + i, total, i);
+            keep_generic(spd, bytes + i, total, base + i);
             i += total;
             continue;
         }
         auto byteField = [&](uint8_t &field, uint32_t bit, const char *name) {
             if (len != 1) {
-                codec_fail("The %s of a telephony descriptor (position %zu) is %zu bytes long instead of 1.", name, i, len);
+                codec_fail("Option %d at position %zu: its %s at position %zu is %zu bytes long instead of 1.", place.type,
+                           place.at, name, base + i, len);
                 return false;
             }
             field = v[0];
@@ -177,14 +193,14 @@ bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, in
             if (put_text(field, CFG_TEXT_SIZE, v, len))
                 spd.flags |= bit;
             else
-                keep_generic(spd, bytes + i, total, i);
+                keep_generic(spd, bytes + i, total, base + i);
         };
         if (type == 1) {
             if (!byteField(spd.factory_default, SPD_FACTORY_DEFAULT, "factory default flag"))
                 return false;
             // A configuration file's descriptor is written without this flag; keep it as read.
             if (selector == TLV_SELECT_CONFIG)
-                keep_generic(spd, bytes + i, total, i);
+                keep_generic(spd, bytes + i, total, base + i);
         } else if (type == 2) {
             textField(spd.ispname, SPD_ISPNAME);
         } else if (type == 3) {
@@ -214,7 +230,7 @@ bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, in
                 spd.flags |= SPD_DHCPADDR;
             } else {
                 codec_diag("bad token length tag %d, len %zu\n", type, len);
-                keep_generic(spd, bytes + i, total, i);
+                keep_generic(spd, bytes + i, total, base + i);
             }
         } else if (type == 13) {
             if (len == 4) {
@@ -222,20 +238,20 @@ bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, in
                 spd.flags |= SPD_INACTIVITY_TIMER;
             } else {
                 codec_diag("out_tcd: inactivity_timer TLV length = %zu instead of %d ?!\n", len, 4);
-                keep_generic(spd, bytes + i, total, i);
+                keep_generic(spd, bytes + i, total, base + i);
             }
         } else if (type == 43) {
             static const uint8_t oui[5] = {8, 3, 0x00, 0x00, 0x5E};
             if (len >= 5 && std::memcmp(v, oui, 5) == 0) {
                 spd.flags |= SPD_VSO;
-                if (!decode_spd_vso(spd, bytes, i + 2 + 5, i + total))
+                if (!decode_spd_vso(spd, bytes, i + 2 + 5, i + total, place, i))
                     return false;
             } else {
-                keep_generic(spd, bytes + i, total, i);  // another vendor's
+                keep_generic(spd, bytes + i, total, base + i);  // another vendor's
             }
         } else {
-            codec_diag("parse error at position %zu, value %d\n", i, type);
-            keep_generic(spd, bytes + i, total, i);
+            codec_diag("parse error at position %zu, value %d\n", base + i, type);
+            keep_generic(spd, bytes + i, total, base + i);
         }
         i += total;
     }
@@ -365,6 +381,26 @@ int read_bpi_timers(const uint8_t *bytes, size_t length, uint32_t bpi[7], uint32
     return onlyTimers ? 1 : 0;
 }
 
+int read_modem_caps(const uint8_t *bytes, size_t length, uint8_t &concat)
+{
+    int found = 0;
+    for (size_t j = 0; j < length; j += 2 + size_t(bytes[j + 1])) {
+        if (j + 2 > length || j + 2 + bytes[j + 1] > length)
+            return -1;
+        if (bytes[j] != 1) {
+            found |= 2;
+            continue;
+        }
+        if (bytes[j + 1] != 1)
+            return -2;
+        if (found & 1)
+            found |= 2;  // a second copy
+        concat = bytes[j + 2];
+        found |= 1;
+    }
+    return found;
+}
+
 bool set_obj_unchanged(const set_obj &obj)
 {
     set_obj read{};
@@ -373,7 +409,10 @@ bool set_obj_unchanged(const set_obj &obj)
     return load_set_obj(read, obj.ber, obj.ber_len) == 1 && set_obj_fields_equal(obj, read);
 }
 
-int out_tcd(tcd_info *tcd, const uint8_t *bytes, int length, int selector, int spec)
+namespace {
+
+// out_tcd over bytes that start at position base of a file, so that messages name file positions.
+int out_tcd_at(tcd_info *tcd, const uint8_t *bytes, int length, int selector, int spec, size_t base)
 {
     if (spec != 0 && spec != 1) {
         codec_diag("out_tcd: bad spec value %d\n", spec);
@@ -393,25 +432,32 @@ int out_tcd(tcd_info *tcd, const uint8_t *bytes, int length, int selector, int s
         if (type == 255)
             break;
         if (type != 1 && type != 15 && type != 18) {
-            codec_diag("parse error at position %zu, value %d\n", i, type);
+            codec_diag("parse error at position %zu, value %d\n", base + i, type);
             ++i;
             ++k;
             continue;
         }
         if (i + 2 > n || i + 2 + bytes[i + 1] > n) {
-            codec_fail("The telephony descriptor at position %zu runs past the end of the data.", i);
+            codec_fail("Option %d at position %zu runs past the end of the data.", type, base + i);
             return -1;
         }
         const size_t end = i + 2 + bytes[i + 1];
         if (k >= CFG_MAX_SPD) {
-            codec_unkept("telephony descriptor at position %zu: at most %d are kept", i, CFG_MAX_SPD);
-        } else if (!decode_spd(tcd->spd[k], bytes, i + 2, end, selector, spec)) {
+            codec_unkept("telephony descriptor at position %zu: at most %d are kept", base + i, CFG_MAX_SPD);
+        } else if (!decode_spd(tcd->spd[k], bytes, i + 2, end, selector, spec, base)) {
             return -1;
         }
         ++k;
         i = end;
     }
     return k < CFG_MAX_SPD ? k : CFG_MAX_SPD;
+}
+
+} // namespace
+
+int out_tcd(tcd_info *tcd, const uint8_t *bytes, int length, int selector, int spec)
+{
+    return out_tcd_at(tcd, bytes, length, selector, spec, 0);
 }
 
 int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int spec)
@@ -429,6 +475,14 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
     bool tcdRead = false;
     int vsoCount = 0;
     size_t i = 0;
+    // The telephony (MTA) configuration file of PacketCable opens and closes with option 254.
+    size_t first = 0;
+    while (first < n && bytes[first] == 0)
+        ++first;
+    if (selector == TLV_SELECT_CONFIG && first < n && bytes[first] == 254) {
+        codec_fail("It is a PacketCable MTA configuration file (it opens with option 254), not a cable-modem configuration file.");
+        return -1;
+    }
     while (i < n) {
         const uint8_t type = bytes[i];
         if (type == 0 || type == 255) {
@@ -522,26 +576,18 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
         }
         case 5: {
             c.flags |= CFG_MODEM_CAPS;
-            size_t j = 0;
-            while (j < len) {
-                if (j + 2 > len || j + 2 + v[j + 1] > len) {
-                    c.flags &= ~uint32_t(CFG_MODEM_CAPS);
-                    return refuse("a modem-capability sub-option runs past the end of the option");
-                }
-                if (v[j] == 1) {
-                    if (v[j + 1] != 1) {
-                        c.flags &= ~uint32_t(CFG_MODEM_CAPS);
-                        return refuse("concatenation support is not 1 byte long");
-                    }
-                    if (c.flags & CFG_CONCAT_SUPPORT)
-                        codec_unkept("concatenation support appears twice; only the last is kept");
-                    c.concat_support = v[j + 2];
-                    c.flags |= CFG_CONCAT_SUPPORT;
-                } else {
-                    codec_unkept("modem capability %d at position %zu is not kept", v[j], i + 2 + j);
-                }
-                j += 2 + size_t(v[j + 1]);
+            const int r = read_modem_caps(v, len, c.concat_support);
+            if (r < 0) {
+                c.flags &= ~uint32_t(CFG_MODEM_CAPS);
+                return refuse(r == -1 ? "a modem-capability sub-option runs past the end of the option"
+                                      : "concatenation support is not 1 byte long");
             }
+            if (r & 1)
+                c.flags |= CFG_CONCAT_SUPPORT;
+            // More than concatenation support: the option goes back as read.
+            c.caps_kept.len = (r & 2) ? uint32_t(len) : 0;
+            if (r & 2)
+                std::memcpy(c.caps_kept.data, v, len);
             break;
         }
         case 6:
@@ -614,7 +660,7 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
                 keep();
                 break;
             }
-            const int r = out_tcd(&c.tcd, option, int(total), selector, spec);
+            const int r = out_tcd_at(&c.tcd, option, int(total), selector, spec, i);
             if (r < 0)
                 return -1;
             c.tcd.spd_count = uint32_t(r);

@@ -12,6 +12,36 @@ namespace {
 
 char g_secret[65] = "";
 
+// The CMTS MIC of the options in [from, end) of bytes, keyed with g_secret: the options of the
+// signed types type by type, each type's in file order, the options kept from an opened file
+// (DOCSIS 1.1 ones, an eleventh vendor option, ...) included. cmMic, when given, is the TLV 6 that
+// stands for type 6; otherwise the range's own TLV 6 is signed.
+void sign_cmts(const uint8_t *bytes, size_t from, size_t end, const uint8_t *cmMic, uint8_t out[16])
+{
+    static const uint8_t cmtsSigned[] = {1,  2,  3,  4,  17, 43, 6,  18, 19, 20, 22,
+                                         23, 24, 25, 28, 29, 26, 35, 36, 37, 40};
+    HmacMd5 mac(reinterpret_cast<const uint8_t *>(g_secret), strlen(g_secret));
+    for (uint8_t type : cmtsSigned) {
+        if (type == 6 && cmMic) {
+            mac.update(cmMic, 18);
+            continue;
+        }
+        for (size_t p = from; p < end;) {
+            if (bytes[p] == 0 || bytes[p] == 255) {
+                ++p;
+                continue;
+            }
+            if (p + 2 > end || p + 2 + bytes[p + 1] > end)
+                break;
+            const size_t total = 2 + size_t(bytes[p + 1]);
+            if (bytes[p] == type)
+                mac.update(bytes + p, total);
+            p += total;
+        }
+    }
+    mac.final(out);
+}
+
 // The output of one encoding: never writes past room; the first failure stops everything after it.
 class Writer
 {
@@ -198,29 +228,42 @@ bool encode_class(Writer &w, const cos_entry &cos, uint32_t bits, size_t index)
     return w.close(at, what);
 }
 
+// Opens an option whose sub-options may have been kept as read from a file.
+bool open_with_kept(Writer &w, uint8_t type, const char *what, const raw_block &kept, size_t &at)
+{
+    if (!w.open(type, what, at))
+        return false;
+    if (kept.len > sizeof kept.data) {
+        codec_fail("The %s option kept from the opened file is damaged.", what);
+        return w.fail();
+    }
+    return true;
+}
+
+// The kept sub-options as they stand, and the option's end.
+bool close_as_read(Writer &w, const raw_block &kept, size_t at, const char *what)
+{
+    if (!w.need(kept.len, what))
+        return false;
+    w.bytes(kept.data, kept.len);
+    return w.close(at, what);
+}
+
 bool encode_bpi(Writer &w, const conf_info &c)
 {
     const char *what = "baseline privacy";
-    size_t at;
-    if (!w.open(17, what, at))
-        return false;
     const raw_block &kept = c.bpi_kept;
-    if (kept.len > sizeof kept.data) {
-        codec_fail("The baseline-privacy option kept from the opened file is damaged.");
-        return w.fail();
-    }
+    size_t at;
+    if (!open_with_kept(w, 17, what, kept, at))
+        return false;
     uint32_t timers[7] = {};
     uint32_t bits = 0;
     const bool keptReadable = kept.len > 0 && read_bpi_timers(kept.data, kept.len, timers, bits) >= 0;
     bool asRead = keptReadable && bits == c.bpi_flags;
     for (int i = 0; asRead && i < 7; ++i)
         asRead = !(bits & (1u << i)) || timers[i] == c.bpi[i];
-    if (asRead) {
-        if (!w.need(kept.len, what))
-            return false;
-        w.bytes(kept.data, kept.len);
-        return w.close(at, what);
-    }
+    if (asRead)
+        return close_as_read(w, kept, at, what);
     for (uint8_t i = 0; i < 7; ++i) {
         if ((c.bpi_flags & (1u << i)) && !w.optionU32(uint8_t(i + 1), c.bpi[i], what))
             return false;
@@ -230,6 +273,40 @@ bool encode_bpi(Writer &w, const conf_info &c)
         const uint8_t sub = kept.data[j];
         const uint8_t length = kept.data[j + 1];
         if (!(sub >= 1 && sub <= 7 && length == 4) && !w.option(sub, kept.data + j + 2, length, what))
+            return false;
+    }
+    return w.close(at, what);
+}
+
+bool encode_caps(Writer &w, const conf_info &c)
+{
+    const char *what = "modem capabilities";
+    const raw_block &kept = c.caps_kept;
+    size_t at;
+    if (!open_with_kept(w, 5, what, kept, at))
+        return false;
+    const bool concat = c.flags & CFG_CONCAT_SUPPORT;
+    uint8_t concatRead = 0;
+    const int found = kept.len > 0 ? read_modem_caps(kept.data, kept.len, concatRead) : -1;
+    if (found >= 0 && bool(found & 1) == concat && (!concat || concatRead == c.concat_support))
+        return close_as_read(w, kept, at, what);
+    // Concatenation support changed since the file was read: it takes the place of the copy read
+    // (or comes first), the other sub-options stay in their order.
+    auto putConcat = [&] { return !concat || w.option(1, &c.concat_support, 1, what); };
+    if (found < 0 || !(found & 1)) {
+        if (!putConcat())
+            return false;
+    }
+    bool concatDone = found >= 0 && !(found & 1);
+    for (size_t j = 0; found >= 0 && j < kept.len; j += 2 + size_t(kept.data[j + 1])) {
+        const uint8_t sub = kept.data[j];
+        if (sub == 1) {
+            if (!concatDone && !putConcat())
+                return false;
+            concatDone = true;
+            continue;
+        }
+        if (!w.option(sub, kept.data + j + 2, kept.data[j + 1], what))
             return false;
     }
     return w.close(at, what);
@@ -442,15 +519,8 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
     if (selector == TLV_SELECT_CONFIG && (f & CFG_SW_SERVER) &&
         !w.option(21, &c.sw_server, 4, "the software upgrade server"))
         return false;
-    if (f & CFG_MODEM_CAPS) {
-        size_t at;
-        if (!w.open(5, "modem capabilities", at))
-            return false;
-        if ((f & CFG_CONCAT_SUPPORT) && !u8(1, c.concat_support, "modem capabilities"))
-            return false;
-        if (!w.close(at, "modem capabilities"))
-            return false;
-    }
+    if ((f & CFG_MODEM_CAPS) && !encode_caps(w, c))
+        return false;
     if (selector == TLV_SELECT_REG_REQ)
         return !w.failed();
 
@@ -491,24 +561,7 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
             return false;
     }
     std::memcpy(cmMic + 2, c.cm_mic, 16);
-
-    // The CMTS signs these options type by type, each type's options in file order, the options
-    // kept from an opened file (DOCSIS 1.1 ones, an eleventh vendor option, ...) included.
-    static const uint8_t cmtsSigned[] = {1,  2,  3,  4,  17, 43, 6,  18, 19, 20, 22,
-                                         23, 24, 25, 28, 29, 26, 35, 36, 37, 40};
-    HmacMd5 mac(reinterpret_cast<const uint8_t *>(g_secret), strlen(g_secret));
-    const uint8_t *options = w.data();
-    for (uint8_t type : cmtsSigned) {
-        if (type == 6) {
-            mac.update(cmMic, sizeof cmMic);
-            continue;
-        }
-        for (size_t p = start; p + 2 <= end && p + 2 + options[p + 1] <= end; p += 2 + size_t(options[p + 1])) {
-            if (options[p] == type)
-                mac.update(options + p, 2 + size_t(options[p + 1]));
-        }
-    }
-    mac.final(c.cmts_mic);
+    sign_cmts(w.data(), start, end, cmMic, c.cmts_mic);
     c.flags |= CFG_CMTS_MIC;
     if (!w.option(7, c.cmts_mic, 16, "the CMTS MIC"))
         return false;
@@ -677,6 +730,42 @@ int copy_raw_tlvs(const raw_block &block, uint8_t *&pos, int room)
         i += n;
     }
     return skipped;
+}
+
+int check_config_mics(const uint8_t *bytes, int length)
+{
+    const size_t n = bytes && length > 0 ? size_t(length) : 0;
+    const uint8_t *cm = nullptr;
+    const uint8_t *cmts = nullptr;
+    size_t cmAt = 0;
+    for (size_t p = 0; p < n;) {
+        if (bytes[p] == 0 || bytes[p] == 255) {
+            ++p;
+            continue;
+        }
+        if (p + 2 > n || p + 2 + bytes[p + 1] > n)
+            break;
+        if (bytes[p + 1] == 16 && bytes[p] == 6 && !cm) {
+            cm = bytes + p + 2;
+            cmAt = p;
+        } else if (bytes[p + 1] == 16 && bytes[p] == 7 && !cmts) {
+            cmts = bytes + p + 2;
+        }
+        p += 2 + size_t(bytes[p + 1]);
+    }
+    int wrong = 0;
+    uint8_t digest[16];
+    if (cm) {
+        Md5Digest(bytes, cmAt, digest);
+        if (std::memcmp(digest, cm, 16) != 0)
+            wrong |= MIC_CM_MISMATCH;
+    }
+    if (cmts) {
+        sign_cmts(bytes, 0, n, nullptr, digest);
+        if (std::memcmp(digest, cmts, 16) != 0)
+            wrong |= MIC_CMTS_MISMATCH;
+    }
+    return wrong;
 }
 
 int put_uint32_list(uint8_t type, const uint32_t *values, int count, uint8_t *&pos, int room)

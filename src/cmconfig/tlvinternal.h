@@ -23,6 +23,11 @@ bool snmp_access_unchanged(const snmp_access_entry &entry);
 // holds more (unknown or repeated sub-options); -1 when a sub-option runs past the end.
 int read_bpi_timers(const uint8_t *bytes, size_t length, uint32_t bpi[7], uint32_t &flags);
 
+// Reads the sub-options of a modem-capabilities option: concatenation support (the last copy) into
+// concat. Returns bit 0 when it was there, bit 1 when the option holds other sub-options or a second
+// copy; -1 when a sub-option runs past the end, -2 when concatenation support is not one byte.
+int read_modem_caps(const uint8_t *bytes, size_t length, uint8_t &concat);
+
 // A dotted name cut to fit a record text field, ending in "..." when it was cut.
 void put_name(char *field, size_t size, const std::string &name);
 

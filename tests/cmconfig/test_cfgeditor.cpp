@@ -41,6 +41,12 @@ TEST_F(EditorTest, UneditedRoundTripGivesTheFileBack)
         SCOPED_TRACE(name);
         const QByteArray golden = dataFile(name);
         open(QString::fromLatin1(HEADEND_TESTS_DIR "/cmconfig/data/") + QLatin1String(name));
+        if (QLatin1String(name) == QLatin1String("minimal.cfg")) {
+            // Signed with the empty key: not the secret in use.
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The CMTS integrity check"))) << boxes[0].toStdString();
+            boxes.clear();
+        }
         ASSERT_EQ(boxes, std::vector<QString>{});
         for (int s = 0; s < 7; ++s)
             ASSERT_EQ(select(s), 1) << s;
@@ -519,12 +525,21 @@ TEST_F(EditorTest, EachListRefusesTheFirstEntryPastItsCapacity)
 
 TEST_F(EditorTest, OptionsTheRecordCannotKeepAreWarnedAboutAndAsked)
 {
-    // A second modem capability: the record keeps concatenation support only.
-    const QString source = dir.write(QStringLiteral("caps.cfg"), QByteArray::fromHex("0506010101020100030101"));
+    // Modem capabilities beyond concatenation support are kept whole.
+    const QByteArray caps = QByteArray::fromHex("0506010101020100");
+    open(dir.write(QStringLiteral("caps.cfg"), caps + QByteArray::fromHex("030101")));
+    EXPECT_EQ(boxes, std::vector<QString>{});
+    ASSERT_TRUE(saveAs(dir.file(QStringLiteral("caps-saved.cfg"))));
+    EXPECT_EQ(boxes, std::vector<QString>{});
+    EXPECT_TRUE(fileBytes(QStringLiteral("caps-saved.cfg")).contains(caps));
+
+    // A class-of-service sub-option twice: the record keeps the last one only.
+    const QString source = dir.write(QStringLiteral("twice.cfg"), QByteArray::fromHex("0406010101010102030101"));
+    fileCalls.clear();
     open(source);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("1 option(s) of this file cannot be kept"))) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("modem capability 2"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("sub-option 1 appears twice"))) << boxes[0].toStdString();
 
     boxes.clear();
     answers = {IDNO};
@@ -586,6 +601,58 @@ TEST_F(EditorTest, NetworkAccessIsStoredOnlyWhenReadOrSet)
     }
 }
 
+// A file whose integrity checks do not match it opens with a warning, so that it is not passed on
+// as good once a save has signed it anew.
+TEST_F(EditorTest, WrongIntegrityChecksAreToldAtOpen)
+{
+    auto record = freshRecord();
+    record->conf.flags = CFG_NETWORK_ACCESS | CFG_SW_FILE;
+    record->conf.network_access = 1;
+    std::strcpy(record->conf.sw_file, "cm.bin");
+    const QByteArray good = encodeRecord(*record);  // 03 01 01, 09 06 "cm.bin", CM MIC, CMTS MIC, end
+    ASSERT_EQ(good.size(), 48);
+    set_shared_secret("another secret", 14);
+    QByteArray otherSecret(CFG_FILE_SIZE, '\0');
+    otherSecret.resize(in_tlv(record.get(), TLV_SELECT_CONFIG, reinterpret_cast<uint8_t *>(otherSecret.data()), CFG_FILE_SIZE,
+                              nullptr, 0, 1));
+    const QString cm = QStringLiteral("The CM integrity check (MD5) of this file does not match its contents.");
+    const QString cmts = QStringLiteral("The CMTS integrity check of this file does not match its contents and the shared secret in use.");
+    const QString damaged = QStringLiteral("The file may be damaged; a save signs it anew.");
+    const QString secret = QStringLiteral("The file may be damaged or signed with another shared secret; a save signs it anew.");
+    auto flipped = [&good](int at) {
+        QByteArray b = good;
+        b[at] = char(b[at] ^ 0x01);
+        return b;
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        QString message;  // empty: none
+    };
+    const std::vector<Case> cases = {
+        {"as signed", good, QString()},
+        {"without checks", QByteArray::fromHex("0301010906636d2e62696e"), QString()},
+        {"software file name changed", flipped(8), cm + QLatin1Char('\n') + damaged},
+        {"network access changed", flipped(2), cm + QLatin1Char('\n') + cmts + QLatin1Char('\n') + damaged},
+        {"CM MIC changed", flipped(15), cm + QLatin1Char('\n') + cmts + QLatin1Char('\n') + damaged},
+        {"CMTS MIC changed", flipped(40), cmts + QLatin1Char('\n') + secret},
+        {"signed with another secret", otherSecret, cmts + QLatin1Char('\n') + secret},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString path = dir.write(QStringLiteral("signed.cfg"), k.file);
+        boxes.clear();
+        open(path);
+        EXPECT_EQ(boxes, k.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{k.message});
+        // The file is open all the same.
+        EXPECT_EQ(frame->CurrentPath(), path);
+        EXPECT_EQ(QString::fromLatin1(conf().sw_file), k.name == std::string("software file name changed")
+                                                           ? QStringLiteral("cm.cin")
+                                                           : QStringLiteral("cm.bin"));
+    }
+}
+
 TEST_F(EditorTest, HostileFilesLeaveTheEditorAsItWas)
 {
     const QString good = dir.write(QStringLiteral("good.cfg"), dataFile("full10.cfg"));
@@ -610,6 +677,8 @@ TEST_F(EditorTest, HostileFilesLeaveTheEditorAsItWas)
     const std::vector<Hostile> files = {
         {"cut.cfg", dataFile("full10.cfg").left(100), "The file is not a configuration file that can be read: "},
         {"text.cfg", "Hello, this is a text file.\n", "The file is not a configuration file that can be read: "},
+        {"mta.cfg", QByteArray::fromHex("fe01010b0f300d06082b06010201010500040161fe01ff"),
+         "The file is not a configuration file that can be read: It is a PacketCable MTA configuration file"},
         {"empty.cfg", QByteArray(""), "Error reading from file"},
         {"big.cfg", QByteArray(5121, '\0'), "The file is 5121 bytes long; a configuration file holds at most 5120 bytes."},
         {"missing.cfg", QByteArray(), "Cannot open the file"},

@@ -584,33 +584,47 @@ TEST(ConfigCodec, RecordWithEveryListFullRoundTrips)
     EXPECT_EQ(std::memcmp(&back->conf, &data->conf, sizeof(conf_info)), 0);
 }
 
+// Each refusal names the broken option by its type and the position where it begins in the file.
 TEST(ConfigCodec, MalformedFilesAreRefusedWithAReason)
 {
     std::string seventeenClasses;
     for (int k = 0; k < 17; ++k)
         seventeenClasses += "04 03 01 01 01 ";
-    Bytes longDhcpOptions = hex("0F 6F 2B 6D 08 03 00 00 5E 81 66");
+    Bytes longDhcpOptions = hex("03 01 01 0F 6F 2B 6D 08 03 00 00 5E 81 66");
     longDhcpOptions.resize(longDhcpOptions.size() + 102, 'd');
-    const std::vector<std::pair<const char *, Bytes>> cases = {
-        {"option running past the end", hex("03 01 01 04 05 01 01 05")},
-        {"length byte missing", hex("03 01 01 09")},
-        {"unknown class-of-service sub-option", hex("03 01 01 04 03 09 01 01")},
-        {"class-of-service sub-option of the wrong length", hex("04 04 01 02 00 01")},
-        {"seventeen classes", hex(seventeenClasses)},
-        {"CM MIC of 15 bytes", hex("06 0F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")},
-        {"baseline-privacy sub-option cut short", hex("11 06 01 04 00 00 00 01 02")},
-        {"MIB object that is not a binding", hex("0B 03 02 01 00")},
-        {"downstream frequency of 3 bytes", hex("01 03 00 00 01")},
-        {"concatenation support of 2 bytes", hex("05 04 01 02 00 01")},
-        {"telephony sub-option cut short", hex("0F 03 03 05 41")},
-        {"DHCP options longer than the record holds", longDhcpOptions},
+    struct Case
+    {
+        const char *name;
+        Bytes file;
+        const char *reason;  // part of the reason given
     };
-    for (const auto &[name, file] : cases) {
+    const std::vector<Case> cases = {
+        {"option running past the end", hex("03 01 01 04 05 01 01 05"), "Option 4 at position 3 runs past"},
+        {"length byte missing", hex("03 01 01 09"), "Option 9 at position 3 runs past"},
+        {"unknown class-of-service sub-option", hex("03 01 01 04 03 09 01 01"), "Option 4 at position 3:"},
+        {"class-of-service sub-option of the wrong length", hex("04 04 01 02 00 01"), "Option 4 at position 0:"},
+        {"seventeen classes", hex(seventeenClasses), "Option 4 at position 80:"},
+        {"CM MIC of 15 bytes", hex("06 0F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"), "Option 6 at position 0:"},
+        {"baseline-privacy sub-option cut short", hex("11 06 01 04 00 00 00 01 02"), "Option 2 at position 8 runs past"},
+        {"MIB object that is not a binding", hex("0B 03 02 01 00"), "Option 11 at position 0:"},
+        {"downstream frequency of 3 bytes", hex("01 03 00 00 01"), "Option 1 at position 0:"},
+        {"concatenation support of 2 bytes", hex("05 04 01 02 00 01"), "Option 5 at position 0:"},
+        {"modem capability cut short", hex("03 01 01 05 03 02 05 01"), "Option 5 at position 3:"},
+        {"telephony sub-option cut short", hex("03 01 01 0F 03 03 05 41"),
+         "Option 15 at position 3: its sub-option 3 at position 5 runs past"},
+        {"telephony flag of 2 bytes", hex("03 01 01 0F 04 06 02 00 01"), "Option 15 at position 3: its connection threshold at position 5"},
+        {"the maker's telephony option cut short", hex("03 01 01 0F 09 2B 07 08 03 00 00 5E 0D 05"),
+         "Option 15 at position 3: its vendor-specific option at position 5 is cut short"},
+        {"DHCP options longer than the record holds", longDhcpOptions, "Option 15 at position 3: the DHCP options at position 12"},
+        {"PacketCable MTA file", hex("FE 01 01 0B 0F 30 0D 06 08 2B 06 01 02 01 01 05 00 04 01 61 FE 01 FF"),
+         "It is a PacketCable MTA configuration file"},
+    };
+    for (const Case &c : cases) {
         auto data = freshRecord();
         CodecReport report;
-        EXPECT_EQ(decode_tlv_buffer(data.get(), TLV_SELECT_CONFIG, file.data(), int(file.size()), 1, &report), 0)
-            << name;
-        EXPECT_NE(report.error, "") << name;
+        EXPECT_EQ(decode_tlv_buffer(data.get(), TLV_SELECT_CONFIG, c.file.data(), int(c.file.size()), 1, &report), 0)
+            << c.name;
+        EXPECT_NE(report.error.find(c.reason), std::string::npos) << c.name << ": " << report.error;
     }
     // What came before the refusal stays.
     const Bytes file = hex("03 01 01 04 03 09 01 01");
@@ -618,7 +632,6 @@ TEST(ConfigCodec, MalformedFilesAreRefusedWithAReason)
     CodecReport report;
     EXPECT_EQ(decode_tlv_buffer(data.get(), TLV_SELECT_CONFIG, file.data(), int(file.size()), 1, &report), 0);
     EXPECT_EQ(data->conf.network_access, 1);
-    EXPECT_NE(report.error.find("position 3"), std::string::npos) << report.error;
 }
 
 TEST(ConfigCodec, CpeAddressesAreCutToTheMaximumOnlyWhenItComesFirst)
@@ -650,12 +663,11 @@ TEST(ConfigCodec, PartsOfOptionsTheRecordCannotHoldAreCounted)
         int unkept;
     };
     const Case cases[] = {
-        {"second modem capability", "05 06 01 01 01 02 01 00 03 01 01", 1},
+        {"repeated class-of-service sub-option before network access", "04 06 01 01 01 01 01 02 03 01 01", 1},
         {"unknown sub-option of the maker's telephony option", "0F 0A 2B 08 08 03 00 00 5E 63 01 00", 1},
         {"source address of 3 bytes", "0F 0C 2B 0A 08 03 00 00 5E 91 03 01 02 03", 1},
         {"repeated class-of-service sub-option", "04 06 01 01 01 01 01 02", 1},
         {"repeated baseline-privacy timer (the option is kept whole)", "11 0C 01 04 00 00 00 0A 01 04 00 00 00 14", 0},
-        {"repeated concatenation support", "05 06 01 01 01 01 01 00", 1},
         {"nothing lost", "03 01 01 12 01 04", 0},
     };
     for (const Case &c : cases) {
@@ -665,8 +677,45 @@ TEST(ConfigCodec, PartsOfOptionsTheRecordCannotHoldAreCounted)
     }
     CodecReport report;
     auto data = decode(hex(cases[0].file), report);
-    EXPECT_EQ(data->conf.concat_support, 1);
-    EXPECT_EQ(data->conf.network_access, 1) << "the option after TLV 5 is read";
+    EXPECT_EQ(data->conf.network_access, 1) << "the option after the class is read";
+}
+
+TEST(ConfigCodec, ModemCapabilitiesAreWrittenBackAsRead)
+{
+    struct Case
+    {
+        const char *name;
+        const char *option;   // TLV 5 as read
+        int concat;           // concatenation support the record shows; -1 none
+        const char *edited;   // after concatenation support becomes `to`
+        uint8_t to;
+    };
+    const Case cases[] = {
+        {"a further capability", "05 06 01 01 01 02 01 00", 1, "05 06 01 01 00 02 01 00", 0},
+        {"concatenation after another", "05 06 02 01 00 01 01 01", 1, "05 06 02 01 00 01 01 00", 0},
+        {"without concatenation", "05 03 02 01 07", -1, "05 06 01 01 01 02 01 07", 1},
+        {"concatenation twice", "05 06 01 01 01 01 01 00", 0, "05 03 01 01 01", 1},
+    };
+    useSecret(kSecret);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const Bytes file = hex(std::string("03 01 01 ") + k.option + " 12 01 04");
+        CodecReport report;
+        auto data = decode(file, report);
+        EXPECT_EQ(report.unkept, 0);
+        conf_info &c = data->conf;
+        EXPECT_EQ(c.flags & CFG_CONCAT_SUPPORT ? int(c.concat_support) : -1, k.concat);
+        EXPECT_EQ(c.max_cpe, 4);
+        EXPECT_EQ(options(encode(*data)), options(file));
+        c.flags |= CFG_CONCAT_SUPPORT;
+        c.concat_support = k.to;
+        const Bytes edited = encode(*data);
+        EXPECT_NE(toHex(edited).find(toHex(hex(k.edited))), std::string::npos) << toHex(edited);
+        // What an edit wrote reads back as written.
+        CodecReport second;
+        auto again = decode(edited, second);
+        EXPECT_EQ(toHex(encode(*again)), toHex(edited));
+    }
 }
 
 TEST(ConfigCodec, SecondCopiesOfOptionsHeldOnceAreWrittenBackOrCounted)
