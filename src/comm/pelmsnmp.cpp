@@ -724,15 +724,21 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
         setLastError(d->lastError, QStringLiteral("'%1' is no valid SNMP address").arg(target));
         return 0;
     }
-    // SNMPv1 has no 64-bit counter: a v1 agent could only refuse the whole request, and the operator
-    // would read "no such object". It is refused here, before anything is sent.
+    // Syntaxes that SNMPv1 lacks: a v1 agent drops such a request or refuses it whole, and the
+    // operator would read a time-out or "no such object". They are refused here, before anything
+    // is sent.
     for (const CSnmp_pdu::Varbind &vb : pdu.Varbinds()) {
-        if (vb.syntax == SNMP_SYNTAX_CNTR64) {
-            setLastError(d->lastError, QStringLiteral("%1 is a Counter64 value, which SNMPv1 cannot carry: "
-                                                      "the request was not sent")
-                                           .arg(vb.oid));
-            return 0;
+        const char *name = nullptr;
+        switch (vb.syntax) {
+        case SNMP_SYNTAX_CNTR64: name = "Counter64"; break;
+        case SNMP_SYNTAX_BITS: name = "BITS"; break;
+        case SNMP_SYNTAX_NSAPADDR: name = "NetworkAddress"; break;
+        case SNMP_SYNTAX_UINT32: name = "UInteger32"; break;
+        default: continue;
         }
+        setLastError(d->lastError, QStringLiteral("%1 is a %2 value, which SNMPv1 cannot carry: the request was not sent")
+                                       .arg(vb.oid, QLatin1String(name)));
+        return 0;
     }
     SharedSockets::Waiting waiting;
     waiting.engine = d.get();

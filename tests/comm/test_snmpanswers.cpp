@@ -411,19 +411,32 @@ TEST_F(AnswerTest, TargetsThatAreNoAddressAreRefusedAtOnce)
     EXPECT_TRUE(owner.calls.isEmpty());
 }
 
-TEST_F(AnswerTest, Counter64IsRefusedBeforeItGoesOutInSnmpV1)
+TEST_F(AnswerTest, SyntaxesSnmpV1LacksAreRefusedBeforeTheyGoOut)
 {
+    // The tags the dictionary's types 70, 3, 69 and 71 travel with.
+    const struct
+    {
+        int syntax;
+        QByteArray value;
+        const char *name;
+    } cases[] = {{SNMP_SYNTAX_CNTR64, "5000000000", "Counter64"},
+                 {SNMP_SYNTAX_BITS, "80", "BITS"},
+                 {SNMP_SYNTAX_NSAPADDR, "0A000001", "NetworkAddress"},
+                 {SNMP_SYNTAX_UINT32, "7", "UInteger32"}};
     FakeAgent agent([](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 2, 1, {helloBinding(r)})}}; });
     Recorder owner;
     CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
-    CSnmp_pdu pdu = getPdu(agent.target(), 8);
-    pdu.SetPduType(SNMP_PDU_SET);
-    ASSERT_EQ(pdu.AddToVbItem(QStringLiteral("1.3.6.1.4.1.32473.99.12.0"), QByteArray("5000000000"), SNMP_SYNTAX_CNTR64, 10), 1);
-    EXPECT_EQ(engine.SendPDU(pdu), 0);
-    QString text;
-    engine.GetSNMPApiErrMessage(text);
-    EXPECT_TRUE(text.contains(QStringLiteral("Counter64"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("1.3.6.1.4.1.32473.99.12.0"))) << text.toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CSnmp_pdu pdu = getPdu(agent.target(), 8);
+        pdu.SetPduType(SNMP_PDU_SET);
+        ASSERT_EQ(pdu.AddToVbItem(QStringLiteral("1.3.6.1.4.1.32473.99.12.0"), c.value, c.syntax, int(c.value.size())), 1);
+        EXPECT_EQ(engine.SendPDU(pdu), 0);
+        QString text;
+        engine.GetSNMPApiErrMessage(text);
+        EXPECT_TRUE(text.contains(QLatin1String(c.name))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("1.3.6.1.4.1.32473.99.12.0"))) << text.toStdString();
+    }
     waitWithPump(300);
     EXPECT_EQ(agent.received, 0);
     EXPECT_TRUE(owner.calls.isEmpty());
