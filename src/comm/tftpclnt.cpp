@@ -126,7 +126,7 @@ bool CTFTPClient::Transfer(const QString &host, int type, const QString &remoteN
 
     QEventLoop loop;
     m_loop = &loop;
-    m_resend.start(m_resendMs);
+    armResend();
     if (m_active && m_errorCode < 0)
         loop.exec();
     m_loop = nullptr;
@@ -146,7 +146,7 @@ bool CTFTPClient::sendRequest()
         SetError(4);
         return false;
     }
-    m_send.clear();
+    m_send.resize(0);
     put16(m_send, isRead() ? RRQ : WRQ);
     m_send.append(name).append('\0').append(mode).append('\0');
     return sendLast();
@@ -165,26 +165,35 @@ void CTFTPClient::onResendTimer()
 {
     if (!m_active || m_errorCode >= 0)
         return;
+    // A valid packet since the timer was set moved the deadline: wait for the rest of it.
+    const qint64 left = m_deadline.remainingTime();
+    if (left > 0) {
+        m_resend.start(int(left));
+        return;
+    }
     if (++m_retries > kMaxRetries) {
         SetError(8);
         return;
     }
     if (sendLast())
-        m_resend.start(m_resendMs);
+        armResend();
+}
+
+void CTFTPClient::armResend()
+{
+    m_deadline.setRemainingTime(m_resendMs);
+    m_resend.start(m_resendMs);
 }
 
 void CTFTPClient::OnReceive()
 {
+    char buffer[kPacketSize];
     while (m_socket && m_socket->hasPendingDatagrams()) {
-        QByteArray data(kPacketSize, Qt::Uninitialized);
         QHostAddress from;
         quint16 port = 0;
-        const qint64 n = m_socket->readDatagram(data.data(), data.size(), &from, &port);
-        if (n < 0)
-            continue;
-        data.truncate(int(n));
-        if (m_active && m_errorCode < 0)
-            handleDatagram(data, from, port);
+        const qint64 n = m_socket->readDatagram(buffer, sizeof buffer, &from, &port);
+        if (n >= 0 && m_active && m_errorCode < 0)
+            handleDatagram(QByteArray::fromRawData(buffer, int(n)), from, port);
     }
 }
 
@@ -217,7 +226,7 @@ void CTFTPClient::handleDatagram(const QByteArray &data, const QHostAddress &fro
         }
         // Block numbers travel modulo 65536.
         if (get16(data, 2) == quint16(m_block))
-            onReadData(data.mid(4));
+            onReadData(QByteArray::fromRawData(data.constData() + 4, data.size() - 4));
         return;
     }
     if (opcode != ACK) {
@@ -244,8 +253,8 @@ void CTFTPClient::onReadData(const QByteArray &data)
         return;
     }
     *m_counter += data.size();
-    m_resend.start(m_resendMs);
-    m_send.clear();
+    m_deadline.setRemainingTime(m_resendMs); // the timer itself is set again only when it fires
+    m_send.resize(0);
     put16(m_send, ACK);
     put16(m_send, quint16(m_block));
     if (!sendLast())
@@ -264,7 +273,7 @@ void CTFTPClient::onReadData(const QByteArray &data)
 
 void CTFTPClient::onAck(quint16)
 {
-    m_resend.start(m_resendMs);
+    m_deadline.setRemainingTime(m_resendMs);
     if (m_lastBlockSent) {
         finish();
         return;
@@ -275,14 +284,15 @@ void CTFTPClient::onAck(quint16)
 void CTFTPClient::sendNextBlock()
 {
     const qint64 want = qMin<qint64>(kBlockSize, *m_counter);
-    QByteArray block(int(want), Qt::Uninitialized);
+    m_send.resize(4 + int(want));
+    char *block = m_send.data() + 4;
     qint64 got = want;
     if (m_type == WriteFromMemory) {
         if (want > 0)
-            std::memcpy(block.data(), m_memory, size_t(want));
+            std::memcpy(block, m_memory, size_t(want));
         m_memory += want;
     } else {
-        got = want > 0 ? qint64(std::fread(block.data(), 1, size_t(want), m_file)) : 0;
+        got = want > 0 ? qint64(std::fread(block, 1, size_t(want), m_file)) : 0;
     }
     if (got < want) {
         // The file ended before the size announced: sending what there is would be reported as a
@@ -293,10 +303,10 @@ void CTFTPClient::sendNextBlock()
     *m_counter -= got;
     m_lastBlockSent = got < kBlockSize;
     ++m_block;
-    m_send.clear();
-    put16(m_send, DATA);
-    put16(m_send, quint16(m_block));
-    m_send.append(block);
+    m_send[0] = 0;
+    m_send[1] = char(DATA);
+    m_send[2] = char(quint16(m_block) >> 8);
+    m_send[3] = char(m_block & 0xff);
     if (!sendLast())
         return;
     if (m_progress)

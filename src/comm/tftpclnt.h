@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -84,6 +85,7 @@ private:
     bool sendRequest();
     bool sendLast();
     void onResendTimer();
+    void armResend();
     void finish();
     void closeOwnFile();
     bool isRead() const { return m_type == ReadToMemory || m_type == ReadToPath || m_type == ReadToFile; }
@@ -113,5 +115,6 @@ private:
 
     QUdpSocket *m_socket = nullptr;
     QTimer m_resend;
+    QDeadlineTimer m_deadline;
     QEventLoop *m_loop = nullptr;
 };
