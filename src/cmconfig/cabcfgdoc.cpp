@@ -442,6 +442,15 @@ LRESULT CCabCfgFrame::windowProc(UINT msg, WPARAM wParam, LPARAM)
     }
 }
 
+void CCabCfgFrame::showEvent(QShowEvent *event)
+{
+    ChildFrame::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    OpenReadable(this, m_splitter, m_menu, m_toolBar, m_page.data(), 3);
+}
+
 void CCabCfgFrame::closeEvent(QCloseEvent *event)
 {
     if (!PrepareToLeaveFile()) {

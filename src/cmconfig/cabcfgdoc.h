@@ -77,6 +77,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The store and save prompts before New, Open and Close; false ends the command.
@@ -103,4 +104,5 @@ private:
     CCabCfgMenuview *m_menu = nullptr;
     QPointer<CCabCfgFormView> m_page;
     QString m_section;               // the section of the current page
+    bool m_opened = false;
 };

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 MessageBoxResponder boxResponder;
@@ -125,10 +128,30 @@ void setFileDialogResponder(FileDialogResponder responder)
     fileResponder = std::move(responder);
 }
 
+void fitCaption(QDialog *dialog)
+{
+    if (!dialog || dialog->windowTitle().isEmpty())
+        return;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int bar = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+    // The title bar adds the program's name to the caption, as it does for every window.
+    QString caption = dialog->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !caption.endsWith(program))
+        caption += QStringLiteral(" \u2014 ") + program;
+    int width = QFontMetrics(font).horizontalAdvance(caption) + 4 * bar;
+    if (const QLayout *layout = dialog->layout())
+        width = qMax(width, layout->totalMinimumSize().width());
+    if (width > dialog->minimumWidth())
+        dialog->setMinimumWidth(width);
+}
+
 int execDialog(QDialog *dialog)
 {
     if (!dialog)
         return 0;
+    fitCaption(dialog);
     if (dialogResponder)
         return dialogResponder(dialog);
     return dialog->exec();

@@ -69,6 +69,10 @@ QString fileDialogFilter(const QString &filter);
 using FileDialogResponder = std::function<QString(const FileDialogCall &)>;
 void setFileDialogResponder(FileDialogResponder responder);
 
+// Widens a dialog so that its title bar shows its caption whole: the caption with the program's name
+// (as the title bar shows it, in bold) beside the window's icon and its three title-bar buttons.
+void fitCaption(QDialog *dialog);
+
 // Runs a modal dialog and returns its result. With a responder set the dialog is not run: the
 // responder may fill its controls and press its buttons, and returns the result.
 int execDialog(QDialog *dialog);

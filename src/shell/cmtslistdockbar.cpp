@@ -6,6 +6,7 @@
 #include "platform/strings.h"
 #include "shell/cmtsobject.h"
 #include "shell/cmtstreeview.h"
+#include "shell/configmenuview.h"
 #include "shell/ctvobj.h"
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
@@ -13,6 +14,9 @@
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 #include <QToolBox>
 
 namespace {
@@ -97,6 +101,15 @@ bool CCmtsListDockBar::AddChassisView(const QString &path)
         for (CCtvObject *device : chassis->GetCtvList())
             device->AddStatusListener(tree);
     }
+    // Once the pane is laid out, the bar widens to show its names whole (up to a third of the window).
+    QTimer::singleShot(0, this, [this, pane = QPointer<CCMTSTreeView>(tree)] {
+        auto *main = qobject_cast<QMainWindow *>(parentWidget());
+        if (!pane || !main || !pane->isVisible())
+            return;
+        const int wanted = qMin(width() + ReadableTreeWidth(pane) - pane->width(), main->width() / 3);
+        if (wanted > width())
+            main->resizeDocks({this}, {wanted}, Qt::Horizontal);
+    });
     emit activePaneChanged();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/doctemplate.h"
 #include "shell/cmtsobject.h"
+#include "shell/configmenuview.h"
 #include "shell/ctvobj.h"
 #include "shell/lqbobject.h"
 #include "shell/mainfrm.h"
@@ -103,9 +104,12 @@ CCMTSTreeView::CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent)
     setExpandsOnDoubleClick(false);
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setIconSize(QSize(32, 16));
-    setStyleSheet(QStringLiteral(
-        "QTreeWidget { background: rgb(192,220,192); color: rgb(10,10,10); }"
-        "QTreeWidget::item:selected { color: white; background: palette(mid); }"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, QColor(192, 220, 192));
+    pal.setColor(QPalette::Window, QColor(192, 220, 192));
+    pal.setColor(QPalette::Text, QColor(10, 10, 10));
+    ShowSelectionAlways(pal);
+    setPalette(pal);
     SetupImageLists();
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *i) { OnItemExpanded(i, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *i) { OnItemExpanded(i, false); });

@@ -12,7 +12,10 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QStyle>
+#include <QSplitter>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 // A 16 x 16 check-box picture: 0 no box, 1 empty box, 2 ticked box.
@@ -32,6 +35,12 @@ QIcon checkBoxPicture(int state)
     return QIcon(pixmap);
 }
 } // namespace
+
+void ShowSelectionAlways(QPalette &palette)
+{
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+}
 
 CConfigMenuView::CConfigMenuView(Document *document, QWidget *parent) : QWidget(parent), m_document(document) {}
 
@@ -54,8 +63,7 @@ int CConfigMenuView::OnCreate()
     pal.setColor(QPalette::Base, QColor(192, 220, 192));
     pal.setColor(QPalette::Window, QColor(192, 220, 192));
     pal.setColor(QPalette::Text, QColor(10, 10, 10));
-    pal.setColor(QPalette::Highlight, pal.color(QPalette::Inactive, QPalette::Highlight));
-    pal.setColor(QPalette::HighlightedText, Qt::white);
+    ShowSelectionAlways(pal);
     m_tree->setPalette(pal);
 
     SetHeading(QStringLiteral("Cable Tovrinhubline"));
@@ -199,6 +207,64 @@ QObject *CConfigMenuView::NotifyTarget() const
             return w;
     QWidget *parent = parentWidget();
     return parent ? parent->parentWidget() : nullptr;
+}
+
+int ReadableTreeWidth(const QTreeWidget *tree)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    option.decorationSize = tree->iconSize();
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const QAbstractItemModel *model = tree->model();
+    const int step = tree->indentation();
+    int widest = tree->header()->isHidden() ? 0 : tree->header()->sectionSizeHint(0);
+    // Every node counts, also those of closed folders: opening one must not cut a name.
+    std::function<void(const QModelIndex &, int)> measure = [&](const QModelIndex &parent, int level) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            widest = qMax(widest, level * step + tree->itemDelegateForIndex(index)->sizeHint(option, index).width());
+            measure(index, level + 1);
+        }
+    };
+    measure(QModelIndex(), tree->rootIsDecorated() ? 1 : 0);
+    return widest + 2 * tree->frameWidth() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+}
+
+int CConfigMenuView::ReadableWidth() const
+{
+    return m_tree ? ReadableTreeWidth(m_tree) : 0;
+}
+
+QSize CConfigMenuView::sizeHint() const
+{
+    return {ReadableWidth(), QWidget::sizeHint().height()};
+}
+
+void OpenReadable(QMdiSubWindow *window, QSplitter *splitter, const CConfigMenuView *tree, const QWidget *toolBar,
+                  const QWidget *page, int share)
+{
+    QWidget *client = window ? window->widget() : nullptr;
+    if (!client || !splitter || !tree)
+        return;
+    const QSize decoration = window->size() - client->size();
+    const int treeWidth = tree->ReadableWidth();
+    const int pageWidth = page ? page->sizeHint().width() : 0;
+    int width = qMax(client->width(), qMax(share * treeWidth, treeWidth + splitter->handleWidth() + pageWidth));
+    if (toolBar)
+        width = qMax(width, toolBar->sizeHint().width());
+    QSize size = QSize(width, qMax(client->height(), client->sizeHint().height())) + decoration;
+    QPoint at = window->pos();
+    if (const QWidget *room = window->parentWidget(); room && !room->size().isEmpty()) {
+        size = size.boundedTo(room->size());
+        at.setX(qMax(0, qMin(at.x(), room->width() - size.width())));
+        at.setY(qMax(0, qMin(at.y(), room->height() - size.height())));
+    }
+    window->setGeometry(QRect(at, size));
+    const int inner = size.width() - decoration.width() - splitter->handleWidth();
+    const int left = qMin(inner, qMax(inner / share, treeWidth));
+    splitter->setSizes({left, inner - left});
 }
 
 LRESULT CConfigMenuView::windowProc(UINT, WPARAM, LPARAM)

@@ -11,6 +11,9 @@
 #include <QToolBar>
 #include <QWidget>
 
+class QMdiSubWindow;
+class QPalette;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -54,6 +57,9 @@ public:
 
     QTreeWidget *GetTreeCtrl() const { return m_tree; }
     Document *GetDocument() const { return m_document.data(); }
+    // ReadableTreeWidth of the tree.
+    int ReadableWidth() const;
+    QSize sizeHint() const override;
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -79,6 +85,20 @@ private:
     QPointer<Document> m_document;
     QTreeWidget *m_tree = nullptr;
 };
+
+// The width that shows a tree's heading and every node whole, folders open or closed, with room for
+// the vertical scroll bar that opening folders may bring.
+int ReadableTreeWidth(const QTreeWidget *tree);
+
+// The selected item keeps the palette's highlight colours while its window lacks the focus, so the
+// choice stays readable beside the pane in use.
+void ShowSelectionAlways(QPalette &palette);
+
+// Sizes a window of a tree pane when it first shows, so the tree's names and the toolbar read whole:
+// the tree keeps its share of the width (1/share) or more, the page beside it its own size hint,
+// all within the room of the window's parent.
+void OpenReadable(QMdiSubWindow *window, QSplitter *splitter, const CConfigMenuView *tree, const QWidget *toolBar,
+                  const QWidget *page, int share);
 
 // A toolbar whose control notifications go, as WM_SECTOOLBARWNDNOTIFY, to the active view of the
 // main window's active MDI child, or to the main window when that child has no active view.

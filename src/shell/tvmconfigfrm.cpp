@@ -233,6 +233,15 @@ bool CTVMConfigFrame::OnCreateClient(const CCreateContext &context)
     return true;
 }
 
+void CTVMConfigFrame::showEvent(QShowEvent *event)
+{
+    CTVMFrame::showEvent(event);
+    if (m_opened || !m_splitter)
+        return;
+    m_opened = true;
+    OpenReadable(this, m_splitter, m_menuView, m_toolBar, m_rightPane, 4);
+}
+
 QWidget *CTVMConfigFrame::GetActiveTabView() const
 {
     CKORVELSEC3DTabWnd *tabs = m_rightPane ? m_rightPane->GetTabWnd() : nullptr;

@@ -85,8 +85,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    bool m_opened = false;
     QPointer<QSplitter> m_splitter;
     QPointer<CConfigMenuView> m_menuView;
     QPointer<CTabbedWnd> m_rightPane;

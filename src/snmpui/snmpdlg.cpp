@@ -117,6 +117,7 @@ int CSnmpDialog::DoModalEdit(QString *row, int mode, QWidget *owner)
     m_shown = true;
     ConnectButtons();
     OnInitDialog();
+    fitCaption(this);
     const int result = exec();
     // The window is gone for this run: so is its session.
     m_pSocket.reset();

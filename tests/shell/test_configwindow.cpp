@@ -1,5 +1,7 @@
 // The CTV configuration window without a device: window opener and current device, configuration
 // tree, tab window, node table and the frame's device commands.
+#include "cmconfig/cabcfgdoc.h"
+#include "cmconfig/cabcfgmenuview.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
@@ -17,7 +19,9 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QHeaderView>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -396,6 +400,46 @@ TEST_F(ConfigWindow, DeviceCommandsGoToTheHooksWithTheDocumentsDevice)
     EXPECT_EQ(calls[3].mode, 2);
     EXPECT_EQ(calls[3].address, "10.1.1.5");
     app->SetCurrentCtv(nullptr);
+}
+
+// On a 1600 x 1000 screen the configuration window and the configuration-file editor open with
+// every tree name (folders opened), the heading and the toolbar whole, and the selected node in
+// the palette's highlight colours while another window has the focus.
+TEST_F(ConfigWindow, WindowsOpenWithTheirTreeAndToolbarWhole)
+{
+    GreyInactiveSelection desktop;
+    CMainFrame *main = app->MainFrame();
+    main->showNormal();
+    main->resize(1600, 1000);
+    QTest::qWait(0);
+    for (int command : {40158, 40199}) {
+        app->SetCurrentDevice(QStringLiteral("10.1.1.5"), QStringLiteral("private"));
+        ChildFrame *frame = app->OpenDeviceWindow(command);
+        ASSERT_NE(frame, nullptr) << command;
+        QTest::qWait(0);
+        auto *config = qobject_cast<CTVMConfigFrame *>(frame);
+        auto *editor = qobject_cast<CCabCfgFrame *>(frame);
+        ASSERT_TRUE(config || editor) << command;
+        QTreeWidget *tree = config ? config->GetMenuView()->GetTreeCtrl() : editor->MenuView()->GetTreeCtrl();
+        QToolBar *toolBar = config ? config->GetToolBar() : editor->ToolBar();
+        EXPECT_LE(frame->width(), main->mdiArea()->viewport()->width()) << command;
+
+        tree->expandAll();
+        QTest::qWait(0);
+        // Qt's own measure of the names opened folders show.
+        EXPECT_LE(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0), tree->viewport()->width()) << command << " tree " << tree->width();
+        EXPECT_LE(tree->header()->sectionSizeHint(0), tree->viewport()->width()) << command;
+        for (QAction *action : toolBar->actions()) {
+            if (action->isSeparator())
+                continue;
+            QWidget *button = toolBar->widgetForAction(action);
+            EXPECT_TRUE(button && button->isVisible()) << command << " " << action->text().toStdString();
+        }
+        QTreeWidgetItem *item = tree->topLevelItem(0);
+        expectSelectionReadableWithoutFocus(tree, item->childCount() ? item->child(0) : item);
+        frame->close();
+        QTest::qWait(0);
+    }
 }
 
 TEST_F(ConfigWindow, ToolbarCaptionsComeAfterTheLineBreak)

@@ -384,6 +384,31 @@ TEST_F(DeviceTree, RightClickLeavesTheSelection)
     EXPECT_EQ(bar()->GetSelectedCtv(), device(0, 1));
 }
 
+TEST_F(DeviceTree, AViewOpensWithItsNamesWhole)
+{
+    frame()->showNormal();
+    frame()->resize(1600, 1000);
+    QTest::qWait(0);
+    const QString wide = dir.write("wide.cvw", "[DEPENDENCIES]\nNumberOfCMTS=1\nCMTS1=Headend North East\n"
+                                               "[Headend North East]\nNumberOfCtvs=1\nCTV1=ctv-riverside-2\n"
+                                               "[Headend North East_ctv-riverside-2]\nIPADDRESS=10.0.0.9\n");
+    ASSERT_TRUE(frame()->OpenChassisView(wide));
+    QTest::qWait(0);
+    CCMTSTreeView *pane = bar()->GetActiveTree();
+    ASSERT_NE(pane, tree);
+    pane->expandAll();
+    QTest::qWait(0);
+    EXPECT_LE(static_cast<QAbstractItemView *>(pane)->sizeHintForColumn(0), pane->viewport()->width());
+}
+
+TEST_F(DeviceTree, TheSelectedCtvReadsWithoutTheFocus)
+{
+    GreyInactiveSelection desktop;
+    frame()->show();
+    tree->topLevelItem(0)->child(0)->setExpanded(true);
+    expectSelectionReadableWithoutFocus(tree, device(0, 1)->GetTreeItem());
+}
+
 TEST_F(DeviceTree, MenusFollowTheOpenWindows)
 {
     frame()->show();

@@ -7,6 +7,9 @@
 #include "shell/tvmapp.h"
 #include "support/programfolder.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -42,3 +45,43 @@ protected:
     std::unique_ptr<CTVMApp> app;
     int answer = IDOK;
 };
+
+// A desktop's palette, while it lives: a window without the focus shows its selection in light grey.
+struct GreyInactiveSelection
+{
+    GreyInactiveSelection() : saved(QApplication::palette())
+    {
+        QPalette desktop = saved;
+        desktop.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xe0, 0xe0, 0xe0));
+        desktop.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0x20, 0x20, 0x20));
+        QApplication::setPalette(desktop);
+    }
+    ~GreyInactiveSelection() { QApplication::setPalette(saved); }
+    QPalette saved;
+};
+
+// The selected item of a tree, drawn while another window has the focus, shows the application
+// palette's highlight colours: its row in Highlight, its text in HighlightedText.
+inline void expectSelectionReadableWithoutFocus(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    tree->window()->show();
+    tree->setCurrentItem(item);
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    ASSERT_FALSE(tree->isActiveWindow());
+    const QImage image = tree->viewport()->grab().toImage();
+    const QRect row = tree->visualItemRect(item) & image.rect();
+    const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor text = QApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
+    EXPECT_EQ(QColor(image.pixel(row.right() - 2, row.center().y())).name().toStdString(), highlight.name().toStdString()) << item->text(0).toStdString();
+    // The glyphs' core carries the text colour: the pixel of the row nearest to it.
+    int nearest = 3 * 255;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            const QColor c(image.pixel(x, y));
+            nearest = qMin(nearest, qAbs(c.red() - text.red()) + qAbs(c.green() - text.green()) + qAbs(c.blue() - text.blue()));
+        }
+    }
+    EXPECT_LE(nearest, 24) << item->text(0).toStdString() << " text " << text.name().toStdString();
+}
