@@ -11,6 +11,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/doctemplate.h"
+#include "platform/numtext.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 
@@ -74,6 +75,28 @@ bool oidGreater(const QString &a, const QString &b)
     if (!CSnmp_pdu::ParseOid(a, x) || !CSnmp_pdu::ParseOid(b, y))
         return false;
     return std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end());
+}
+
+// A bound of one walk from [SNMP]; a value that is no positive number gives the default.
+qint64 walkBound(const QString &key, qint64 fallback)
+{
+    QString text;
+    ReadProfileString(QStringLiteral("SNMP"), key, text);
+    const qint64 n = leadingNumber(text);
+    if (n > 0)
+        return n;
+    if (!text.isEmpty())
+        CSnmpSocket::TraceText(QStringLiteral("[SNMP] %1=%2 is no positive number: %3 is used\r\n").arg(key, text).arg(fallback));
+    return fallback;
+}
+
+// The bytes an answer brings: every binding's name and value.
+qint64 answerBytes(const CSnmp_pdu &pdu)
+{
+    qint64 n = 0;
+    for (int i = 0; i < pdu.GetVarbindCount(); ++i)
+        n += pdu.GetVbItemOid(i).size() + pdu.GetVbItemValue(i).size();
+    return n;
 }
 
 bool isTable(const CSnmpControl *c)
@@ -246,6 +269,7 @@ void CSnmpSocket::BindWindow(QWidget *w, const QString &section)
         if (combo->IsBound() && !combo->GetListSource().isEmpty()) {
             auto *walk = new CSnmpRequest(this, SNMP_PDU_GETNEXT, 0);
             walk->AddVarbind(combo->GetListSource(), combo);
+            StartWalk(walk->GetHead());
             QueueRequest(walk->GetHead());
         }
     } else if (auto *table = dynamic_cast<CSnmpTableControl *>(control)) {
@@ -332,6 +356,7 @@ void CSnmpSocket::GetAll(bool force)
             continue;
         auto *walk = new CSnmpRequest(this, SNMP_PDU_GETNEXT, 0);
         table->AddToGetRequest(walk);
+        StartWalk(walk->GetHead());
         QueueRequest(walk->GetHead());
     }
 }
@@ -688,15 +713,25 @@ LRESULT CSnmpSocket::OnSnmpResponse(WPARAM wParam, LPARAM lParam)
     }
 
     if (type == SNMP_PDU_GETNEXT) {
-        // A faulty agent that does not move forward must not keep a walk going for ever.
+        // A faulty agent that does not move forward would keep a walk going for ever; what it
+        // read so far is no whole table.
         const int n = std::min(answer.GetVarbindCount(), asked.GetVarbindCount());
-        bool forward = n > 0;
-        for (int i = 0; i < n && forward; ++i)
-            forward = oidGreater(answer.GetVbItemOid(i), asked.GetVbItemOid(i));
-        if (!forward) {
-            EndRequest(Ending::WalkOver);
+        int stuck = n > 0 ? -1 : 0;
+        for (int i = 0; i < n && stuck < 0; ++i) {
+            if (!oidGreater(answer.GetVbItemOid(i), asked.GetVbItemOid(i)))
+                stuck = i;
+        }
+        if (stuck >= 0) {
+            const QString oid = stuck < answer.GetVarbindCount() ? answer.GetVbItemOid(stuck) : asked.GetVbItemOid(stuck);
+            const QString text = QStringLiteral("The device's answer does not advance the walk\n@") + oid;
+            FailCurrent([&] { NotifyError(text); });
             return 0;
         }
+    }
+    const QString bound = CountWalk(part, answer);
+    if (!bound.isEmpty()) {
+        FailCurrent([&] { NotifyError(bound); });
+        return 0;
     }
 
     part->GetPdu() = answer;
@@ -825,6 +860,42 @@ void CSnmpSocket::ListWalk(CSnmpRequest *head)
         next.AddToVbItem(answer.GetVbItemOid(i), QByteArray(), SNMP_SYNTAX_NULL, 0);
     head->GetPdu() = next;
     QueueRequest(head);
+}
+
+// ---- Walk bounds ------------------------------------------------------------------------------
+
+void CSnmpSocket::StartWalk(CSnmpRequest *head)
+{
+    CSnmpControl *control = firstControl(head);
+    if (!control || head->GetPdu().GetVarbindCount() == 0)
+        return;
+    WalkTally tally;
+    // A column is asked as itself, a list source as its ".0" object: rows lie under either.
+    tally.base = head->GetPdu().GetVbItemOid(0);
+    if (tally.base.endsWith(QLatin1String(".0")))
+        tally.base.chop(2);
+    tally.maxRows = walkBound(QStringLiteral("MaxWalkRows"), kDefaultMaxWalkRows);
+    tally.maxBytes = walkBound(QStringLiteral("MaxWalkBytes"), kDefaultMaxWalkBytes);
+    m_walks[control] = tally;
+}
+
+QString CSnmpSocket::CountWalk(const CSnmpRequest *part, const CSnmp_pdu &answer)
+{
+    // A table's walk may read its joined columns with gets; a list source only walks.
+    const int type = part->GetHead()->GetPduType();
+    const CSnmpControl *control = firstControl(part->GetHead());
+    const auto it = m_walks.find(control);
+    if (it == m_walks.end() || !(type == SNMP_PDU_GETNEXT || (type == SNMP_PDU_GET && isTable(control))))
+        return QString();
+    WalkTally &tally = it->second;
+    // An answer that has left the walk's object ends the walk; it is no row.
+    if (part == part->GetHead() && type == SNMP_PDU_GETNEXT && answer.GetVarbindCount() > 0
+        && answer.GetVbItemOid(0).startsWith(tally.base + u'.') && ++tally.rows > tally.maxRows)
+        return QStringLiteral("The walk was stopped after %1 rows (MaxWalkRows)\n@%2").arg(tally.maxRows).arg(tally.base);
+    tally.bytes += answerBytes(answer);
+    if (tally.bytes > tally.maxBytes)
+        return QStringLiteral("The walk was stopped after %1 bytes (MaxWalkBytes)\n@%2").arg(tally.maxBytes).arg(tally.base);
+    return QString();
 }
 
 // ---- Owner callbacks ----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,10 @@ public:
 
     // Submits a request (its head); a request without bindings is deleted.
     void QueueRequest(CSnmpRequest *head);
+    // One walk (of a table or a list source) reads at most [SNMP] "MaxWalkRows" rows and
+    // "MaxWalkBytes" bytes of answers; a missing, malformed or non-positive value gives these.
+    static constexpr qint64 kDefaultMaxWalkRows = 250000;
+    static constexpr qint64 kDefaultMaxWalkBytes = 256LL * 1024 * 1024;
     // Sends one part after its before delay (a timer; nothing spins meanwhile).
     void SendRequest(CSnmpRequest *part);
 
@@ -129,8 +134,8 @@ private:
     QList<QWidget *> Walk() const;
     void TraceMissingControls(const QString &section, const QSet<int> &ids) const;
 
-    // How a request ends: answered (its answers handed out), a walk over (the agent's end, or
-    // an agent that stopped moving forward), or failed (the owner was told why).
+    // How a request ends: answered (its answers handed out), a walk over (the agent's end), or
+    // failed (the owner was told why).
     enum class Ending { Answered, WalkOver, Failed };
     // What of an ended request still counts once it is gone.
     struct Ended
@@ -155,6 +160,10 @@ private:
     void ListWalk(CSnmpRequest *head);
     bool SetPending() const;
     bool QueuedSet() const;
+    // A walk begins with this request: its rows and bytes are counted from nothing.
+    void StartWalk(CSnmpRequest *head);
+    // Counts an answered part of a walk; the message when the walk has passed one of its bounds.
+    QString CountWalk(const CSnmpRequest *part, const CSnmp_pdu &answer);
 
     QPointer<QWidget> m_owner;
     OwnerKind m_ownerKind = OwnerKind::Plain;
@@ -179,6 +188,16 @@ private:
     // Get of the controls succeeded (a group is set with every Set only then).
     bool m_setRequested = false;
     bool m_lastGetSucceeded = false;
+    // What each walk has read so far, by the control it fills.
+    struct WalkTally
+    {
+        QString base; // the OID under which an answer is a row of the walk
+        qint64 rows = 0;
+        qint64 bytes = 0;
+        qint64 maxRows = kDefaultMaxWalkRows;
+        qint64 maxBytes = kDefaultMaxWalkBytes;
+    };
+    std::map<const CSnmpControl *, WalkTally> m_walks;
     // The owner window was closed: nothing is sent any more.
     bool m_closed = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QSet>
 #include <QUdpSocket>
 #include <functional>
@@ -127,6 +128,60 @@ private:
     QHostAddress m_client;
     quint16 m_clientPort = 0;
     QList<long long> m_ids;
+};
+
+// A hostile agent on 127.0.0.1 whose tables never end: a get-next of an OID longer than `depth`
+// sub-identifiers answers the OID with its last sub-identifier one higher, a shorter one the OID
+// with ".1" appended; every value is `value` as an OCTET STRING.
+class EndlessAgent : public QObject
+{
+public:
+    EndlessAgent(int depth, QByteArray value) : m_depth(depth), m_value(std::move(value))
+    {
+        m_socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        connect(&m_socket, &QUdpSocket::readyRead, this, [this] { answer(); });
+    }
+    QString target() const { return QStringLiteral("127.0.0.1:%1").arg(m_socket.localPort()); }
+    int answered = 0;
+
+private:
+    void answer()
+    {
+        while (m_socket.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = m_socket.receiveDatagram();
+            const snmpwire::Request r = snmpwire::parse(datagram.data());
+            if (!r.ok || r.pduTag != 0xA1)
+                continue;
+            QList<QByteArray> bindings;
+            for (const QByteArray &asked : r.oids) {
+                QList<std::uint32_t> ids;
+                for (const QString &n : oidText(asked).split(u'.'))
+                    ids << n.toUInt();
+                if (ids.size() > m_depth)
+                    ++ids.last();
+                else
+                    ids << 1;
+                bindings << snmpwire::varbind(snmpwire::oid(ids), snmpwire::octets(m_value));
+            }
+            ++answered;
+            m_socket.writeDatagram(datagram.makeReply(snmpwire::message(r.community, 0xA2, r.requestId, 0, 0, bindings)));
+        }
+    }
+
+    QUdpSocket m_socket;
+    int m_depth;
+    QByteArray m_value;
+};
+
+// A bound of one walk that a test writes into [SNMP], and what the endless agent's walk then shows.
+struct WalkBoundCase
+{
+    const char *name;
+    const char *key;
+    const char *bound;
+    int valueSize;
+    QString message;
+    int rows;
 };
 
 // A dialog built in code that owns a session and records what the session tells it.

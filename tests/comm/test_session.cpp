@@ -435,7 +435,7 @@ TEST_F(Session, ListSourcesAreWalkedBeforeAnythingElse)
     EXPECT_EQ(names->currentText(), "{None}");
 }
 
-TEST_F(Session, AWalkEndsAtTheAgentsLastObjectOrWhenTheAgentStopsMovingForward)
+TEST_F(Session, AWalkEndsAtTheAgentsLastObjectOrFailsWhenTheAgentStopsMovingForward)
 {
     struct Case
     {
@@ -444,11 +444,14 @@ TEST_F(Session, AWalkEndsAtTheAgentsLastObjectOrWhenTheAgentStopsMovingForward)
         QString section;
         QStringList choices;
         int requests;
+        QString error; // empty: the walk is done
     };
     const std::vector<Case> cases = {
         // noSuchName past the agent's last object ends the walk like leaving the table.
-        {"end of the agent", SimPeer::Options(), "Tail Test", {"{None}", "A", "B"}, 3},
-        {"repeated OID", SimPeer::Options().repeatGetNext(), "List Test", {"{None}", "XY"}, 2},
+        {"end of the agent", SimPeer::Options(), "Tail Test", {"{None}", "A", "B"}, 3, {}},
+        // The same object again: what was read is no whole list, and nothing is called done.
+        {"repeated OID", SimPeer::Options().repeatGetNext(), "List Test", {"{None}", "XY"}, 2,
+         "The device's answer does not advance the walk\n@" + oid("6.1.1.2.88.89")},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -456,16 +459,48 @@ TEST_F(Session, AWalkEndsAtTheAgentsLastObjectOrWhenTheAgentStopsMovingForward)
         auto d = std::make_unique<TestDialog>(k.section);
         auto *combo = d->add<QComboBox>(1040, true);
         d->open(relay->target());
-        ASSERT_TRUE(waitFor([&] { return !d->done.isEmpty(); }));
+        ASSERT_TRUE(waitFor([&] { return !d->done.isEmpty() || !d->events.isEmpty(); }));
         waitWithPump(200);
-        EXPECT_EQ(d->done, QList<int>{SNMP_PDU_GETNEXT});
-        EXPECT_TRUE(d->events.isEmpty());
+        if (k.error.isEmpty()) {
+            EXPECT_EQ(d->done, QList<int>{SNMP_PDU_GETNEXT});
+            EXPECT_TRUE(d->events.isEmpty());
+        } else {
+            EXPECT_TRUE(d->done.isEmpty());
+            EXPECT_EQ(d->events, QStringList{k.error});
+        }
         QStringList items;
         for (int i = 0; i < combo->count(); ++i)
             items << combo->itemText(i);
         EXPECT_EQ(items, k.choices);
         EXPECT_EQ(relay->requests.size(), k.requests);
         EXPECT_FALSE(d->session->IsBusy());
+    }
+}
+
+// An agent whose list never ends: the walk stops at the bound the settings give, with a message.
+TEST_F(Session, AWalkIsBoundedInRowsAndInBytes)
+{
+    const QString list = oid("6.1.1");
+    const std::vector<WalkBoundCase> cases = {
+        {"rows", "MaxWalkRows", "5", 4, "The walk was stopped after 5 rows (MaxWalkRows)\n@" + list, 5},
+        // Each answer brings its 28-character name and 1000 bytes of value.
+        {"bytes", "MaxWalkBytes", "3000", 1000, "The walk was stopped after 3000 bytes (MaxWalkBytes)\n@" + list, 2},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "SNMP", k.key, k.bound));
+        EndlessAgent agent(int(list.count(u'.')) + 1, QByteArray(k.valueSize, 'v'));
+        auto d = std::make_unique<TestDialog>(QStringLiteral("List Test"));
+        auto *combo = d->add<QComboBox>(1040, true);
+        d->open(agent.target());
+        ASSERT_TRUE(waitFor([&] { return !d->events.isEmpty(); }));
+        waitWithPump(200);
+        EXPECT_EQ(d->events, QStringList{k.message});
+        EXPECT_TRUE(d->done.isEmpty());
+        EXPECT_EQ(combo->count(), 1 + k.rows);
+        EXPECT_EQ(agent.answered, k.rows + 1);
+        EXPECT_FALSE(d->session->IsBusy());
+        ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "SNMP", k.key, std::nullopt));
     }
 }
 

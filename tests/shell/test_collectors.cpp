@@ -367,6 +367,31 @@ TEST_F(Collectors, CardPollWithARefusedWalkIsATimeOut)
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
+// An agent that answers the object asked for again: both polls end as time-outs with the reason
+// in the status bar, and the CTV is not shown green with what the walks read before.
+TEST_F(Collectors, WalksThatDoNotAdvanceAreTimeOutsWithTheirReason)
+{
+    SimPeer sim(SimPeer::Options().cards(2).modems(40).repeatGetNext());
+    ASSERT_TRUE(sim.isReady());
+    ASSERT_TRUE(frame()->OpenChassisView(writeView("stuck.cvw", {{"stuck", sim.target()}})));
+    CCtvObject *ctv = device(0, 0);
+    Listener modems;
+    Listener status;
+    ctv->AddCmListener(&modems);
+    ctv->AddStatusListener(&status);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modems.heard.isEmpty() && !status.heard.isEmpty(); }, kWaitMs));
+    QTest::qWait(300); // nothing more comes
+    EXPECT_EQ(modems.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, 0}}));
+    EXPECT_EQ(status.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, LPARAM(ctv)}}));
+    EXPECT_EQ(describe(ctv->GetTreeItem()), QStringList{"stuck:0"});
+    const QString line = frame()->statusBar()->currentMessage();
+    EXPECT_TRUE(line.startsWith("stuck (" + sim.target() + "): ")) << line.toStdString();
+    EXPECT_TRUE(line.contains("does not advance the walk")) << line.toStdString();
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    ctv->RemoveCmListener(&modems);
+    ctv->RemoveStatusListener(&status);
+}
+
 TEST_F(Collectors, CardTimerRunsOnlyWithASessionAndItsTickPollsNothing)
 {
     SimPeer sim(SimPeer::Options().cards(1));

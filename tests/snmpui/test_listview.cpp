@@ -26,7 +26,15 @@ protected:
                "[Broken]\n"
                "100={ctvLogHostAddress( 5)} ctvLogHostLevel\n"
                "100H=Host Address,Level\n"
-               "100WIDTH=33,44\n";
+               "100WIDTH=33,44\n"
+               "[Endless]\n"
+               "100={eIdx} eText\n"
+               "100H=Index,Text\n";
+    }
+    QByteArray extraDictionary() const override
+    {
+        return "\neIdx=1.3.6.1.4.1.32473.99.70.1.1.0 I 2\n"
+               "eText=1.3.6.1.4.1.32473.99.70.1.2.0 R 14\n";
     }
 };
 
@@ -151,13 +159,19 @@ TEST_F(ListView, ARefusalMidWayKeepsOnlyWhatTheDeviceDidNotDo)
     EXPECT_EQ(relay->requests[before].oids, QStringList{kLogHosts + ".2.10.0.0.6"}) << "only what is left";
 }
 
-TEST_F(ListView, FaultyAgentsEndTheWalkOrTimeOut)
+TEST_F(ListView, FaultyAgentsFailTheWalkOrTimeOut)
 {
+    // The same row again: the view shows the error, never "Last updated at".
     ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().repeatGetNext()));
     CTabListViewEx *view = addView(QStringLiteral("Log Hosts"));
-    ASSERT_TRUE(activate(view));
+    sendMessage(view, WM_REINIT_VIEW);
+    ASSERT_TRUE(waitFor([&] { return !recordedMessageBoxes().isEmpty() && !view->GetSocket()->IsBusy(); }));
+    waitWithPump(200);
     EXPECT_EQ(view->GetRowCount(), 1);
-    EXPECT_TRUE(frame.updated());
+    const auto boxes = recordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, "The device's answer does not advance the walk\n@" + kLogHosts + ".2.10.0.0.5");
+    EXPECT_FALSE(frame.updated());
 
     sim.reset();
     relay.reset();
@@ -181,6 +195,47 @@ TEST_F(ListView, AfterAnErrorBoxTheStatusShowsTheError)
     EXPECT_TRUE(text.startsWith("genErr") && text.contains("\n@" + kLogHosts)) << text.toStdString();
     EXPECT_EQ(frame.status.first(), "Getting information from CTV.....");
     EXPECT_EQ(frame.status.last(), QString(text).replace('\n', ' '));
+}
+
+// A table that never ends is read up to the bound of the settings and ends with a message; a
+// table of exactly that many rows is read whole.
+TEST_F(ListView, AWalkStopsAtItsBoundInRowsOrBytes)
+{
+    const QString column = QStringLiteral("1.3.6.1.4.1.32473.99.70.1.2");
+    const std::vector<sessiontest::WalkBoundCase> cases = {
+        {"rows", "MaxWalkRows", "20", 8, "The walk was stopped after 20 rows (MaxWalkRows)\n@" + column, 20},
+        // Each answer brings a name of 29 or 30 characters and 1000 bytes of value.
+        {"bytes", "MaxWalkBytes", "20000", 1000, "The walk was stopped after 20000 bytes (MaxWalkBytes)\n@" + column, 19},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        clearRecordedMessageBoxes();
+        ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "SNMP", k.key, k.bound));
+        sessiontest::EndlessAgent agent(int(column.count(u'.')) + 1, QByteArray(k.valueSize, 'v'));
+        doc.address = agent.target();
+        CTabListViewEx *view = addView(QStringLiteral("Endless"));
+        frame.status.clear();
+        sendMessage(view, WM_REINIT_VIEW);
+        ASSERT_TRUE(waitFor([&] { return !recordedMessageBoxes().isEmpty() && !view->GetSocket()->IsBusy(); }));
+        waitWithPump(200);
+        const auto boxes = recordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, k.message);
+        EXPECT_EQ(view->GetRowCount(), k.rows);
+        EXPECT_EQ(view->GetRowText(0), "1\t" + QString(k.valueSize, u'v'));
+        EXPECT_EQ(agent.answered, k.rows + 1);
+        EXPECT_FALSE(frame.updated());
+        ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "SNMP", k.key, std::nullopt));
+        views.clear();
+    }
+
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "SNMP", "MaxWalkRows", "2"));
+    clearRecordedMessageBoxes();
+    CTabListViewEx *hosts = addView(QStringLiteral("Log Hosts"));
+    ASSERT_TRUE(activate(hosts));
+    EXPECT_EQ(hosts->GetRowCount(), 2);
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
 TEST_F(ListView, ADefinitionWithAnErrorIsNeitherWalkedNorSetAndKeepsItsWidths)
