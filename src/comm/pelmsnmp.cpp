@@ -298,6 +298,8 @@ struct SharedSockets
     {
         void *sessp = nullptr;
         std::unique_ptr<QSocketNotifier> notifier;
+        // The transport's own send, which sendUnlessForgotten stands in front of.
+        int (*send)(netsnmp_transport *, const void *, int, void **, int *) = nullptr;
     };
     // A request on the wire: the engine waiting for it, and where its answer must come from (in
     // network order) with the community it must carry.
@@ -372,6 +374,10 @@ struct SharedSockets
         }
         s.sessp = sessp;
         transport = snmp_sess_transport(sessp);
+        if (transport) {
+            s.send = transport->f_send;
+            transport->f_send = &SharedSockets::sendUnlessForgotten;
+        }
         if (transport && transport->sock >= 0) {
             s.notifier = std::make_unique<QSocketNotifier>(transport->sock, QSocketNotifier::Read);
             QObject::connect(s.notifier.get(), &QSocketNotifier::activated, s.notifier.get(),
@@ -381,8 +387,9 @@ struct SharedSockets
     }
 
     // An engine that goes hears nothing more of its requests, and they are not sent again: a
-    // destination without a port makes every further try fail before it leaves the socket, so
-    // net-snmp lets the request run out at once.
+    // destination without a port marks a forgotten request, whose further tries the socket takes
+    // without sending them, so that net-snmp lets it run out as a time-out nobody hears. (A try
+    // that failed instead would end it at once, but net-snmp then loses the request's memory.)
     void forget(const CPelmSNMP::Impl *engine)
     {
         for (auto it = waiting.begin(); it != waiting.end();) {
@@ -394,6 +401,20 @@ struct SharedSockets
                 it->second.destination->remote_addr.sin.sin_port = 0;
             it = waiting.erase(it);
         }
+    }
+
+    static int sendUnlessForgotten(netsnmp_transport *transport, const void *data, int size, void **opaque,
+                                   int *opaqueLength)
+    {
+        const SharedSockets *shared = instance();
+        if (opaque && *opaque && opaqueLength && *opaqueLength >= int(sizeof(netsnmp_indexed_addr_pair))
+            && static_cast<const netsnmp_indexed_addr_pair *>(*opaque)->remote_addr.sin.sin_port == 0)
+            return size;
+        if (shared)
+            for (const Socket &s : shared->sockets)
+                if (s.sessp && s.send && snmp_sess_transport(s.sessp) == transport)
+                    return s.send(transport, data, size, opaque, opaqueLength);
+        return -1;
     }
 
     void readable(void *sessp)

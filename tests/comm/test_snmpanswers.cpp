@@ -470,8 +470,10 @@ TEST_F(AnswerTest, AnswersAfterTheSessionOrItsOwnerIsGoneAreDropped)
         CSnmp_pdu pdu = getPdu(agent.target(), 1);
         ASSERT_EQ(engine->SendPDU(pdu), 1);
         engine.reset();
-        waitWithPump(400);
+        // Past every try it had: none is sent again, and the request is let go without a word.
+        waitWithPump(900);
         EXPECT_TRUE(owner.calls.isEmpty());
+        EXPECT_EQ(agent.received, 1);
     }
     {
         auto owner = std::make_unique<Recorder>();
