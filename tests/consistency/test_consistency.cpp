@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/profile.h"
 #include "snmpui/snmplsb.h"
+#include "snmpui/tabledef.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -224,6 +225,51 @@ TEST(Consistency, EveryTabAndDialogHasItsSectionAndEveryDialogFitsItsRow)
         const QString caption = sectionOf(ConfigDialogCaption(id));
         EXPECT_EQ(boundKeys(caption), ConfigDialogBoundControls(id)) << "dialog " << id << " [" << caption.toStdString() << "]";
     }
+    setMessageBoxResponder(nullptr);
+}
+
+// Every row the default image serves in a configuration view's table is named by its index cells:
+// the instance decoded into cells and encoded again is the instance served. An index of a fixed size
+// (a MAC address) written with a length byte, as a string of variable size is, fails this.
+TEST(Consistency, EveryRowOfTheImageIsNamedByItsIndexCells)
+{
+    const QString settings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+    appState().profilePath = settings;
+    setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+    ASSERT_EQ(CPelmSNMP::LoadWinSNMPDLL(), 1);
+    SimPeer sim;
+    enginetest::Recorder owner;
+    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    const CIndexCodecFlags flags;
+    int rows = 0;
+    for (const CConfigViewInfo &info : ConfigViewInfos()) {
+        const QString section = sectionOf(QString::fromLatin1(info.label));
+        SCOPED_TRACE(section.toStdString());
+        QString text = profile::readString(settings, section, QString::number(info.id));
+        CTableDefinition definition;
+        ASSERT_TRUE(definition.Load(section, info.id, text, false));
+        ASSERT_FALSE(definition.m_sets[0].m_columnObjects.isEmpty());
+        const QString oid = LookupOidDefinition(definition.m_sets[0].m_columnObjects.first())->oid;
+        const QString column = oid.endsWith(QLatin1String(".0")) ? oid.left(oid.size() - 2) : oid;
+        for (QString at = column;;) {
+            CSnmp_pdu next;
+            next.SetPduType(SNMP_PDU_GETNEXT);
+            next.SetIPAddress(sim.target());
+            next.SetCommunity(QStringLiteral("public"));
+            next.AddToVbItem(at, QString(), SNMP_SYNTAX_NULL);
+            CSnmp_pdu answer;
+            ASSERT_EQ(enginetest::exchange(engine, owner, next, answer), 0);
+            at = answer.GetVbItemOid(0);
+            if (answer.GetErrStat() != 0 || !at.startsWith(column + u'.'))
+                break;
+            const QString instance = at.mid(column.size());
+            const QString cells = definition.DecodeInstance(instance, flags);
+            EXPECT_EQ(definition.RowInstance(cells, flags).toStdString(), instance.toStdString())
+                << "cells " << cells.toStdString();
+            ++rows;
+        }
+    }
+    EXPECT_GT(rows, 0);
     setMessageBoxResponder(nullptr);
 }
 

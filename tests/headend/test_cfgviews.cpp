@@ -200,6 +200,29 @@ TEST_F(CfgViews, TheCommandsFollowTheViewAsItsRequestsEnd)
     EXPECT_FALSE(hosts->IsModified());
 }
 
+// An authorization row's index holds the modem's MAC address as its six octets: the row shows the
+// MAC the device serves in that row, and the expiry as a date and time.
+TEST_F(CfgViews, AuthorizationRowsShowTheModemsMacAndTheirExpiry)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    ASSERT_NE(frame, nullptr);
+    choose(frame, "Authorizaton");
+    CConfigTableView *auth = view(frame);
+    ASSERT_NE(auth, nullptr);
+    QStringList served;
+    for (const QString &line : snmp(sim, "snmpwalk", {"-Ox", "1.3.6.1.2.1.10.127.5.1.2.2.1.1"}).split(u'\n', Qt::SkipEmptyParts))
+        served << line.section(u' ', 1).remove(u' ').remove(u'"').trimmed().toUpper();
+    ASSERT_EQ(served.size(), 2) << served.join(u',').toStdString();
+    ASSERT_EQ(auth->GetRowCount(), served.size());
+    for (int i = 0; i < auth->GetRowCount(); ++i) {
+        const QStringList cells = auth->GetRowText(i).split(u'\t');
+        ASSERT_GT(cells.size(), 4) << auth->GetRowText(i).toStdString();
+        EXPECT_EQ(cells[1].toStdString(), served[i].toStdString()) << "CM MAC of row " << i;
+        EXPECT_EQ(cells[4].toStdString(), "14/12/2026 , 12:0:0 ") << "Expires of row " << i;
+    }
+}
+
 TEST_F(CfgViews, SnmpHostsAreCreatedAndDeleted)
 {
     SimPeer sim;
