@@ -90,6 +90,38 @@ QWidget *findDeviceWindow(int templateIndex, const QString &address, const QStri
 
 } // namespace
 
+QList<QIcon> BoxedDeviceStateIcons()
+{
+    const QList<QPixmap> pictures = loadStrip(QStringLiteral(":/res/devicestate.xpm"), 9);
+    const QList<QPixmap> boxes = loadStrip(QStringLiteral(":/res/chkboxs1.xpm"), 3);
+    QList<QIcon> icons;
+    if (pictures.size() != 9 || boxes.size() != 3)
+        return icons; // the tree works without pictures
+    // One icon per box and picture: the box on the left, as a state picture stands.
+    for (int b = 0; b < 3; ++b) {
+        for (int p = 0; p < 9; ++p) {
+            QPixmap both(32, 16);
+            both.fill(Qt::transparent);
+            QPainter painter(&both);
+            painter.drawPixmap(0, 0, boxes[b]);
+            painter.drawPixmap(16, 0, pictures[p]);
+            painter.end();
+            icons << QIcon(both);
+        }
+    }
+    return icons;
+}
+
+void SetDeviceTreeColours(QTreeWidget *tree)
+{
+    QPalette pal = tree->palette();
+    pal.setColor(QPalette::Base, QColor(192, 220, 192));
+    pal.setColor(QPalette::Window, QColor(192, 220, 192));
+    pal.setColor(QPalette::Text, QColor(10, 10, 10));
+    ShowSelectionAlways(pal);
+    tree->setPalette(pal);
+}
+
 QString CardItemLabel(int n, const QString &slot)
 {
     return QStringLiteral("KVT%1 - Slot %2").arg(n).arg(slot);
@@ -104,12 +136,7 @@ CCMTSTreeView::CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent)
     setExpandsOnDoubleClick(false);
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setIconSize(QSize(32, 16));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, QColor(192, 220, 192));
-    pal.setColor(QPalette::Window, QColor(192, 220, 192));
-    pal.setColor(QPalette::Text, QColor(10, 10, 10));
-    ShowSelectionAlways(pal);
-    setPalette(pal);
+    SetDeviceTreeColours(this);
     SetupImageLists();
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *i) { OnItemExpanded(i, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *i) { OnItemExpanded(i, false); });
@@ -132,22 +159,7 @@ CCMTSTreeView::~CCMTSTreeView()
 
 void CCMTSTreeView::SetupImageLists()
 {
-    const QList<QPixmap> pictures = loadStrip(QStringLiteral(":/res/devicestate.xpm"), 9);
-    const QList<QPixmap> boxes = loadStrip(QStringLiteral(":/res/chkboxs1.xpm"), 3);
-    if (pictures.size() != 9 || boxes.size() != 3)
-        return; // the tree works without pictures
-    // One icon per box and picture: the box on the left, as a state picture stands.
-    for (int b = 0; b < 3; ++b) {
-        for (int p = 0; p < 9; ++p) {
-            QPixmap both(32, 16);
-            both.fill(Qt::transparent);
-            QPainter painter(&both);
-            painter.drawPixmap(0, 0, boxes[b]);
-            painter.drawPixmap(16, 0, pictures[p]);
-            painter.end();
-            m_pictures << QIcon(both);
-        }
-    }
+    m_pictures = BoxedDeviceStateIcons();
 }
 
 QObject *CCMTSTreeView::ItemData(const QTreeWidgetItem *item)

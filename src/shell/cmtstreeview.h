@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/winmsg.h"
+#include "shell/chassistree.h"
 
 #include <QList>
 #include <QPointer>
@@ -18,20 +19,11 @@ class CCMTSTreeView : public QTreeWidget, public MessageTarget
 {
     Q_OBJECT
 public:
-    // The pictures of DEVICESTATE, by position.
-    enum Picture {
-        RedClosed = 0,
-        GreenOpen = 1,
-        Window = 2,
-        YellowClosed = 3,
-        YellowOpen = 4,
-        GreenClosed = 5,
-        Card = 6,
-        Chassis = 7,
-        Network = 8
-    };
-    // The check-box pictures of CHKBOXS1.
-    enum Box { NoBox = 0, EmptyBox = 1, TickedBox = 2 };
+    // The pictures of DEVICESTATE and the boxes of CHKBOXS1, as the chassis dialogs' trees have them.
+    using Picture = CChassisTree::Picture;
+    using enum CChassisTree::Picture;
+    using Box = CChassisTree::Box;
+    using enum CChassisTree::Box;
 
     CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent = nullptr);
     ~CCMTSTreeView() override;
@@ -88,3 +80,7 @@ private:
 };
 
 QString CardItemLabel(int n, const QString &slot);
+// The 27 icons of a device tree, box b and picture p at b * 9 + p; none when the bitmaps are missing.
+QList<QIcon> BoxedDeviceStateIcons();
+// Light green, dark text, the selection shown also without focus.
+void SetDeviceTreeColours(QTreeWidget *tree);

@@ -36,6 +36,9 @@ public:
     virtual int DoModalEdit(QString *row, int mode, QWidget *owner = nullptr);
     // The device of the next session (before DoModalEdit), or of the session now.
     void SetTarget(const QString &address, const QString &community);
+    bool HasTarget() const { return m_hasTarget; }
+    QString GetTargetAddress() const { return m_targetAddress; }
+    QString GetTargetCommunity() const { return m_targetCommunity; }
     CSnmpSocket *GetSocket() const override { return m_pSocket.get(); }
 
     int GetTemplateId() const { return m_templateId; }

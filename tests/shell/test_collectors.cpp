@@ -4,6 +4,7 @@
 #include "comm/pelmsnmp.h"
 #include "peers/peers.h"
 #include "shell/cmtslistdockbar.h"
+#include "shell/chassisviewbasedlg.h"
 #include "shell/cmtsobject.h"
 #include "shell/cmtstreeview.h"
 #include "shell/ctvobj.h"
@@ -344,6 +345,53 @@ TEST_F(Collectors, ResetAndRebootReachTheDevice)
         EXPECT_EQ(notify.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, 7}}));
     }
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// A chassis dialog follows the card polls of its CTVs while it is open; once closed, no report
+// reaches it, though the dialog object is still there.
+TEST_F(Collectors, AChassisDialogHearsTheCardPollsUntilItCloses)
+{
+    SimPeer sim(SimPeer::Options().cards(2));
+    ASSERT_TRUE(sim.isReady());
+    CProfileObject view(writeView("dialog.cvw", {{"live", sim.target()}}));
+    view.StartStatus();
+    CCtvObject *live = view.GetCmtsList()[0]->GetCtvList()[0];
+    Listener tree; // the device tree's place: after the dialog in the list
+    live->AddStatusListener(&tree);
+
+    class Dialog : public CChassisViewBaseDlg
+    {
+    public:
+        using CChassisViewBaseDlg::CChassisViewBaseDlg;
+        using CChassisViewBaseDlg::OnInitDialog;
+        LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+        {
+            heard += msg == WM_DEVICE_STATUS_UPDATED ? 1 : 0;
+            return CChassisViewBaseDlg::windowProc(msg, wParam, lParam);
+        }
+        int heard = 0;
+    } dialog(nullptr, &view, 0);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(dialog.OnInitDialog());
+        dialog.InitTree();
+        const int heard = dialog.heard;
+        const int told = tree.count(WM_DEVICE_STATUS_UPDATED);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !live->CardCollector()->Session()->IsBusy(); }, kWaitMs));
+        live->Refresh();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree.count(WM_DEVICE_STATUS_UPDATED) > told; }, kWaitMs));
+        EXPECT_EQ(dialog.heard, heard + 1);
+        CChassisTreeItem *item = dialog.FindItemOfObject(live);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->ChildCount(), 2);
+        EXPECT_EQ(item->Child(1)->Text(), "KVT2 - Slot 2");
+
+        dialog.done(IDCANCEL);
+        live->Refresh();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree.count(WM_DEVICE_STATUS_UPDATED) > told + 1; }, kWaitMs));
+        EXPECT_EQ(dialog.heard, heard + 1);
+    }
+    live->RemoveStatusListener(&tree);
 }
 
 // A card poll is two walks, channels first: whichever of them the device refuses, the poll failed
