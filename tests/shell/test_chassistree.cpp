@@ -157,6 +157,11 @@ TEST_F(ChassisTree, FillFromAChassisView)
     EXPECT_EQ(describe(dialog->control->topLevelItem(0)),
               QStringList({"Cable Networks", "North", "a", "KVT1 - Slot 3", "KVT2 - Slot 7", "b", "South", "c"}));
     EXPECT_EQ(dialog->control->currentItem(), item(device(0, 0))->ViewItem());
+    // Restoring factory defaults: cards carry no box.
+    dialog->SetCardBoxes(false);
+    dialog->InitTree();
+    EXPECT_EQ(describe(item(device(0, 0))), QStringList({"a:3:1", "KVT1 - Slot 3:3:0", "KVT2 - Slot 7:3:0"}));
+    EXPECT_EQ(dialog->control->topLevelItemCount(), 1);
 
     auto empty = makeView({});
     Dialog bare(empty.get());
