@@ -1,7 +1,8 @@
 // Walks the simulated CTV's 10,000-modem table into a shown table view whose definition names the
 // columns snmptable asks for; in the same run the plain engine walk and snmptable -v1 read the same
 // agent. Prints rows per second of the three, their ratios, and the longest gap of a 10 ms timer
-// that runs during the view's walk (the walk must not stall the event loop).
+// that runs during the view's walk (the walk must not stall the event loop). Also paints a row
+// holding a 64,000-byte cell against the same row with a short cell.
 #include "platform/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/doctemplate.h"
@@ -9,6 +10,7 @@
 #include "snmpui/listview.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,8 @@ double g_viewRate = 0;
 double g_engineRate = 0;
 double g_toolRate = 0;
 qint64 g_longestGap = 0;
+double g_shortPaint = 0;
+double g_longPaint = 0;
 
 class Doc : public Document, public CDeviceDocument
 {
@@ -64,15 +68,21 @@ QByteArray dictionary()
     return d;
 }
 
-QByteArray settings()
+// The view's definition: the index, then the 22 columns.
+QByteArray definition()
 {
     QByteArray columns;
-    QByteArray headers = "Index";
-    for (int c = 2; c <= 23; ++c) {
+    for (int c = 2; c <= 23; ++c)
         columns += " cm" + QByteArray::number(c);
+    return "{cmIndex}" + columns;
+}
+
+QByteArray settings()
+{
+    QByteArray headers = "Index";
+    for (int c = 2; c <= 23; ++c)
         headers += ",Column " + QByteArray::number(c);
-    }
-    return "[Modems]\n100={cmIndex}" + columns + "\n100H=" + headers + "\n";
+    return "[Modems]\n100=" + definition() + "\n100H=" + headers + "\n";
 }
 
 void BM_ViewWalk(benchmark::State &state)
@@ -129,6 +139,42 @@ void BM_EngineWalk(benchmark::State &state)
     timedWalk(state, kModems, [&] { return engineWalk(engine, owner, g_target, columns); }, g_engineRate);
 }
 
+// A shown view of the modem table with one row whose second cell holds `cell`, painted into an
+// image again and again; perPaint gets the seconds of one paint.
+void paintRow(benchmark::State &state, const QString &cell, double &perPaint)
+{
+    CTabListViewEx view(nullptr, 100);
+    view.SetTabLabel(QStringLiteral("Modems"));
+    QString text = QString::fromLatin1(definition());
+    view.LoadDefinition(text);
+    QStringList cells{QStringLiteral("1"), cell};
+    for (int c = 3; c <= 23; ++c)
+        cells << QString::number(c);
+    view.resize(1000, 200);
+    view.show();
+    if (view.AddRow(cells.join(u'\t')) != 0) {
+        state.SkipWithError("the row was not added");
+        return;
+    }
+    QCoreApplication::processEvents();
+    QImage image(view.size(), QImage::Format_ARGB32);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        view.render(&image);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    perPaint = elapsed.count() / double(state.iterations());
+}
+
+void BM_PaintShortCell(benchmark::State &state)
+{
+    paintRow(state, QStringLiteral("00:10:A4:01:02:03"), g_shortPaint);
+}
+
+void BM_PaintLongCell(benchmark::State &state)
+{
+    paintRow(state, QString(64000, u'7'), g_longPaint);
+}
+
 void BM_SnmptableWalk(benchmark::State &state)
 {
     timedWalk(state, kModems, [] { return toolWalk(g_target); }, g_toolRate);
@@ -171,11 +217,13 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_ViewWalk", BM_ViewWalk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_EngineWalk", BM_EngineWalk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_SnmptableWalk", BM_SnmptableWalk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PaintShortCell", BM_PaintShortCell)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_PaintLongCell", BM_PaintLongCell)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     CPelmSNMP::UnLoadWinSNMPDLL();
 
-    if (g_viewRate > 0 && g_engineRate > 0 && g_toolRate > 0) {
+    if (g_viewRate > 0 && g_engineRate > 0 && g_toolRate > 0 && g_shortPaint > 0 && g_longPaint > 0) {
         std::printf("view: %.0f rows/s, engine: %.0f rows/s, snmptable -v1: %.0f rows/s\n", g_viewRate, g_engineRate,
                     g_toolRate);
         std::printf("ratios view/snmptable: %.2f%s, engine/snmptable: %.2f, view/engine: %.2f\n",
@@ -183,7 +231,10 @@ int main(int argc, char **argv)
                     g_viewRate / g_engineRate);
         std::printf("longest gap of the 10 ms timer during the view's walk: %lld ms%s\n",
                     static_cast<long long>(g_longestGap), g_longestGap >= 100 ? " (TOO LONG)" : "");
-        return g_viewRate < g_toolRate || g_longestGap >= 100 ? 2 : 0;
+        const double paint = g_longPaint / g_shortPaint;
+        std::printf("paint of a row with a 64,000-byte cell / with a short cell: %.2f%s\n", paint,
+                    paint >= 2 ? " (TOO SLOW)" : "");
+        return g_viewRate < g_toolRate || g_longestGap >= 100 || paint >= 2 ? 2 : 0;
     }
     return 1;
 }

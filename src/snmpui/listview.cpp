@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTime>
 
 // The engine's rows as an item model: the view asks only for what it draws.
@@ -154,7 +155,7 @@ public:
                 m_view->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, m_view);
                 r.setLeft(r.left() + kPictureSize);
             }
-            const QString shown = CTabListViewEx::FitCellText(option.fontMetrics, text, r.width(), 4);
+            const QString shown = CTabListViewEx::FitCellText(option.font, text, r.width(), 4);
             painter->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             return;
         }
@@ -165,7 +166,7 @@ public:
             drawPicture(*painter, QRect(r.left(), r.top(), kPictureSize, r.height()), picture);
             r.setLeft(r.left() + kPictureSize);
         }
-        const QString shown = CTabListViewEx::FitCellText(option.fontMetrics, text, r.width(), 12);
+        const QString shown = CTabListViewEx::FitCellText(option.font, text, r.width(), 12);
         int align = index.data(Qt::TextAlignmentRole).toInt();
         if (shown != text)
             align = Qt::AlignLeft | Qt::AlignVCenter;
@@ -589,15 +590,37 @@ void CTabListViewEx::OnRowEdited(int row)
 
 // ---- Drawing, tips, check boxes -----------------------------------------------------------------
 
-QString CTabListViewEx::FitCellText(const QFontMetrics &metrics, const QString &text, int width, int margin)
+QString CTabListViewEx::FitCellText(const QFont &font, const QString &text, int width, int margin)
 {
-    if (text.isEmpty() || metrics.horizontalAdvance(text) + margin <= width)
+    if (text.isEmpty())
         return text;
-    const int dots = metrics.horizontalAdvance(QStringLiteral("..."));
-    QString cut = text;
-    while (cut.size() > 1 && metrics.horizontalAdvance(cut) + margin + dots > width)
-        cut.chop(1);
-    return cut + QStringLiteral("...");
+    // A printing character is at least a pixel wide, so no more characters than the width has
+    // pixels can be shown: only those are laid out, once, however long the cell (a run of
+    // zero-width marks is cut sooner than it had to be).
+    qsizetype count = std::min<qsizetype>(text.size(), qsizetype(std::max(0, width - margin)) + 1);
+    if (count < text.size() && count > 1 && text.at(count - 1).isHighSurrogate())
+        --count;
+    QTextLayout layout(text.left(count), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (count == text.size() && qRound(line.naturalTextWidth()) + margin <= width)
+        return text;
+    // The longest start, down to one character, that leaves room for the dots.
+    const int limit = width - margin - QFontMetrics(font).horizontalAdvance(QStringLiteral("..."));
+    qsizetype low = 1;
+    qsizetype high = count;
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (qRound(line.cursorToX(int(mid))) <= limit)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return text.left(low) + QStringLiteral("...");
 }
 
 int CTabListViewEx::CellFromPoint(const QPoint &point, QRect *cell, int *column) const

@@ -19,7 +19,7 @@
 
 class CTabListModel;
 class Document;
-class QFontMetrics;
+class QFont;
 
 // Command ids the device window's frame routes to the active view.
 constexpr int ID_SNMP_GET = 1068;
@@ -149,7 +149,7 @@ public:
     // Row under the point (viewport coordinates) or -1; the cell's rectangle and column.
     int CellFromPoint(const QPoint &point, QRect *cell, int *column) const;
     // The text, or a copy cut from its end with "..." appended, that fits width less margin.
-    static QString FitCellText(const QFontMetrics &metrics, const QString &text, int width, int margin);
+    static QString FitCellText(const QFont &font, const QString &text, int width, int margin);
     const QString &GetSection() const { return m_strSection; }
     int GetColumnCount() const { return m_nColumns; }
 

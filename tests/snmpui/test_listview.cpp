@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 #include "viewfixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTest>
 
@@ -435,6 +436,53 @@ TEST_F(ListView, FilterShowsOnlyMatchingRowsAndWalksToTheEnd)
     const ToolResult r = runTool("snmpwalk", {"-v1", "-c", snmpd.readCommunity(), "-On", snmpd.target(), "1.3.6.1.2.1.2.2.1.2"});
     const qsizetype interfaces = QString::fromLatin1(r.out).count(u'\n');
     EXPECT_EQ(relay->requests.size(), interfaces + 1) << "every row asked for, and one past the end";
+}
+
+// A cut cell keeps the longest start that leaves room for "..." (one character at least), however
+// long the cell: a 64,000-character value is fitted as a short one is.
+TEST(CellText, KeepsTheLongestStartThatLeavesRoomForTheDots)
+{
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    // The fit measured start by start (digits have no kerning that could move the cut by one);
+    // no width here shows more than the first 300 characters.
+    const auto measured = [&](const QString &text, int width, int margin) {
+        if (text.isEmpty() || metrics.horizontalAdvance(text) + margin <= width)
+            return text;
+        const int dots = metrics.horizontalAdvance(QStringLiteral("..."));
+        QString start = text.left(300);
+        while (start.size() > 1 && metrics.horizontalAdvance(start) + margin + dots > width)
+            start.chop(1);
+        return start + QStringLiteral("...");
+    };
+    const QString address = QStringLiteral("10.0.0.5");
+    const int extent = metrics.horizontalAdvance(address);
+    const QString digits = QStringLiteral("0123456789").repeated(6400);
+    struct Case
+    {
+        const char *name;
+        QString text;
+        int width;
+        int margin;
+        QString shown; // when the case names it
+    };
+    const std::vector<Case> cases = {
+        {"fits exactly", address, extent + 4, 4, address},
+        {"a pixel short", address, extent + 3, 4, {}},
+        {"room for nothing", address, 3, 12, QStringLiteral("1...")},
+        {"empty", QString(), 0, 12, QString()},
+        {"64,000 characters in a column", digits, 120, 12, {}},
+        {"64,000 characters in the first column", digits, 300, 4, {}},
+        {"64,000 characters in a narrow column", digits, 14, 12, QStringLiteral("0...")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString shown = CTabListViewEx::FitCellText(font, k.text, k.width, k.margin);
+        EXPECT_EQ(shown, measured(k.text, k.width, k.margin));
+        if (!k.shown.isNull()) {
+            EXPECT_EQ(shown, k.shown);
+        }
+    }
 }
 
 } // namespace
