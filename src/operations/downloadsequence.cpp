@@ -1,0 +1,361 @@
+#include "operations/downloadsequence.h"
+
+#include "comm/utility.h"
+#include "platform/numtext.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "shell/ctvobj.h"
+#include "shell/lqbobject.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+const QString kNormal = QStringLiteral("normal");
+const QString kReady = QStringLiteral("readyForDownLoad");
+
+} // namespace
+
+QString CDownloadSequence::StatusText(int code)
+{
+    static const char *const texts[] = {
+        "",
+        "General Error",
+        "Tftp Error",
+        "Tftp Error: File Open Failed",
+        "Tftp Error: File Read Failed",
+        "Tftp Error: Time out",
+        "Tftp Error: Illegal tftp",
+        "Tftp Error: Disk full",
+        "Tftp Error: CRC Error",
+    };
+    if (code == 9)
+        return QStringLiteral("Completed");
+    if (code >= 0 && code < 9)
+        return QString::fromLatin1(texts[code]);
+    return QStringLiteral("Unknown status %1").arg(code);
+}
+
+int CDownloadSequence::ProgressPercent(qint64 blocksSent, qint64 length)
+{
+    const qint64 blocks = (length + 511) / 512;
+    if (blocks <= 0)
+        return 100;
+    // A file of whole blocks ends with an empty one, which is one more than the image has.
+    return int(std::clamp<qint64>(blocksSent * 100 / blocks, 0, 100));
+}
+
+CDownloadSequence::CDownloadSequence(CDownloadHost &host, QObject *parent)
+    : QObject(parent), m_host(host)
+{
+    connect(&m_timer, &QTimer::timeout, this, &CDownloadSequence::OnPollTick);
+}
+
+void CDownloadSequence::LoadSettings()
+{
+    SetPollPeriod(GetTimerInterval(3));
+    SetMaxPolls(profile::readInt(SettingsPath(), QStringLiteral("Software Download"),
+                                 QStringLiteral("ReadyPolls"), kDefaultReadyPolls));
+}
+
+bool CDownloadSequence::FindItem(bool first)
+{
+    int kind = NoItem;
+    auto ticked = [&kind](QObject *data) {
+        if (auto *device = qobject_cast<CCtvObject *>(data); device && device->IsSelected())
+            kind = CtvItem;
+        else if (auto *card = qobject_cast<CLQBObject *>(data); card && card->IsSelected())
+            kind = LqbItem;
+        else
+            return false;
+        return true;
+    };
+    const bool found = first ? m_host.FindFirstItem(ticked) : m_host.FindNextItem(ticked);
+    m_kind = found ? kind : NoItem;
+    return found;
+}
+
+bool CDownloadSequence::Start(bool haveCtvImage, bool haveLqbImage)
+{
+    auto any = [this](auto pred) { return m_host.FindFirstItem(pred); };
+    const bool deviceTicked = any([](QObject *d) {
+        auto *device = qobject_cast<CCtvObject *>(d);
+        return device && device->IsSelected();
+    });
+    const bool cardTicked = any([](QObject *d) {
+        auto *card = qobject_cast<CLQBObject *>(d);
+        return card && card->IsSelected();
+    });
+    if (deviceTicked && !haveCtvImage) {
+        m_host.ShowMessage(QStringLiteral("Please specify the new CTV image!"), kCtvImageEdit);
+        return false;
+    }
+    if (cardTicked && !haveLqbImage) {
+        m_host.ShowMessage(QStringLiteral("Please specify the new LQB image!"), kLqbImageEdit);
+        return false;
+    }
+    if (!deviceTicked && !cardTicked) {
+        m_host.ShowMessage(QStringLiteral("Please select the card that you want to updgarde, and then click Upgrade"), 0);
+        return false;
+    }
+    FindItem(true);
+    if (!m_host.AimAt(m_host.CurrentData(), m_host.CurrentParentDevice())) {
+        m_host.ShowMessage(QStringLiteral("Download can not be performed. Snmp initialization failed!"), 0);
+        return false;
+    }
+    StartItem();
+    return true;
+}
+
+void CDownloadSequence::StartItem()
+{
+    m_lastKind = m_kind;
+    m_outcomeWritten = false;
+    m_polls = 0;
+    m_host.SetProgress(0);
+    m_host.EnableControl(kFirstRead, true);
+    m_host.SetStatusLine(QString());
+    m_state = FirstGet;
+    for (int id : {kCtvControl, kLqbControl, kRowControl}) {
+        m_host.SetControlText(id, kNormal);
+        m_host.EnableControl(id, false);
+    }
+    for (int id : {kLqbStatus, kLqbSlot}) {
+        m_host.SetControlText(id, QString());
+        m_host.EnableControl(id, false);
+    }
+    m_host.ShowProgress(true);
+    m_host.SetStatusLine(QStringLiteral("Preparing your CTV for sotware download. Please Wait..."));
+    m_host.SetCurrentText(4, QStringLiteral("Updating..."));
+    m_await = AwaitGet;
+    // Queued behind whatever is out, so the item always gets its answer.
+    m_host.GetAll(true);
+}
+
+void CDownloadSequence::Write(int comboId, const QString &value, std::initializer_list<int> disabled)
+{
+    for (int id : disabled)
+        m_host.EnableControl(id, false);
+    m_host.SetControlText(comboId, value);
+    m_host.EnableControl(comboId, true);
+    m_await = AwaitSet;
+    m_host.SetAll();
+}
+
+void CDownloadSequence::StartPolling()
+{
+    m_polls = 0;
+    m_pollOut = false;
+    m_triggerOut = false;
+    m_timer.start(m_pollPeriod);
+}
+
+void CDownloadSequence::StopPolling()
+{
+    m_timer.stop();
+    m_pollOut = false;
+    m_triggerOut = false;
+}
+
+void CDownloadSequence::OnPollTick()
+{
+    if (!IsPollingState() || m_pollOut)
+        return;
+    if (m_polls >= m_maxPolls) {
+        Fail(m_state == Triggered ? QStringLiteral("Timed out: not ready for download")
+                                  : QStringLiteral("Timed out: no status from the LQB"));
+        return;
+    }
+    // One poll out at a time; it is queued behind a SET still out, so it always gets its answer.
+    ++m_polls;
+    m_pollOut = true;
+    m_host.GetAll(true);
+}
+
+// An answer while polling: the trigger's, or the poll's; true when it was one of them.
+bool CDownloadSequence::TakePollingAnswer(int pduType)
+{
+    if (pduType == kPduSet && m_triggerOut) {
+        m_triggerOut = false;
+        return true;
+    }
+    if (pduType == kPduGet && m_pollOut) {
+        m_pollOut = false;
+        return true;
+    }
+    return false;
+}
+
+void CDownloadSequence::OnDone(int pduType)
+{
+    if (IsPollingState()) {
+        if (!TakePollingAnswer(pduType) || pduType != kPduGet)
+            return;
+        if (m_state == Triggered && m_host.GetControlText(ItemControl()) == kReady) {
+            m_state = Transferring;
+            TransferStep();
+        } else if (m_state == LqbPolling && m_host.GetControlText(kLqbControl) == kNormal) {
+            StatusStep();
+        }
+        return;
+    }
+    if (pduType != m_await)
+        return;
+    switch (m_state) {
+    case FirstGet:
+        m_host.EnableControl(kFirstRead, false);
+        m_state = Added;
+        Write(kRowControl, QStringLiteral("add"), {});
+        return;
+    case Added:
+        m_state = Triggered;
+        StartPolling();
+        Write(ItemControl(), QStringLiteral("triggerDownLoad"), {kRowControl});
+        m_triggerOut = true;
+        return;
+    case ToLqb:
+        m_state = LqbPolling;
+        m_host.SetControlText(kLqbStatus, QString());
+        m_host.EnableControl(kLqbStatus, true);
+        m_await = AwaitNone;
+        StartPolling();
+        return;
+    case Deleting:
+    case Normalising:
+        CleanupStepEnded();
+        return;
+    default:
+        return;
+    }
+}
+
+// The row's deletion is followed by the control's reset, and that by the next item, whether the
+// device answered them or not.
+void CDownloadSequence::CleanupStepEnded()
+{
+    if (m_state == Deleting) {
+        m_state = Normalising;
+        Write(ItemControl(), kNormal, {kRowControl});
+    } else {
+        NextItem();
+    }
+}
+
+void CDownloadSequence::TransferStep()
+{
+    StopPolling();
+    m_await = AwaitNone;
+    const bool lqb = m_kind == LqbItem;
+    const qint64 length = m_host.ImageLength(m_kind);
+    if (lqb)
+        m_host.SetStatusLine(QStringLiteral("LQB File download is in progress. Please Wait..."));
+    else
+        m_host.SetStatusLine(QStringLiteral("Software download is in progress. Please Wait..."));
+    m_blocksSent = 0;
+    QString result;
+    QPointer<CDownloadSequence> alive(this);
+    const bool sent = m_host.SendImage(
+        m_kind, lqb ? QStringLiteral("usdbfile") : QStringLiteral("farlink.dmf"),
+        [this, length] { m_host.SetProgress(ProgressPercent(++m_blocksSent, length)); }, result);
+    if (!alive)
+        return;
+    if (!sent) {
+        m_host.SetProgress(0);
+        Fail(result);
+        return;
+    }
+    if (!lqb) {
+        Outcome(QStringLiteral("Completed"));
+        Cleanup();
+        return;
+    }
+    m_state = ToLqb;
+    const CLQBObject *card = qobject_cast<CLQBObject *>(m_host.CurrentData());
+    m_host.SetControlText(kLqbSlot, card ? card->GetName() : QString());
+    m_host.EnableControl(kLqbSlot, true);
+    Write(kLqbControl, QStringLiteral("downloadToLQB"), {kRowControl});
+}
+
+void CDownloadSequence::StatusStep()
+{
+    StopPolling();
+    const int code = leadingInt(m_host.GetControlText(kLqbStatus).left(1024));
+    Outcome(StatusText(code));
+    Cleanup();
+}
+
+// The row goes and the item's control returns to normal.
+void CDownloadSequence::Cleanup()
+{
+    StopPolling();
+    m_state = Deleting;
+    for (int id : {kLqbSlot, kLqbStatus, kCtvControl, kLqbControl})
+        m_host.EnableControl(id, false);
+    Write(kRowControl, QStringLiteral("delete"), {});
+}
+
+void CDownloadSequence::Outcome(const QString &text)
+{
+    if (m_outcomeWritten)
+        return;
+    m_outcomeWritten = true;
+    m_host.SetCurrentText(4, text);
+}
+
+// A failed step: the outcome, then the row is deleted unless it was never added.
+void CDownloadSequence::Fail(const QString &text)
+{
+    Outcome(text);
+    if (m_state == FirstGet || m_state == Added)
+        NextItem();
+    else if (m_state == Deleting || m_state == Normalising)
+        CleanupStepEnded();
+    else
+        Cleanup();
+}
+
+void CDownloadSequence::OnTimeout()
+{
+    // An unanswered poll (or trigger) is asked again at the next tick, up to the bound.
+    if (IsPollingState()) {
+        if (!TakePollingAnswer(kPduSet))
+            TakePollingAnswer(kPduGet);
+        return;
+    }
+    if (m_await != AwaitNone)
+        Fail(loadString(8));
+}
+
+void CDownloadSequence::OnError(const QString &text)
+{
+    const bool pending = IsPollingState() ? (TakePollingAnswer(kPduSet) || TakePollingAnswer(kPduGet))
+                                          : m_await != AwaitNone;
+    if (pending)
+        Fail(text.section(QLatin1Char('\n'), 0, 0));
+}
+
+void CDownloadSequence::NextItem()
+{
+    m_await = AwaitNone;
+    if (!FindItem(false)) {
+        End();
+        return;
+    }
+    if (!m_host.AimAt(m_host.CurrentData(), m_host.CurrentParentDevice())) {
+        m_host.ShowMessage(QStringLiteral("Download can not be performed. Snmp initialization failed!"), 0);
+        End();
+        return;
+    }
+    StartItem();
+}
+
+void CDownloadSequence::End()
+{
+    StopPolling();
+    m_state = Ended;
+    m_kind = NoItem;
+    m_host.SetProgress(0);
+    m_host.ShowProgress(false);
+    m_host.OnSequenceEnded(m_lastKind);
+}
