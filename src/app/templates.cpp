@@ -10,6 +10,9 @@
 #include "modems/customer.h"
 #include "modems/modemwatch.h"
 #include "modems/rlistvw.h"
+#include "operations/saveall.h"
+#include "shell/mainfrm.h"
+#include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"
 #include "shell/tvmdoc.h"
 #include "snmpui/snmplsb.h"
@@ -101,11 +104,20 @@ void registerViewRouters()
     CTableListView::RegisterFactory();
     RegisterConfigForms();
 }
+// The device windows' Save to NVRAM.
+void registerSaveOperations()
+{
+    CTVMFrame::SetSaveAllHook([](const QString &address, const QString &community, int question) {
+        CSaveAll dialog(CTVMApp::instance() ? CTVMApp::instance()->MainFrame() : nullptr);
+        dialog.Run(address, community, question);
+    });
+}
 } // namespace
 
 QList<DocTemplate> ConsoleTemplates()
 {
     registerViewRouters();
+    registerSaveOperations();
     // The configuration window opens its nodes' views by class.
     RegisterConfigViews();
     // The route and ARP views keep the device's interfaces in a hidden bound list box.

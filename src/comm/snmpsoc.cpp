@@ -700,6 +700,17 @@ LRESULT CSnmpSocket::OnSnmpResponse(WPARAM wParam, LPARAM lParam)
             EndRequest(Ending::WalkOver);
             return 0;
         }
+        if (type == SNMP_PDU_SET && m_errorResends > 0) {
+            if (part->GetRequestId() != m_resentId) {
+                m_resentId = part->GetRequestId();
+                m_resends = 0;
+            }
+            if (m_resends < m_errorResends) {
+                ++m_resends;
+                Launch(part);
+                return 0;
+            }
+        }
         QString text;
         GetSNMPErrMessage(answer, text);
         const int index = std::max(0, answer.GetErrIndex() - 1);

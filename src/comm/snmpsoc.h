@@ -74,6 +74,11 @@ public:
     QString GetTargetAddress() const override { return m_address; }
     QString GetTargetCommunity() const override { return m_community; }
     int GetMaxVarbinds() const override { return m_maxVarbinds; }
+    // Bindings per message of the requests made from now on (1: every object in a message of its own).
+    void SetMaxVarbinds(int n) { m_maxVarbinds = n < 1 ? 1 : n; }
+    // A set message answered with an error status goes again (after its before delay) up to this
+    // many times before the error is told; 0 by default.
+    void SetErrorResends(int n) { m_errorResends = n < 0 ? 0 : n; }
 
     // Queue the requests of every bound control; not forced, nothing happens while busy.
     void GetAll(bool force);
@@ -170,6 +175,10 @@ private:
     QString m_address;
     QString m_community;
     int m_maxVarbinds = 10;
+    int m_errorResends = 0;
+    // The part last sent again after an error status, and how often.
+    std::uint32_t m_resentId = 0;
+    int m_resends = 0;
     std::vector<std::unique_ptr<CSnmpControl>> m_wrappers;
 
     // The request work. Idle: not busy, nothing current, nothing queued. Busy: m_current is the

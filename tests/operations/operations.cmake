@@ -3,3 +3,6 @@ headend_test(test_opsequences
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_rebootsequence.cpp ${CMAKE_CURRENT_LIST_DIR}/test_downloadsequence.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_softwareimage.cpp
   LIBS operations LABELS unit)
+# Save to NVRAM, the configuration backup file and Save / Restore.
+headend_test(test_ncffile SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_ncffile.cpp LIBS operations LABELS unit)
+headend_test(test_saveall SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_saveall.cpp LIBS operations LABELS gui peer)
