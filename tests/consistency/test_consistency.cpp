@@ -20,7 +20,14 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
+
+// Readable QString values in failure messages.
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -170,6 +177,60 @@ TEST(Consistency, EveryObjectOfTheSettingsIsDefinedAndServed)
     }
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
     setMessageBoxResponder(nullptr);
+}
+
+// The arcs an object of OID.INI covers: a scalar or a column is written with a trailing .0 (a column's
+// rows replace it), so its arcs are the OID less that .0. A table's entry, written without it, may
+// have its columns (entry.N.0) under it; no other object may lie under another's arcs, or a walk
+// of one answers the other's values.
+QStringList oidPrefixClashes(const std::vector<std::pair<QString, QString>> &objects)
+{
+    struct Arcs
+    {
+        QString name;
+        QStringList arcs;
+        bool entry; // written without the trailing .0
+    };
+    std::vector<Arcs> all;
+    for (const auto &[name, oid] : objects) {
+        QStringList arcs = oid.split(u'.', Qt::SkipEmptyParts);
+        const bool entry = arcs.isEmpty() || arcs.last() != QLatin1String("0");
+        if (!entry)
+            arcs.removeLast();
+        all.push_back({name, arcs, entry});
+    }
+    QStringList clashes;
+    for (const Arcs &outer : all)
+        for (const Arcs &inner : all) {
+            if (inner.arcs.size() <= outer.arcs.size() || inner.arcs.mid(0, outer.arcs.size()) != outer.arcs)
+                continue;
+            if (outer.entry && !inner.entry && inner.arcs.size() == outer.arcs.size() + 1)
+                continue; // a column under its entry
+            clashes << QStringLiteral("%1 lies under %2").arg(inner.name, outer.name);
+        }
+    return clashes;
+}
+
+TEST(Consistency, NoObjectLiesUnderAnother)
+{
+    const std::vector<std::pair<QString, QString>> fixture = {
+        {"entry", "1.3.6.1.4.1.32473.9.1.1"},   {"columnA", "1.3.6.1.4.1.32473.9.1.1.1.0"},
+        {"columnB", "1.3.6.1.4.1.32473.9.1.1.2.0"}, {"scalar", "1.3.6.1.4.1.32473.9.2.0"},
+        {"underScalar", "1.3.6.1.4.1.32473.9.2.1.0"}, {"underColumn", "1.3.6.1.4.1.32473.9.1.1.1.7.0"},
+        {"deepUnderEntry", "1.3.6.1.4.1.32473.9.1.1.3.1.0"},
+    };
+    EXPECT_EQ(oidPrefixClashes(fixture),
+              (QStringList{"underColumn lies under entry", "deepUnderEntry lies under entry",
+                           "underColumn lies under columnA", "underScalar lies under scalar"}));
+
+    const QString settings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+    appState().profilePath = settings;
+    const QString oidIni = QStringLiteral(HEADEND_DATA_DIR "/OID.INI");
+    std::vector<std::pair<QString, QString>> objects;
+    for (const QString &name : profile::keys(oidIni, QStringLiteral("Object-Id")))
+        objects.emplace_back(name, LookupOidDefinition(name)->oid);
+    ASSERT_GT(objects.size(), 100u);
+    EXPECT_EQ(oidPrefixClashes(objects), QStringList());
 }
 
 // The section of a tab label or caption: the text before the first '-', without blanks at the ends.

@@ -252,7 +252,7 @@ TEST_F(MonitorWindow, StartUpShowsTheCountersOfTheDeviceAndFollowsThem)
     EXPECT_EQ(upstreams->UpstreamCount(), 16);
     static_cast<QPushButton *>(childById(upstreams, 1025))->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return editText(upstreams, 1404) == get(sim, "1.3.6.1.2.1.2.2.1.10.7"); }, 30000));
-    EXPECT_TRUE(show(monitor, 8, 1425, get(sim, "1.3.6.1.4.1.32473.3.16.2.0")));
+    EXPECT_TRUE(show(monitor, 8, 1425, get(sim, "1.3.6.1.4.1.32473.3.17.2.0")));
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
