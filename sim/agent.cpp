@@ -73,7 +73,10 @@ constexpr long kActive = 1, kNotInService = 2, kCreateAndGo = 4, kCreateAndWait 
 
 } // namespace
 
-Agent::Agent(Image &image, Settings settings) : m_image(image), m_settings(std::move(settings)) {}
+Agent::Agent(Device &device, Settings settings)
+    : m_device(device), m_image(device.image), m_settings(std::move(settings))
+{
+}
 
 bool Agent::install(std::string &error)
 {
@@ -145,6 +148,7 @@ void Agent::answerGet(netsnmp_agent_request_info *reqinfo, netsnmp_request_info 
             netsnmp_set_request_error(reqinfo, r, forVersion(status, isV1(reqinfo)));
             continue;
         }
+        m_device.read(name);
         auto it = m_image.objects.find(name);
         if (it == m_image.objects.end()) {
             netsnmp_set_request_error(reqinfo, r, SNMP_NOSUCHINSTANCE);
@@ -175,6 +179,7 @@ void Agent::answerGetNext(netsnmp_agent_request_info *reqinfo, netsnmp_request_i
         }
         if (it == objects.end())
             continue; // past the last object: the agent answers the end of the MIB view
+        m_device.read(it->first);
         snmp_set_var_objid(r->requestvb, it->first.data(), it->first.size());
         snmp_set_var_typed_value(r->requestvb, it->second.type, it->second.raw.data(), it->second.raw.size());
     }
@@ -254,41 +259,49 @@ void Agent::reserveSet(netsnmp_agent_request_info *reqinfo, netsnmp_request_info
 
 void Agent::commitSet(netsnmp_request_info *requests)
 {
-    auto &objects = m_image.objects;
     for (netsnmp_request_info *r = requests; r; r = r->next) {
         const netsnmp_variable_list *vb = r->requestvb;
         const Oid name = nameOf(vb);
-        const std::string raw(reinterpret_cast<const char *>(vb->val.string), vb->val.string ? vb->val_len : 0);
-        if (const Oid *column = m_image.rowStatusColumnOf(name)) {
-            long value = 0;
-            rowStatusValue(vb, value);
-            if (value == kDestroy) {
-                m_image.destroyRow(name);
-            } else if (value == kCreateAndGo || value == kCreateAndWait) {
-                objects[name] = integerObject(value == kCreateAndGo ? kActive : kNotInService, true);
-                const Oid instance(name.begin() + static_cast<long>(column->size()), name.end());
-                for (auto &[cell, object] : m_image.defaultCells(*column, instance))
-                    objects.emplace(cell, object);
-            } else if (auto it = objects.find(name); it != objects.end()) {
-                // A binding before this one may have destroyed the row; it stays destroyed.
-                it->second.raw = raw;
-            }
-            continue;
-        }
-        // Setting the column to its invalid value removes the row (RFC1213 tables).
-        if (const auto *invalid = m_image.invalidRowColumnOf(name);
-            invalid && startsWith(name, invalid->first) && vb->type == ASN_INTEGER && vb->val.integer
-            && *vb->val.integer == invalid->second) {
-            m_image.removeRow(invalid->first, name);
-            continue;
-        }
-        auto [it, created] = objects.try_emplace(name);
-        if (created) {
-            it->second.type = vb->type;
-            it->second.writable = true;
-        }
-        it->second.raw = raw;
+        Object value;
+        value.type = vb->type;
+        value.raw.assign(reinterpret_cast<const char *>(vb->val.string), vb->val.string ? vb->val_len : 0);
+        commitBinding(name, vb, value.raw);
+        m_device.set(name, value);
     }
+}
+
+void Agent::commitBinding(const Oid &name, const netsnmp_variable_list *vb, const std::string &raw)
+{
+    auto &objects = m_image.objects;
+    if (const Oid *column = m_image.rowStatusColumnOf(name)) {
+        long value = 0;
+        rowStatusValue(vb, value);
+        if (value == kDestroy) {
+            m_image.destroyRow(name);
+        } else if (value == kCreateAndGo || value == kCreateAndWait) {
+            objects[name] = integerObject(value == kCreateAndGo ? kActive : kNotInService, true);
+            const Oid instance(name.begin() + static_cast<long>(column->size()), name.end());
+            for (auto &[cell, object] : m_image.defaultCells(*column, instance))
+                objects.emplace(cell, object);
+        } else if (auto it = objects.find(name); it != objects.end()) {
+            // A binding before this one may have destroyed the row; it stays destroyed.
+            it->second.raw = raw;
+        }
+        return;
+    }
+    // Setting the column to its invalid value removes the row (RFC1213 tables).
+    if (const auto *invalid = m_image.invalidRowColumnOf(name);
+        invalid && startsWith(name, invalid->first) && vb->type == ASN_INTEGER && vb->val.integer
+        && *vb->val.integer == invalid->second) {
+        m_image.removeRow(invalid->first, name);
+        return;
+    }
+    auto [it, created] = objects.try_emplace(name);
+    if (created) {
+        it->second.type = vb->type;
+        it->second.writable = true;
+    }
+    it->second.raw = raw;
 }
 
 void Agent::delay(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,

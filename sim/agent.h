@@ -1,6 +1,7 @@
 // The SNMP side of the simulated CTV: one net-snmp handler over the device image.
 #pragma once
 
+#include "device.h"
 #include "image.h"
 
 #include <net-snmp/net-snmp-includes.h>
@@ -31,7 +32,7 @@ struct Settings
 class Agent
 {
 public:
-    Agent(Image &image, Settings settings);
+    Agent(Device &device, Settings settings);
     Agent(const Agent &) = delete;
     Agent &operator=(const Agent &) = delete;
 
@@ -48,11 +49,13 @@ private:
     void answerGetNext(netsnmp_agent_request_info *, netsnmp_request_info *);
     void reserveSet(netsnmp_agent_request_info *, netsnmp_request_info *);
     void commitSet(netsnmp_request_info *);
+    void commitBinding(const Oid &name, const netsnmp_variable_list *vb, const std::string &raw);
     int validateSet(const netsnmp_variable_list *vb, const std::vector<Oid> &creating) const;
     int injectedError(const Oid &name) const;
     void delay(netsnmp_mib_handler *, netsnmp_handler_registration *, netsnmp_agent_request_info *,
                netsnmp_request_info *);
 
+    Device &m_device;
     Image &m_image;
     Settings m_settings;
 };

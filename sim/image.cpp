@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace ctvsim {
@@ -166,6 +167,51 @@ Object bytesObject(u_char type, const std::string &bytes)
     o.type = type;
     o.raw = bytes;
     return o;
+}
+
+std::string valueText(const Object &value)
+{
+    const std::string &raw = value.raw;
+    switch (value.type) {
+    case ASN_INTEGER: {
+        long v = 0;
+        std::memcpy(&v, raw.data(), std::min(raw.size(), sizeof v));
+        return std::to_string(v);
+    }
+    case ASN_COUNTER:
+    case ASN_GAUGE:
+    case ASN_TIMETICKS: {
+        unsigned long v = 0;
+        std::memcpy(&v, raw.data(), std::min(raw.size(), sizeof v));
+        return std::to_string(v);
+    }
+    case ASN_IPADDRESS: {
+        char text[INET_ADDRSTRLEN] = "";
+        in_addr a{};
+        std::memcpy(&a, raw.data(), std::min(raw.size(), sizeof a));
+        inet_ntop(AF_INET, &a, text, sizeof text);
+        return text;
+    }
+    case ASN_OBJECT_ID: {
+        Oid o(raw.size() / sizeof(oid));
+        std::memcpy(o.data(), raw.data(), o.size() * sizeof(oid));
+        return o.empty() ? std::string() : oidText(o).substr(1);
+    }
+    default:
+        break;
+    }
+    const bool printable = std::all_of(raw.begin(), raw.end(), [](char c) { return c >= ' ' && c < 0x7f; });
+    if (!printable) {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string hex = "0x";
+        for (unsigned char c : raw)
+            hex += {digits[c >> 4], digits[c & 15]};
+        return hex;
+    }
+    if (raw.empty() || raw.front() == ' ' || raw.back() == ' ' || raw.front() == '"' || raw.starts_with("0x")
+        || raw.starts_with("0X"))
+        return '"' + raw + '"';
+    return raw;
 }
 
 bool parseValue(std::string_view type, std::string_view text, Object &out, std::string &error)
@@ -329,7 +375,7 @@ bool Image::load(const std::string &path, std::string &error)
     return true;
 }
 
-void Image::generateCards(unsigned k)
+void Image::generateCards(unsigned k, bool master)
 {
     for (const Oid &table : {kCardEntry, kChannelEntry}) {
         auto first = objects.lower_bound(table);
@@ -350,7 +396,10 @@ void Image::generateCards(unsigned k)
         Object text = bytesObject(ASN_OCTET_STR, ident);
         put(kCardEntry, 3, {slot}, text);
     };
-    card(0, 2, "ctv/nic/mod");
+    if (master)
+        card(0, 2, "ctv/nic/mod");
+    else
+        card(0, 1, "");
     for (unsigned slot = 1; slot <= k; ++slot) {
         card(slot, 3, "2.1 1.0 revB");
         for (unsigned channel = 1; channel <= 2; ++channel)

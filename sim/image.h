@@ -36,6 +36,9 @@ bool startsWith(const Oid &o, const Oid &prefix);
 // TYPE (without the "rw:" prefix) and VALUE text of an image line into an object.
 bool parseValue(std::string_view type, std::string_view text, Object &out, std::string &error);
 
+// A value as an image line writes it (OID without its leading dot), so that it reads back the same.
+std::string valueText(const Object &value);
+
 Object integerObject(long v, bool writable = false);
 Object unsignedObject(u_char type, unsigned long v);
 Object bytesObject(u_char type, const std::string &bytes);
@@ -50,9 +53,9 @@ public:
     // Replaces the rows of docsIfCmtsCmStatusTable with n generated modems; with cards, their
     // upstreams are the channels 1 and 2 of the upstream cards in slots 1..cards, in turn.
     void generateModems(unsigned n, unsigned cards = 0);
-    // Replaces the card and channel tables: upstream cards in slots 1..k with channels 1 and 2
-    // connected, the master card in slot k+1 and an empty slot k+2.
-    void generateCards(unsigned k);
+    // Replaces the card and channel tables: the master card in slot 0 (an empty slot without
+    // master), upstream cards in slots 1..k with channels 1 and 2 connected, an empty slot k+1.
+    void generateCards(unsigned k, bool master = true);
 
     // The RowStatus column governing oid's row, with the row's instance; false if none.
     bool rowOf(const Oid &name, Oid &rowStatusCell) const;

@@ -1,10 +1,13 @@
 // ctvsim: a simulated CTV on loopback, for tests and for trying the console without hardware.
 #include "agent.h"
+#include "device.h"
 #include "image.h"
+#include "tftp.h"
 
 #include <arpa/inet.h>
 #include <getopt.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -46,6 +50,10 @@ const char kUsage[] =
     "  --write-community TEXT    read-write community (default private)\n"
     "  --modems N                replace the image's cable modems by N generated ones\n"
     "  --cards K                 replace the image's cards by a master card and K upstream cards\n"
+    "  --no-master               with --cards: slot 0 is empty instead of holding the master card\n"
+    "  --files DIR               serve and store the files of DIR by TFTP (plain names only)\n"
+    "  --tftp-port PORT          the TFTP server's port (default 69)\n"
+    "  --events FILE             log every set and every transfer to FILE, one line each\n"
     "  --drop                    never answer (the client times out)\n"
     "  --delay MS                answer every request MS milliseconds late\n"
     "  --error PREFIX=STATUS     answer requests for objects under PREFIX with STATUS\n"
@@ -95,10 +103,10 @@ bool parseErrorStatus(const std::string &text, int &status)
 }
 
 // "127.x.y.z:port" into net-snmp's transport spec; only loopback addresses are accepted.
-bool parseListen(const std::string &text, std::string &spec, std::string &error)
+bool parseListen(const std::string &text, std::string &spec, std::string &host, std::string &error)
 {
     const size_t colon = text.rfind(':');
-    const std::string host = colon == std::string::npos ? text : text.substr(0, colon);
+    host = colon == std::string::npos ? text : text.substr(0, colon);
     unsigned long port = 161;
     if (colon != std::string::npos && (!parseUnsigned(text.c_str() + colon + 1, 65535, port) || port == 0)) {
         error = "bad port in --listen " + text;
@@ -146,7 +154,10 @@ bool openEndpoint(const std::string &spec)
 
 int main(int argc, char **argv)
 {
-    enum { kListen = 1000, kImage, kRead, kWrite, kModems, kCards, kDrop, kDelay, kError, kRepeat, kHelp };
+    enum {
+        kListen = 1000, kImage, kRead, kWrite, kModems, kCards, kNoMaster, kFiles, kTftpPort, kEvents, kDrop, kDelay,
+        kError, kRepeat, kHelp
+    };
     static const option longOptions[] = {
         {"listen", required_argument, nullptr, kListen},
         {"image", required_argument, nullptr, kImage},
@@ -154,6 +165,10 @@ int main(int argc, char **argv)
         {"write-community", required_argument, nullptr, kWrite},
         {"modems", required_argument, nullptr, kModems},
         {"cards", required_argument, nullptr, kCards},
+        {"no-master", no_argument, nullptr, kNoMaster},
+        {"files", required_argument, nullptr, kFiles},
+        {"tftp-port", required_argument, nullptr, kTftpPort},
+        {"events", required_argument, nullptr, kEvents},
         {"drop", no_argument, nullptr, kDrop},
         {"delay", required_argument, nullptr, kDelay},
         {"error", required_argument, nullptr, kError},
@@ -167,6 +182,10 @@ int main(int argc, char **argv)
     std::string imagePath = CTVSIM_DEFAULT_IMAGE;
     long modems = -1;
     long cards = -1;
+    bool master = true;
+    std::string filesDir;
+    unsigned long tftpPort = 69;
+    std::string eventsPath;
     int c = 0;
     while ((c = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
         const std::string arg = optarg ? optarg : "";
@@ -193,6 +212,23 @@ int main(int argc, char **argv)
             if (!parseUnsigned(optarg, ctvsim::kMaxCards, n))
                 return usageError("--cards takes 0 to " + std::to_string(ctvsim::kMaxCards));
             cards = static_cast<long>(n);
+            break;
+        case kNoMaster:
+            master = false;
+            break;
+        case kFiles:
+            if (arg.empty())
+                return usageError("--files takes a folder");
+            filesDir = arg;
+            break;
+        case kTftpPort:
+            if (!parseUnsigned(optarg, 65535, tftpPort) || tftpPort == 0)
+                return usageError("--tftp-port takes 1 to 65535");
+            break;
+        case kEvents:
+            if (arg.empty())
+                return usageError("--events takes a file");
+            eventsPath = arg;
             break;
         case kDrop:
             settings.faults.drop = true;
@@ -224,9 +260,15 @@ int main(int argc, char **argv)
     }
     if (optind < argc)
         return usageError(std::string("unexpected argument ") + argv[optind]);
+    if (!master && cards < 0)
+        return usageError("--no-master goes with --cards");
+    if (struct stat st{}; !filesDir.empty() && (stat(filesDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        std::fprintf(stderr, "ctvsim: --files %s: no such folder\n", filesDir.c_str());
+        return 2;
+    }
 
-    std::string spec, error;
-    if (!parseListen(listen, spec, error)) {
+    std::string spec, host, error;
+    if (!parseListen(listen, spec, host, error)) {
         std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
         return 2;
     }
@@ -236,7 +278,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (cards >= 0)
-        image.generateCards(static_cast<unsigned>(cards));
+        image.generateCards(static_cast<unsigned>(cards), master);
     if (modems >= 0)
         image.generateModems(static_cast<unsigned>(modems), cards > 0 ? static_cast<unsigned>(cards) : 0);
 
@@ -275,7 +317,13 @@ int main(int argc, char **argv)
     char modules[] = "vacm_conf";
     add_to_init_list(modules);
     init_agent("ctvsim");
-    ctvsim::Agent agent(image, settings);
+    ctvsim::Device device(image);
+    device.filesDir = filesDir;
+    if (!eventsPath.empty() && !device.openEvents(eventsPath, error)) {
+        std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
+        return 2;
+    }
+    ctvsim::Agent agent(device, settings);
     if (!agent.install(error)) {
         std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
         return 1;
@@ -287,12 +335,23 @@ int main(int argc, char **argv)
         return 1;
     }
     register_readfd(g_wakePipe[0], onWake, nullptr);
+    std::unique_ptr<ctvsim::TftpServer> tftp;
+    if (!filesDir.empty()) {
+        tftp = std::make_unique<ctvsim::TftpServer>(device);
+        if (!tftp->open(host, static_cast<uint16_t>(tftpPort), filesDir, error)) {
+            std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
+            snmp_shutdown("ctvsim");
+            return error.starts_with("cannot listen") ? 1 : 2;
+        }
+    }
+    device.start();
 
     std::printf("ready\n");
     std::fflush(stdout);
     while (!g_stop)
         agent_check_and_process(1);
 
+    tftp.reset();
     snmp_shutdown("ctvsim");
     return 0;
 }

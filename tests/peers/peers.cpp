@@ -315,6 +315,10 @@ QStringList SimPeer::Options::arguments() const
         args << QStringLiteral("--modems") << QString::number(m_modems);
     if (m_cards >= 0)
         args << QStringLiteral("--cards") << QString::number(m_cards);
+    if (m_noMaster)
+        args << QStringLiteral("--no-master");
+    if (!m_files.isEmpty())
+        args << QStringLiteral("--files") << m_files;
     if (m_drop)
         args << QStringLiteral("--drop");
     if (m_delayMs > 0)
@@ -350,7 +354,42 @@ QString SimPeer::program() const
 
 QStringList SimPeer::arguments() const
 {
-    return QStringList{QStringLiteral("--listen"), target()} + m_options.arguments();
+    QStringList args{QStringLiteral("--listen"), target()};
+    if (m_tftpPort)
+        args << QStringLiteral("--tftp-port") << QString::number(m_tftpPort);
+    if (m_options.logsEvents())
+        args << QStringLiteral("--events") << eventsFile();
+    return args + m_options.arguments();
+}
+
+bool SimPeer::prepare(QString &error)
+{
+    if (m_options.filesDir().isEmpty())
+        return true;
+    m_tftpPort = m_options.givenTftpPort();
+    if (m_tftpPort == 0 && ::geteuid() == 0)
+        m_tftpPort = 69;
+    if (m_tftpPort == 0 && !udpFree(address(), m_tftpPort)) {
+        error = QStringLiteral("no free UDP port for TFTP on ") + address();
+        return false;
+    }
+    return true;
+}
+
+QString SimPeer::eventsFile() const
+{
+    return m_options.eventsFile().isEmpty() ? QDir(m_dir.path()).filePath(QStringLiteral("events.log"))
+                                            : m_options.eventsFile();
+}
+
+QStringList SimPeer::events() const
+{
+    QFile f(eventsFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
+    lines.removeLast(); // empty, or a line still being written
+    return lines;
 }
 
 Peer::Outcome SimPeer::waitReady()

@@ -120,6 +120,15 @@ public:
         // Replaces the image's cards by a master card and k upstream cards (their channels
         // carry the generated modems).
         Options &cards(int k) { m_cards = k; return *this; }
+        // With cards: slot 0 is empty instead of holding the master card.
+        Options &noMaster(bool on = true) { m_noMaster = on; return *this; }
+        // The device's TFTP server serves and stores the files of dir; on port 69 of the peer's
+        // address as root, otherwise on a free high port (tftpPort() tells), unless given here.
+        Options &files(const QString &dir) { m_files = dir; return *this; }
+        Options &tftpPort(quint16 port) { m_tftpPort = port; return *this; }
+        // Logs every set and transfer, one line each (events() reads them); to the peer's own
+        // folder when no file is given.
+        Options &events(const QString &file = QString()) { m_events = true; m_eventsFile = file; return *this; }
         // Faults: never answer; answer late; answer objects under prefix with an error status
         // (number or name, e.g. "genErr"); answer get-next of an object with that same object.
         Options &drop(bool on = true) { m_drop = on; return *this; }
@@ -129,6 +138,10 @@ public:
 
         QString read() const { return m_read; }
         QString write() const { return m_write; }
+        QString filesDir() const { return m_files; }
+        quint16 givenTftpPort() const { return m_tftpPort; }
+        bool logsEvents() const { return m_events; }
+        QString eventsFile() const { return m_eventsFile; }
         // ctvsim's command line for these options, less --listen.
         QStringList arguments() const;
 
@@ -138,6 +151,11 @@ public:
         QString m_write = QStringLiteral("private");
         int m_modems = -1;
         int m_cards = -1;
+        bool m_noMaster = false;
+        QString m_files;
+        quint16 m_tftpPort = 0;
+        bool m_events = false;
+        QString m_eventsFile;
         bool m_drop = false;
         int m_delayMs = 0;
         QList<QPair<QString, QString>> m_errors;
@@ -149,15 +167,22 @@ public:
     ~SimPeer() override;
     QString readCommunity() const { return m_options.read(); }
     QString writeCommunity() const { return m_options.write(); }
+    // The TFTP server's port (0 without files).
+    quint16 tftpPort() const { return m_tftpPort; }
+    QString eventsFile() const;
+    // The lines of the event log so far ("set OID VALUE", "tftp rrq|wrq NAME MODE BYTES ok|err").
+    QStringList events() const;
     static QString binary();
 
 protected:
     QString program() const override;
     QStringList arguments() const override;
+    bool prepare(QString &error) override;
     Outcome waitReady() override;
 
 private:
     Options m_options;
+    quint16 m_tftpPort = 0;
 };
 
 // tftpd-hpa's in.tftpd, standalone, serving (and accepting new files into) root().

@@ -1,13 +1,16 @@
 // The simulated CTV as net-snmp's own tools see it (SNMPv1 get, get-next, set, error statuses
 // with their index, RowStatus rows, generated modems, injected faults), and the peers that tests
 // start: several at once, each stopped cleanly; snmpd and in.tftpd answering.
+#include "comm/tftpclnt.h"
 #include "peers/peers.h"
 #include "support/tempdir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QDirIterator>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
@@ -323,6 +326,219 @@ TEST(SimCards, CardsAndTheModemsOnTheirChannels)
     EXPECT_EQ(set, QStringList{".1.3.6.1.4.1.32473.4.2.1.3.1.2 = INTEGER: 2"});
 }
 
+TEST(SimCards, NoMasterLeavesSlotZeroEmpty)
+{
+    SimPeer sim(SimPeer::Options().cards(2).noMaster());
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    const QStringList walked = lines(snmp(QStringLiteral("snmpwalk"), sim.target(), QStringLiteral("public"),
+                                          {QStringLiteral("1.3.6.1.4.1.32473.4.1.1")}));
+    EXPECT_EQ(walked.filter(QStringLiteral(".4.1.1.2.")),
+              (QStringList{".1.3.6.1.4.1.32473.4.1.1.2.0 = INTEGER: 1", ".1.3.6.1.4.1.32473.4.1.1.2.1 = INTEGER: 3",
+                           ".1.3.6.1.4.1.32473.4.1.1.2.2 = INTEGER: 3", ".1.3.6.1.4.1.32473.4.1.1.2.3 = INTEGER: 1"}));
+    EXPECT_TRUE(walked.contains(".1.3.6.1.4.1.32473.4.1.1.3.0 = \"\"")) << walked.join('\n').toStdString();
+}
+
+// The simulated CTV as the TFTP server of its files, with the console's own client.
+class SimTftpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("files"))));
+        sim = std::make_unique<SimPeer>(SimPeer::Options().files(dir.file(QStringLiteral("files"))).events());
+        ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
+        ASSERT_NE(sim->tftpPort(), 0);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(sim->tftpPort(), 69);
+        }
+    }
+    bool put(const QString &name, const QByteArray &content, const QString &mode = QStringLiteral("octet"))
+    {
+        CTFTPClient client;
+        client.setServerPort(sim->tftpPort());
+        qint64 left = content.size();
+        const bool ok = client.Transfer(sim->address(), CTFTPClient::WriteFromMemory, name, mode,
+                                        CTFTPClient::Local::Memory(content.constData()), &left);
+        error = client.GetErrorText();
+        return ok;
+    }
+    bool get(const QString &name, QByteArray &content, const QString &mode = QStringLiteral("octet"))
+    {
+        CTFTPClient client;
+        client.setServerPort(sim->tftpPort());
+        QByteArray area(4096, '\0');
+        qint64 count = 0;
+        const bool ok = client.Transfer(sim->address(), CTFTPClient::ReadToMemory, name, mode,
+                                        CTFTPClient::Local::Memory(area.data(), area.size()), &count);
+        content = area.left(static_cast<int>(count));
+        error = client.GetErrorText();
+        return ok;
+    }
+    QByteArray served(const QString &name) const { return dir.read(QStringLiteral("files/") + name); }
+    // Waits for the event log to reach n lines (a read is logged when its last ACK arrives).
+    QStringList events(int n) const
+    {
+        static_cast<void>(QTest::qWaitFor([&] { return sim->events().size() >= n; }, 10000)); // a shortfall shows below
+        return sim->events();
+    }
+
+    TempDir dir;
+    std::unique_ptr<SimPeer> sim;
+    QString error;
+};
+
+TEST_F(SimTftpTest, StoresAndServesEverySizeByteIdentical)
+{
+    QStringList expected;
+    for (const int size : {0, 511, 512, 1537}) {
+        SCOPED_TRACE(size);
+        QByteArray content(size, Qt::Uninitialized);
+        for (char &c : content)
+            c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        const QString name = QStringLiteral("f%1.bin").arg(size);
+        ASSERT_TRUE(put(name, content)) << error.toStdString();
+        EXPECT_EQ(served(name), content);
+        QByteArray back;
+        ASSERT_TRUE(get(name, back)) << error.toStdString();
+        EXPECT_EQ(back, content);
+        expected << QStringLiteral("tftp wrq %1 octet %2 ok").arg(name).arg(size)
+                 << QStringLiteral("tftp rrq %1 octet %2 ok").arg(name).arg(size);
+        EXPECT_EQ(events(int(expected.size())), expected);
+    }
+
+    // Netascii as in.tftpd keeps it: CR LF on the wire is LF in the file, CR NUL a lone CR; the
+    // client sends and takes the wire's bytes, so the text comes back as it went, across blocks.
+    QByteArray text;
+    while (text.size() < 1100)
+        text += "ip filter " + QByteArray::number(text.size()) + "\r\n";
+    text += QByteArray("bare\r\0carriage return\r\n", 23);
+    ASSERT_TRUE(put(QStringLiteral("filter.flt"), text, QStringLiteral("NETASCII"))) << error.toStdString();
+    QByteArray stored = text;
+    stored.replace("\r\n", "\n").replace(QByteArray("\r\0", 2), "\r");
+    EXPECT_EQ(served(QStringLiteral("filter.flt")), stored);
+    QByteArray back;
+    ASSERT_TRUE(get(QStringLiteral("filter.flt"), back, QStringLiteral("netascii"))) << error.toStdString();
+    EXPECT_EQ(back, text);
+    EXPECT_EQ(events(int(expected.size()) + 2).mid(expected.size()),
+              (QStringList{QStringLiteral("tftp wrq filter.flt netascii %1 ok").arg(stored.size()),
+                           QStringLiteral("tftp rrq filter.flt netascii %1 ok").arg(stored.size())}));
+}
+
+TEST_F(SimTftpTest, NothingOutsideItsFolderIsReadOrWritten)
+{
+    const QString outside = dir.write(QStringLiteral("outside.txt"), "not served\n");
+    dir.write(QStringLiteral("files/sub/inner.txt"), "in a subfolder\n");
+    ASSERT_TRUE(QFile::link(outside, dir.file(QStringLiteral("files/link.txt"))));
+    const auto listing = [&] {
+        QStringList all;
+        for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            all << it.next();
+        all.sort();
+        return all;
+    };
+    const QStringList entries = listing();
+
+    struct Case
+    {
+        QString name;
+        const char *reason;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("../outside.txt"), "Access violation"},
+        {QStringLiteral(".."), "Access violation"},
+        {QStringLiteral("sub/inner.txt"), "Access violation"},
+        {outside, "Access violation"}, // an absolute path
+        {QStringLiteral("sub"), "Access violation"},
+        {QStringLiteral("link.txt"), "Access violation"}, // a link leading out of the folder
+        {QStringLiteral("missing.txt"), "File not found"},
+    };
+    QStringList expected;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QByteArray content;
+        EXPECT_FALSE(get(c.name, content));
+        EXPECT_TRUE(error.endsWith(QStringLiteral("Reason:") + QLatin1String(c.reason))) << error.toStdString();
+        expected << QStringLiteral("tftp rrq %1 octet 0 err").arg(c.name);
+        if (QLatin1String(c.reason) == QLatin1String("File not found"))
+            continue;
+        EXPECT_FALSE(put(c.name, "overwritten\n"));
+        EXPECT_TRUE(error.endsWith(QStringLiteral("Reason:Access violation"))) << error.toStdString();
+        expected << QStringLiteral("tftp wrq %1 octet 0 err").arg(c.name);
+    }
+    EXPECT_EQ(events(int(expected.size())), expected);
+    EXPECT_EQ(listing(), entries) << "no file was made or removed";
+    EXPECT_EQ(dir.read(QStringLiteral("outside.txt")), QByteArray("not served\n"));
+    EXPECT_EQ(dir.read(QStringLiteral("files/sub/inner.txt")), QByteArray("in a subfolder\n"));
+}
+
+TEST_F(SimTftpTest, EachTransferRunsFromItsOwnPortInLockStepAndGivesUpOnASilentClient)
+{
+    dir.write(QStringLiteral("files/image.bin"), QByteArray(1537, 'i'));
+    QUdpSocket client, stranger;
+    ASSERT_TRUE(client.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    auto next = [](QUdpSocket &s, quint16 *from = nullptr) {
+        if (!s.hasPendingDatagrams() && !s.waitForReadyRead(5000))
+            return QByteArray();
+        QByteArray p(1024, '\0');
+        p.truncate(static_cast<int>(s.readDatagram(p.data(), p.size(), nullptr, from)));
+        return p;
+    };
+    const QHostAddress server(sim->address());
+    client.writeDatagram(QByteArray("\0\1image.bin\0octet\0", 18), server, sim->tftpPort());
+    quint16 transferPort = 0;
+    QByteArray p = next(client, &transferPort);
+    ASSERT_EQ(p.left(4), QByteArray("\0\3\0\1", 4));
+    EXPECT_EQ(p.size(), 516);
+    EXPECT_NE(transferPort, sim->tftpPort()) << "a transfer answers from a port of its own";
+
+    // A stranger on the transfer port is told so; the transfer goes on with its client only.
+    stranger.writeDatagram(QByteArray("\0\4\0\1", 4), server, transferPort);
+    EXPECT_EQ(next(stranger).left(4), QByteArray("\0\5\0\5", 4));
+    client.writeDatagram(QByteArray("\0\4\0\1", 4), server, transferPort);
+    EXPECT_EQ(next(client).left(4), QByteArray("\0\3\0\2", 4));
+    // A repeated ACK sends nothing.
+    client.writeDatagram(QByteArray("\0\4\0\1", 4), server, transferPort);
+    // Then silence: block 2 is sent again a bounded number of times, and the transfer fails.
+    ASSERT_EQ(events(1), QStringList{QStringLiteral("tftp rrq image.bin octet 512 err")});
+    int repeats = 0;
+    while (client.hasPendingDatagrams() || client.waitForReadyRead(200))
+        repeats += next(client).left(4) == QByteArray("\0\3\0\2", 4);
+    EXPECT_EQ(repeats, 5);
+}
+
+TEST(SimEvents, SetsAndTransfersAreLoggedInTheirOrder)
+{
+    TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("files"))));
+    SimPeer sim(SimPeer::Options().files(dir.file(QStringLiteral("files"))).events(dir.file(QStringLiteral("ev.log"))));
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    EXPECT_EQ(sim.eventsFile(), dir.file(QStringLiteral("ev.log")));
+    const QString command = QStringLiteral("1.3.6.1.4.1.32473.4.5.0");
+    ToolResult r = snmp(QStringLiteral("snmpset"), sim.target(), QStringLiteral("private"),
+                        {command, QStringLiteral("i"), QStringLiteral("2"), QStringLiteral("1.3.6.1.2.1.1.5.0"),
+                         QStringLiteral("s"), QStringLiteral("rack 7")});
+    ASSERT_EQ(r.exitCode, 0) << r.text().toStdString();
+    CTFTPClient client;
+    client.setServerPort(sim.tftpPort());
+    const QByteArray content("saved configuration\n");
+    qint64 left = content.size();
+    ASSERT_TRUE(client.Transfer(sim.address(), CTFTPClient::WriteFromMemory, QStringLiteral("cfg.ncf"),
+                                QStringLiteral("octet"), CTFTPClient::Local::Memory(content.constData()), &left))
+        << client.GetErrorText().toStdString();
+    // A refused set is not taken, and not logged.
+    r = snmp(QStringLiteral("snmpset"), sim.target(), QStringLiteral("private"),
+             {command, QStringLiteral("s"), QStringLiteral("text")});
+    EXPECT_NE(r.exitCode, 0);
+    r = snmp(QStringLiteral("snmpset"), sim.target(), QStringLiteral("private"),
+             {command, QStringLiteral("i"), QStringLiteral("1")});
+    ASSERT_EQ(r.exitCode, 0) << r.text().toStdString();
+    EXPECT_EQ(sim.events(), (QStringList{"set 1.3.6.1.4.1.32473.4.5.0 2", "set 1.3.6.1.2.1.1.5.0 rack 7",
+                                         "tftp wrq cfg.ncf octet 20 ok", "set 1.3.6.1.4.1.32473.4.5.0 1"}));
+}
+
 TEST(SimDefaultImage, SnmptableV1ReadsTheModemTable)
 {
     SimPeer sim;
@@ -447,6 +663,9 @@ TEST(SimCommandLine, RefusesBadImagesAndNonLoopbackAddresses)
         {"too many modems", {}, {"--modems", "100001"}, "--modems takes 0 to 100000"},
         {"error without status", {}, {"--error", "1.3.6.1"}, "--error takes PREFIX=STATUS"},
         {"community with a blank", {}, {"--read-community", "two words"}, "a community is"},
+        {"no master without cards", {}, {"--no-master"}, "--no-master goes with --cards"},
+        {"files folder missing", {}, {"--files", "/nonexistent/files"}, "--files /nonexistent/files: no such folder"},
+        {"TFTP port zero", {}, {"--tftp-port", "0"}, "--tftp-port takes 1 to 65535"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
