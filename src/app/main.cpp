@@ -36,7 +36,9 @@ int main(int argc, char **argv)
         return 1;
     }
     QApplication qapp(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Pelagon"));
+    // The name, not a display name: the window system would add a display name to every caption,
+    // and the main window's "Pelagon - [...]" would read the name twice.
+    QApplication::setApplicationName(QStringLiteral("Pelagon"));
 
     bool closeRequested = false;
     CTVMApp app(ConsoleTemplates());

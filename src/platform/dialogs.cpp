@@ -135,11 +135,7 @@ void fitCaption(QDialog *dialog)
     QFont font = QApplication::font();
     font.setBold(true);
     const int bar = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
-    // The title bar adds the program's name to the caption, as it does for every window.
-    QString caption = dialog->windowTitle();
-    const QString program = QGuiApplication::applicationDisplayName();
-    if (!program.isEmpty() && !caption.endsWith(program))
-        caption += QStringLiteral(" \u2014 ") + program;
+    const QString caption = dialog->windowTitle();
     int width = QFontMetrics(font).horizontalAdvance(caption) + 4 * bar;
     if (const QLayout *layout = dialog->layout())
         width = qMax(width, layout->totalMinimumSize().width());

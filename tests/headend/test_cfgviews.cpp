@@ -687,12 +687,10 @@ TEST_F(CfgViews, PendingRowsAreAskedAboutBeforeAnotherNode)
 
 // ---- Unit tables -------------------------------------------------------------------------------
 
-// A title bar shows the caption and the program's name beside the window's icon and its buttons:
-// every row editor is at least that wide, whatever its controls need.
+// A title bar shows the caption beside the window's icon and its buttons: every row editor is at
+// least that wide, whatever its controls need.
 TEST_F(CfgViews, EveryRowEditorShowsItsCaptionWhole)
 {
-    const QString program = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Pelagon"));
     RegisterConfigDialogTemplates();
     app->SetCurrentDevice(QStringLiteral("127.0.0.1:9"), QStringLiteral("private"));
     const int bar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
@@ -708,11 +706,9 @@ TEST_F(CfgViews, EveryRowEditorShowsItsCaptionWhole)
         QString row;
         dialog.DoModalEdit(&row, SNMP_MODE_NEW, nullptr);
         ASSERT_FALSE(caption.isEmpty()) << id;
-        const QString title = caption + QStringLiteral(" \u2014 Pelagon");
-        EXPECT_GE(width, QFontMetrics(QApplication::font()).horizontalAdvance(title) + 3 * bar)
+        EXPECT_GE(width, QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 3 * bar)
             << id << " " << caption.toStdString();
     }
-    QGuiApplication::setApplicationDisplayName(program);
 }
 
 TEST(CfgViewHelpers, Bandwidths)
