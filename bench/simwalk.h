@@ -48,21 +48,39 @@ inline QStringList modemColumns()
     return columns;
 }
 
+// One get-next of every OID in PDUs of at most partSize bindings (0: one PDU), each sent when the
+// one before it was answered; the answered OIDs in order, or false.
+inline bool getNextInParts(CPelmSNMP &engine, BenchOwner &owner, const QString &target, const QStringList &oids,
+                           int partSize, QStringList &answered)
+{
+    const qsizetype step = partSize > 0 ? partSize : oids.size();
+    for (qsizetype at = 0; at < oids.size(); at += step) {
+        const QStringList part = oids.mid(at, step);
+        CSnmp_pdu answer;
+        if (!getNext(engine, owner, target, part, answer) || answer.GetVarbindCount() != part.size())
+            return false;
+        for (int i = 0; i < part.size(); ++i)
+            answered << answer.GetVbItemOid(i);
+    }
+    return true;
+}
+
 // A column whose answer has left it is asked again at its last instance, as snmptable does.
-inline int engineWalk(CPelmSNMP &engine, BenchOwner &owner, const QString &target, const QStringList &columns)
+inline int engineWalk(CPelmSNMP &engine, BenchOwner &owner, const QString &target, const QStringList &columns,
+                      int partSize = 0)
 {
     QStringList oids = columns;
     int rows = 0;
     for (;;) {
-        CSnmp_pdu answer;
-        if (!getNext(engine, owner, target, oids, answer) || answer.GetVarbindCount() != oids.size())
+        QStringList answered;
+        if (!getNextInParts(engine, owner, target, oids, partSize, answered))
             return rows;
-        if (!inColumn(answer.GetVbItemOid(0), columns.value(0)))
+        if (!inColumn(answered.value(0), columns.value(0)))
             return rows;
         ++rows;
         for (int i = 0; i < oids.size(); ++i)
-            if (inColumn(answer.GetVbItemOid(i), columns[i]))
-                oids[i] = answer.GetVbItemOid(i);
+            if (inColumn(answered[i], columns[i]))
+                oids[i] = answered[i];
     }
 }
 
