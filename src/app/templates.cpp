@@ -10,6 +10,7 @@
 #include "modems/customer.h"
 #include "modems/modemwatch.h"
 #include "modems/rlistvw.h"
+#include "operations/rebootdevice.h"
 #include "operations/saveall.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
@@ -112,12 +113,26 @@ void registerSaveOperations()
         dialog.Run(address, community, question);
     });
 }
+// The main frame's Reboot (32826) and Restore Factory Defaults (32827) over the active chassis view.
+void registerDeviceOperations()
+{
+    CMainFrame::Hooks().deviceOperation = [](CMainFrame *frame, CProfileObject *view, int mode) {
+        if (!view)
+            return;
+        if (mode == CRebootDeviceDlg::kModeReboot || mode == CRebootDeviceDlg::kModeFactoryDefaults) {
+            CRebootDeviceDlg dialog(frame, view);
+            dialog.Run(mode);
+        }
+    };
+}
+
 } // namespace
 
 QList<DocTemplate> ConsoleTemplates()
 {
     registerViewRouters();
     registerSaveOperations();
+    registerDeviceOperations();
     // The configuration window opens its nodes' views by class.
     RegisterConfigViews();
     // The route and ARP views keep the device's interfaces in a hidden bound list box.

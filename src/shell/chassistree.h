@@ -100,6 +100,7 @@ public:
     void RemoveObserver(CChassisTreeObserver *observer);
     // Kept valid when items go (see CTreeCursor).
     void AddCursor(CTreeCursor *cursor);
+    void RemoveCursor(CTreeCursor *cursor) { m_cursors.removeAll(cursor); }
 
     // Inserted last among the parent's children (a top-level item without parent).
     CChassisTreeItem *InsertItem(CChassisTreeItem *parent, const QString &text, int picture, int box,

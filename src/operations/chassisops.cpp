@@ -1,0 +1,103 @@
+#include "operations/chassisops.h"
+
+#include "shell/ctvobj.h"
+#include "shell/lqbobject.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+CChassisTreeWalk::CChassisTreeWalk(CChassisTree &tree) : m_tree(tree)
+{
+    m_tree.AddCursor(&m_cursor);
+}
+
+CChassisTreeWalk::~CChassisTreeWalk()
+{
+    m_tree.RemoveCursor(&m_cursor);
+}
+
+bool CChassisTreeWalk::Walk(CChassisTreeItem *from, const Qualifies &qualifies)
+{
+    for (CChassisTreeItem *i = from; i; i = m_tree.GetNextItem(i)) {
+        if (QObject *data = i->Data(); data && qualifies(data)) {
+            m_cursor.Set(i);
+            return true;
+        }
+    }
+    m_cursor.Set(nullptr);
+    return false;
+}
+
+bool CChassisTreeWalk::FindFirstItem(const Qualifies &qualifies)
+{
+    return Walk(m_tree.GetFirstItem(), qualifies);
+}
+
+bool CChassisTreeWalk::FindNextItem(const Qualifies &qualifies)
+{
+    // A current item that a card report took away: the walk goes on after the item before it.
+    CChassisTreeItem *from = m_cursor.From();
+    return Walk(from ? m_tree.GetNextItem(from) : nullptr, qualifies);
+}
+
+QObject *CChassisTreeWalk::CurrentData() const
+{
+    return m_cursor.item ? m_cursor.item->Data() : nullptr;
+}
+
+CCtvObject *CChassisTreeWalk::CurrentParentDevice() const
+{
+    CChassisTreeItem *parent = m_cursor.item ? m_cursor.item->Parent() : nullptr;
+    return parent ? qobject_cast<CCtvObject *>(parent->Data()) : nullptr;
+}
+
+void CChassisTreeWalk::SetCurrentText(int column, const QString &text)
+{
+    if (m_cursor.item)
+        m_tree.SetItemText(m_cursor.item, text, column);
+}
+
+namespace {
+
+void setFlag(QObject *data, bool ticked)
+{
+    if (auto *device = qobject_cast<CCtvObject *>(data))
+        device->SetSelected(ticked);
+    else if (auto *card = qobject_cast<CLQBObject *>(data))
+        card->SetSelected(ticked);
+}
+
+} // namespace
+
+void ToggleTreeBox(CChassisTree &tree, CChassisTreeItem *item)
+{
+    if (!item || item->Box() == CChassisTree::NoBox || !item->Data())
+        return;
+    const bool ticked = item->Box() != CChassisTree::TickedBox;
+    setFlag(item->Data(), ticked);
+    tree.SetItemBox(item, ticked ? CChassisTree::TickedBox : CChassisTree::EmptyBox);
+}
+
+void TickAllTreeItems(CChassisTree &tree, bool cards, bool ticked)
+{
+    for (CChassisTreeItem *i = tree.GetFirstItem(); i; i = tree.GetNextItem(i)) {
+        QObject *data = i->Data();
+        const bool wanted = cards ? qobject_cast<CLQBObject *>(data) != nullptr : qobject_cast<CCtvObject *>(data) != nullptr;
+        if (!wanted || i->Box() == CChassisTree::NoBox)
+            continue;
+        setFlag(data, ticked);
+        tree.SetItemBox(i, ticked ? CChassisTree::TickedBox : CChassisTree::EmptyBox);
+    }
+}
+
+void SetupTreeColumns(QTreeWidget *control, const QStringList &headers)
+{
+    if (!control)
+        return;
+    control->setColumnCount(int(headers.size()));
+    control->setHeaderLabels(headers);
+    control->header()->show();
+    const int width = qMax(control->viewport()->width(), 400);
+    for (int c = 0; c < headers.size(); ++c)
+        control->setColumnWidth(c, c == 0 ? width / 2 : width / 5);
+}

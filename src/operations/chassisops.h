@@ -1,0 +1,40 @@
+// What the reboot and software-download dialogs share on top of the chassis-tree dialog base: the
+// walk of their sequences over the dialog's tree, the ticking of one item or of all cards or
+// CTVs, and the columns of the tree control.
+#pragma once
+
+#include "operations/treewalk.h"
+#include "shell/chassistree.h"
+
+#include <QStringList>
+
+class QTreeWidget;
+
+class CChassisTreeWalk : public CTreeWalk
+{
+public:
+    explicit CChassisTreeWalk(CChassisTree &tree);
+    ~CChassisTreeWalk() override;
+    CChassisTreeWalk(const CChassisTreeWalk &) = delete;
+    CChassisTreeWalk &operator=(const CChassisTreeWalk &) = delete;
+
+    bool FindFirstItem(const Qualifies &qualifies) override;
+    bool FindNextItem(const Qualifies &qualifies) override;
+    QObject *CurrentData() const override;
+    CCtvObject *CurrentParentDevice() const override;
+    void SetCurrentText(int column, const QString &text) override;
+    CChassisTreeItem *CurrentItem() const { return m_cursor.item; }
+
+private:
+    bool Walk(CChassisTreeItem *from, const Qualifies &qualifies);
+
+    CChassisTree &m_tree;
+    CTreeCursor m_cursor;
+};
+
+// A click on an item's box: the box and the selection flag of its CTV or card change together.
+void ToggleTreeBox(CChassisTree &tree, CChassisTreeItem *item);
+// "All LQB" (cards) or "All CTV": every such item that carries a box takes the state.
+void TickAllTreeItems(CChassisTree &tree, bool cards, bool ticked);
+// The control's headers; the first column half the width, the others a fifth each.
+void SetupTreeColumns(QTreeWidget *control, const QStringList &headers);
