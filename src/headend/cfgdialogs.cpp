@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -17,11 +18,13 @@
 
 namespace {
 
-// Kinds of control: edit, drop-down list, drop-down combo, check box, first radio button of a
-// group, further radio button.
-enum Kind : char { Edit = 'E', List = 'L', Combo = 'C', Check = 'X', Radio = 'R', NextRadio = 'r' };
-// Sorted: a drop-down list that shows its choices in alphabetical order.
-enum Flag : unsigned { Hidden = 1, ReadOnly = 2, Disabled = 4, Password = 8, Sorted = 16 };
+// Kinds of control: edit, multi-line edit (Enter starts a new line), drop-down list, drop-down
+// combo, check box, first radio button of a group, further radio button.
+enum Kind : char { Edit = 'E', Text = 'T', List = 'L', Combo = 'C', Check = 'X', Radio = 'R', NextRadio = 'r' };
+// Sorted: a drop-down list that shows its choices in alphabetical order. Unbound: the dialog
+// exchanges the control itself, no settings key binds it. Command: bound, but an action the
+// dialog sets, no cell of the row.
+enum Flag : unsigned { Hidden = 1, ReadOnly = 2, Disabled = 4, Password = 8, Sorted = 16, Unbound = 32, Command = 64 };
 
 struct Control
 {
@@ -148,6 +151,10 @@ const QList<Template> &templates()
          {{1296, Edit, "COS Profile Name"}, {1299, List, "Row Status", S}, {1297, Edit, "Maximum Upstream Bandwidth"},
           {1298, Edit, "Maximum Downstream Bandwidth"}, {1301, List, "Default QoS", S}},
          kOkCancelHelp},
+        {372, "Filter File Name",
+         {{1090, Edit, "Name:"}, {992, List, "", H}, {1028, Edit, "", ReadOnly | Disabled | Unbound}, {571, Text, "", Unbound},
+          {1029, Combo, "", H | Command}},
+         {{1267, "&Save"}, {2, "&Cancel"}, {1066, "&Help"}}},
     };
     return all;
 }
@@ -177,6 +184,12 @@ void build(QDialog *dialog, const Template &t)
             edit->setReadOnly(c.flags & ReadOnly);
             if (c.flags & Password)
                 edit->setEchoMode(QLineEdit::Password);
+            w = edit;
+            break;
+        }
+        case Text: {
+            auto *edit = new QPlainTextEdit(dialog);
+            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
             w = edit;
             break;
         }
@@ -276,8 +289,20 @@ int ConfigDialogBoundControls(int templateId)
         return 0;
     int n = 0;
     for (const Control &c : t->controls)
-        if (c.kind != NextRadio)
+        if (c.kind != NextRadio && !(c.flags & Unbound))
             ++n; // a radio group is one control
+    return n;
+}
+
+int ConfigDialogRowCells(int templateId)
+{
+    const Template *t = findTemplate(templateId);
+    if (!t)
+        return 0;
+    int n = ConfigDialogBoundControls(templateId);
+    for (const Control &c : t->controls)
+        if (c.flags & Command)
+            --n;
     return n;
 }
 

@@ -13,10 +13,12 @@ class QComboBox;
 
 // Registers every row-edit template with CSnmpDialog (once; later calls do nothing).
 void RegisterConfigDialogTemplates();
-// The templates: ids, captions, and how many bound controls (cells) each has.
+// The templates: ids, captions, how many controls the settings file binds, and how many of those
+// are cells of the row (the others are actions the dialog sets itself).
 QList<int> ConfigDialogTemplateIds();
 QString ConfigDialogCaption(int templateId);
 int ConfigDialogBoundControls(int templateId);
+int ConfigDialogRowCells(int templateId);
 
 // "Service Provider Descriptor" (449): "-1" in Connection Threshold (1415) and DHCP Hop Count
 // (1476) shows as an empty field, once the cells are in and after every completed read.

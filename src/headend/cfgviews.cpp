@@ -1,6 +1,7 @@
 #include "headend/cfgviews.h"
 
 #include "headend/cfgdialogs.h"
+#include "headend/filterfiledlg.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/numtext.h"
@@ -54,8 +55,7 @@ const QList<CConfigViewInfo> &ConfigViewInfos()
         {CONFIG_VIEW(CSnmpHostView), "SNMP Hosts", 100, 330, true, false, true, true, "", {0}},
         {CONFIG_VIEW(CSnmpTrapHostView), "SNMP Trap Hosts", 100, 331, true, false, true, true, "", {0}},
         {CONFIG_VIEW(CTftpHostView), "TFTP Clients", 100, 376, true, false, true, true},
-        // Create and Edit of filter files come with the filter-file dialog and the TFTP transfer.
-        {CONFIG_VIEW(CFilterListView), "Files", 100, 0, false, false, true, true},
+        {CONFIG_VIEW(CFilterListView), "Files", 100, 372, true, true, true, true},
         {CONFIG_VIEW(CPrivacyAttributesView), "Privacy Attributes", 100, 10025, false, true, false, true},
         {CONFIG_VIEW(CAuthoTableView), "Authorization Table", 100, 10028, false, true, false, true},
         {CONFIG_VIEW(CTEKTableView), "TEK Table", 100, 10047, false, true, false, true},
@@ -109,6 +109,7 @@ std::unique_ptr<CSnmpDialog> makeDialog(int templateId, QWidget *view)
     case 0: return nullptr;
     case 449: return std::make_unique<CServiceProviderDlg>();
     case 458: return std::make_unique<CArpEditDlg>();
+    case 372: return std::make_unique<CFilterFileDlg>();
     case 10154: return std::make_unique<CCosEditDlg>(view); // its view is its parent
     default: return std::make_unique<CSnmpDialog>(templateId);
     }
@@ -140,7 +141,7 @@ int CConfigTableView::RunDialog(QString &row, int mode)
     return m_dialog->DoModalEdit(&row, mode, this);
 }
 
-void CConfigTableView::StandardNew(const QString &initialRow)
+void CConfigTableView::StandardNew(const QString &initialRow, const std::function<QString(const QString &)> &fromDialog)
 {
     QString row = initialRow;
     for (;;) {
@@ -149,7 +150,7 @@ void CConfigTableView::StandardNew(const QString &initialRow)
         if (!row.isEmpty())
             break;
     }
-    if (AddRow(row) == -1)
+    if (AddRow(fromDialog ? fromDialog(row) : row) == -1)
         messageBox(this, loadString(kDuplicateRow), QString(), MB_OK | MB_ICONSTOP);
 }
 
@@ -390,6 +391,26 @@ void CUPCVendorExtView::OnGraph()
 }
 
 CSignalQualityView::CSignalQualityView(QWidget *parent) : CConfigTableView(parent, infoOf<CSignalQualityView>()) {}
+
+CFilterListView::CFilterListView(QWidget *parent) : CConfigTableView(parent, infoOf<CFilterListView>()) {}
+
+QString CFilterListView::RowFromDialog(const QString &row) const
+{
+    const int cells = GetColumnCount();
+    return cells > 0 ? row.section(QLatin1Char('\t'), 0, cells - 1) : row;
+}
+
+void CFilterListView::OnNew()
+{
+    if (OnUpdateNew())
+        StandardNew(QString(), [this](const QString &row) { return RowFromDialog(row); });
+}
+
+void CFilterListView::OnEdit()
+{
+    if (OnUpdateEdit())
+        StandardEdit({}, [this](const QString &row) { return RowFromDialog(row); });
+}
 
 #define HEADEND_DEFINE_CONFIG_VIEW(Class) Class::Class(QWidget *parent) : CConfigTableView(parent, infoOf<Class>()) {}
 HEADEND_PLAIN_CONFIG_VIEWS(HEADEND_DEFINE_CONFIG_VIEW)

@@ -57,7 +57,7 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // The standard create loop: the dialog again on an empty row, "Duplicate row" when refused.
-    void StandardNew(const QString &initialRow);
+    void StandardNew(const QString &initialRow, const std::function<QString(const QString &)> &fromDialog = {});
     // The standard edit: the selected row through the dialog, kept when it changed.
     void StandardEdit(const std::function<QString(const QString &)> &toDialog = {},
                       const std::function<QString(const QString &)> &fromDialog = {});
@@ -144,13 +144,23 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *) override {}
 };
 
+// The filter files: New and Edit run the filter-file dialog, which moves the file's text by TFTP
+// before it hands the row back; the row keeps the cells the list shows.
+class CFilterListView : public CConfigTableView
+{
+public:
+    explicit CFilterListView(QWidget *parent = nullptr);
+    void OnNew() override;
+    void OnEdit() override;
+    QString RowFromDialog(const QString &row) const;
+};
+
 // The plain views, named once here.
 #define HEADEND_PLAIN_CONFIG_VIEWS(X) \
     X(CLogHostView) \
     X(CSnmpHostView) \
     X(CSnmpTrapHostView) \
     X(CTftpHostView) \
-    X(CFilterListView) \
     X(CPrivacyAttributesView) \
     X(CAuthoTableView) \
     X(CTEKTableView) \

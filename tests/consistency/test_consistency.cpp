@@ -279,8 +279,7 @@ TEST(Consistency, EveryTabAndDialogHasItsSectionAndEveryDialogFitsItsRow)
         if (!info.dialog)
             continue;
         dialogsOfViews << info.dialog;
-        const QString caption = sectionOf(ConfigDialogCaption(info.dialog));
-        EXPECT_EQ(boundKeys(caption), rowCells(definition)) << "dialog " << info.dialog << " [" << caption.toStdString() << "]";
+        EXPECT_EQ(ConfigDialogRowCells(info.dialog), rowCells(definition)) << "dialog " << info.dialog;
     }
     for (int id : ConfigDialogTemplateIds()) {
         const QString caption = sectionOf(ConfigDialogCaption(id));

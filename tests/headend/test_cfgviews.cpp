@@ -2,6 +2,7 @@
 // deletions and sets, faults, and the window's device.
 #include "headend/cfgdialogs.h"
 #include "headend/cfgviews.h"
+#include "headend/filterfiledlg.h"
 #include "peers/peers.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -727,6 +729,38 @@ TEST(CfgViewHelpers, Bandwidths)
     EXPECT_EQ(ReadBandwidth("99999999999999999999999"), std::numeric_limits<std::int64_t>::max());
 }
 
+// A filter file's text between the wire and the editor: what netascii carries comes back byte for
+// byte through the editor, Latin-1 and hard spaces included.
+TEST(CfgViewHelpers, FilterTextSurvivesTheEditor)
+{
+    struct Case
+    {
+        QByteArray wire;
+        QString text;
+        bool back; // the text goes back to the same bytes
+    } cases[] = {
+        {"", "", true},
+        {"deny tcp any any eq 139\r\npermit ip any any\r\n", "deny tcp any any eq 139\npermit ip any any\n", true},
+        {"r\xe9" "gle\xa0\t1\r\n\r\n\xff" "end", QString::fromUtf8("r\u00e9gle\u00a0\t1\n\n\u00ffend"), true},
+        {QByteArray("a\r\0b", 4), "a\rb", true},
+        {"no line end", "no line end", true},
+        {"bare\nline feed", "bare\nline feed", false}, // not netascii: CR LF goes back
+        {"lone\rcr", "lone\rcr", false},
+    };
+    QPlainTextEdit edit;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.wire.toStdString());
+        EXPECT_EQ(FilterTextFromWire(c.wire), c.text);
+        EXPECT_EQ(FilterTextToWire(c.text) == c.wire, c.back);
+        if (!c.text.contains(QLatin1Char('\r'))) {
+            edit.setPlainText(c.text);
+            EXPECT_EQ(FilterEditorText(&edit), c.text) << "as the editor gives it back";
+        }
+    }
+    EXPECT_TRUE(FilterTextFitsWire(QString::fromUtf8("\u00ff\u00a0")));
+    EXPECT_FALSE(FilterTextFitsWire(QString::fromUtf8("\u20ac")));
+}
+
 TEST(CfgViewHelpers, FilterNames)
 {
     EXPECT_EQ(NormalFilterNames({"a.flt\tnormal", "b.flt\tinvalid", "", "c.flt\tnormal\textra", "d.flt", "e.flt\tnormal"}),
@@ -779,7 +813,7 @@ TEST(CfgViewHelpers, EveryDialogFitsItsViewsRow)
         EXPECT_TRUE(CSnmpDialog::HasTemplate(info.dialog)) << info.viewClass;
         EXPECT_FALSE(ConfigDialogCaption(info.dialog).isEmpty()) << info.viewClass;
     }
-    EXPECT_EQ(ConfigDialogTemplateIds().size(), 22);
+    EXPECT_EQ(ConfigDialogTemplateIds().size(), 23);
 }
 
 } // namespace
