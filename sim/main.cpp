@@ -1,6 +1,7 @@
 // ctvsim: a simulated CTV on loopback, for tests and for trying the console without hardware.
 #include "agent.h"
 #include "device.h"
+#include "filterfiles.h"
 #include "image.h"
 #include "tftp.h"
 
@@ -319,6 +320,7 @@ int main(int argc, char **argv)
     init_agent("ctvsim");
     ctvsim::Device device(image);
     device.filesDir = filesDir;
+    device.add(std::make_unique<ctvsim::FilterFiles>());
     if (!eventsPath.empty() && !device.openEvents(eventsPath, error)) {
         std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
         return 2;

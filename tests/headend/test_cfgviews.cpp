@@ -6,15 +6,18 @@
 #include "peers/peers.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/profile.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmconfigfrm.h"
 #include "support/consoletest.h"
+#include "support/tempdir.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
 #include <QDialog>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -685,6 +689,263 @@ TEST_F(CfgViews, PendingRowsAreAskedAboutBeforeAnotherNode)
     EXPECT_FALSE(frame->IsCommandEnabled(1063)) << "read-only view";
     EXPECT_FALSE(frame->IsCommandEnabled(102));
     EXPECT_FALSE(view(frame)->CheckBoxesShown());
+}
+
+// ---- Filter files ------------------------------------------------------------------------------
+
+// The simulated CTV serving its filter files from a folder of the test, with its event log.
+class FilterFiles : public CfgViews
+{
+protected:
+    static constexpr const char *kAction = "1.3.6.1.4.1.32473.3.6.2.0";
+
+    // The simulator (its files in `files`) and the "Files" tab of its configuration window.
+    void start(SimPeer::Options options = SimPeer::Options())
+    {
+        sim = std::make_unique<SimPeer>(options.files(files.path()).events());
+        ASSERT_TRUE(sim->isReady());
+        if (sim->tftpPort() != 69)
+            profile::writeString(dir.file("TOVAPP.INI"), "TFTP", "Port", QString::number(sim->tftpPort()));
+        frame = open(*sim);
+        ASSERT_NE(frame, nullptr);
+        choose(frame, "Filters");
+        list = dynamic_cast<CFilterListView *>(view(frame));
+        ASSERT_NE(list, nullptr);
+    }
+
+    // The filter-file sets and the transfers the simulator logged so far.
+    QStringList events() const
+    {
+        QStringList lines = sim->events();
+        lines.removeIf([](const QString &l) { return !l.startsWith("set 1.3.6.1.4.1.32473.3.6.") && !l.startsWith("tftp "); });
+        return lines;
+    }
+    static QString set(const char *action) { return QString("set %1 %2").arg(kAction, action); }
+
+    // Runs New or Edit (of row) with script acting on the dialog; a dialog still open after 30 s
+    // is cancelled so that the test ends. The view's rows after it.
+    void run(int row, const std::function<void(CFilterFileDlg *)> &script)
+    {
+        QTimer::singleShot(0, [script] {
+            auto *dialog = dynamic_cast<CFilterFileDlg *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no filter-file dialog";
+                return;
+            }
+            QPointer<CFilterFileDlg> guard(dialog);
+            QTimer::singleShot(30000, [guard] {
+                if (guard && guard->isVisible())
+                    guard->OnCancel();
+            });
+            script(dialog);
+        });
+        if (row < 0) {
+            list->OnNew();
+        } else {
+            select(list, row);
+            list->OnEdit();
+        }
+    }
+    int rowOf(const QString &name) const
+    {
+        for (int i = 0; i < list->GetRowCount(); ++i)
+            if (list->GetRowText(i).section('\t', 0, 0) == name)
+                return i;
+        return -1;
+    }
+    static QPlainTextEdit *textEdit(CFilterFileDlg *d) { return qobject_cast<QPlainTextEdit *>(childById(d, 571)); }
+    static QPushButton *saveButton(CFilterFileDlg *d) { return qobject_cast<QPushButton *>(childById(d, 1267)); }
+    // The exchange of the dialog is over and the operator may type.
+    static bool waitDialogIdle(CFilterFileDlg *d)
+    {
+        return QTest::qWaitFor([d] { return d->GetStep() == CFilterFileDlg::Idle && childById(d, 1090)->isEnabled(); }, 30000);
+    }
+    static void save(CFilterFileDlg *d) { saveButton(d)->click(); }
+
+    TempDir files;
+    std::unique_ptr<SimPeer> sim;
+    CTVMConfigFrame *frame = nullptr;
+    CFilterListView *list = nullptr;
+};
+
+TEST_F(FilterFiles, ANewFileIsAddedStoredAndDeletedInThatOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    bool closedByItself = false;
+    run(-1, [&](CFilterFileDlg *d) {
+        setText(d, 1090, "new.flt");
+        textEdit(d)->setPlainText("deny tcp any any eq 139\npermit ip any any\n");
+        save(d);
+        closedByItself = QTest::qWaitFor([d] { return !d->isVisible(); }, 30000);
+    });
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(events(), QStringList({set("2"), "tftp wrq new.flt netascii 42 ok", set("3")}));
+    EXPECT_EQ(files.read("new.flt"), "deny tcp any any eq 139\npermit ip any any\n");
+    EXPECT_NE(rowOf("new.flt"), -1);
+    EXPECT_EQ(list->GetRowText(rowOf("new.flt")), "new.flt\tnormal") << "the list's cells, no more";
+    EXPECT_TRUE(list->IsModified()) << "pending until Set";
+    frame->OnCommand(102);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !list->IsModified(); }, 10000)) << "Set settles the row";
+    // The CTV took the file as a row of its table and its action is back at normal.
+    const QString instance = ".7.110.101.119.46.102.108.116";
+    EXPECT_EQ(snmp(*sim, "snmpget", {"1.3.6.1.4.1.32473.3.6.1.2" + instance, kAction}).trimmed().toStdString(),
+              (".1.3.6.1.4.1.32473.3.6.1.2" + instance + " 1\n." + kAction + " 1").toStdString());
+}
+
+// What the operator did not change goes back as the CTV had it: Latin-1, hard spaces, tabs, empty
+// lines; a changed file keeps the bytes of the rest.
+TEST_F(FilterFiles, EditShowsTheFetchedTextAndStoresItsBytes)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QByteArray original = "# r\xe9" "gle\xa0" "1\n\npermit\tip any any\n\xff\n";
+    struct Case
+    {
+        const char *typed; // appended to the text; null: nothing changed
+        QByteArray stored;
+    } cases[] = {
+        {nullptr, original},
+        {"deny ip any any\n", original + "deny ip any any\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "unchanged");
+        files.write("default.flt", original);
+        QString shown;
+        run(rowOf("default.flt"), [&](CFilterFileDlg *d) {
+            EXPECT_FALSE(childById(d, 1090)->isEnabled()) << "name disabled until the fetch is over";
+            ASSERT_TRUE(waitDialogIdle(d));
+            shown = textEdit(d)->document()->toRawText();
+            if (c.typed) {
+                textEdit(d)->moveCursor(QTextCursor::End);
+                textEdit(d)->insertPlainText(QString::fromLatin1(c.typed));
+            }
+            save(d);
+            EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isVisible(); }, 30000));
+        });
+        EXPECT_EQ(shown, QString::fromUtf8("# r\u00e9gle\u00a01\u2029\u2029permit\tip any any\u2029\u00ff\u2029"));
+        EXPECT_EQ(files.read("default.flt"), c.stored);
+    }
+    const QString rrq = QString("tftp rrq default.flt netascii %1 ok").arg(original.size());
+    EXPECT_EQ(events().mid(0, 6), QStringList({set("2"), rrq, set("3"), set("2"),
+                                               QString("tftp wrq default.flt netascii %1 ok").arg(original.size()), set("3")}));
+}
+
+TEST_F(FilterFiles, AnEmptyNameGivesString24AndSendsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    run(-1, [&](CFilterFileDlg *d) {
+        textEdit(d)->setPlainText("permit ip any any\n");
+        clearRecordedMessageBoxes();
+        save(d);
+        QTest::qWait(300);
+        ASSERT_EQ(recordedMessageBoxes().size(), 1);
+        EXPECT_EQ(recordedMessageBoxes()[0].text, "Please enter the name of the filter");
+        EXPECT_EQ(recordedMessageBoxes()[0].style, unsigned(MB_OK | MB_ICONSTOP));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->GetStep(), CFilterFileDlg::Idle);
+        d->OnCancel();
+    });
+    EXPECT_EQ(events(), QStringList());
+    EXPECT_FALSE(list->IsModified());
+}
+
+// A fetch takes a file of 32000 bytes whole; one byte more, or a file the CTV has not, is the TFTP
+// error shown, an empty text, and no Save over that file.
+TEST_F(FilterFiles, AFetchOfUpTo32000BytesIsShownAndAFailedOneRefusesSave)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    struct Case
+    {
+        qsizetype size; // -1: no such file
+        const char *reason;
+    } cases[] = {{32000, nullptr}, {32001, "Disk full or allocation exceeded"}, {-1, "File not found"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        QFile::remove(files.file("default.flt"));
+        if (c.size >= 0)
+            files.write("default.flt", QByteArray(c.size, 'x'));
+        clearRecordedMessageBoxes();
+        const qsizetype before = events().size();
+        run(rowOf("default.flt"), [&](CFilterFileDlg *d) {
+            ASSERT_TRUE(waitDialogIdle(d));
+            if (!c.reason) {
+                EXPECT_EQ(textEdit(d)->toPlainText().size(), 32000);
+                EXPECT_TRUE(saveButton(d)->isEnabled());
+                EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+            } else {
+                ASSERT_EQ(recordedMessageBoxes().size(), 1);
+                EXPECT_TRUE(recordedMessageBoxes()[0].text.startsWith("TFTP error while receiving\nFile:default.flt"));
+                EXPECT_TRUE(recordedMessageBoxes()[0].text.endsWith(QString("Reason:") + c.reason)) << recordedMessageBoxes()[0].text.toStdString();
+                EXPECT_EQ(textEdit(d)->toPlainText(), "");
+                EXPECT_FALSE(saveButton(d)->isEnabled());
+                d->OnSave();
+                QTest::qWait(300);
+                EXPECT_EQ(d->GetStep(), CFilterFileDlg::Idle) << "nothing sent";
+                setText(d, 1090, "other.flt");
+                EXPECT_TRUE(saveButton(d)->isEnabled()) << "another file may be written";
+            }
+            d->OnCancel();
+        });
+        const QStringList after = events().mid(before);
+        ASSERT_EQ(after.size(), 3) << after.join(" | ").toStdString();
+        EXPECT_EQ(after[0], set("2"));
+        EXPECT_TRUE(after[1].startsWith("tftp rrq default.flt netascii ")) << after[1].toStdString();
+        EXPECT_TRUE(after[1].endsWith(c.reason ? " err" : " ok")) << after[1].toStdString();
+        EXPECT_EQ(after[2], set("3"));
+        EXPECT_EQ(files.read("default.flt").size(), std::max<qsizetype>(c.size, 0)) << "the CTV's file is left alone";
+    }
+}
+
+// Save while the fetch's exchange is out is no store: the empty text would go over the file.
+TEST_F(FilterFiles, SaveWaitsForTheFetch)
+{
+    ASSERT_NO_FATAL_FAILURE(start(SimPeer::Options().delay(300)));
+    files.write("default.flt", "permit ip any any\n");
+    run(rowOf("default.flt"), [&](CFilterFileDlg *d) {
+        EXPECT_EQ(d->GetStep(), CFilterFileDlg::FetchPending);
+        save(d);
+        ASSERT_TRUE(waitDialogIdle(d));
+        EXPECT_EQ(textEdit(d)->toPlainText(), "permit ip any any\n");
+        QTest::qWait(700);
+        EXPECT_TRUE(d->isVisible());
+        d->OnCancel();
+    });
+    EXPECT_EQ(files.read("default.flt"), "permit ip any any\n");
+    const QStringList log = events();
+    ASSERT_EQ(log.size(), 3) << log.join(" | ").toStdString();
+    EXPECT_TRUE(log[1].startsWith("tftp rrq default.flt netascii "));
+}
+
+// A store the CTV refuses is shown; the "delete" still goes, the dialog stays open with nothing
+// handed to the list, and a Save under a good name then succeeds.
+TEST_F(FilterFiles, AFailedStoreKeepsTheDialogOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    bool closedByItself = false;
+    run(-1, [&](CFilterFileDlg *d) {
+        setText(d, 1090, "sub/bad.flt");
+        textEdit(d)->setPlainText("permit ip any any\n");
+        clearRecordedMessageBoxes();
+        save(d);
+        ASSERT_TRUE(waitDialogIdle(d));
+        ASSERT_EQ(recordedMessageBoxes().size(), 1);
+        EXPECT_TRUE(recordedMessageBoxes()[0].text.startsWith("TFTP error while sending\nFile:sub/bad.flt"))
+            << recordedMessageBoxes()[0].text.toStdString();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(textOf(d, 1028), "") << "not verified: nothing was stored";
+        EXPECT_EQ(textEdit(d)->toPlainText(), "permit ip any any\n");
+        setText(d, 1090, "good.flt");
+        save(d);
+        closedByItself = QTest::qWaitFor([d] { return !d->isVisible(); }, 30000);
+    });
+    EXPECT_TRUE(closedByItself);
+    const QStringList log = events();
+    ASSERT_EQ(log.size(), 6) << log.join(" | ").toStdString();
+    EXPECT_EQ(log[0], set("2"));
+    EXPECT_TRUE(log[1].startsWith("tftp wrq sub/bad.flt netascii ") && log[1].endsWith(" err")) << log[1].toStdString();
+    EXPECT_EQ(log.mid(2), QStringList({set("3"), set("2"), "tftp wrq good.flt netascii 18 ok", set("3")}));
+    EXPECT_EQ(rowOf("sub/bad.flt"), -1);
+    EXPECT_NE(rowOf("good.flt"), -1);
+    EXPECT_EQ(files.read("good.flt"), "permit ip any any\n");
 }
 
 // ---- Unit tables -------------------------------------------------------------------------------

@@ -509,6 +509,42 @@ TEST_F(SimTftpTest, EachTransferRunsFromItsOwnPortInLockStepAndGivesUpOnASilentC
     EXPECT_EQ(repeats, 5);
 }
 
+// A file stored while the filter action stands at "add" gets its row of the filter-file table, or
+// its row back at normal; "delete" returns the action to normal, and a file stored then makes no row.
+TEST_F(SimTftpTest, FilterFilesStoredAfterAddGetTheirRows)
+{
+    const QString action = QStringLiteral("1.3.6.1.4.1.32473.3.6.2.0");
+    const QString state = QStringLiteral("1.3.6.1.4.1.32473.3.6.1.2");
+    auto instance = [](const QByteArray &name) {
+        QString out = QStringLiteral(".%1").arg(name.size());
+        for (const char c : name)
+            out += QStringLiteral(".%1").arg(int(uchar(c)));
+        return out;
+    };
+    auto setAction = [&](const char *value) {
+        const ToolResult r = snmp(QStringLiteral("snmpset"), sim->target(), QStringLiteral("private"),
+                                  {action, QStringLiteral("i"), QString::fromLatin1(value)});
+        ASSERT_EQ(r.exitCode, 0) << r.text().toStdString();
+    };
+    auto get = [&](const QString &oid) {
+        return snmp(QStringLiteral("snmpget"), sim->target(), QStringLiteral("public"), {QStringLiteral("-Oqv"), oid})
+            .text()
+            .trimmed();
+    };
+    ASSERT_NO_FATAL_FAILURE(setAction("2"));
+    ASSERT_TRUE(put(QStringLiteral("new.flt"), "deny ip any any\r\n", QStringLiteral("netascii"))) << error.toStdString();
+    ASSERT_TRUE(put(QStringLiteral("broken.flt"), "permit ip any any\r\n", QStringLiteral("netascii"))) << error.toStdString();
+    EXPECT_EQ(get(state + instance("new.flt")), QStringLiteral("1"));
+    EXPECT_EQ(get(QStringLiteral("1.3.6.1.4.1.32473.3.6.1.1") + instance("new.flt")), QStringLiteral("\"new.flt\""));
+    EXPECT_EQ(get(QStringLiteral("1.3.6.1.4.1.32473.3.6.1.3") + instance("new.flt")), QStringLiteral("1"));
+    EXPECT_EQ(get(state + instance("broken.flt")), QStringLiteral("1")) << "invalid in the image, normal once stored";
+    EXPECT_EQ(get(action), QStringLiteral("2"));
+    ASSERT_NO_FATAL_FAILURE(setAction("3"));
+    EXPECT_EQ(get(action), QStringLiteral("1"));
+    ASSERT_TRUE(put(QStringLiteral("late.flt"), "x\r\n", QStringLiteral("netascii"))) << error.toStdString();
+    EXPECT_TRUE(get(state + instance("late.flt")).contains(QStringLiteral("noSuchName"))) << "no row without add";
+}
+
 TEST(SimEvents, SetsAndTransfersAreLoggedInTheirOrder)
 {
     TempDir dir;
