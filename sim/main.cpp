@@ -1,5 +1,6 @@
 // ctvsim: a simulated CTV on loopback, for tests and for trying the console without hardware.
 #include "agent.h"
+#include "configfiles.h"
 #include "device.h"
 #include "filterfiles.h"
 #include "image.h"
@@ -321,6 +322,8 @@ int main(int argc, char **argv)
     ctvsim::Device device(image);
     device.filesDir = filesDir;
     device.add(std::make_unique<ctvsim::FilterFiles>());
+    // Save and restore: the group-name objects name the group files seeded in the files folder.
+    device.add(std::make_unique<ctvsim::ConfigFiles>());
     if (!eventsPath.empty() && !device.openEvents(eventsPath, error)) {
         std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
         return 2;

@@ -12,6 +12,7 @@
 #include "modems/rlistvw.h"
 #include "operations/rebootdevice.h"
 #include "operations/saveall.h"
+#include "operations/saverest.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"
@@ -105,12 +106,16 @@ void registerViewRouters()
     CTableListView::RegisterFactory();
     RegisterConfigForms();
 }
-// The device windows' Save to NVRAM.
+// The device windows' Save to NVRAM, Save Configuration and Restore Configuration.
 void registerSaveOperations()
 {
     CTVMFrame::SetSaveAllHook([](const QString &address, const QString &community, int question) {
         CSaveAll dialog(CTVMApp::instance() ? CTVMApp::instance()->MainFrame() : nullptr);
         dialog.Run(address, community, question);
+    });
+    CTVMFrame::SetSaveRestoreHook([](CTVMDoc *document, int mode, const QString &path) {
+        CSaveRestore dialog(CTVMApp::instance() ? CTVMApp::instance()->MainFrame() : nullptr);
+        dialog.DoSaveRestore(document, mode, path);
     });
 }
 // The main frame's Reboot (32826) and Restore Factory Defaults (32827) over the active chassis view.

@@ -2,6 +2,7 @@
 
 #include "platform/appstate.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
@@ -123,8 +124,16 @@ void CTVMFrame::OnSaveConfiguration()
     QString path = fileDialog(this, call);
     if (path.isEmpty() || !doc)
         return;
-    if (QFileInfo(path).suffix().isEmpty())
+    if (QFileInfo(path).suffix().isEmpty()) {
         path += QStringLiteral(".ncf");
+        // The file dialog asked about the name typed, not about this one.
+        if (QFileInfo::exists(resolvePath(path))
+            && messageBox(this, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path),
+                          QStringLiteral("Save As"), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return;
+        if (!doc)
+            return;
+    }
     if (saveRestoreHook)
         saveRestoreHook(doc.data(), 1, path);
 }

@@ -6,6 +6,7 @@ headend_test(test_opsequences
 # Save to NVRAM, the configuration backup file and Save / Restore.
 headend_test(test_ncffile SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_ncffile.cpp LIBS operations LABELS unit)
 headend_test(test_saveall SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_saveall.cpp LIBS operations LABELS gui peer)
+headend_test(test_saverest SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_saverest.cpp LIBS apptemplates LABELS gui peer)
 # The operations' dialogs, opened by the main frame's commands, against simulated CTVs.
 headend_test(test_operationdialogs
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_rebootdevice.cpp

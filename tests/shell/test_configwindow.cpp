@@ -389,7 +389,19 @@ TEST_F(ConfigWindow, DeviceCommandsGoToTheHooksWithTheDocumentsDevice)
     frame->CommandAction(32822)->trigger();
     frame->CommandAction(32822)->trigger(); // cancelled
     frame->CommandAction(32821)->trigger();
-    ASSERT_EQ(calls.size(), 4);
+    // ".ncf" appended makes a name the file dialog did not ask about: an existing file is asked for.
+    const QString old = dir.write("old.ncf", "kept");
+    typed = {dir.file("old"), dir.file("old")};
+    clearRecordedMessageBoxes();
+    answer = IDNO;
+    frame->CommandAction(32822)->trigger();
+    EXPECT_EQ(calls.size(), 4) << "not replaced unasked";
+    answer = IDYES;
+    frame->CommandAction(32822)->trigger();
+    ASSERT_EQ(calls.size(), 5);
+    EXPECT_EQ(calls[4].path, old);
+    EXPECT_EQ(boxTexts(), QStringList(2, old + " already exists.\nDo you want to replace it?"));
+    ASSERT_EQ(calls.size(), 5);
     EXPECT_EQ(calls[0].address, "10.1.1.5");
     EXPECT_EQ(calls[0].community, "private");
     EXPECT_EQ(calls[0].helpId, 61220);
