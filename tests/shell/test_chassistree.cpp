@@ -1,6 +1,7 @@
 // The chassis-tree dialog base and the check-box tree, fed by hand-made card reports: what the tree
 // shows after a fill, late, removed and renumbered cards, a time-out, the walks at their ends and
 // while reports take items away, and the upstream index of a channel.
+#include "comm/utility.h"
 #include "platform/winmsg.h"
 #include "shell/chassisviewbasedlg.h"
 #include "shell/cmtsobject.h"
@@ -157,6 +158,13 @@ TEST_F(ChassisTree, FillFromAChassisView)
     EXPECT_EQ(describe(dialog->control->topLevelItem(0)),
               QStringList({"Cable Networks", "North", "a", "KVT1 - Slot 3", "KVT2 - Slot 7", "b", "South", "c"}));
     EXPECT_EQ(dialog->control->currentItem(), item(device(0, 0))->ViewItem());
+    // With no current device the session is aimed at the placeholders; the current device stays
+    // as it was.
+    ASSERT_NE(dialog->GetSocket(), nullptr);
+    EXPECT_EQ(dialog->GetSocket()->GetTargetAddress(), "0.0.0.0");
+    EXPECT_EQ(dialog->GetSocket()->GetTargetCommunity(), "QORVEX");
+    EXPECT_TRUE(GetCurrentDeviceIp().isEmpty());
+    EXPECT_TRUE(GetCurrentCommunity().isEmpty());
     // Restoring factory defaults: cards carry no box.
     dialog->SetCardBoxes(false);
     dialog->InitTree();
