@@ -430,6 +430,25 @@ void Image::generateModems(unsigned n, unsigned cards)
     }
 }
 
+bool Image::addressModems(uint32_t base)
+{
+    Oid column = kCmStatusEntry;
+    column.push_back(3);
+    std::vector<Object *> cells;
+    for (auto it = objects.upper_bound(column); it != objects.end() && startsWith(it->first, column); ++it)
+        cells.push_back(&it->second);
+    if (!cells.empty() && (base + static_cast<uint32_t>(cells.size() - 1)) >> 24 != 127)
+        return false;
+    uint32_t address = base;
+    for (Object *cell : cells) {
+        const std::string bytes = {static_cast<char>(address >> 24), static_cast<char>((address >> 16) & 0xff),
+                                   static_cast<char>((address >> 8) & 0xff), static_cast<char>(address & 0xff)};
+        *cell = bytesObject(ASN_IPADDRESS, bytes);
+        ++address;
+    }
+    return true;
+}
+
 bool Image::rowOf(const Oid &name, Oid &rowStatusCell) const
 {
     for (const Oid &column : rowStatusColumns) {

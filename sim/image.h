@@ -4,6 +4,7 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/types.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -53,6 +54,10 @@ public:
     // Replaces the rows of docsIfCmtsCmStatusTable with n generated modems; with cards, their
     // upstreams are the channels 1 and 2 of the upstream cards in slots 1..cards, in turn.
     void generateModems(unsigned n, unsigned cards = 0);
+    // Readdresses the rows of docsIfCmtsCmStatusTable, in row order, from base (host order) up, so
+    // that modem agents on those addresses answer for them; false, changing nothing, when the last
+    // address would leave 127.0.0.0/8.
+    bool addressModems(uint32_t base);
     // Replaces the card and channel tables: the master card in slot 0 (an empty slot without
     // master), upstream cards in slots 1..k with channels 1 and 2 connected, an empty slot k+1.
     void generateCards(unsigned k, bool master = true);

@@ -18,8 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #ifndef CTVSIM_DEFAULT_IMAGE
 #define CTVSIM_DEFAULT_IMAGE "ctv-default.img"
@@ -47,10 +49,12 @@ void onWake(int fd, void *)
 const char kUsage[] =
     "usage: ctvsim [options]\n"
     "  --listen ADDR:PORT        loopback address to serve (default 127.0.0.1:1161)\n"
-    "  --image FILE              device image (default: ctv-default.img of the sources)\n"
+    "  --image FILE              device image (default: ctv-default.img of the sources); repeated,\n"
+    "                            each later image adds its objects to the earlier ones\n"
     "  --read-community TEXT     read community (default public)\n"
     "  --write-community TEXT    read-write community (default private)\n"
     "  --modems N                replace the image's cable modems by N generated ones\n"
+    "  --modem-ip BASE           the modems' addresses in the CTV's table: BASE, BASE+1, ... (loopback)\n"
     "  --cards K                 replace the image's cards by a master card and K upstream cards\n"
     "  --no-master               with --cards: slot 0 is empty instead of holding the master card\n"
     "  --files DIR               serve and store the files of DIR by TFTP (plain names only)\n"
@@ -157,7 +161,7 @@ bool openEndpoint(const std::string &spec)
 int main(int argc, char **argv)
 {
     enum {
-        kListen = 1000, kImage, kRead, kWrite, kModems, kCards, kNoMaster, kFiles, kTftpPort, kEvents, kDrop, kDelay,
+        kListen = 1000, kImage, kRead, kWrite, kModems, kModemIp, kCards, kNoMaster, kFiles, kTftpPort, kEvents, kDrop, kDelay,
         kError, kRepeat, kHelp
     };
     static const option longOptions[] = {
@@ -166,6 +170,7 @@ int main(int argc, char **argv)
         {"read-community", required_argument, nullptr, kRead},
         {"write-community", required_argument, nullptr, kWrite},
         {"modems", required_argument, nullptr, kModems},
+        {"modem-ip", required_argument, nullptr, kModemIp},
         {"cards", required_argument, nullptr, kCards},
         {"no-master", no_argument, nullptr, kNoMaster},
         {"files", required_argument, nullptr, kFiles},
@@ -181,8 +186,9 @@ int main(int argc, char **argv)
 
     ctvsim::Settings settings;
     std::string listen = "127.0.0.1:1161";
-    std::string imagePath = CTVSIM_DEFAULT_IMAGE;
+    std::vector<std::string> imagePaths;
     long modems = -1;
+    std::optional<uint32_t> modemBase;
     long cards = -1;
     bool master = true;
     std::string filesDir;
@@ -197,7 +203,7 @@ int main(int argc, char **argv)
             listen = arg;
             break;
         case kImage:
-            imagePath = arg;
+            imagePaths.push_back(arg);
             break;
         case kRead:
         case kWrite:
@@ -210,6 +216,13 @@ int main(int argc, char **argv)
                 return usageError("--modems takes 0 to " + std::to_string(ctvsim::kMaxModems));
             modems = static_cast<long>(n);
             break;
+        case kModemIp: {
+            in_addr a{};
+            if (inet_pton(AF_INET, arg.c_str(), &a) != 1 || (ntohl(a.s_addr) >> 24) != 127)
+                return usageError("--modem-ip takes a loopback address (127.0.0.0/8), e.g. 127.0.1.1");
+            modemBase = ntohl(a.s_addr);
+            break;
+        }
         case kCards:
             if (!parseUnsigned(optarg, ctvsim::kMaxCards, n))
                 return usageError("--cards takes 0 to " + std::to_string(ctvsim::kMaxCards));
@@ -275,14 +288,21 @@ int main(int argc, char **argv)
         return 2;
     }
     ctvsim::Image image;
-    if (!image.load(imagePath, error)) {
-        std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
-        return 2;
-    }
+    if (imagePaths.empty())
+        imagePaths.push_back(CTVSIM_DEFAULT_IMAGE);
+    for (const std::string &path : imagePaths)
+        if (!image.load(path, error)) {
+            std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
+            return 2;
+        }
     if (cards >= 0)
         image.generateCards(static_cast<unsigned>(cards), master);
     if (modems >= 0)
         image.generateModems(static_cast<unsigned>(modems), cards > 0 ? static_cast<unsigned>(cards) : 0);
+    if (modemBase && !image.addressModems(*modemBase)) {
+        std::fprintf(stderr, "ctvsim: --modem-ip: the modems' addresses from there leave 127.0.0.0/8\n");
+        return 2;
+    }
 
     if (pipe(g_wakePipe) != 0) {
         std::perror("ctvsim: pipe");

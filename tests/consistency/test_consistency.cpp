@@ -1,5 +1,6 @@
-// The installation data agree with each other and with the simulated CTV: every object that
-// data/TOVAPP.INI names is defined in data/OID.INI, and the default device image serves it.
+// The installation data agree with each other and with the simulated devices: every object that
+// data/TOVAPP.INI names is defined in data/OID.INI, and the default device image serves it, or,
+// for the cable-modem window's sections, the modem images do.
 #include "comm/enginetest.h"
 #include "comm/oiddict.h"
 #include "headend/cfgdialogs.h"
@@ -40,11 +41,25 @@ const QSet<QString> kVariableListSections = {QStringLiteral("sysinfo-window-id")
                                              QStringLiteral("tabbed-window-id"),
                                              QStringLiteral("ctv_details_window_id")};
 
+// Sections read from the cable modems rather than the CTV; [IP Routes] serves both windows.
+const QSet<QString> kModemSections = {QStringLiteral("sysinfo-window-id"),
+                                      QStringLiteral("sysinfotelcoint-window-id"),
+                                      QStringLiteral("tabbed-window-id"),
+                                      QStringLiteral("network management access information"),
+                                      QStringLiteral("ip filter table"),
+                                      QStringLiteral("event log table"),
+                                      QStringLiteral("allowed mac table"),
+                                      QStringLiteral("cm cpe(arp) table"),
+                                      QStringLiteral("ip routes")};
+const QSet<QString> kSharedSections = {QStringLiteral("ip routes")};
+
 struct Use
 {
     QString where;     // section and key, for the failure message
     bool index = false; // a table index: decoded from instances, never fetched
     bool polled = false; // a variable of an information page: read by its poll form
+    bool modem = false; // read from the cable modems
+    bool ctv = true;    // read from the CTV
 };
 
 using Uses = std::map<QString, QList<Use>>;
@@ -83,33 +98,48 @@ void collectPairs(const QString &text, const QString &where, Uses &uses)
     }
 }
 
-Uses namedObjects(const QString &settings)
+// The objects one section names.
+Uses sectionObjects(const QString &settings, const QString &section)
 {
     static const QRegularExpression controlKey(QStringLiteral("^[0-9]+$"));
     static const QRegularExpression furtherSet(QStringLiteral("^[0-9]+X[0-9]+$"));
     static const QRegularExpression pairList(QStringLiteral("^[0-9]+[IPDB]$"));
     static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
     Uses uses;
+    const QString lower = section.toLower();
+    if (kSettingSections.contains(lower))
+        return uses;
+    for (const QString &key : profile::keys(settings, section)) {
+        const QString where = QStringLiteral("[%1] %2").arg(section, key);
+        QString value = profile::readString(settings, section, key);
+        value = value.left(value.indexOf(QRegularExpression(QStringLiteral("[;!]")))).trimmed();
+        if (kVariableListSections.contains(lower)) {
+            uses[key] << Use{where, false, true};
+        } else if (controlKey.match(key).hasMatch() || furtherSet.match(key).hasMatch()) {
+            if (value.startsWith(u'{'))
+                collectTable(value, where, uses);
+            else // an object, and for a combo box the object of its choices
+                for (const QString &name : value.split(separators, Qt::SkipEmptyParts))
+                    uses[name] << Use{where, false};
+        } else if (pairList.match(key).hasMatch()) {
+            collectPairs(value, where, uses);
+        }
+    }
+    return uses;
+}
+
+// Every object of the settings file, each use marked with the device it is read from.
+Uses namedObjects(const QString &settings)
+{
+    Uses uses;
     for (const QString &section : profile::sections(settings)) {
         const QString lower = section.toLower();
-        if (kSettingSections.contains(lower))
-            continue;
-        for (const QString &key : profile::keys(settings, section)) {
-            const QString where = QStringLiteral("[%1] %2").arg(section, key);
-            QString value = profile::readString(settings, section, key);
-            value = value.left(value.indexOf(QRegularExpression(QStringLiteral("[;!]")))).trimmed();
-            if (kVariableListSections.contains(lower)) {
-                uses[key] << Use{where, false, true};
-            } else if (controlKey.match(key).hasMatch() || furtherSet.match(key).hasMatch()) {
-                if (value.startsWith(u'{'))
-                    collectTable(value, where, uses);
-                else // an object, and for a combo box the object of its choices
-                    for (const QString &name : value.split(separators, Qt::SkipEmptyParts))
-                        uses[name] << Use{where, false};
-            } else if (pairList.match(key).hasMatch()) {
-                collectPairs(value, where, uses);
+        for (auto &[name, places] : sectionObjects(settings, section))
+            for (Use u : places) {
+                u.modem = kModemSections.contains(lower);
+                u.ctv = !u.modem || kSharedSections.contains(lower);
+                uses[name] << u;
             }
-        }
     }
     return uses;
 }
@@ -120,6 +150,33 @@ QString describe(const QList<Use> &uses)
     for (const Use &u : uses)
         places << u.where;
     return places.join(QStringLiteral(", "));
+}
+
+// Whether the agent at target serves oid: a scalar at its OID, a column (written with a trailing
+// .0, or without one in a get-next poll form) by rows under it.
+void expectServed(CPelmSNMP &engine, enginetest::Recorder &owner, const QString &target, const QString &community,
+                  const QString &oid)
+{
+    CSnmp_pdu get;
+    get.SetPduType(SNMP_PDU_GET);
+    get.SetIPAddress(target);
+    get.SetCommunity(community);
+    ASSERT_TRUE(get.AddToVbItem(oid, QString(), SNMP_SYNTAX_NULL)) << "OID " << oid.toStdString();
+    CSnmp_pdu answer;
+    ASSERT_EQ(enginetest::exchange(engine, owner, get, answer), 0);
+    if (answer.GetErrStat() == 0)
+        return;
+
+    const QString column = oid.endsWith(QLatin1String(".0")) ? oid.left(oid.size() - 2) : oid;
+    CSnmp_pdu next;
+    next.SetPduType(SNMP_PDU_GETNEXT);
+    next.SetIPAddress(target);
+    next.SetCommunity(community);
+    next.AddToVbItem(column, QString(), SNMP_SYNTAX_NULL);
+    ASSERT_EQ(enginetest::exchange(engine, owner, next, answer), 0);
+    const QString found = answer.GetVbItemOid(0);
+    EXPECT_TRUE(answer.GetErrStat() == 0 && found.startsWith(column + u'.'))
+        << target.toStdString() << " serves nothing at " << oid.toStdString() << " or under " << column.toStdString();
 }
 
 TEST(Consistency, EveryObjectOfTheSettingsIsDefinedAndServed)
@@ -134,9 +191,19 @@ TEST(Consistency, EveryObjectOfTheSettingsIsDefinedAndServed)
 
     ASSERT_EQ(CPelmSNMP::LoadWinSNMPDLL(), 1);
     SimPeer sim;
+    // Every kind of modem; the telco-return internal modem alone has its own settings.
+    const QString modems = SimPeer::freeModemAddresses(3);
+    ASSERT_FALSE(modems.isEmpty());
+    std::vector<std::unique_ptr<SimPeer>> agents;
+    for (SimPeer::Modem kind : {SimPeer::Modem::TwoWay, SimPeer::Modem::TelcoExternal, SimPeer::Modem::TelcoInternal}) {
+        agents.push_back(std::make_unique<SimPeer>(
+            SimPeer::Options().modem(kind, SimPeer::nextAddress(modems, int(agents.size())))));
+        ASSERT_TRUE(agents.back()->isReady()) << agents.back()->error().toStdString();
+    }
     enginetest::Recorder owner;
     CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
 
+    int modemNames = 0;
     for (const auto &[name, places] : uses) {
         SCOPED_TRACE(QStringLiteral("%1 (named in %2)").arg(name, describe(places)).toStdString());
         const auto definition = LookupOidDefinition(name);
@@ -146,35 +213,22 @@ TEST(Consistency, EveryObjectOfTheSettingsIsDefinedAndServed)
                 ASSERT_FALSE(definition->pollOid.isEmpty()) << "no poll form in OID.INI";
                 EXPECT_NE(definition->pollType, 0) << "a poll form without a type";
             }
-        bool fetched = false;
-        for (const Use &u : places)
-            fetched = fetched || !u.index;
-        if (!fetched)
+        bool fromCtv = false;
+        bool fromModems = false;
+        for (const Use &u : places) {
+            fromCtv = fromCtv || (!u.index && u.ctv);
+            fromModems = fromModems || (!u.index && u.modem);
+        }
+        if (fromCtv)
+            expectServed(engine, owner, sim.target(), QStringLiteral("public"), definition->oid);
+        if (!fromModems)
             continue;
-
-        // A scalar is served at its OID; a column (written with a trailing .0) has rows under it.
-        const QString oid = definition->oid;
-        CSnmp_pdu get;
-        get.SetPduType(SNMP_PDU_GET);
-        get.SetIPAddress(sim.target());
-        get.SetCommunity(QStringLiteral("public"));
-        ASSERT_TRUE(get.AddToVbItem(oid, QString(), SNMP_SYNTAX_NULL)) << "OID " << oid.toStdString();
-        CSnmp_pdu answer;
-        ASSERT_EQ(enginetest::exchange(engine, owner, get, answer), 0);
-        if (answer.GetErrStat() == 0)
-            continue;
-
-        const QString column = oid.endsWith(QLatin1String(".0")) ? oid.left(oid.size() - 2) : oid;
-        CSnmp_pdu next;
-        next.SetPduType(SNMP_PDU_GETNEXT);
-        next.SetIPAddress(sim.target());
-        next.SetCommunity(QStringLiteral("public"));
-        next.AddToVbItem(column, QString(), SNMP_SYNTAX_NULL);
-        ASSERT_EQ(enginetest::exchange(engine, owner, next, answer), 0);
-        const QString found = answer.GetVbItemOid(0);
-        EXPECT_TRUE(answer.GetErrStat() == 0 && found.startsWith(column + u'.'))
-            << "the simulated CTV serves nothing at " << oid.toStdString() << " or under " << column.toStdString();
+        ++modemNames;
+        for (const auto &agent : agents)
+            if (!name.startsWith(QLatin1String("docsCmIntTelco")) || agent == agents.back())
+                expectServed(engine, owner, agent->target(), QStringLiteral("public"), definition->oid);
     }
+    EXPECT_GT(modemNames, 60);
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
     setMessageBoxResponder(nullptr);
 }
@@ -288,9 +342,41 @@ TEST(Consistency, EveryTabAndDialogHasItsSectionAndEveryDialogFitsItsRow)
     setMessageBoxResponder(nullptr);
 }
 
-// Every row the default image serves in a configuration view's table is named by its index cells:
-// the instance decoded into cells and encoded again is the instance served. An index of a fixed size
-// (a MAC address) written with a length byte, as a string of variable size is, fails this.
+// Every row of one table that the agent at target serves, decoded into its index cells and encoded
+// again, is the instance served; the rows seen are counted.
+void expectRowsNamedByTheirCells(CPelmSNMP &engine, enginetest::Recorder &owner, const QString &target,
+                                 const QString &settings, const QString &section, int id, int &rows)
+{
+    SCOPED_TRACE(section.toStdString());
+    const CIndexCodecFlags flags;
+    QString text = profile::readString(settings, section, QString::number(id));
+    CTableDefinition definition;
+    ASSERT_TRUE(definition.Load(section, id, text, false));
+    ASSERT_FALSE(definition.m_sets[0].m_columnObjects.isEmpty());
+    const QString oid = LookupOidDefinition(definition.m_sets[0].m_columnObjects.first())->oid;
+    const QString column = oid.endsWith(QLatin1String(".0")) ? oid.left(oid.size() - 2) : oid;
+    for (QString at = column;;) {
+        CSnmp_pdu next;
+        next.SetPduType(SNMP_PDU_GETNEXT);
+        next.SetIPAddress(target);
+        next.SetCommunity(QStringLiteral("public"));
+        next.AddToVbItem(at, QString(), SNMP_SYNTAX_NULL);
+        CSnmp_pdu answer;
+        ASSERT_EQ(enginetest::exchange(engine, owner, next, answer), 0);
+        at = answer.GetVbItemOid(0);
+        if (answer.GetErrStat() != 0 || !at.startsWith(column + u'.'))
+            break;
+        const QString instance = at.mid(column.size());
+        const QString cells = definition.DecodeInstance(instance, flags);
+        EXPECT_EQ(definition.RowInstance(cells, flags).toStdString(), instance.toStdString())
+            << "cells " << cells.toStdString();
+        ++rows;
+    }
+}
+
+// Every row the default image serves in a configuration view's table, and the two-way modem image
+// in a table of the cable-modem window, is named by its index cells. An index of a fixed size (a
+// MAC address) written with a length byte, as a string of variable size is, fails this.
 TEST(Consistency, EveryRowOfTheImageIsNamedByItsIndexCells)
 {
     const QString settings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
@@ -298,38 +384,22 @@ TEST(Consistency, EveryRowOfTheImageIsNamedByItsIndexCells)
     setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
     ASSERT_EQ(CPelmSNMP::LoadWinSNMPDLL(), 1);
     SimPeer sim;
+    SimPeer modem(SimPeer::Options().modem(SimPeer::Modem::TwoWay, SimPeer::freeModemAddresses(1)));
+    ASSERT_TRUE(modem.isReady()) << modem.error().toStdString();
     enginetest::Recorder owner;
     CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
-    const CIndexCodecFlags flags;
     int rows = 0;
-    for (const CConfigViewInfo &info : ConfigViewInfos()) {
-        const QString section = sectionOf(QString::fromLatin1(info.label));
-        SCOPED_TRACE(section.toStdString());
-        QString text = profile::readString(settings, section, QString::number(info.id));
-        CTableDefinition definition;
-        ASSERT_TRUE(definition.Load(section, info.id, text, false));
-        ASSERT_FALSE(definition.m_sets[0].m_columnObjects.isEmpty());
-        const QString oid = LookupOidDefinition(definition.m_sets[0].m_columnObjects.first())->oid;
-        const QString column = oid.endsWith(QLatin1String(".0")) ? oid.left(oid.size() - 2) : oid;
-        for (QString at = column;;) {
-            CSnmp_pdu next;
-            next.SetPduType(SNMP_PDU_GETNEXT);
-            next.SetIPAddress(sim.target());
-            next.SetCommunity(QStringLiteral("public"));
-            next.AddToVbItem(at, QString(), SNMP_SYNTAX_NULL);
-            CSnmp_pdu answer;
-            ASSERT_EQ(enginetest::exchange(engine, owner, next, answer), 0);
-            at = answer.GetVbItemOid(0);
-            if (answer.GetErrStat() != 0 || !at.startsWith(column + u'.'))
-                break;
-            const QString instance = at.mid(column.size());
-            const QString cells = definition.DecodeInstance(instance, flags);
-            EXPECT_EQ(definition.RowInstance(cells, flags).toStdString(), instance.toStdString())
-                << "cells " << cells.toStdString();
-            ++rows;
-        }
-    }
+    for (const CConfigViewInfo &info : ConfigViewInfos())
+        expectRowsNamedByTheirCells(engine, owner, sim.target(), settings, sectionOf(QString::fromLatin1(info.label)),
+                                    info.id, rows);
     EXPECT_GT(rows, 0);
+    rows = 0;
+    for (const QString &section : kModemSections)
+        if (!kVariableListSections.contains(section)) {
+            const int before = rows;
+            expectRowsNamedByTheirCells(engine, owner, modem.target(), settings, section, 100, rows);
+            EXPECT_GT(rows, before) << "the modem image has no row of [" << section.toStdString() << "]";
+        }
     setMessageBoxResponder(nullptr);
 }
 

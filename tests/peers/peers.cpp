@@ -89,13 +89,14 @@ bool udpBound(const QString &address, quint16 port)
 
 // A fresh 127.0.b.c per peer when root may bind well-known ports: b follows the process id so
 // that test programs running side by side rarely meet, c counts the peers of this process.
+// b is never 1: 127.0.1.0/24 is where modem agents sit.
 bool nextEndpoint(quint16 wellKnownPort, QString &address, quint16 &port)
 {
     static std::atomic<int> next{0};
     if (::geteuid() == 0) {
         for (int tries = 0; tries < 64; ++tries) {
             const int n = next++;
-            const int b = 1 + static_cast<int>((::getpid() + n / 250) % 254);
+            const int b = 2 + static_cast<int>((::getpid() + n / 250) % 253);
             address = QStringLiteral("127.0.%1.%2").arg(b).arg(2 + n % 250);
             port = wellKnownPort;
             if (udpFree(address, port))
@@ -205,7 +206,14 @@ void Peer::start()
     } else {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             stop();
-            if (!nextEndpoint(m_wellKnownPort, m_address, m_port)) {
+            if (!m_fixedAddress.isEmpty()) {
+                m_address = m_fixedAddress;
+                m_port = ::geteuid() == 0 ? m_wellKnownPort : 0;
+                if (m_port == 0 && !udpFree(m_address, m_port)) {
+                    why = QStringLiteral("no free UDP port on ") + m_address;
+                    break;
+                }
+            } else if (!nextEndpoint(m_wellKnownPort, m_address, m_port)) {
                 why = QStringLiteral("no free UDP port on loopback");
                 break;
             }
@@ -305,11 +313,23 @@ Peer::Outcome SnmpdPeer::waitReady()
 
 // ---- ctvsim
 
+SimPeer::Options &SimPeer::Options::modem(Modem kind, const QString &address)
+{
+    static const char *const kImages[] = {"cm-twoway.img", "cm-telco-ext.img", "cm-telco-int.img"};
+    const QDir sources(QStringLiteral(HEADEND_SIM_DIR));
+    m_images = QStringList{sources.filePath(QStringLiteral("cm-common.img")),
+                           sources.filePath(QLatin1String(kImages[static_cast<int>(kind)]))};
+    m_address = address;
+    return *this;
+}
+
 QStringList SimPeer::Options::arguments() const
 {
     QStringList args;
-    if (!m_image.isEmpty())
-        args << QStringLiteral("--image") << m_image;
+    for (const QString &image : m_images)
+        args << QStringLiteral("--image") << image;
+    if (!m_modemIp.isEmpty())
+        args << QStringLiteral("--modem-ip") << m_modemIp;
     args << QStringLiteral("--read-community") << m_read << QStringLiteral("--write-community") << m_write;
     if (m_modems >= 0)
         args << QStringLiteral("--modems") << QString::number(m_modems);
@@ -334,6 +354,7 @@ SimPeer::SimPeer() : SimPeer(Options()) {}
 
 SimPeer::SimPeer(Options options) : Peer(QStringLiteral("ctvsim"), 161), m_options(std::move(options))
 {
+    setFixedAddress(m_options.fixedAddress());
     start();
 }
 
@@ -345,6 +366,35 @@ SimPeer::~SimPeer()
 QString SimPeer::binary()
 {
     return QStringLiteral(HEADEND_SIM_BINARY);
+}
+
+QString SimPeer::nextAddress(const QString &address, int n)
+{
+    in_addr a{};
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &a) != 1)
+        return QString();
+    const quint32 host = ntohl(a.s_addr) + quint32(n);
+    return QStringLiteral("%1.%2.%3.%4").arg(host >> 24).arg((host >> 16) & 0xff).arg((host >> 8) & 0xff).arg(host & 0xff);
+}
+
+QString SimPeer::freeModemAddresses(int count)
+{
+    if (count < 1 || count > 254)
+        return QString();
+    const int start = static_cast<int>(::getpid() % 254);
+    for (int offset = 0; offset < 254; ++offset) {
+        const int first = 1 + (start + offset) % 254;
+        if (first + count - 1 > 254)
+            continue;
+        bool free = true;
+        for (int i = 0; i < count && free; ++i) {
+            quint16 port = ::geteuid() == 0 ? 161 : 0;
+            free = udpFree(QStringLiteral("127.0.1.%1").arg(first + i), port);
+        }
+        if (free)
+            return QStringLiteral("127.0.1.%1").arg(first);
+    }
+    return QString();
 }
 
 QString SimPeer::program() const

@@ -3,7 +3,10 @@
 // (destructor; and the peer dies with the test process, even on a crash).
 //
 // As root a peer listens on its well-known port (161, 69) of a fresh 127.0.x.y, so many can run
-// at once; otherwise on a free high port of 127.0.0.1. target() is net-snmp's "address:port".
+// at once; otherwise on a free high port of 127.0.0.1. A peer given its address (a modem agent
+// at the address the CTV's table names) listens there, on the well-known port as root, else on
+// a free high port. Fresh addresses never lie in 127.0.1.0/24, which is left to modem agents.
+// target() is net-snmp's "address:port".
 // A peer that does not come up fails the current test with the reason and its log.
 #pragma once
 
@@ -56,6 +59,8 @@ protected:
     enum class Outcome { Ready, Retry, Failed };
 
     Peer(QString name, quint16 wellKnownPort);
+    // Listen on this address instead of a fresh one (before start()).
+    void setFixedAddress(const QString &address) { m_fixedAddress = address; }
     // Starts the peer, trying further addresses when one turns out taken; fails the test otherwise.
     void start();
     virtual QString program() const = 0;
@@ -74,6 +79,7 @@ protected:
 private:
     QString m_name;
     quint16 m_wellKnownPort;
+    QString m_fixedAddress;
     std::unique_ptr<QProcess> m_process;
     QString m_address;
     quint16 m_port = 0;
@@ -104,15 +110,24 @@ private:
     QString m_write;
 };
 
-// Our simulated CTV (ctvsim) with an image, communities, generated modems and faults.
+// Our simulated CTV (ctvsim) with an image, communities, generated modems and faults; or, from a
+// modem image, the agent of one cable modem at the address the CTV's table gives it.
 class SimPeer : public Peer
 {
 public:
+    // The cable modems the simulator's images describe (sim/cm-*.img over sim/cm-common.img).
+    enum class Modem { TwoWay, TelcoExternal, TelcoInternal };
+
     class Options
     {
     public:
         // The device image file; the sources' ctv-default.img when not given.
-        Options &image(const QString &path) { m_image = path; return *this; }
+        Options &image(const QString &path) { m_images = QStringList{path}; return *this; }
+        // A cable modem's agent instead of a CTV: its kind's image, listening at address (a
+        // loopback address the CTV's table names; see modemIp and freeModemAddresses).
+        Options &modem(Modem kind, const QString &address);
+        // The CTV's modem rows carry the addresses base, base + 1, ... (ctvsim --modem-ip).
+        Options &modemIp(const QString &base) { m_modemIp = base; return *this; }
         Options &readCommunity(const QString &c) { m_read = c; return *this; }
         Options &writeCommunity(const QString &c) { m_write = c; return *this; }
         // Replaces the image's cable modems by n generated ones.
@@ -142,11 +157,14 @@ public:
         quint16 givenTftpPort() const { return m_tftpPort; }
         bool logsEvents() const { return m_events; }
         QString eventsFile() const { return m_eventsFile; }
+        QString fixedAddress() const { return m_address; }
         // ctvsim's command line for these options, less --listen.
         QStringList arguments() const;
 
     private:
-        QString m_image;
+        QStringList m_images;
+        QString m_address;
+        QString m_modemIp;
         QString m_read = QStringLiteral("public");
         QString m_write = QStringLiteral("private");
         int m_modems = -1;
@@ -173,6 +191,12 @@ public:
     // The lines of the event log so far ("set OID VALUE", "tftp rrq|wrq NAME MODE BYTES ok|err").
     QStringList events() const;
     static QString binary();
+    // The first of count consecutive addresses of 127.0.1.0/24 where modem agents can listen now
+    // (their SNMP port free), starting at a place that follows the process id so that test
+    // programs running side by side rarely meet; empty when there is no such run.
+    static QString freeModemAddresses(int count);
+    // address + n, dotted.
+    static QString nextAddress(const QString &address, int n);
 
 protected:
     QString program() const override;

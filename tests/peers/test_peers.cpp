@@ -302,6 +302,90 @@ TEST(SimModems, GeneratedModemsReplaceTheImageRows)
     }
 }
 
+// A CTV whose modem rows point at loopback addresses, and an agent of each kind of modem there:
+// the console finds every modem at the address the CTV's table gives, on port 161 as root.
+TEST(SimModems, EachModemRowOfTheCtvLeadsToItsAgent)
+{
+    const QString base = SimPeer::freeModemAddresses(3);
+    ASSERT_FALSE(base.isEmpty()) << "no three free addresses in 127.0.1.0/24";
+    SimPeer ctv(SimPeer::Options().modems(3).modemIp(base));
+    ASSERT_TRUE(ctv.isReady()) << ctv.error().toStdString();
+    QStringList addresses;
+    for (const QString &line : lines(snmp(QStringLiteral("snmpwalk"), ctv.target(), QStringLiteral("public"),
+                                          {kCmStatusTable + ".3"})))
+        addresses << line.section(QStringLiteral("IpAddress: "), 1);
+    ASSERT_EQ(addresses, (QStringList{base, SimPeer::nextAddress(base, 1), SimPeer::nextAddress(base, 2)}));
+
+    struct Kind
+    {
+        SimPeer::Modem modem;
+        const char *descr;
+        const char *type; // the maker's type object: 5 two-way, 0 telco external, 1 telco internal
+    };
+    const Kind kinds[] = {{SimPeer::Modem::TwoWay, "Two-way cable modem", "5"},
+                          {SimPeer::Modem::TelcoExternal, "Telco-return external", "0"},
+                          {SimPeer::Modem::TelcoInternal, "Telco-return internal", "1"}};
+    std::vector<std::unique_ptr<SimPeer>> agents;
+    for (int i = 0; i < 3; ++i) {
+        agents.push_back(std::make_unique<SimPeer>(SimPeer::Options()
+                                                       .modem(kinds[i].modem, addresses[i])
+                                                       .readCommunity(QStringLiteral("qorvex"))
+                                                       .writeCommunity(QStringLiteral("mintark"))));
+        ASSERT_TRUE(agents.back()->isReady()) << agents.back()->error().toStdString();
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kinds[i].descr);
+        const SimPeer &agent = *agents[i];
+        EXPECT_EQ(agent.address(), addresses[i]);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(agent.port(), 161);
+        }
+        // System description, role (cm), the maker's type object.
+        const QStringList got = lines(snmp(QStringLiteral("snmpget"), agent.target(), QStringLiteral("qorvex"),
+                                           {QStringLiteral("1.3.6.1.2.1.1.1.0"), QStringLiteral("1.3.6.1.2.1.69.1.1.1.0"),
+                                            QStringLiteral("1.3.6.1.4.1.32473.7.1.1.0")}));
+        ASSERT_EQ(got.size(), 3) << got.join('\n').toStdString();
+        EXPECT_TRUE(got[0].contains(QLatin1String(kinds[i].descr))) << got[0].toStdString();
+        EXPECT_EQ(got[1], QStringLiteral(".1.3.6.1.2.1.69.1.1.1.0 = INTEGER: 1"));
+        EXPECT_EQ(got[2], QStringLiteral(".1.3.6.1.4.1.32473.7.1.1.0 = INTEGER: %1").arg(QLatin1String(kinds[i].type)));
+    }
+}
+
+// Every modem serves its signal rows, and the power and SNR cells take a set with the write
+// community (tests move the charts so); the telco-return internal modem's own SNR as well.
+TEST(SimModems, PowerAndSnrCellsAreWritable)
+{
+    struct Case
+    {
+        SimPeer::Modem modem;
+        QStringList cells;
+    };
+    const QStringList signal = {QStringLiteral("1.3.6.1.2.1.10.127.1.1.1.1.6.3"),  // downstream power
+                                QStringLiteral("1.3.6.1.2.1.10.127.1.2.2.1.3.2"),  // transmit power
+                                QStringLiteral("1.3.6.1.2.1.10.127.1.1.4.1.5.3")}; // downstream SNR
+    const Case cases[] = {{SimPeer::Modem::TwoWay, signal},
+                          {SimPeer::Modem::TelcoExternal, signal},
+                          {SimPeer::Modem::TelcoInternal, signal + QStringList{QStringLiteral("1.3.6.1.4.1.32473.7.3.1.0")}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.modem));
+        SimPeer agent(SimPeer::Options().modem(c.modem, SimPeer::freeModemAddresses(1)));
+        ASSERT_TRUE(agent.isReady()) << agent.error().toStdString();
+        for (const QString &cell : c.cells) {
+            SCOPED_TRACE(cell.toStdString());
+            const ToolResult r = snmp(QStringLiteral("snmpset"), agent.target(), QStringLiteral("private"),
+                                      {cell, QStringLiteral("i"), QStringLiteral("-35")});
+            EXPECT_EQ(r.exitCode, 0) << r.text().toStdString();
+            EXPECT_EQ(lines(snmp(QStringLiteral("snmpget"), agent.target(), QStringLiteral("public"), {cell})),
+                      QStringList{QStringLiteral(".%1 = INTEGER: -35").arg(cell)});
+        }
+        // A read-only cell of the same rows refuses it.
+        const ToolResult refused = snmp(QStringLiteral("snmpset"), agent.target(), QStringLiteral("private"),
+                                        {QStringLiteral("1.3.6.1.2.1.10.127.1.1.1.1.1.3"), QStringLiteral("i"),
+                                         QStringLiteral("7")});
+        EXPECT_NE(refused.exitCode, 0) << refused.text().toStdString();
+    }
+}
+
 TEST(SimCards, CardsAndTheModemsOnTheirChannels)
 {
     SimPeer sim(SimPeer::Options().cards(2).modems(5));
@@ -697,6 +781,9 @@ TEST(SimCommandLine, RefusesBadImagesAndNonLoopbackAddresses)
         {"host name", {}, {"--listen", "localhost:1161"}, "needs an IPv4 address"},
         {"port out of range", {}, {"--listen", "127.0.0.1:70000"}, "bad port"},
         {"too many modems", {}, {"--modems", "100001"}, "--modems takes 0 to 100000"},
+        {"modem addresses off loopback", {}, {"--modem-ip", "10.0.0.1"}, "--modem-ip takes a loopback address"},
+        {"modem addresses past loopback", {}, {"--modems", "3", "--modem-ip", "127.255.255.254"},
+         "--modem-ip: the modems' addresses from there leave 127.0.0.0/8"},
         {"error without status", {}, {"--error", "1.3.6.1"}, "--error takes PREFIX=STATUS"},
         {"community with a blank", {}, {"--read-community", "two words"}, "a community is"},
         {"no master without cards", {}, {"--no-master"}, "--no-master goes with --cards"},
@@ -713,6 +800,12 @@ TEST(SimCommandLine, RefusesBadImagesAndNonLoopbackAddresses)
         EXPECT_TRUE(r.text().contains(QString::fromLatin1(c.message))) << r.text().toStdString();
         EXPECT_FALSE(r.text().contains(QStringLiteral("ready")));
     }
+    // A later image adds objects; one that an earlier image holds is refused where it stands.
+    const QString first = dir.write(QStringLiteral("first.img"), "1.3.6.1.2.1.1.5.0 OCTETSTR one\n");
+    const QString second = dir.write(QStringLiteral("second.img"), "# two\n1.3.6.1.2.1.1.5.0 OCTETSTR two\n");
+    const ToolResult r = runTool(SimPeer::binary(), {QStringLiteral("--image"), first, QStringLiteral("--image"), second}, 20000);
+    EXPECT_EQ(r.exitCode, 2) << r.text().toStdString();
+    EXPECT_TRUE(r.text().contains(QStringLiteral("second.img:2: duplicate object"))) << r.text().toStdString();
 }
 
 TEST(Peers, SeveralSimulatedCtvsServeAtOnceAndStopCleanly)
