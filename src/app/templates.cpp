@@ -42,16 +42,16 @@ DocTemplate makeTemplate(const char *name, const char *doc, const char *frame, c
         t.newView = [](Document *, ChildFrame *f) { return static_cast<Frame *>(f)->OnCreateClient(); };
     return t;
 }
-// The CTV configuration window: its frame builds the tree and the tab window, whose first tab is
-// the template's view.
-DocTemplate ctvConfigurationTemplate()
+// The CTV configuration window and the CM window: the frame builds the tree and the tab window,
+// whose first tab is the template's view.
+template <class Doc, class Frame, class View>
+DocTemplate configurationTemplate(const char *name, const char *doc, const char *frame, const char *view)
 {
-    DocTemplate t = makeTemplate<CTVMDoc, CTVMConfigFrame, CRouteListView>("CTV configuration", "CTVMDoc",
-                                                                          "CTVMConfigFrame", "CRouteListView");
-    t.newView = [](Document *doc, ChildFrame *f) -> QWidget * {
-        auto *frame = static_cast<CTVMConfigFrame *>(f);
-        CCreateContext context{doc, frame, [](QWidget *parent) -> QWidget * { return new CRouteListView(parent); }};
-        frame->OnCreateClient(context);
+    DocTemplate t = makeTemplate<Doc, Frame, View>(name, doc, frame, view);
+    t.newView = [](Document *document, ChildFrame *f) -> QWidget * {
+        auto *configFrame = static_cast<Frame *>(f);
+        CCreateContext context{document, configFrame, [](QWidget *parent) -> QWidget * { return new View(parent); }};
+        configFrame->OnCreateClient(context);
         return nullptr;
     };
     return t;
@@ -138,8 +138,9 @@ QList<DocTemplate> ConsoleTemplates()
     registerViewRouters();
     registerSaveOperations();
     registerDeviceOperations();
-    // The configuration window opens its nodes' views by class.
+    // The configuration windows open their nodes' views by class.
     RegisterConfigViews();
+    RegisterCmViews();
     // The route and ARP views keep the device's interfaces in a hidden bound list box.
     CInterfaceListView::SetInterfaceListAdapter(
         [](QWidget *parent, int id) -> QWidget * { return new CSnmpListBox(parent, id); },
@@ -155,8 +156,8 @@ QList<DocTemplate> ConsoleTemplates()
         makeTemplate<CConfigDoc, CSysLogFrame, CRowListView>("Syslog", "CConfigDoc", "CSysLogFrame", "CRowListView"),
         makeTemplate<CTVMDoc, CRemotePingFrame, CRPingView>("Ping Periodic", "CTVMDoc", "CRemotePingFrame", "CRPingView"),
         makeTemplate<CCmDoc, CModemWatchFrm, CModemWatchView>("Connected CMs Status", "CCmDoc", "CModemWatchFrm", "CModemWatchView"),
-        makeTemplate<CCmDoc, CCmConfigFrame, CCmTabListViewEx>("CM window", "CCmDoc", "CCmConfigFrame", "CCmTabListViewEx"),
-        ctvConfigurationTemplate(),
+        configurationTemplate<CCmDoc, CCmConfigFrame, CCmTabListViewEx>("CM window", "CCmDoc", "CCmConfigFrame", "CCmTabListViewEx"),
+        configurationTemplate<CTVMDoc, CTVMConfigFrame, CRouteListView>("CTV configuration", "CTVMDoc", "CTVMConfigFrame", "CRouteListView"),
         makeTemplate<CCabCfgDoc, CCabCfgFrame, CCabCfgMenuview>("configuration-file editor", "CCabCfgDoc", "CCabCfgFrame", "CCabCfgMenuview"),
         makeTemplate<CConfigDoc, CProEditFrame, CProEditView>("chassis-view editor", "CConfigDoc", "CProEditFrame", "CProEditView"),
         makeTemplate<CCustomerDoc, CCustomerDetailsFrm, CCustomerDetailsView>("customer management", "CCustomerDoc", "CCustomerDetailsFrm", "CCustomerDetailsView"),

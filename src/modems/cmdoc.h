@@ -1,10 +1,35 @@
 #pragma once
 
+#include "shell/cmentry.h"
 #include "shell/tvmdoc.h"
 
-// The document of the cable-modem windows.
+#include <QList>
+
+// The document of the cable-modem windows: the CTV of the window, as every device document has,
+// and the modem it was opened for. The modem is the application's current one when the document
+// is made; a later current modem never reaches an open window.
 class CCmDoc : public CTVMDoc
 {
+    Q_OBJECT
 public:
-    using CTVMDoc::CTVMDoc;
+    explicit CCmDoc(QObject *parent = nullptr);
+
+    bool OnNewDocument() override;
+
+    const CCmEntry &GetCm() const { return m_cm; }
+    // The target of the window's pages: the modem's address and its entry's communities.
+    QString GetCmIpAddress() const { return m_cm.GetIPAddress(); }
+    QString GetCmReadCommunity() const { return m_cm.GetReadCommunity(); }
+    QString GetCmWriteCommunity() const { return m_cm.GetWriteCommunity(); }
+    int GetCmType() const { return m_cm.GetModemType(); }
+
+    // The interface indices of the upstream channels of the device's cards, in card order: for
+    // the card in slot s, 4 x s + 2 and 4 x s + 3. Rebuilt at each call.
+    void GetUpstreamChannelIndices(QList<quint32> &out);
+
+private:
+    void CopyCurrentCm();
+
+    QList<quint32> m_upstreamIndices;
+    CCmEntry m_cm;
 };

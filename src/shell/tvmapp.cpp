@@ -371,6 +371,16 @@ ChildFrame *CTVMApp::OpenCmWatchWindow()
     return m_mainFrame && m_templates.size() > 3 ? m_templates[3].openWindow(m_mainFrame->mdiArea()) : nullptr;
 }
 
+ChildFrame *CTVMApp::OpenCmWindow()
+{
+    if (!m_mainFrame || m_templates.size() <= 4)
+        return nullptr;
+    ChildFrame *frame = m_templates[4].openWindow(m_mainFrame->mdiArea());
+    if (frame && frame->document())
+        frame->document()->setTitle(QStringLiteral("CM - %1 - Advanced View").arg(m_currentCm.GetIPAddress()));
+    return frame;
+}
+
 ChildFrame *CTVMApp::OpenConfigFileEditor()
 {
     return m_mainFrame && m_templates.size() > 6 ? m_templates[6].openWindow(m_mainFrame->mdiArea()) : nullptr;

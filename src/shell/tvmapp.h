@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/doctemplate.h"
+#include "shell/cmentry.h"
 
 #include <QCursor>
 #include <QFile>
@@ -62,6 +63,9 @@ public:
     // The device object of the current device; not owned, null once it is released.
     void SetCurrentCtv(CCtvObject *ctv);
     CCtvObject *GetCurrentCtv() const;
+    // The cable modem a new CM window is for (a copy); its document copies it in turn.
+    void SetCurrentCm(const CCmEntry &cm) { m_currentCm = cm; }
+    const CCmEntry *GetCurrentCm() const { return &m_currentCm; }
 
     // Window opener: opens the window of a command for the current device, or brings the one
     // already open to the front (with a beep). The second argument is ignored. The frame opened
@@ -84,6 +88,9 @@ public:
     // A window of any template for the current address (a different mode is reported).
     bool IsDeviceOpen();
     ChildFrame *OpenCmWatchWindow();
+    // A new CM window of the current cable modem (one per call), titled
+    // "CM - <address> - Advanced View"; null when it cannot be made.
+    ChildFrame *OpenCmWindow();
     ChildFrame *OpenConfigFileEditor();
     bool SplashStarted() const { return m_splashStarted; }
 
@@ -119,6 +126,7 @@ private:
     StartResult m_startResult = StartResult::Failed;
     QList<OpenRequest> m_openRequests;
     QPointer<CCtvObject> m_currentCtv;
+    CCmEntry m_currentCm;
     bool m_customerFileToPrepare = true;
     QList<CProfileObject *> m_chassisViews;
     bool m_chassisViewsInPlay = false;

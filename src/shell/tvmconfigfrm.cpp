@@ -202,7 +202,7 @@ bool CTVMConfigFrame::OnCreateClient(const CCreateContext &context)
 
     m_splitter = new QSplitter(Qt::Horizontal, client);
     setControlId(m_splitter, 0xE900);
-    auto *menu = new CConfigMenuView(context.document.data(), m_splitter);
+    CConfigMenuView *menu = CreateMenuView(context.document.data(), m_splitter);
     if (menu->OnCreate() == -1) {
         qWarning("Failed to create first pane");
         return false;
@@ -224,13 +224,21 @@ bool CTVMConfigFrame::OnCreateClient(const CCreateContext &context)
 
     setWidget(client);
     if (CTVMDoc *doc = qobject_cast<CTVMDoc *>(context.document.data()))
-        connect(doc, &CTVMDoc::targetChanged, this, [this](const QString &address, const QString &community) {
-            for (QWidget *w : findChildren<QWidget *>())
-                if (auto *view = dynamic_cast<CTabListViewEx *>(w))
-                    view->SetTarget(address, community);
-        });
+        connect(doc, &CTVMDoc::targetChanged, this, &CTVMConfigFrame::OnTargetChanged);
     UpdateCommands();
     return true;
+}
+
+CConfigMenuView *CTVMConfigFrame::CreateMenuView(Document *document, QWidget *parent)
+{
+    return new CConfigMenuView(document, parent);
+}
+
+void CTVMConfigFrame::OnTargetChanged(const QString &address, const QString &community)
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        if (auto *view = dynamic_cast<CTabListViewEx *>(w))
+            view->SetTarget(address, community);
 }
 
 void CTVMConfigFrame::showEvent(QShowEvent *event)
@@ -272,24 +280,27 @@ LRESULT CTVMConfigFrame::OnConfigItemSelected(const QString &node)
 {
     const QList<CConfigNode> &nodes = NodeTable();
     const auto row = std::find_if(nodes.begin(), nodes.end(), [&](const CConfigNode &n) { return n.node == node; });
-    if (row == nodes.end())
-        return 1;
-    const ViewMaker maker = GetViewMaker(row->viewClass);
+    if (row != nodes.end())
+        OpenNodeView(row->viewClass, row->label, row->id);
+    return 1;
+}
+
+bool CTVMConfigFrame::OpenNodeView(const QString &viewClass, const QString &label, int id)
+{
+    const ViewMaker maker = GetViewMaker(viewClass);
     if (!maker)
-        return 1; // its view comes with a later subsystem: nothing opens, as for a folder
+        return false; // its view comes with a later subsystem: nothing opens, as for a folder
     // Unsent edits are never dropped unasked: Yes sends them and the view stays.
     if (AskActiveViewToSet())
-        return 1;
+        return false;
     CloseActiveTab();
     CKORVELSEC3DTabWnd *tabs = m_rightPane ? m_rightPane->GetTabWnd() : nullptr;
-    if (!tabs)
-        return 1;
-    if (!tabs->AddTab(maker, row->label, row->id))
-        return 1;
+    if (!tabs || !tabs->AddTab(maker, label, id))
+        return false;
     tabs->SetTabIcon(0, QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     tabs->ActivateTab(0);
     UpdateCommands();
-    return 1;
+    return true;
 }
 
 LRESULT CTVMConfigFrame::OnSetStatusText(int pane, const QString &text)

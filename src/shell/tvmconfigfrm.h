@@ -60,14 +60,14 @@ public:
     CTabbedWnd *GetTabbedWnd() const { return m_rightPane.data(); }
     CConfigMenuView *GetMenuView() const { return m_menuView.data(); }
     QWidget *GetActiveTabView() const;
-    // The shown tab's view; a frame built without its client (the CM window until its own client
-    // comes) shows its view as the whole client.
+    // The shown tab's view; a frame built without its client shows its view as the whole client.
     QWidget *GetActiveView() const override { return m_rightPane ? GetActiveTabView() : widget(); }
     // Hides the shown view, closes it and removes its tab.
     void CloseActiveTab();
 
-    // WM_CONFIG_ITEM_SELECTED: the node's view replaces the one shown. Result 1.
-    LRESULT OnConfigItemSelected(const QString &node);
+    // WM_CONFIG_ITEM_SELECTED: the node's view replaces the one shown. Result 1. A derived
+    // window looks its nodes up in its own table and opens them with OpenNodeView.
+    virtual LRESULT OnConfigItemSelected(const QString &node);
     // WM_SET_STATUS_TEXT.
     LRESULT OnSetStatusText(int pane, const QString &text);
     QString GetStatusText(int pane = 0) const;
@@ -84,6 +84,14 @@ public:
     bool AskActiveViewToSet();
 
 protected:
+    // The tree of the left pane; a derived window makes its own.
+    virtual CConfigMenuView *CreateMenuView(Document *document, QWidget *parent);
+    // The document's device changed: the table views talk to it from now on.
+    virtual void OnTargetChanged(const QString &address, const QString &community);
+    // Closes the shown view and opens one of the class as the only tab; false when the class has
+    // no maker (its view comes with a later subsystem) or the shown view stays for its Set.
+    bool OpenNodeView(const QString &viewClass, const QString &label, int id);
+
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

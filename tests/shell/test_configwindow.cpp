@@ -179,20 +179,6 @@ TEST_F(ConfigWindow, TheDocumentCopiesTheCurrentDeviceOnce)
     frame->close();
 }
 
-// The nodes of a tree, depth first, folders with their children.
-QStringList treeTexts(const QTreeWidget *tree)
-{
-    QStringList out;
-    std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *item, int depth) {
-        out << QString(depth, QLatin1Char('>')) + item->text(0);
-        for (int i = 0; i < item->childCount(); ++i)
-            walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        walk(tree->topLevelItem(i), 0);
-    return out;
-}
-
 TEST_F(ConfigWindow, TheTreeFollowsTypeAndSlotInformation)
 {
     struct Case

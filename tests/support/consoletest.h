@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 class ConsoleTest : public ::testing::Test
@@ -84,4 +85,18 @@ inline void expectSelectionReadableWithoutFocus(QTreeWidget *tree, QTreeWidgetIt
         }
     }
     EXPECT_LE(nearest, 24) << item->text(0).toStdString() << " text " << text.name().toStdString();
+}
+
+// The nodes of a tree, depth first, each marked by one '>' per level above it.
+inline QStringList treeTexts(const QTreeWidget *tree)
+{
+    QStringList out;
+    std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *item, int depth) {
+        out << QString(depth, QLatin1Char('>')) + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return out;
 }
