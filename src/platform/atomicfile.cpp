@@ -13,7 +13,9 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     const bool opened = file.open(QIODevice::WriteOnly);
     // The temporary file gets the mode before any byte is in it; the rename keeps it.
     const bool modeSet = !opened || !ownerOnly || ::fchmod(file.handle(), S_IRUSR | S_IWUSR) == 0;
-    if (!opened || !modeSet || file.write(data) != data.size() || !file.commit()) {
+    // The buffered tail is written at flush; commit() would not notice it cut short (a full disk)
+    // and would put the truncated file in the old one's place.
+    if (!opened || !modeSet || file.write(data) != data.size() || !file.flush() || !file.commit()) {
         if (error)
             *error = QStringLiteral("Could not write %1: %2").arg(real, file.errorString());
         file.cancelWriting();

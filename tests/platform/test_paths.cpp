@@ -1,7 +1,9 @@
 #include "platform/atomicfile.h"
 #include "platform/paths.h"
+#include "support/filesizelimit.h"
 #include "support/tempdir.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,17 @@ TEST(Paths, AtomicWriteReportsFailureAndKeepsTheOldFile)
     EXPECT_FALSE(writeFileAtomically(dir.path() + "/no/such/folder/x.dat", "data", &error));
     EXPECT_TRUE(error.contains("x.dat"));
     EXPECT_EQ(dir.read("keep.dat"), "new");
+
+    // The file system takes only part of the bytes (a full disk): whether the write is cut while
+    // it is buffered or when it goes straight through, the old file stays.
+    for (qsizetype size : {qsizetype(100), qsizetype(100000)}) {
+        {
+            FileSizeLimit limit(50);
+            EXPECT_FALSE(writeFileAtomically(file, QByteArray(size, 'x'), &error)) << size;
+        }
+        EXPECT_EQ(dir.read("keep.dat"), "new") << size;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.dat"}) << "no temporary file left";
+    }
 }
 
 #include "platform/numtext.h"
