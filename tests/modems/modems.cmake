@@ -1,3 +1,7 @@
 headend_test(test_cmwindow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cmwindow.cpp
   LIBS apptemplates LABELS gui)
+# Customer records: the file's codec and the record store without windows; the customer window and
+# the modem windows' lookup in the whole console.
+headend_test(test_customerdata SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_customerdata.cpp LIBS modems LABELS unit)
+headend_test(test_customerwindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_customerwindow.cpp LIBS apptemplates LABELS gui)

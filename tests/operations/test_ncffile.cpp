@@ -1,20 +1,13 @@
 // The configuration backup file: records written and read back alike, the header check, and a
 // file that ends inside a record or names a record it cannot hold.
 #include "operations/ncffile.h"
+#include "support/bytes.h"
 
 #include <gtest/gtest.h>
 
 using namespace ncf;
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
 
 TEST(NcfFile, RecordsComeBackAsWrittenUpToTheLargestLength)
 {
