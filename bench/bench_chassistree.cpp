@@ -2,6 +2,7 @@
 // report of every CTV, each as a ratio to building the same tree items once in a tree control.
 // The ratios should stay flat as the CTVs grow: a report finds its CTV's item without a walk.
 #include "platform/winmsg.h"
+#include "ratioreporter.h"
 #include "shell/chassisviewbasedlg.h"
 #include "shell/cmtsobject.h"
 #include "shell/ctvobj.h"
@@ -114,19 +115,6 @@ void BM_ReportEveryCtv(benchmark::State &state)
             sendMessage(s.dialog.get(), WM_DEVICE_STATUS_UPDATED, 0, reinterpret_cast<LPARAM>(device));
     }
 }
-
-// Keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
