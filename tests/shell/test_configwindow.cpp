@@ -2,6 +2,7 @@
 // tree, tab window, node table and the frame's device commands.
 #include "cmconfig/cabcfgdoc.h"
 #include "cmconfig/cabcfgmenuview.h"
+#include "modems/customerdata.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
@@ -105,6 +106,7 @@ TEST_F(ConfigWindow, TitlesFollowTheCommandAndTheMode)
         {40199, 2, "New File : cm.cfg"},
         {40208, 2, " Customer Management "},
     };
+    dir.write("customerdata", customerdata::encode({})); // the customer window opens its records
     for (const Case &c : cases) {
         app->SetCurrentDevice(QStringLiteral("10.1.1.5"), QString::number(c.command * 10 + c.mode));
         app->SetDeviceMode(c.mode);
@@ -140,23 +142,30 @@ TEST_F(ConfigWindow, ADeviceWindowIsReusedForTheSameAddressAndCommunity)
 
 TEST_F(ConfigWindow, CustomerDataIsCopiedOnceAndOnlyWhenMissing)
 {
-    dir.write("cust.dat", "sample");
+    CCustomer one;
+    one.Set(CCustomer::Mac, "0010A4010203");
+    const QByteArray sample = customerdata::encode({one});
+    dir.write("cust.dat", sample);
     ChildFrame *customers = app->OpenDeviceWindow(40208);
     ASSERT_NE(customers, nullptr);
-    EXPECT_EQ(dir.read("customerdata"), "sample");
+    EXPECT_EQ(dir.read("customerdata"), sample);
     customers->close();
     QFile::remove(dir.file("customerdata"));
-    dir.write("cust.dat", "changed");
-    ASSERT_NE(app->OpenDeviceWindow(40208), nullptr);
+    dir.write("cust.dat", customerdata::encode({}));
+    clearRecordedMessageBoxes();
+    EXPECT_EQ(app->OpenDeviceWindow(40208), nullptr) << "no records to open";
     EXPECT_FALSE(QFile::exists(dir.file("customerdata"))) << "prepared once per run";
+    EXPECT_EQ(recordedMessageBoxes().size(), 1);
 }
 
 TEST_F(ConfigWindow, ExistingCustomerDataIsKept)
 {
-    dir.write("cust.dat", "sample");
-    dir.write("customerdata", "mine");
+    CCustomer one;
+    one.Set(CCustomer::Mac, "0010A4010203");
+    dir.write("cust.dat", customerdata::encode({}));
+    dir.write("customerdata", customerdata::encode({one}));
     ASSERT_NE(app->OpenDeviceWindow(40208), nullptr);
-    EXPECT_EQ(dir.read("customerdata"), "mine");
+    EXPECT_EQ(dir.read("customerdata"), customerdata::encode({one}));
 }
 
 TEST_F(ConfigWindow, TheDocumentCopiesTheCurrentDeviceOnce)

@@ -65,6 +65,7 @@ protected:
 TEST_F(Startup, TemplatesInOrderAndTheMainWindowMaximized)
 {
     dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=0\n");
+    dir.write("customerdata", QByteArray(2, '\0')); // no customer records: the customer window opens them
     CTVMApp app(ConsoleTemplates(), dir.path());
     ASSERT_TRUE(app.InitInstance(QString()));
     ASSERT_NE(app.MainFrame(), nullptr);
