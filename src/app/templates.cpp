@@ -10,6 +10,7 @@
 #include "modems/customer.h"
 #include "modems/modemwatch.h"
 #include "modems/rlistvw.h"
+#include "modems/signalchartview.h"
 #include "operations/rebootdevice.h"
 #include "operations/saveall.h"
 #include "operations/saverest.h"
@@ -105,6 +106,7 @@ void registerViewRouters()
     CTVMConfigFrame::AddViewRouter(options);
     CTableListView::RegisterFactory();
     RegisterConfigForms();
+    RegisterSignalCharts();
 }
 // The device windows' Save to NVRAM, Save Configuration and Restore Configuration.
 void registerSaveOperations()

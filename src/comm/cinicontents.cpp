@@ -79,3 +79,9 @@ CIniContentsContainer &CIniContentsContainer::operator=(const CIniContentsContai
         m_items = other.m_items;
     return *this;
 }
+
+void CIniContentsContainer::SetPlainValues()
+{
+    for (CIniContents &element : m_items)
+        element.SetPlainValue();
+}

@@ -32,6 +32,13 @@ public:
     int GetPollKind() const { return m_getFlag; }
     // The instance that replaced the ".0", -1 for none.
     int GetInstance() const { return m_instance; }
+    // The value as the agent's plain text, whatever the dictionary's display type: for a window that
+    // reads the number itself.
+    void SetPlainValue()
+    {
+        m_type = 2;
+        m_hasEnumeration = 0;
+    }
 
 private:
     QString m_name;
@@ -55,6 +62,9 @@ public:
     virtual int Load(const QStringList &names, const QString &dictionarySection, const QString &windowSection,
                      int instance);
     virtual CIniContentsContainer &operator=(const CIniContentsContainer &other);
+
+    // Every element's value as the agent's plain text (see CIniContents::SetPlainValue).
+    void SetPlainValues();
 
     int GetSize() const { return int(m_items.size()); }
     CIniContents GetAt(int i) const { return m_items.at(std::size_t(i)); }

@@ -1,3 +1,4 @@
+# The cable-modem windows.
 headend_test(test_cmwindow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cmwindow.cpp
   LIBS apptemplates LABELS gui)
@@ -5,3 +6,5 @@ headend_test(test_cmwindow
 # the modem windows' lookup in the whole console.
 headend_test(test_customerdata SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_customerdata.cpp LIBS modems LABELS unit)
 headend_test(test_customerwindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_customerwindow.cpp LIBS apptemplates LABELS gui)
+# Signal-level charts: the series without widgets, the charts against a simulated modem.
+headend_test(test_signalchart SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_signalchart.cpp LIBS modems LABELS unit peer gui)

@@ -1,0 +1,85 @@
+#include "modems/signalseries.h"
+
+#include "comm/utility.h"
+#include "platform/profile.h"
+
+#include <algorithm>
+
+const QList<CSignalChartClass> &SignalChartClasses()
+{
+    static const QList<CSignalChartClass> classes = {
+        {"CSignalDownChartView", "Downstream Signal Level", "docsCmIfDownChannelPower", "Downstream Signal Level",
+         "Signal Level - dBmV", 30, -30, "downSignalRate", 10},
+        {"CSignalUpChartView", "Upstream Signal Level", "docsCmIfUpChannelPower", "Upstream Signal Level",
+         "Signal Level - dBmV", 65, 0, "upstreamSignalRate", 10},
+        {"CSignalSnrDownChartView", "Downstream SNR", "docsCmIfSigQSignalNoise", "Downstream SNR Level", "SNR - dB",
+         40, 0, "downSNRRate", 10},
+        // The telco-return internal modem reports its SNR in whole dB.
+        {"CSignalSnrTelcoIntDownChartView", "Downstream SNR - Telco Return Internal Modem ", "docsCmIntTelcoSnr",
+         "Downstream SNR Level", "SNR - dB", 40, 0, "downSNRTelcoIntRate", 1},
+    };
+    return classes;
+}
+
+const CSignalChartClass *FindSignalChartClass(const QString &viewClass)
+{
+    const QList<CSignalChartClass> &classes = SignalChartClasses();
+    const auto it = std::find_if(classes.begin(), classes.end(),
+                                 [&](const CSignalChartClass &c) { return c.viewClass == viewClass; });
+    return it == classes.end() ? nullptr : &*it;
+}
+
+int SignalChartPeriod(int configuredSeconds)
+{
+    if (configuredSeconds < 1)
+        return kSignalDefaultPeriod;
+    return std::min(configuredSeconds, kSignalMaxPeriod);
+}
+
+int ReadSignalChartPeriod(const QString &key)
+{
+    return SignalChartPeriod(
+        profile::readInt(SettingsPath(), QStringLiteral("GRAPH-SETTINGS"), key, kSignalDefaultPeriod));
+}
+
+CSignalSeries::CSignalSeries(int divisor) : m_divisor(divisor < 1 ? 1 : divisor) {}
+
+void CSignalSeries::Reset(const QTime &now)
+{
+    const QString label = TimeLabel(now);
+    for (Point &p : m_points)
+        p = Point{kPlaceholder, label};
+}
+
+std::optional<double> CSignalSeries::ValueOf(const QString &text) const
+{
+    bool ok = false;
+    const qlonglong number = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return m_divisor == 1 ? double(number) : double(number) / double(m_divisor);
+}
+
+bool CSignalSeries::AddAnswer(const QString &text, const QTime &at)
+{
+    const std::optional<double> value = ValueOf(text);
+    if (!value)
+        return false;
+    AddPoint(*value, at);
+    return true;
+}
+
+void CSignalSeries::AddPoint(double value, const QTime &at)
+{
+    std::rotate(m_points.begin(), m_points.begin() + 1, m_points.end());
+    m_points.back() = Point{value, TimeLabel(at)};
+}
+
+QString CSignalSeries::TimeLabel(const QTime &time)
+{
+    const int hour = time.hour() % 12;
+    return QStringLiteral("%1:%2:%3")
+        .arg(hour == 0 ? 12 : hour, 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.second(), 2, 10, QLatin1Char('0'));
+}
