@@ -2,6 +2,7 @@
 #include "agent.h"
 #include "configfiles.h"
 #include "device.h"
+#include "download.h"
 #include "filterfiles.h"
 #include "image.h"
 #include "tftp.h"
@@ -64,7 +65,10 @@ const char kUsage[] =
     "  --delay MS                answer every request MS milliseconds late\n"
     "  --error PREFIX=STATUS     answer requests for objects under PREFIX with STATUS\n"
     "                            (a number or tooBig, noSuchName, badValue, readOnly, genErr)\n"
-    "  --repeat-getnext          get-next of an existing object answers that same object\n";
+    "  --repeat-getnext          get-next of an existing object answers that same object\n"
+    "  --ready-after N           a download control answers readyForDownLoad after N reads\n"
+    "  --never-ready             fault: a download control never gets ready\n"
+    "  --lqb-status CODE         the status downloadToLQB leaves (default 9 when usdbfile arrived, else 3)\n";
 
 int usageError(const std::string &message)
 {
@@ -162,7 +166,7 @@ int main(int argc, char **argv)
 {
     enum {
         kListen = 1000, kImage, kRead, kWrite, kModems, kModemIp, kCards, kNoMaster, kFiles, kTftpPort, kEvents, kDrop, kDelay,
-        kError, kRepeat, kHelp
+        kError, kRepeat, kReadyAfter, kNeverReady, kLqbStatus, kHelp
     };
     static const option longOptions[] = {
         {"listen", required_argument, nullptr, kListen},
@@ -180,11 +184,15 @@ int main(int argc, char **argv)
         {"delay", required_argument, nullptr, kDelay},
         {"error", required_argument, nullptr, kError},
         {"repeat-getnext", no_argument, nullptr, kRepeat},
+        {"ready-after", required_argument, nullptr, kReadyAfter},
+        {"never-ready", no_argument, nullptr, kNeverReady},
+        {"lqb-status", required_argument, nullptr, kLqbStatus},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
 
     ctvsim::Settings settings;
+    ctvsim::DownloadSettings download;
     std::string listen = "127.0.0.1:1161";
     std::vector<std::string> imagePaths;
     long modems = -1;
@@ -266,6 +274,19 @@ int main(int argc, char **argv)
         case kRepeat:
             settings.faults.repeatGetNext = true;
             break;
+        case kReadyAfter:
+            if (!parseUnsigned(optarg, 1000000, n))
+                return usageError("--ready-after takes 0 to 1000000");
+            download.readyAfter = static_cast<unsigned>(n);
+            break;
+        case kNeverReady:
+            download.neverReady = true;
+            break;
+        case kLqbStatus:
+            if (!parseUnsigned(optarg, 1000, n))
+                return usageError("--lqb-status takes 0 to 1000");
+            download.lqbStatus = static_cast<int>(n);
+            break;
         case kHelp:
             std::fputs(kUsage, stdout);
             return 0;
@@ -340,6 +361,7 @@ int main(int argc, char **argv)
     add_to_init_list(modules);
     init_agent("ctvsim");
     ctvsim::Device device(image);
+    device.add(std::make_unique<ctvsim::DownloadBehaviour>(download));
     device.filesDir = filesDir;
     device.add(std::make_unique<ctvsim::FilterFiles>());
     // Save and restore: the group-name objects name the group files seeded in the files folder.

@@ -14,6 +14,7 @@
 #include "operations/rebootdevice.h"
 #include "operations/saveall.h"
 #include "operations/saverest.h"
+#include "operations/softwareimagedownload.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"
@@ -120,7 +121,8 @@ void registerSaveOperations()
         dialog.DoSaveRestore(document, mode, path);
     });
 }
-// The main frame's Reboot (32826) and Restore Factory Defaults (32827) over the active chassis view.
+// The main frame's Software Download (32824), Reboot (32826) and Restore Factory Defaults (32827)
+// over the active chassis view.
 void registerDeviceOperations()
 {
     CMainFrame::Hooks().deviceOperation = [](CMainFrame *frame, CProfileObject *view, int mode) {
@@ -128,6 +130,9 @@ void registerDeviceOperations()
             return;
         if (mode == CRebootDeviceDlg::kModeReboot || mode == CRebootDeviceDlg::kModeFactoryDefaults) {
             CRebootDeviceDlg dialog(frame, view);
+            dialog.Run(mode);
+        } else if (mode == CSoftwareImageDownloadDlg::kModeDownload) {
+            CSoftwareImageDownloadDlg dialog(frame, view);
             dialog.Run(mode);
         }
     };

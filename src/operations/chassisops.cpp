@@ -1,9 +1,14 @@
 #include "operations/chassisops.h"
 
+#include "platform/controls.h"
+#include "shell/chassisviewbasedlg.h"
 #include "shell/ctvobj.h"
 #include "shell/lqbobject.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTreeWidget>
 
 CChassisTreeWalk::CChassisTreeWalk(CChassisTree &tree) : m_tree(tree)
@@ -100,4 +105,29 @@ void SetupTreeColumns(QTreeWidget *control, const QStringList &headers)
     const int width = qMax(control->viewport()->width(), 400);
     for (int c = 0; c < headers.size(); ++c)
         control->setColumnWidth(c, c == 0 ? width / 2 : width / 5);
+}
+
+QTreeWidget *AddChassisTree(CChassisViewBaseDlg *dialog, QBoxLayout *layout)
+{
+    layout->addWidget(new QLabel(QStringLiteral("Cable Modem Termination System: "), dialog));
+    auto *tree = new QTreeWidget(dialog);
+    setControlId(tree, 1172);
+    layout->addWidget(tree);
+    QObject::connect(&dialog->TreeBinding(), &CChassisTreeBinding::boxClicked, dialog,
+                     [dialog](CChassisTreeItem *item) { ToggleTreeBox(dialog->Tree(), item); });
+    return tree;
+}
+
+void AddTickAllBoxes(CChassisViewBaseDlg *dialog, QBoxLayout *layout)
+{
+    auto *ticks = new QHBoxLayout;
+    layout->addLayout(ticks);
+    for (auto [id, text] : {std::pair{1169, "All LQB"}, std::pair{1090, "All CTV"}}) {
+        auto *box = new QCheckBox(QString::fromLatin1(text), dialog);
+        setControlId(box, id);
+        ticks->addWidget(box);
+        const bool cards = id == 1169;
+        QObject::connect(box, &QCheckBox::toggled, dialog,
+                         [dialog, cards](bool on) { TickAllTreeItems(dialog->Tree(), cards, on); });
+    }
 }

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+class CChassisViewBaseDlg;
+class QBoxLayout;
 class QTreeWidget;
 
 class CChassisTreeWalk : public CTreeWalk
@@ -38,3 +40,8 @@ void ToggleTreeBox(CChassisTree &tree, CChassisTreeItem *item);
 void TickAllTreeItems(CChassisTree &tree, bool cards, bool ticked);
 // The control's headers; the first column half the width, the others a fifth each.
 void SetupTreeColumns(QTreeWidget *control, const QStringList &headers);
+
+// The controls of a chassis dialog's tree: the label and the tree control (1172), whose box
+// clicks tick items; and the "All LQB" (1169) and "All CTV" (1090) boxes.
+QTreeWidget *AddChassisTree(CChassisViewBaseDlg *dialog, QBoxLayout *layout);
+void AddTickAllBoxes(CChassisViewBaseDlg *dialog, QBoxLayout *layout);

@@ -30,8 +30,6 @@ CRebootDeviceDlg::CRebootDeviceDlg(QWidget *parent, CProfileObject *view)
     : CChassisViewBaseDlg(parent, view, 0)
 {
     BuildControls();
-    QObject::connect(&TreeBinding(), &CChassisTreeBinding::boxClicked, this,
-                     [this](CChassisTreeItem *item) { ToggleTreeBox(Tree(), item); });
 }
 
 CRebootDeviceDlg::~CRebootDeviceDlg() = default;
@@ -40,20 +38,8 @@ void CRebootDeviceDlg::BuildControls()
 {
     setWindowTitle(QStringLiteral("Reboot"));
     auto *outer = new QVBoxLayout(this);
-    outer->addWidget(new QLabel(QStringLiteral("Cable Modem Termination System: "), this));
-    auto *tree = new QTreeWidget(this);
-    setControlId(tree, kTree);
-    outer->addWidget(tree);
-    auto *ticks = new QHBoxLayout;
-    outer->addLayout(ticks);
-    for (auto [id, text] : {std::pair{kAllLqb, "All LQB"}, std::pair{kAllCtv, "All CTV"}}) {
-        auto *box = new QCheckBox(QString::fromLatin1(text), this);
-        setControlId(box, id);
-        ticks->addWidget(box);
-        const bool cards = id == kAllLqb;
-        QObject::connect(box, &QCheckBox::toggled, this,
-                         [this, cards](bool on) { TickAllTreeItems(Tree(), cards, on); });
-    }
+    AddChassisTree(this, outer);
+    AddTickAllBoxes(this, outer);
     auto *group = new QGroupBox(QStringLiteral("Reboot"), this);
     setControlId(group, kGroup);
     auto *groupLayout = new QHBoxLayout(group);

@@ -9,5 +9,5 @@ headend_test(test_saveall SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_saveall.cpp LIB
 headend_test(test_saverest SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_saverest.cpp LIBS apptemplates LABELS gui peer)
 # The operations' dialogs, opened by the main frame's commands, against simulated CTVs.
 headend_test(test_operationdialogs
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_rebootdevice.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_rebootdevice.cpp ${CMAKE_CURRENT_LIST_DIR}/test_softwaredownload.cpp
   LIBS apptemplates LABELS gui peer)

@@ -347,6 +347,12 @@ QStringList SimPeer::Options::arguments() const
         args << QStringLiteral("--error") << prefix + QLatin1Char('=') + status;
     if (m_repeat)
         args << QStringLiteral("--repeat-getnext");
+    if (m_readyAfter >= 0)
+        args << QStringLiteral("--ready-after") << QString::number(m_readyAfter);
+    if (m_neverReady)
+        args << QStringLiteral("--never-ready");
+    if (m_lqbStatus >= 0)
+        args << QStringLiteral("--lqb-status") << QString::number(m_lqbStatus);
     return args;
 }
 

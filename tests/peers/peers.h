@@ -150,6 +150,11 @@ public:
         Options &delay(int ms) { m_delayMs = ms; return *this; }
         Options &error(const QString &prefix, const QString &status) { m_errors.append({prefix, status}); return *this; }
         Options &repeatGetNext(bool on = true) { m_repeat = on; return *this; }
+        // Software download: readiness after n reads of "triggerDownLoad", or never; the status
+        // "downloadToLQB" leaves.
+        Options &readyAfter(int n) { m_readyAfter = n; return *this; }
+        Options &neverReady(bool on = true) { m_neverReady = on; return *this; }
+        Options &lqbStatus(int code) { m_lqbStatus = code; return *this; }
 
         QString read() const { return m_read; }
         QString write() const { return m_write; }
@@ -178,6 +183,9 @@ public:
         int m_delayMs = 0;
         QList<QPair<QString, QString>> m_errors;
         bool m_repeat = false;
+        int m_readyAfter = -1;
+        bool m_neverReady = false;
+        int m_lqbStatus = -1;
     };
 
     SimPeer();

@@ -789,6 +789,8 @@ TEST(SimCommandLine, RefusesBadImagesAndNonLoopbackAddresses)
         {"no master without cards", {}, {"--no-master"}, "--no-master goes with --cards"},
         {"files folder missing", {}, {"--files", "/nonexistent/files"}, "--files /nonexistent/files: no such folder"},
         {"TFTP port zero", {}, {"--tftp-port", "0"}, "--tftp-port takes 1 to 65535"},
+        {"reads as text", {}, {"--ready-after", "three"}, "--ready-after takes 0 to 1000000"},
+        {"negative card status", {}, {"--lqb-status", "-1"}, "--lqb-status takes 0 to 1000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
@@ -798,7 +800,9 @@ TEST(SimCommandLine, RefusesBadImagesAndNonLoopbackAddresses)
         const ToolResult r = runTool(SimPeer::binary(), args, 20000);
         EXPECT_EQ(r.exitCode, 2) << r.text().toStdString();
         EXPECT_TRUE(r.text().contains(QString::fromLatin1(c.message))) << r.text().toStdString();
-        EXPECT_FALSE(r.text().contains(QStringLiteral("ready")));
+        // The usage text names the download options; only the started agent says "ready" (on
+        // its output).
+        EXPECT_FALSE(r.out.contains("ready"));
     }
     // A later image adds objects; one that an earlier image holds is refused where it stands.
     const QString first = dir.write(QStringLiteral("first.img"), "1.3.6.1.2.1.1.5.0 OCTETSTR one\n");

@@ -1,0 +1,362 @@
+#include "operations/softwareimagedownload.h"
+
+#include "comm/snmpcmb.h"
+#include "comm/snmpedit.h"
+#include "comm/tftpclnt.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/strings.h"
+#include "platform/wndclass.h"
+#include "shell/ctvobj.h"
+#include "shell/lqbobject.h"
+#include "shell/mainfrm.h"
+#include "shell/tvmapp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kHeaders = {QStringLiteral("CMTS"), QStringLiteral("Software Version"),
+                              QStringLiteral("IP Address/device type"), QStringLiteral("Slot"),
+                              QStringLiteral("Download Status"), QStringLiteral("Reboot Status")};
+
+// The hidden controls bound to the session: edits, then combos.
+constexpr int kHiddenEdits[] = {CDownloadSequence::kFirstRead, CDownloadSequence::kLqbSlot,
+                                CDownloadSequence::kLqbStatus};
+constexpr int kHiddenCombos[] = {CDownloadSequence::kRowControl, CDownloadSequence::kCtvControl,
+                                 CDownloadSequence::kLqbControl};
+
+template <class W>
+W *control(const QWidget *dialog, int id)
+{
+    return qobject_cast<W *>(childById(dialog, id));
+}
+
+QPushButton *addButton(QWidget *dialog, QBoxLayout *layout, int id, const char *text)
+{
+    auto *button = new QPushButton(QString::fromLatin1(text), dialog);
+    button->setAutoDefault(false);
+    setControlId(button, id);
+    layout->addWidget(button);
+    return button;
+}
+
+QString deviceTypeText(int type)
+{
+    switch (type) {
+    case 1: return QStringLiteral("Telco Return");
+    case 2: return QStringLiteral("RF Return");
+    default: return QStringLiteral("Three Way");
+    }
+}
+
+} // namespace
+
+CSoftwareImageDownloadDlg::CSoftwareImageDownloadDlg(QWidget *parent, CProfileObject *view)
+    : CChassisViewBaseDlg(parent, view, 0)
+{
+    BuildControls();
+    m_download.LoadSettings();
+}
+
+CSoftwareImageDownloadDlg::~CSoftwareImageDownloadDlg() = default;
+
+void CSoftwareImageDownloadDlg::BuildControls()
+{
+    setWindowTitle(QStringLiteral("Software Download to CTV and LQB"));
+    auto *outer = new QVBoxLayout(this);
+    AddChassisTree(this, outer);
+    auto *images = new QGridLayout;
+    outer->addLayout(images);
+    int row = 0;
+    for (auto [edit, browse, label] : {std::tuple{kCtvPath, kCtvBrowse, "CTV Image:"},
+                                       std::tuple{kLqbPath, kLqbBrowse, "LQB Image:"}}) {
+        images->addWidget(new QLabel(QString::fromLatin1(label), this), row, 0);
+        auto *path = new QLineEdit(this);
+        setControlId(path, edit);
+        images->addWidget(path, row, 1);
+        auto *button = new QPushButton(QStringLiteral("Browse...."), this);
+        button->setAutoDefault(false);
+        setControlId(button, browse);
+        images->addWidget(button, row++, 2);
+        const auto kind = edit == kCtvPath ? CSoftwareImage::Ctv : CSoftwareImage::Lqb;
+        QObject::connect(button, &QPushButton::clicked, this, [this, kind] { ChooseImage(kind); });
+    }
+    AddTickAllBoxes(this, outer);
+    auto *progress = new QProgressBar(this);
+    progress->setRange(0, 100);
+    progress->setTextVisible(true);
+    setControlId(progress, kProgress);
+    progress->hide();
+    outer->addWidget(progress);
+    auto *status = new QLabel(this);
+    setControlId(status, kStatus);
+    outer->addWidget(status);
+    auto *buttons = new QHBoxLayout;
+    outer->addLayout(buttons);
+    QObject::connect(addButton(this, buttons, kUpgrade, "Upgrade "), &QPushButton::clicked, this, [this] { OnUpgrade(); });
+    QPushButton *reboot = addButton(this, buttons, kReboot, "Reboot");
+    reboot->hide();
+    QObject::connect(reboot, &QPushButton::clicked, this, [this] { OnRebootButton(); });
+    addButton(this, buttons, 2, "Cancel");
+    addButton(this, buttons, 1066, "&Help");
+    for (int id : kHiddenEdits) {
+        auto *edit = new QLineEdit(this);
+        setWindowClassName(edit, "Edit");
+        setControlId(edit, id);
+        edit->hide();
+    }
+    for (int id : kHiddenCombos) {
+        auto *combo = new QComboBox(this);
+        setWindowClassName(combo, "ComboBox");
+        setControlId(combo, id);
+        combo->hide();
+    }
+}
+
+int CSoftwareImageDownloadDlg::Run(int mode)
+{
+    m_runMode = mode;
+    return DoModalEdit(nullptr, SNMP_MODE_NEW, parentWidget());
+}
+
+bool CSoftwareImageDownloadDlg::OnInitDialog()
+{
+    const bool ok = CChassisViewBaseDlg::OnInitDialog();
+    if (m_runMode == kModeReboot) {
+        setWindowTitle(QStringLiteral("Reboot"));
+        control<QPushButton>(this, kUpgrade)->hide();
+        control<QPushButton>(this, kReboot)->show();
+        control<QPushButton>(this, kReboot)->setEnabled(true);
+        SetStatusLine(QString());
+    }
+    SetProgress(0);
+    ShowProgress(false);
+    auto *tree = control<QTreeWidget>(this, kTree);
+    AttachTree(tree);
+    SetupTreeColumns(tree, kHeaders);
+    InitTree();
+    return ok;
+}
+
+void CSoftwareImageDownloadDlg::OnDeviceItemAdded(HTREEITEM item, bool flag, CCtvObject *device)
+{
+    CChassisViewBaseDlg::OnDeviceItemAdded(item, flag, device);
+    if (!device)
+        return;
+    Tree().SetItemText(item, device->GetVersionText(), 1);
+    Tree().SetItemText(item, device->GetIPAddress() + QLatin1Char('/') + deviceTypeText(device->GetDevType()), 2);
+    Tree().SetItemText(item, device->GetMasterSlot(), 3);
+}
+
+void CSoftwareImageDownloadDlg::OnCardItemInserted(HTREEITEM item, CLQBObject *card, CTreeInsert insert)
+{
+    CChassisViewBaseDlg::OnCardItemInserted(item, card, insert);
+    if (!card)
+        return;
+    Tree().SetItemText(item, card->GetIdent(), 1);
+    Tree().SetItemText(item, QStringLiteral("NA"), 2);
+    Tree().SetItemText(item, card->GetName(), 3);
+}
+
+void CSoftwareImageDownloadDlg::ChooseImage(CSoftwareImage::Kind kind)
+{
+    const bool ctv = kind == CSoftwareImage::Ctv;
+    FileDialogCall call;
+    call.filter = ctv ? QStringLiteral("DMF files (*.dmf) | *.dmf |All Files (*.*) | *.* ||")
+                      : QStringLiteral("LV files (*.lv) |*.lv|All Files (*.*) |*.*||");
+    call.defaultSuffix = ctv ? QStringLiteral("dmf") : QStringLiteral("lv");
+    QWidget *owner = this;
+    if (CTVMApp *app = CTVMApp::instance(); app && app->MainFrame())
+        owner = app->MainFrame();
+    const QString path = fileDialog(owner, call);
+    CSoftwareImage &image = Image(ctv ? CDownloadSequence::CtvItem : CDownloadSequence::LqbItem);
+    image.Close();
+    if (!path.isEmpty()) {
+        if (const int refusal = image.Open(path))
+            messageBox(this, loadString(refusal), QString(), MB_OK | MB_ICONSTOP);
+    }
+    control<QLineEdit>(this, ctv ? kCtvPath : kLqbPath)->setText(image.GetPath());
+}
+
+void CSoftwareImageDownloadDlg::OnUpgrade()
+{
+    // A path typed by hand is checked as one chosen by the dialog.
+    for (auto [id, kind] : {std::pair{kCtvPath, CDownloadSequence::CtvItem}, std::pair{kLqbPath, CDownloadSequence::LqbItem}}) {
+        const QString typed = control<QLineEdit>(this, id)->text();
+        CSoftwareImage &image = Image(kind);
+        if (typed != image.GetPath()) {
+            image.Close();
+            if (!typed.isEmpty() && image.Open(typed) != 0)
+                control<QLineEdit>(this, id)->clear();
+        }
+    }
+    SetTarget(QString(), QString());
+    if (CTVMApp *app = CTVMApp::instance())
+        app->SetWaitCursor(true);
+    if (!m_download.Start(m_ctvImage.IsOpen(), m_lqbImage.IsOpen())) {
+        if (CTVMApp *app = CTVMApp::instance())
+            app->SetWaitCursor(false);
+        return;
+    }
+    control<QPushButton>(this, kUpgrade)->setEnabled(false);
+}
+
+void CSoftwareImageDownloadDlg::OnRebootButton()
+{
+    if (m_reboot && m_reboot->IsRunning())
+        return;
+    m_reboot = std::make_unique<CRebootSequence>(
+        m_walk, this,
+        CRebootSequence::Texts{5, QStringLiteral("Sending reboot request..."), QStringLiteral("Issued"),
+                               QStringLiteral("Failed:Snmp Timout!!!")},
+        false);
+    if (!m_reboot->Start()) {
+        messageBox(this, QStringLiteral("Please select the card that you want to reboot, and then click Reboot"));
+        return;
+    }
+    control<QPushButton>(this, kReboot)->setEnabled(false);
+}
+
+void CSoftwareImageDownloadDlg::OnSnmpDone(int pduType)
+{
+    CChassisViewBaseDlg::OnSnmpDone(pduType);
+    m_download.OnDone(pduType);
+}
+
+void CSoftwareImageDownloadDlg::OnSnmpTimeout()
+{
+    m_download.OnTimeout();
+}
+
+void CSoftwareImageDownloadDlg::OnSnmpError(const QString &text)
+{
+    CChassisViewBaseDlg::OnSnmpError(text);
+    m_download.OnError(text);
+}
+
+LRESULT CSoftwareImageDownloadDlg::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if ((msg == WM_COLLECTION_DONE || msg == WM_COLLECTION_TIMEOUT) && m_reboot && m_reboot->OnOutcome(msg, lParam))
+        return 1;
+    return CChassisViewBaseDlg::windowProc(msg, wParam, lParam);
+}
+
+// ---- CDownloadHost -----------------------------------------------------------------------------
+
+void CSoftwareImageDownloadDlg::SetControlText(int id, const QString &text)
+{
+    QWidget *w = childById(this, id);
+    CSnmpControl *bound = CSnmpControl::FromWindow(w);
+    if (auto *combo = dynamic_cast<CSnmpComboBox *>(bound)) {
+        combo->SelectText(text);
+        combo->SetModify(true);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        edit->setText(text);
+        if (auto *snmpEdit = dynamic_cast<CSnmpEdit *>(bound))
+            snmpEdit->SetModify(true);
+    }
+}
+
+QString CSoftwareImageDownloadDlg::GetControlText(int id) const
+{
+    QWidget *w = childById(this, id);
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->currentText();
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text();
+    return QString();
+}
+
+void CSoftwareImageDownloadDlg::EnableControl(int id, bool enable)
+{
+    if (QWidget *w = childById(this, id))
+        w->setEnabled(enable);
+}
+
+void CSoftwareImageDownloadDlg::SetAll()
+{
+    if (m_pSocket)
+        m_pSocket->SetAll(true);
+}
+
+void CSoftwareImageDownloadDlg::GetAll(bool force)
+{
+    if (m_pSocket)
+        m_pSocket->GetAll(force);
+}
+
+bool CSoftwareImageDownloadDlg::AimAt(QObject *data, CCtvObject *parentDevice)
+{
+    CCtvObject *device = parentDevice ? parentDevice : qobject_cast<CCtvObject *>(data);
+    if (!device || !m_pSocket)
+        return false;
+    SetTarget(device->GetIPAddress(), device->GetRwCommunity());
+    return true;
+}
+
+bool CSoftwareImageDownloadDlg::SendImage(int kind, const QString &remoteName, const std::function<void()> &onBlock,
+                                          QString &result)
+{
+    CSoftwareImage &image = Image(kind);
+    FILE *file = image.Rewind();
+    if (!file || !m_pSocket) {
+        result = loadString(19);
+        return false;
+    }
+    CTFTPClient client;
+    qint64 counter = image.GetLength();
+    const bool ok = client.Transfer(m_pSocket->GetTargetAddress(), CTFTPClient::WriteFromFile, remoteName,
+                                    QStringLiteral("octet"), CTFTPClient::Local::File(file), &counter,
+                                    [&onBlock](CTFTPClient &) { onBlock(); });
+    result = client.GetErrorText();
+    return ok;
+}
+
+qint64 CSoftwareImageDownloadDlg::ImageLength(int kind) const
+{
+    return kind == CDownloadSequence::LqbItem ? m_lqbImage.GetLength() : m_ctvImage.GetLength();
+}
+
+void CSoftwareImageDownloadDlg::SetStatusLine(const QString &text)
+{
+    control<QLabel>(this, kStatus)->setText(text);
+}
+
+void CSoftwareImageDownloadDlg::SetProgress(int percent)
+{
+    control<QProgressBar>(this, kProgress)->setValue(percent);
+}
+
+void CSoftwareImageDownloadDlg::ShowProgress(bool show)
+{
+    control<QProgressBar>(this, kProgress)->setVisible(show);
+}
+
+void CSoftwareImageDownloadDlg::ShowMessage(const QString &text, int focusId)
+{
+    messageBox(this, text);
+    if (QWidget *w = focusId ? childById(this, focusId) : nullptr)
+        w->setFocus();
+}
+
+void CSoftwareImageDownloadDlg::OnSequenceEnded(int lastKind)
+{
+    control<QPushButton>(this, kUpgrade)->hide();
+    control<QPushButton>(this, kReboot)->show();
+    control<QPushButton>(this, kReboot)->setEnabled(true);
+    SetStatusLine(lastKind == CDownloadSequence::LqbItem
+                      ? QStringLiteral("Sucessfully upgraded.If you wish to reboot your KVT, click Reboot button")
+                      : QStringLiteral("Sucessfully upgraded.If you wish to reboot your CTV, click Reboot button."));
+    if (CTVMApp *app = CTVMApp::instance())
+        app->SetWaitCursor(false);
+}

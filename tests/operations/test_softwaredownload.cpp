@@ -1,0 +1,172 @@
+// File > Software Download against the simulated CTV as TFTP server: the images arrive whole, the
+// device sees add, trigger, transfer, delete and normal in that order, a card's status code is
+// shown, a device that never gets ready ends in a bounded failure row, and Reboot follows.
+#include "comm/pelmsnmp.h"
+#include "comm/utility.h"
+#include "operations/softwareimagedownload.h"
+#include "peers/peers.h"
+#include "platform/controls.h"
+#include "platform/profile.h"
+#include "shell/cmtslistdockbar.h"
+#include "shell/cmtsobject.h"
+#include "shell/ctvobj.h"
+#include "shell/lqbobject.h"
+#include "shell/mainfrm.h"
+#include "shell/profileobject.h"
+#include "support/consoletest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+const QString kDl = QStringLiteral("set 1.3.6.1.4.1.32473.5.1.");
+
+QByteArray dmfImage(const QByteArray &name)
+{
+    QByteArray header(CSoftwareImage::kHeaderSize, '\0');
+    header.replace(9, name.size(), name);
+    QByteArray body;
+    for (int i = 0; i < 2500; ++i)
+        body.append(char(i * 7));
+    return QByteArray("CTV image\r\n") + '\x1a' + header + body;
+}
+
+QByteArray lvImage()
+{
+    QByteArray header(CSoftwareImage::kHeaderSize, '\0');
+    header.replace(1, 6, "@@usdb");
+    return header + QByteArray(700, '\x42');
+}
+
+class SoftwareDownload : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        startConsole();
+        CPelmSNMP::SetTimeoutForTesting(1000);
+        // Readiness polls every 50 ms, at most ReadyPolls of them.
+        profile::writeString(SettingsPath(), QStringLiteral("Timers"), QStringLiteral("3"), QStringLiteral("50"));
+        setFileDialogResponder([this](const FileDialogCall &call) {
+            return call.defaultSuffix == QLatin1String("dmf") ? dmfPath : lvPath;
+        });
+        dmfPath = dir.write("fa42.dmf", dmfImage("fa42.dmf"));
+        lvPath = dir.write("card.lv", lvImage());
+    }
+    void TearDown() override
+    {
+        setFileDialogResponder({});
+        CPelmSNMP::SetTimeoutForTesting(0);
+        ConsoleTest::TearDown();
+    }
+    void startSim(SimPeer::Options options)
+    {
+        sim = std::make_unique<SimPeer>(options.cards(2).files(files.path()).events());
+        ASSERT_TRUE(sim->isReady());
+        profile::writeString(SettingsPath(), QStringLiteral("TFTP"), QStringLiteral("Port"),
+                             QString::number(sim->tftpPort()));
+        const QByteArray text = "[DEPENDENCIES]\nNumberOfCMTS=1\nCMTS1=Lab\n[Lab]\nNumberOfCtvs=1\nCTV1=ctv\n[Lab_ctv]\n"
+                                "IPADDRESS=" + sim->target().toUtf8() + "\nRCOMMUNITY=public\nRWCOMMUNITY=private\nDEV_TYPE=2\n";
+        ASSERT_TRUE(app->MainFrame()->OpenChassisView(dir.write("lab.cvw", text)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ctv()->GetState() == 1; }, kWaitMs));
+    }
+    CCtvObject *ctv() const
+    {
+        return app->MainFrame()->ChassisViewBar()->GetActiveChassisView()->GetCmtsList()[0]->GetCtvList()[0];
+    }
+    QStringList events() const
+    {
+        QFile f(sim->eventsFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    }
+    // Inside the dialog: both images chosen, the objects ticked, Upgrade pressed and waited for.
+    void upgrade(const QList<QObject *> &ticked, const std::function<void(CSoftwareImageDownloadDlg *)> &after = {})
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = dynamic_cast<CSoftwareImageDownloadDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *progress = qobject_cast<QProgressBar *>(childById(dialog, 1166));
+            QObject::connect(progress, &QProgressBar::valueChanged, [&](int v) { highest = std::max(highest, v); });
+            for (int id : {1170, 657})
+                qobject_cast<QAbstractButton *>(childById(dialog, id))->click();
+            for (QObject *object : ticked)
+                emit dialog->TreeBinding().boxClicked(dialog->FindItemOfObject(object));
+            qobject_cast<QAbstractButton *>(childById(dialog, 1173))->click();
+            auto *reboot = qobject_cast<QAbstractButton *>(childById(dialog, 1290));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return reboot->isVisible(); }, kWaitMs));
+            for (QObject *object : ticked)
+                rows << dialog->FindItemOfObject(object)->Text(4);
+            if (after)
+                after(dialog);
+            ran = true;
+            qobject_cast<QAbstractButton *>(childById(dialog, 2))->click();
+        });
+        sendMessage(app->MainFrame(), WM_COMMAND, 32824, 0);
+        ASSERT_TRUE(ran);
+    }
+
+    TempDir files;
+    std::unique_ptr<SimPeer> sim;
+    QString dmfPath;
+    QString lvPath;
+    QStringList rows;
+    int highest = -1;
+};
+
+TEST_F(SoftwareDownload, ImagesArriveWholeInOrder)
+{
+    startSim(SimPeer::Options().readyAfter(3));
+    CLQBObject *card = ctv()->GetLqbList().first();
+    upgrade({ctv(), card}, [&](CSoftwareImageDownloadDlg *dialog) {
+        // Reboot follows in the reboot order: the card, then the CTV.
+        qobject_cast<QAbstractButton *>(childById(dialog, 1290))->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Reboot() && !dialog->Reboot()->IsRunning(); }, kWaitMs));
+        EXPECT_EQ(dialog->FindItemOfObject(card)->Text(5), "Issued");
+        EXPECT_EQ(dialog->FindItemOfObject(ctv())->Text(5), "Issued");
+    });
+    EXPECT_EQ(rows, (QStringList{"Completed", "Completed"}));
+    EXPECT_EQ(files.read("farlink.dmf"), dmfImage("fa42.dmf"));
+    EXPECT_EQ(files.read("usdbfile"), lvImage());
+    EXPECT_EQ(highest, 100);
+    const QString dmfBytes = QString::number(dmfImage("fa42.dmf").size());
+    const QString lvBytes = QString::number(lvImage().size());
+    EXPECT_EQ(events(), (QStringList{kDl + "1.0 2", kDl + "2.0 2", "tftp wrq farlink.dmf octet " + dmfBytes + " ok",
+                                     kDl + "1.0 3", kDl + "2.0 1",
+                                     kDl + "1.0 2", kDl + "3.0 2", "tftp wrq usdbfile octet " + lvBytes + " ok",
+                                     kDl + "4.0 1", kDl + "3.0 4", kDl + "1.0 3", kDl + "3.0 1",
+                                     "set 1.3.6.1.4.1.32473.4.3.0 1", "set 1.3.6.1.4.1.32473.4.4.0 2",
+                                     "set 1.3.6.1.4.1.32473.4.5.0 2"}));
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+TEST_F(SoftwareDownload, CardStatusIsShownAndTheNextCardRuns)
+{
+    startSim(SimPeer::Options().lqbStatus(5));
+    upgrade({ctv()->GetLqbList()[0], ctv()->GetLqbList()[1]});
+    EXPECT_EQ(rows, (QStringList{"Tftp Error: Time out", "Tftp Error: Time out"}));
+    const QStringList log = events();
+    EXPECT_EQ(log.count(kDl + "3.0 4"), 2);
+    EXPECT_EQ(log.filter("usdbfile").size(), 2);
+    EXPECT_EQ(log.last(), kDl + "3.0 1");
+}
+
+TEST_F(SoftwareDownload, NeverReadyEndsInABoundedFailure)
+{
+    profile::writeString(SettingsPath(), QStringLiteral("Software Download"), QStringLiteral("ReadyPolls"),
+                         QStringLiteral("4"));
+    startSim(SimPeer::Options().neverReady());
+    upgrade({ctv(), ctv()->GetLqbList()[0]});
+    EXPECT_EQ(rows, (QStringList{"Timed out: not ready for download", "Timed out: not ready for download"}));
+    EXPECT_EQ(events(), (QStringList{kDl + "1.0 2", kDl + "2.0 2", kDl + "1.0 3", kDl + "2.0 1",
+                                     kDl + "1.0 2", kDl + "3.0 2", kDl + "1.0 3", kDl + "3.0 1"}));
+}
+
+} // namespace
