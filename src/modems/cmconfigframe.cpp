@@ -123,7 +123,7 @@ bool CCmTabListViewEx::Connect()
     if (!m_pSocket) {
         const auto *doc = qobject_cast<const CCmDoc *>(GetDocument());
         if (doc && !doc->GetCmIpAddress().isEmpty())
-            m_pSocket = std::make_unique<CSnmpSocket>(this, doc->GetCmIpAddress(), doc->GetCmWriteCommunity());
+            m_pSocket = std::make_unique<CSnmpSocket>(this, doc->GetCm().GetSnmpAddress(), doc->GetCmWriteCommunity());
     }
     if (!m_pSocket) {
         messageBox(this, loadString(7), QString(), MB_OK);

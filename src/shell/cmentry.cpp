@@ -12,6 +12,7 @@ struct DefaultCommunities
     QString settingsPath;
     QString read;
     QString write;
+    quint16 port = 161;
 };
 
 // Entries are built by the thousand per poll: the settings are looked up once per settings file.
@@ -28,6 +29,11 @@ const DefaultCommunities &defaults()
             cached.read = QStringLiteral("qorvex");
         if (cached.write.isEmpty())
             cached.write = QStringLiteral("mintark");
+        QString port;
+        ReadProfileString(QStringLiteral("SNMP"), QStringLiteral("CmPort"), port);
+        bool ok = false;
+        const uint number = port.toUInt(&ok);
+        cached.port = ok && number > 0 && number < 65536 ? quint16(number) : 161;
         filled = true;
     }
     return cached;
@@ -43,6 +49,17 @@ QString CCmEntry::DefaultReadCommunity()
 QString CCmEntry::DefaultWriteCommunity()
 {
     return defaults().write;
+}
+
+quint16 CCmEntry::SnmpPort()
+{
+    return defaults().port;
+}
+
+QString CCmEntry::GetSnmpAddress() const
+{
+    const quint16 port = SnmpPort();
+    return port == 161 || m_ip.isEmpty() ? m_ip : QStringLiteral("%1:%2").arg(m_ip).arg(port);
 }
 
 CCmEntry::CCmEntry()
@@ -129,5 +146,5 @@ QString RegistrationStatusText(int status)
 
 void SetTarget(CPollData &poller, const CCmEntry &modem)
 {
-    poller.SetTarget(modem.GetIPAddress(), modem.GetReadCommunity(), modem.GetWriteCommunity());
+    poller.SetTarget(modem.GetSnmpAddress(), modem.GetReadCommunity(), modem.GetWriteCommunity());
 }

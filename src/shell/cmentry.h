@@ -59,6 +59,11 @@ public:
     // settings file; the shipped values when the keys are missing.
     static QString DefaultReadCommunity();
     static QString DefaultWriteCommunity();
+    // The modems' SNMP port: [SNMP] CmPort of the settings file, 161 when it names no port (the
+    // CTV's table gives a modem's address without one).
+    static quint16 SnmpPort();
+    // Where the modem answers SNMP: its address, with ":port" when the port is not 161.
+    QString GetSnmpAddress() const;
 
 private:
     void setUpstream(int upIndex);
@@ -87,5 +92,5 @@ Q_DECLARE_TYPEINFO(CCmEntry, Q_RELOCATABLE_TYPE);
 // Registration-status text for 0..7; "Invalid Value" otherwise.
 QString RegistrationStatusText(int status);
 
-// Aims a poller at a modem: its address, read and write communities.
+// Aims a poller at a modem: its SNMP address, read and write communities.
 void SetTarget(CPollData &poller, const CCmEntry &modem);

@@ -8,10 +8,13 @@
 #include "shell/lqbobject.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
+#include "peers/peers.h"
 #include "support/consoletest.h"
 
 #include <QMdiArea>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -255,6 +258,151 @@ TEST_F(CmWindow, UpstreamChannelIndicesFollowTheCards)
     EXPECT_EQ(indices, QList<quint32>({6, 7, 14, 15}));
     frame->close();
     app->SetCurrentCtv(nullptr);
+}
+
+// [SNMP] CmPort: the port the window's pages ask the modem on; 161 when it names no port.
+struct PortCase
+{
+    const char *setting; // null: no key
+    const char *target;
+};
+
+class CmWindowPort : public CmWindow, public ::testing::WithParamInterface<PortCase>
+{
+protected:
+    void SetUp() override
+    {
+        QByteArray settings = "[Trace]\nTraceLevel=0\n[SNMP]\n";
+        if (GetParam().setting)
+            settings += QByteArray("CmPort=") + GetParam().setting + "\n";
+        ASSERT_NO_FATAL_FAILURE(startConsole(ConsoleTemplates(), settings));
+    }
+};
+
+TEST_P(CmWindowPort, PagesAskTheModemOnTheConfiguredPort)
+{
+    CCmConfigFrame *frame = openCm("127.0.0.9", 1);
+    ASSERT_NE(frame, nullptr);
+    auto *table = dynamic_cast<CCmTabListViewEx *>(frame->GetActiveTabView());
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->GetSocket(), nullptr);
+    EXPECT_EQ(table->GetSocket()->GetTargetAddress(), GetParam().target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CmWindowPort,
+                         ::testing::Values(PortCase{nullptr, "127.0.0.9"}, PortCase{"1161", "127.0.0.9:1161"},
+                                           PortCase{"161", "127.0.0.9"}, PortCase{"", "127.0.0.9"},
+                                           PortCase{"0", "127.0.0.9"}, PortCase{"70000", "127.0.0.9"},
+                                           PortCase{"abc", "127.0.0.9"}, PortCase{"-5", "127.0.0.9"}));
+
+// The modem's table pages against a two-way modem's agent, with the console's installation data.
+class CmWindowAgent : public CmWindow
+{
+protected:
+    void SetUp() override
+    {
+        modem = std::make_unique<SimPeer>(SimPeer::Options()
+                                              .modem(SimPeer::Modem::TwoWay, SimPeer::freeModemAddresses(1))
+                                              .readCommunity("qorvex")
+                                              .writeCommunity("mintark"));
+        ASSERT_TRUE(modem->isReady()) << modem->error().toStdString();
+        // The agent's port, as a user without root sets it (161 as root).
+        QByteArray settings = dataFile("TOVAPP.INI");
+        const qsizetype snmp = settings.indexOf("[SNMP]");
+        ASSERT_GE(snmp, 0);
+        settings.insert(settings.indexOf('\n', snmp) + 1, "CmPort=" + QByteArray::number(modem->port()) + "\r\n");
+        ASSERT_NO_FATAL_FAILURE(startConsole(ConsoleTemplates(), settings, dataFile("OID.INI")));
+    }
+    void TearDown() override
+    {
+        CmWindow::TearDown();
+        modem.reset();
+    }
+    // Numeric OID (without the leading dot) and value of each object under root, as snmpwalk reads them.
+    QList<QPair<QString, QString>> walk(const QString &root) const
+    {
+        const ToolResult r = runTool("snmpwalk", {"-v1", "-c", "qorvex", "-On", "-Oq", modem->target(), root});
+        EXPECT_EQ(r.exitCode, 0) << r.text().toStdString();
+        QList<QPair<QString, QString>> objects;
+        for (const QString &line : QString::fromLatin1(r.out).split(u'\n', Qt::SkipEmptyParts)) {
+            const qsizetype blank = line.indexOf(u' ');
+            objects.append({line.left(blank).mid(1), line.mid(blank + 1).remove(u'"')});
+        }
+        return objects;
+    }
+    // The table page shown, once its walk has ended.
+    CCmTabListViewEx *walkedTable(CCmConfigFrame *frame)
+    {
+        auto *table = dynamic_cast<CCmTabListViewEx *>(frame->GetActiveTabView());
+        if (!table)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->GetStatusText().startsWith("Last updated at "); }, 20000))
+            << frame->GetStatusText().toStdString();
+        return table;
+    }
+    std::unique_ptr<SimPeer> modem;
+};
+
+TEST_F(CmWindowAgent, IpRoutesAreTheModemsRoutes)
+{
+    CCmConfigFrame *frame = openCm(modem->address(), 5);
+    ASSERT_NE(frame, nullptr);
+    CCmTabListViewEx *table = walkedTable(frame);
+    ASSERT_NE(table, nullptr);
+
+    // [IP Routes]: destination, metric, gateway, netmask, interface of each row.
+    const QString entry = "1.3.6.1.2.1.4.21.1.";
+    const QStringList columns = {"1", "3", "7", "11", "2"};
+    QMap<QString, QStringList> rows; // by instance, in walk order of the instances
+    QStringList instances;
+    for (const auto &[oid, value] : walk(entry.chopped(1))) {
+        const QString column = oid.mid(entry.size()).section(u'.', 0, 0);
+        const QString instance = oid.mid(entry.size()).section(u'.', 1);
+        if (!instances.contains(instance))
+            instances << instance;
+        rows[instance].resize(columns.size());
+        if (const qsizetype at = columns.indexOf(column); at >= 0)
+            rows[instance][at] = value;
+    }
+    ASSERT_GE(instances.size(), 2);
+    QStringList expected;
+    for (const QString &instance : instances)
+        expected << rows[instance].join(u'\t');
+    QStringList shown;
+    for (int i = 0; i < table->GetRowCount(); ++i)
+        shown << table->GetRowText(i);
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(CmWindowAgent, EachTablePageHoldsTheRowsOfItsTable)
+{
+    struct Case
+    {
+        const char *node;
+        const char *column; // the first column the page reads; its rows' instances are the index cells
+    } cases[] = {
+        {"SNMP Access Table", "1.3.6.1.2.1.69.1.2.1.2"},
+        {"IP Filter Table", "1.3.6.1.2.1.69.1.6.4.1.3"},
+        {"Event Log Table", "1.3.6.1.2.1.69.1.5.8.1.2"},
+        {"Allowed MAC Address Table", "1.3.6.1.4.1.32473.7.2.1.2"},
+    };
+    CCmConfigFrame *frame = openCm(modem->address(), 5);
+    ASSERT_NE(frame, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.node);
+        frame->OnSetStatusText(0, QString());
+        choose(frame, c.node);
+        CCmTabListViewEx *table = walkedTable(frame);
+        ASSERT_NE(table, nullptr);
+        QStringList indices;
+        for (const auto &object : walk(c.column))
+            indices << object.first.mid(qsizetype(strlen(c.column)) + 1);
+        ASSERT_FALSE(indices.isEmpty());
+        QStringList shown;
+        for (int i = 0; i < table->GetRowCount(); ++i)
+            shown << table->GetCellText(i, 0);
+        EXPECT_EQ(shown, indices);
+    }
 }
 
 } // namespace
