@@ -1,6 +1,8 @@
 #include "modems/signalchartview.h"
 
+#include "modems/cmdoc.h"
 #include "shell/tvmconfigfrm.h"
+#include "snmpui/uiseams.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -98,6 +100,9 @@ void CSignalChartView::OnInitialUpdate()
     } else {
         qCDebug(lcChart) << "no variable to poll for" << m_class.viewClass;
     }
+    // The modem the window was opened for, with the communities of its entry.
+    if (const auto *doc = qobject_cast<const CCmDoc *>(FindDocumentOf(this)))
+        m_modem = doc->GetCm();
     SetTarget(m_modem);
     m_series.Reset(QTime::currentTime());
     ShowSeries();

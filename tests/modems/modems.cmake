@@ -7,4 +7,4 @@ headend_test(test_cmwindow
 headend_test(test_customerdata SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_customerdata.cpp LIBS modems LABELS unit)
 headend_test(test_customerwindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_customerwindow.cpp LIBS apptemplates LABELS gui)
 # Signal-level charts: the series without widgets, the charts against a simulated modem.
-headend_test(test_signalchart SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_signalchart.cpp LIBS modems LABELS unit peer gui)
+headend_test(test_signalchart SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_signalchart.cpp LIBS apptemplates LABELS unit peer gui)

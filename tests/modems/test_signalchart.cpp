@@ -1,9 +1,12 @@
 // Signal-level charts: the five-point series and its conversions, the poll period from the
-// settings file, and the four charts polling the modem objects of the simulated agent through a
-// relay, with the shipped dictionary.
+// settings file, the four charts polling the modem objects of the simulated agent through a
+// relay, with the shipped dictionary, and a chart of the CM window following its modem's agent.
+#include "modems/cmconfigframe.h"
 #include "modems/signalchartview.h"
 #include "platform/profile.h"
+#include "shell/mainfrm.h"
 #include "shell/tvmconfigfrm.h"
+#include "support/consoletest.h"
 #include "support/snmptest.h"
 
 #include <QCategoryAxis>
@@ -277,4 +280,64 @@ TEST_F(Charts, PollPeriodFromTheSettings)
         EXPECT_EQ(chart.PeriodMilliseconds(), c.milliseconds);
         EXPECT_TRUE(chart.IsPolling());
     }
+}
+
+// The console with its installation data, the downstream chart polling every second.
+class CmWindowCharts : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        QByteArray settings = dataFile("TOVAPP.INI");
+        const qsizetype at = settings.indexOf("downSignalRate=5");
+        ASSERT_GE(at, 0);
+        settings.replace(at, qsizetype(strlen("downSignalRate=5")), "downSignalRate=1");
+        ASSERT_NO_FATAL_FAILURE(startConsole(ConsoleTemplates(), settings, dataFile("OID.INI")));
+    }
+};
+
+TEST_F(CmWindowCharts, ASetOnTheModemMovesItsChart)
+{
+    const QString address = SimPeer::freeModemAddresses(1);
+    ASSERT_FALSE(address.isEmpty()) << "no free address in 127.0.1.0/24";
+    SimPeer agent(SimPeer::Options()
+                      .modem(SimPeer::Modem::TwoWay, address)
+                      .readCommunity(QStringLiteral("qorvex"))
+                      .writeCommunity(QStringLiteral("mintark")));
+    ASSERT_TRUE(agent.isReady()) << agent.error().toStdString();
+    // As root the agent sits on port 161, where the console asks a modem of the CTV's table.
+    CCmEntry modem(agent.port() == 161 ? agent.address() : agent.target(), QStringLiteral("mintark"),
+                   QStringLiteral("00:10:a4:01:02:03"), 3);
+    modem.SetReadCommunity(QStringLiteral("qorvex"));
+    app->SetCurrentDevice(QStringLiteral("127.0.0.2"), QStringLiteral("private"));
+    app->SetCurrentCm(modem);
+    auto *frame = qobject_cast<CCmConfigFrame *>(app->OpenCmWindow());
+    ASSERT_TRUE(frame);
+    QString node = QStringLiteral("Downstream Signal Level");
+    sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&node));
+    QPointer<CSignalChartView> chart = qobject_cast<CSignalChartView *>(frame->GetActiveTabView());
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->chart()->title(), "Downstream Signal Level");
+    EXPECT_EQ(chart->PeriodMilliseconds(), 1000);
+    for (int command : {1068, 102, 1063, 1219, 1064, 457, 1066, 40140})
+        EXPECT_FALSE(frame->IsCommandEnabled(command)) << command;
+
+    // The image's 2.5 dBmV comes with the ticks, then the value set on the modem.
+    const auto newest = [&] { return chart ? chart->Series().Points().back().value : 0.0; };
+    ASSERT_TRUE(waitFor([&] { return newest() == 2.5; }));
+    const ToolResult set = runTool(QStringLiteral("snmpset"),
+                                   {QStringLiteral("-v1"), QStringLiteral("-c"), QStringLiteral("mintark"), agent.target(),
+                                    QStringLiteral("1.3.6.1.2.1.10.127.1.1.1.1.6.3"), QStringLiteral("i"),
+                                    QStringLiteral("-35")});
+    ASSERT_EQ(set.exitCode, 0) << set.text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return newest() == -3.5; }));
+    EXPECT_EQ(chart->Series().Points()[3].value, 2.5);
+
+    // Another current modem later changes nothing of the open window: its chart, started afresh,
+    // still reads its own modem.
+    app->SetCurrentCm(CCmEntry(QStringLiteral("127.0.0.9"), QStringLiteral("other"), QStringLiteral("00:10:a4:09:09:09"), 3));
+    sendMessage(chart.data(), WM_REINIT_VIEW);
+    EXPECT_EQ(values(chart->Series()), kPlaceholders);
+    ASSERT_TRUE(waitFor([&] { return newest() == -3.5; }));
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
