@@ -178,14 +178,19 @@ void CSoftwareImageDownloadDlg::ChooseImage(CSoftwareImage::Kind kind)
     QWidget *owner = this;
     if (CTVMApp *app = CTVMApp::instance(); app && app->MainFrame())
         owner = app->MainFrame();
-    const QString path = fileDialog(owner, call);
-    CSoftwareImage &image = Image(ctv ? CDownloadSequence::CtvItem : CDownloadSequence::LqbItem);
+    TakeImage(ctv ? CDownloadSequence::CtvItem : CDownloadSequence::LqbItem, fileDialog(owner, call));
+}
+
+// The image at path is checked and kept open (a refusal says why); its edit shows what was taken.
+void CSoftwareImageDownloadDlg::TakeImage(int kind, const QString &path)
+{
+    CSoftwareImage &image = Image(kind);
     image.Close();
     if (!path.isEmpty()) {
         if (const int refusal = image.Open(path))
             messageBox(this, loadString(refusal), QString(), MB_OK | MB_ICONSTOP);
     }
-    control<QLineEdit>(this, ctv ? kCtvPath : kLqbPath)->setText(image.GetPath());
+    control<QLineEdit>(this, kind == CDownloadSequence::CtvItem ? kCtvPath : kLqbPath)->setText(image.GetPath());
 }
 
 void CSoftwareImageDownloadDlg::OnUpgrade()
@@ -193,12 +198,8 @@ void CSoftwareImageDownloadDlg::OnUpgrade()
     // A path typed by hand is checked as one chosen by the dialog.
     for (auto [id, kind] : {std::pair{kCtvPath, CDownloadSequence::CtvItem}, std::pair{kLqbPath, CDownloadSequence::LqbItem}}) {
         const QString typed = control<QLineEdit>(this, id)->text();
-        CSoftwareImage &image = Image(kind);
-        if (typed != image.GetPath()) {
-            image.Close();
-            if (!typed.isEmpty() && image.Open(typed) != 0)
-                control<QLineEdit>(this, id)->clear();
-        }
+        if (typed != Image(kind).GetPath())
+            TakeImage(kind, typed);
     }
     SetTarget(QString(), QString());
     if (CTVMApp *app = CTVMApp::instance())

@@ -67,6 +67,7 @@ protected:
 
 private:
     void BuildControls();
+    void TakeImage(int kind, const QString &path);
     CSoftwareImage &Image(int kind) { return kind == CDownloadSequence::LqbItem ? m_lqbImage : m_ctvImage; }
 
     int m_runMode = kModeDownload;

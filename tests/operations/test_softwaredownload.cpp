@@ -7,6 +7,7 @@
 #include "peers/peers.h"
 #include "platform/controls.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 #include "shell/cmtslistdockbar.h"
 #include "shell/cmtsobject.h"
 #include "shell/ctvobj.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -167,6 +169,34 @@ TEST_F(SoftwareDownload, NeverReadyEndsInABoundedFailure)
     EXPECT_EQ(rows, (QStringList{"Timed out: not ready for download", "Timed out: not ready for download"}));
     EXPECT_EQ(events(), (QStringList{kDl + "1.0 2", kDl + "2.0 2", kDl + "1.0 3", kDl + "2.0 1",
                                      kDl + "1.0 2", kDl + "3.0 2", kDl + "1.0 3", kDl + "3.0 1"}));
+}
+
+// A refused image is said at once and leaves its path empty, whether chosen or typed; Upgrade then
+// asks for the image.
+TEST_F(SoftwareDownload, RefusedImagesAreNotTaken)
+{
+    startSim(SimPeer::Options());
+    dmfPath = dir.write("renamed.dmf", dmfImage("fa42.dmf"));
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = dynamic_cast<CSoftwareImageDownloadDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        qobject_cast<QAbstractButton *>(childById(dialog, 1170))->click();
+        auto *ctvPath = qobject_cast<QLineEdit *>(childById(dialog, 1167));
+        EXPECT_TRUE(ctvPath->text().isEmpty());
+        emit dialog->TreeBinding().boxClicked(dialog->FindItemOfObject(ctv()));
+        ctvPath->setText(dir.write("short.dmf", dmfImage("short.dmf").left(600)));
+        qobject_cast<QAbstractButton *>(childById(dialog, 1173))->click();
+        EXPECT_TRUE(ctvPath->text().isEmpty());
+        EXPECT_TRUE(childById(dialog, 1173)->isEnabled());
+        ran = true;
+        qobject_cast<QAbstractButton *>(childById(dialog, 2))->click();
+    });
+    sendMessage(app->MainFrame(), WM_COMMAND, 32824, 0);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(boxTexts(), (QStringList{loadString(19), loadString(10), "Please specify the new CTV image!"}));
+    EXPECT_EQ(recordedMessageBoxes().first().style, unsigned(MB_OK | MB_ICONSTOP));
+    EXPECT_TRUE(events().isEmpty());
 }
 
 } // namespace
