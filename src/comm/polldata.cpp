@@ -11,7 +11,6 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcPoll, "tovapp.poll")
 
@@ -34,17 +33,15 @@ void setControlText(QWidget *w, const QString &text)
         w->setWindowTitle(text);
 }
 
-// A tenth of the value with at most four significant digits and a "0" after it: 123 -> "12.30",
-// 100 -> "10.0". Quotients that need an exponent get no "0", which would change their power.
+// Tenths (of a dB or dBmV) in their unit with one decimal: 123 -> "12.3", -5 -> "-0.5".
 QString tenthsText(long long value)
 {
-    const double quotient = double(value) / 10.0;
-    QString text = QString::asprintf("%.4g", quotient);
-    if (text.contains(u'e') || text.contains(u"inf") || text.contains(u"nan"))
-        return text;
-    if (!text.contains(u'.'))
-        text += u'.';
-    return text + u'0';
+    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                   : static_cast<unsigned long long>(value);
+    return QStringLiteral("%1%2.%3")
+        .arg(value < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 10)
+        .arg(magnitude % 10);
 }
 
 // The first control of each id, found in one pass (ids of 0 and below stand for no control).

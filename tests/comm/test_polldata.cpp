@@ -129,13 +129,16 @@ TEST_F(Poll, ValueTextsByPollType)
         {"ticks", SNMP_SYNTAX_TIMETICKS, "8646012", "1 days, 00:01:00.12"},
         {"ticks", SNMP_SYNTAX_TIMETICKS, "4294967295", "497 days, 02:27:52.95"},
         {"mac", SNMP_SYNTAX_OCTETS, QByteArray("\x00\x10\xa4\x01\x02\xff", 6), "00:10:A4:01:02:FF"},
-        {"tenths", SNMP_SYNTAX_INT, "123", "12.30"},
+        // Tenths (of a dB or dBmV) in their unit with one decimal.
+        {"tenths", SNMP_SYNTAX_INT, "123", "12.3"},
         {"tenths", SNMP_SYNTAX_INT, "100", "10.0"},
-        {"tenths", SNMP_SYNTAX_INT, "5", "0.50"},
-        {"tenths", SNMP_SYNTAX_INT, "-35", "-3.50"},
+        {"tenths", SNMP_SYNTAX_INT, "5", "0.5"},
+        {"tenths", SNMP_SYNTAX_INT, "-35", "-3.5"},
+        {"tenths", SNMP_SYNTAX_INT, "-5", "-0.5"},
         {"tenths", SNMP_SYNTAX_INT, "0", "0.0"},
-        // An exponent takes no "0": it would multiply the value by ten.
-        {"tenths", SNMP_SYNTAX_INT, "123456", "1.235e+04"},
+        {"tenths", SNMP_SYNTAX_INT, "123456", "12345.6"},
+        {"tenths", SNMP_SYNTAX_INT, "-2147483648", "-214748364.8"},
+        {"tenths", SNMP_SYNTAX_OCTETS, " 362 ", "36.2"},
         {"gauge", SNMP_SYNTAX_GAUGE32, "5", "Unknown Type "},
     };
     for (const Case &c : cases) {
