@@ -7,6 +7,7 @@
 #include "headend/rpingview.h"
 #include "modems/cmconfigframe.h"
 #include "modems/cmdoc.h"
+#include "modems/cmsysinfoformview.h"
 #include "modems/customer.h"
 #include "modems/modemwatch.h"
 #include "modems/rlistvw.h"
@@ -148,6 +149,7 @@ QList<DocTemplate> ConsoleTemplates()
     // The configuration windows open their nodes' views by class.
     RegisterConfigViews();
     RegisterCmViews();
+    RegisterCmInfoPages();
     // The route and ARP views keep the device's interfaces in a hidden bound list box.
     CInterfaceListView::SetInterfaceListAdapter(
         [](QWidget *parent, int id) -> QWidget * { return new CSnmpListBox(parent, id); },

@@ -8,3 +8,7 @@ headend_test(test_customerdata SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_customerda
 headend_test(test_customerwindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_customerwindow.cpp LIBS apptemplates LABELS gui)
 # Signal-level charts: the series without widgets, the charts against a simulated modem.
 headend_test(test_signalchart SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_signalchart.cpp LIBS apptemplates LABELS unit peer gui)
+# The information pages and the concise modem bar against the simulated modems' agents.
+headend_test(test_cmpages
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cmpages.cpp
+  LIBS apptemplates LABELS gui peer)
