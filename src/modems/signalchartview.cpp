@@ -86,7 +86,7 @@ void CSignalChartView::SetTarget(const CCmEntry &modem)
 {
     m_modem = modem;
     if (m_poller)
-        m_poller->SetTarget(modem.GetIPAddress(), modem.GetReadCommunity(), modem.GetWriteCommunity());
+        ::SetTarget(*m_poller, modem);
 }
 
 void CSignalChartView::OnInitialUpdate()

@@ -286,12 +286,16 @@ TEST_F(Charts, PollPeriodFromTheSettings)
 class CmWindowCharts : public ConsoleTest
 {
 protected:
-    void SetUp() override
+    // Modems are asked on port cmPort.
+    void start(quint16 cmPort)
     {
         QByteArray settings = dataFile("TOVAPP.INI");
-        const qsizetype at = settings.indexOf("downSignalRate=5");
-        ASSERT_GE(at, 0);
-        settings.replace(at, qsizetype(strlen("downSignalRate=5")), "downSignalRate=1");
+        for (const auto &[from, to] : {std::pair<QByteArray, QByteArray>{"downSignalRate=5", "downSignalRate=1"},
+                                       {"[SNMP]", "[SNMP]\nCmPort=" + QByteArray::number(cmPort)}}) {
+            const qsizetype at = settings.indexOf(from);
+            ASSERT_GE(at, 0) << from.constData();
+            settings.replace(at, from.size(), to);
+        }
         ASSERT_NO_FATAL_FAILURE(startConsole(ConsoleTemplates(), settings, dataFile("OID.INI")));
     }
 };
@@ -305,9 +309,9 @@ TEST_F(CmWindowCharts, ASetOnTheModemMovesItsChart)
                       .readCommunity(QStringLiteral("qorvex"))
                       .writeCommunity(QStringLiteral("mintark")));
     ASSERT_TRUE(agent.isReady()) << agent.error().toStdString();
-    // As root the agent sits on port 161, where the console asks a modem of the CTV's table.
-    CCmEntry modem(agent.port() == 161 ? agent.address() : agent.target(), QStringLiteral("mintark"),
-                   QStringLiteral("00:10:a4:01:02:03"), 3);
+    // The console asks a modem at its address on [SNMP] CmPort: 161 as root, where the agent sits.
+    ASSERT_NO_FATAL_FAILURE(start(agent.port()));
+    CCmEntry modem(agent.address(), QStringLiteral("mintark"), QStringLiteral("00:10:a4:01:02:03"), 3);
     modem.SetReadCommunity(QStringLiteral("qorvex"));
     app->SetCurrentDevice(QStringLiteral("127.0.0.2"), QStringLiteral("private"));
     app->SetCurrentCm(modem);
