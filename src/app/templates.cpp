@@ -12,10 +12,12 @@
 #include "modems/modemwatch.h"
 #include "modems/rlistvw.h"
 #include "modems/signalchartview.h"
+#include "operations/pingonce.h"
 #include "operations/rebootdevice.h"
 #include "operations/saveall.h"
 #include "operations/saverest.h"
 #include "operations/softwareimagedownload.h"
+#include "platform/dialogs.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"
@@ -136,6 +138,11 @@ void registerDeviceOperations()
             CSoftwareImageDownloadDlg dialog(frame, view);
             dialog.Run(mode);
         }
+    };
+    // Tools > Ping: modal, with no parent window.
+    CMainFrame::Hooks().ping = [](CMainFrame *) {
+        CPingOnceDlg dialog(nullptr);
+        execDialog(&dialog);
     };
 }
 

@@ -11,3 +11,5 @@ headend_test(test_saverest SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_saverest.cpp L
 headend_test(test_operationdialogs
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_rebootdevice.cpp ${CMAKE_CURRENT_LIST_DIR}/test_softwaredownload.cpp
   LIBS apptemplates LABELS gui peer)
+# Tools > Ping: the worker thread's echo requests, in a network namespace of the test's own.
+headend_test(test_pingonce SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pingonce.cpp LIBS apptemplates LABELS gui peer)

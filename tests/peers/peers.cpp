@@ -1,5 +1,6 @@
 #include "peers/peers.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -521,4 +522,44 @@ Peer::Outcome TftpdPeer::waitReady()
         QThread::msleep(50);
     }
     return Outcome::Failed;
+}
+
+// ---- silent network
+
+bool SilentNetwork::IsInside()
+{
+    return qEnvironmentVariableIsSet("HEADEND_SILENT_NETWORK");
+}
+
+SilentNetwork::Where SilentNetwork::Run(Sockets sockets)
+{
+    if (IsInside())
+        return Where::Inside;
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                               .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
+    QString script = QStringLiteral("ip link set lo up && ip route add 192.0.2.0/24 dev lo");
+    if (sockets == Sockets::Ping)
+        script += QStringLiteral(" && echo '0 2147483647' > /proc/sys/net/ipv4/ping_group_range");
+    script += QStringLiteral(" && HEADEND_SILENT_NETWORK=1 exec ");
+    if (sockets == Sockets::None)
+        script += QStringLiteral("setpriv --bounding-set -net_raw --inh-caps -net_raw ");
+    script += QStringLiteral("\"$0\" \"$@\"");
+    // As root a network namespace alone; otherwise inside a user namespace of our own, if allowed.
+    for (const QStringList &unshare : {QStringList{QStringLiteral("-n")}, QStringList{QStringLiteral("-r"), QStringLiteral("-n")}}) {
+        if (runTool(QStringLiteral("unshare"), unshare + QStringList{QStringLiteral("true")}, 10000).exitCode != 0)
+            continue;
+        const ToolResult r = runTool(
+            QStringLiteral("unshare"),
+            unshare + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                  QCoreApplication::applicationFilePath(), filter},
+            240000);
+        const QString out = r.text();
+        if (r.exitCode == 0 && out.contains(QLatin1String("[  SKIPPED ] 1 test")))
+            return Where::Unavailable;
+        EXPECT_TRUE(r.exitCode == 0 && out.contains(QLatin1String("[  PASSED  ] 1 test")))
+            << "in the namespace's child:\n" << out.toStdString();
+        return Where::Parent;
+    }
+    return Where::Unavailable;
 }

@@ -232,3 +232,32 @@ protected:
     bool prepare(QString &error) override;
     Outcome waitReady() override;
 };
+
+// A private network namespace (`unshare -n`) in which the current test runs again as a child
+// process: lo up and TEST-NET-1 (192.0.2.0/24) routed to lo, so every 127.x address answers echo
+// requests and kSilentHost never does. No packet leaves the namespace; the host's sysctls and
+// routes stay as they are (the namespace has its own).
+class SilentNetwork
+{
+public:
+    static constexpr const char *kSilentHost = "192.0.2.1";
+    // The ICMP sockets the child may open: raw only (the namespace's ping_group_range stays
+    // closed), the unprivileged ping socket too, or none (CAP_NET_RAW dropped as well).
+    enum class Sockets { Raw, Ping, None };
+    enum class Where { Inside, Parent, Unavailable };
+    // Inside the child: Inside. In the test process: runs the current test in the child, fails it
+    // with the child's output unless the child passed, and says Parent; Unavailable without the
+    // privilege to make the namespace.
+    static Where Run(Sockets sockets);
+    static bool IsInside();
+};
+
+// Runs the rest of the test body in the namespace's child; skips without the privilege.
+#define RUN_IN_SILENT_NETWORK(sockets)                                                                                 \
+    do {                                                                                                               \
+        const SilentNetwork::Where where_ = SilentNetwork::Run(sockets);                                               \
+        if (where_ == SilentNetwork::Where::Unavailable)                                                               \
+            GTEST_SKIP() << "no network namespace (or no ICMP socket in it)";                                        \
+        if (where_ == SilentNetwork::Where::Parent)                                                                    \
+            return;                                                                                                    \
+    } while (0)
