@@ -1,0 +1,2 @@
+# Closing the Ping dialog while its worker waits out a long time-out.
+headend_bench(bench_ping SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_ping.cpp LIBS operations)
