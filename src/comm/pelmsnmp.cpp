@@ -728,6 +728,12 @@ CPelmSNMP::CPelmSNMP(QObject *owner, unsigned timeoutSeconds, unsigned sends, UI
 
 CPelmSNMP::~CPelmSNMP() = default;
 
+void CPelmSNMP::SetTiming(int timeoutMs, int sends)
+{
+    d->timeoutMs = std::clamp(timeoutMs, 10, 60000);
+    d->sends = std::clamp(sends, 1, 10);
+}
+
 int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
 {
     if (!loaded) {

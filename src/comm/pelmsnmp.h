@@ -42,6 +42,10 @@ public:
     CPelmSNMP(const CPelmSNMP &) = delete;
     CPelmSNMP &operator=(const CPelmSNMP &) = delete;
 
+    // The timing of the requests sent from now on: the whole time a request may wait (10 ms to
+    // 60 s) and how often it is sent in that time (1 to 10).
+    void SetTiming(int timeoutMs, int sends);
+
     // 1 = sent. The PDU's target is "address" or "address:port" (IPv4, port 161 by default).
     virtual int SendPDU(CSnmp_pdu &pdu);
     // Non-zero = the outcome that lParam stands for was read into pdu: the answer (wParam 0), or

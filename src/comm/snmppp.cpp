@@ -4,6 +4,7 @@
 #include "platform/winmsg.h"
 
 #include <QObject>
+#include <algorithm>
 #include <QStringList>
 #include <unordered_map>
 
@@ -207,6 +208,7 @@ struct Snmp::Impl : public QObject, public MessageTarget
 Snmp::Snmp(int &status) : d(std::make_unique<Impl>())
 {
     d->self = this;
+    // Each request sets the timing of its own target.
     const CTarget defaults;
     const int sends = defaults.get_retry() + 1;
     const unsigned seconds = unsigned((defaults.get_timeout() * unsigned(sends) + 99) / 100);
@@ -236,6 +238,11 @@ int Snmp::get_next(Pdu &pdu, const CTarget &target, snmp_callback callback, void
     return send(SNMP_PDU_GETNEXT, pdu, target, callback, callbackData);
 }
 
+int Snmp::set(Pdu &pdu, const CTarget &target, snmp_callback callback, void *callbackData)
+{
+    return send(SNMP_PDU_SET, pdu, target, callback, callbackData);
+}
+
 int Snmp::pending() const
 {
     return int(d->requests.size());
@@ -248,7 +255,8 @@ int Snmp::send(int pduType, Pdu &pdu, const CTarget &target, snmp_callback callb
     CSnmp_pdu out;
     out.SetPduType(pduType);
     out.SetIPAddress(target.get_address().get_printable());
-    out.SetCommunity(target.get_readcommunity());
+    const bool set = pduType == SNMP_PDU_SET;
+    out.SetCommunity(set ? target.get_writecommunity() : target.get_readcommunity());
     std::uint32_t id = d->nextId++;
     if (d->nextId == 0)
         d->nextId = 1;
@@ -256,9 +264,14 @@ int Snmp::send(int pduType, Pdu &pdu, const CTarget &target, snmp_callback callb
     for (int i = 0; i < pdu.get_vb_count(); ++i) {
         Vb vb;
         pdu.get_vb(vb, i);
-        if (!out.AddToVbItem(vb.get_oid().get_printable(), QByteArray(), SNMP_SYNTAX_NULL, 0))
+        const bool added = set ? out.AddToVbItem(vb.get_oid().get_printable(), vb.get_raw_value(), vb.get_syntax(),
+                                                 int(vb.get_raw_value().size()))
+                               : out.AddToVbItem(vb.get_oid().get_printable(), QByteArray(), SNMP_SYNTAX_NULL, 0);
+        if (!added)
             return SNMP_CLASS_ERROR;
     }
+    const int sends = std::clamp(target.get_retry(), 0, 9) + 1;
+    d->engine->SetTiming(int(std::min<unsigned long>(target.get_timeout(), 6000)) * 10 * sends, sends);
     if (!d->engine->SendPDU(out))
         return SNMP_CLASS_TL_FAILED;
     d->requests[id] = Impl::Request{callback, callbackData, target};

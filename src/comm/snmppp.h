@@ -86,7 +86,12 @@ public:
     void set_oid(const Oid &oid) { m_oid = oid; }
     const Oid &get_oid() const { return m_oid; }
     int get_syntax() const { return m_syntax; }
+    // The value in the engine's wire form (see snmppdu.h).
     void set_value(int syntax, const QByteArray &value);
+    void set_value(long value) { set_value(SNMP_SYNTAX_INT, QByteArray::number(value)); }
+    // An invalid address gives an IpAddress value the session refuses to send.
+    void set_value(const IpAddress &address) { set_value(SNMP_SYNTAX_IPADDR, address.get_printable().toLatin1()); }
+    void set_octets(const QByteArray &octets) { set_value(SNMP_SYNTAX_OCTETS, octets); }
     const QByteArray &get_raw_value() const { return m_value; }
     // Numbers decimal; TimeTicks "D days, HH:MM:SS.cc"; IpAddress and OID dotted; octets as text
     // when every octet prints, else blank-separated hex pairs; null and no value empty.
@@ -123,7 +128,9 @@ private:
     int m_errorIndex = 0;
 };
 
-// The polled device: address and communities; 1 s a try and one retry unless changed.
+// The device asked: address, communities (gets read with the read community, sets write with the
+// write community), the time a try waits and the retries after the first; 1 s a try and one retry
+// unless changed.
 class CTarget
 {
 public:
@@ -141,6 +148,8 @@ public:
     // Hundredths of a second a try, and retries after the first try.
     unsigned long get_timeout() const { return m_timeout; }
     int get_retry() const { return m_retry; }
+    void set_timeout(unsigned long hundredths) { m_timeout = hundredths; }
+    void set_retry(int retries) { m_retry = retries; }
     bool valid() const { return m_address.valid(); }
 
 private:
@@ -155,8 +164,8 @@ class Snmp;
 using snmp_callback = void (*)(int reason, Snmp *session, Pdu &pdu, CTarget &target, void *callbackData);
 
 // A session of asynchronous requests. Every accepted request ends in exactly one callback, unless
-// the session is deleted first: then nothing more is sent or told. Requests time out as a default
-// target says (1 s a try, one retry).
+// the session is deleted first: then nothing more is sent or told. Each request is tried and
+// timed out as its target says (at least 10 ms a try, at most 10 tries, 60 s in all).
 class Snmp
 {
 public:
@@ -169,6 +178,8 @@ public:
     // SNMP_CLASS_SUCCESS when sent (the callback will follow), else an error and no callback.
     int get(Pdu &pdu, const CTarget &target, snmp_callback callback, void *callbackData);
     int get_next(Pdu &pdu, const CTarget &target, snmp_callback callback, void *callbackData);
+    // The bindings' values, with the target's write community.
+    int set(Pdu &pdu, const CTarget &target, snmp_callback callback, void *callbackData);
 
     // Requests sent and not yet told.
     int pending() const;

@@ -32,6 +32,8 @@ constexpr UINT WM_OPEN_CM_BY_MAC = WM_USER + 214;
 constexpr UINT WM_CFG_PAGE_LOAD = WM_USER + 315;
 constexpr UINT WM_CFG_PAGE_STORE = WM_USER + 316;
 constexpr UINT WM_SELECT_UPSTREAM = WM_USER + 417;
+// A SET to a modem was answered: wParam 1 when the answer carried an SNMP error, else 0.
+constexpr UINT WM_MULTISET_DONE = WM_USER + 418;
 constexpr UINT WM_TREE_CTV_SELECTED = WM_USER + 500;
 
 // A window that handles messages. Widgets of the console inherit it beside their Qt base.

@@ -1,0 +1,303 @@
+// The SET object against modem agents of the simulator: every owner is told each outcome once, in
+// the texts of its kind; the agent takes the bindings with their types and the write community.
+#include "modems/cmmultisetobj.h"
+
+#include "comm/pelmsnmp.h"
+#include "peers/peers.h"
+#include "platform/winmsg.h"
+#include "shell/cmentry.h"
+#include "support/programfolder.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// A page of the operations on many modems, recording what it is told.
+class Page : public QWidget, public CCmMultiSetOwner
+{
+public:
+    explicit Page(Operation operation) : m_operation(operation) {}
+    Operation MultiSetOperation() const override { return m_operation; }
+    void OnOperationResult(const QString &address, const QString &status) override
+    {
+        told << QStringLiteral("row %1: %2").arg(address, status);
+    }
+    void AddMessage(const QString &text) override { told << QStringLiteral("message: ") + text; }
+    QStringList told;
+
+private:
+    Operation m_operation;
+};
+
+// Any other window: it is posted messages.
+class Window : public QWidget, public MessageTarget
+{
+public:
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        told << QStringLiteral("%1 %2 %3")
+                    .arg(msg == WM_MULTISET_DONE ? QStringLiteral("WM_MULTISET_DONE")
+                                                 : msg == WM_COLLECTION_TIMEOUT ? QStringLiteral("WM_COLLECTION_TIMEOUT")
+                                                                                : QString::number(msg))
+                    .arg(wParam)
+                    .arg(lParam);
+        return 0;
+    }
+    QStringList told;
+};
+
+const QStringList kDownload = {QStringLiteral("docsDevSwServer"), QStringLiteral("docsDevSwFilename"),
+                               QStringLiteral("docsDevSwAdminStatus")};
+
+class MultiSet : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        CPelmSNMP::LoadWinSNMPDLL();
+        useProgramFolder("[SNMP]\n", dataFile("OID.INI"));
+        base = SimPeer::freeModemAddresses(3);
+        ASSERT_FALSE(base.isEmpty());
+        // The modems' communities as shipped: qorvex to read, mintark to write.
+        const auto modem = [&](int n) {
+            return SimPeer::Options()
+                .modem(SimPeer::Modem::TwoWay, SimPeer::nextAddress(base, n))
+                .readCommunity(QStringLiteral("qorvex"))
+                .writeCommunity(QStringLiteral("mintark"));
+        };
+        answering = std::make_unique<SimPeer>(modem(0).events());
+        refusing = std::make_unique<SimPeer>(modem(1).error(QStringLiteral("1.3.6.1.2.1.69.1"), QStringLiteral("badValue")));
+        silent = std::make_unique<SimPeer>(modem(2).drop());
+        for (const SimPeer *agent : {answering.get(), refusing.get(), silent.get()})
+            ASSERT_TRUE(agent->isReady()) << agent->error().toStdString();
+    }
+
+    // The modem entry of an agent: its address, and its port as [SNMP] CmPort of a settings file of
+    // its own (161 as root needs none); a short time-out and no retry.
+    CCmEntry entryFor(const QString &address, quint16 port, int retries = 0)
+    {
+        const QString folder = QStringLiteral("%1-%2").arg(address).arg(port);
+        dir.write(folder + QStringLiteral("/OID.INI"), dataFile("OID.INI"));
+        appState().profilePath = dir.write(folder + QStringLiteral("/TOVAPP.INI"),
+                                           port == 161 ? QByteArray("[SNMP]\n")
+                                                       : QByteArray("[SNMP]\nCmPort=") + QByteArray::number(port) + "\n");
+        CCmEntry modem(address, QStringLiteral("02:00:00:00:00:01"));
+        modem.SetTimeout(150);
+        modem.SetRetries(retries);
+        return modem;
+    }
+    CCmEntry entryFor(const SimPeer &agent) { return entryFor(agent.address(), agent.port()); }
+
+    // Waits for the first thing told, then a while longer for anything told twice.
+    static void settle(const QStringList &told)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (told.isEmpty() && !deadline.hasExpired())
+            QTest::qWait(20);
+        QTest::qWait(500);
+    }
+
+    QString base;
+    std::unique_ptr<SimPeer> answering;
+    std::unique_ptr<SimPeer> refusing;
+    std::unique_ptr<SimPeer> silent;
+};
+
+enum class Outcome { Answer, BadValue, TimeOut, CannotSend };
+
+TEST_F(MultiSet, EveryOwnerIsToldEachOutcomeOnceInItsTexts)
+{
+    using Op = CCmMultiSetOwner::Operation;
+    struct Case
+    {
+        const char *title;
+        std::function<std::unique_ptr<QWidget>()> owner;
+        Outcome outcome;
+        QStringList expected; // %1 stands for the modem's address
+    };
+    const auto page = [](Op op) { return [op] { return std::unique_ptr<QWidget>(std::make_unique<Page>(op)); }; };
+    const auto window = [] { return std::unique_ptr<QWidget>(std::make_unique<Window>()); };
+    const QString badValueText = QStringLiteral(
+        "message: SNMP Error occured while setting Index : 10.1.0.251 ,Error Status 3 , Error index 1 for CM : %1 ");
+    const QStringList downloadTimedOut = {QStringLiteral("message: SNMP operation to CM : %1 timed out."),
+                                          QStringLiteral("row %1: Unable to reach CM")};
+    const std::vector<Case> cases = {
+        {"download page, answer", page(Op::Download), Outcome::Answer,
+         {"row %1: Download Started", "message: SNMP command message sent successfully to %1"}},
+        {"download page, badValue", page(Op::Download), Outcome::BadValue, {"row %1: SNMP Error occurred ", badValueText}},
+        {"download page, time-out", page(Op::Download), Outcome::TimeOut, downloadTimedOut},
+        {"download page, cannot send", page(Op::Download), Outcome::CannotSend, downloadTimedOut},
+        {"reboot page, answer", page(Op::Reboot), Outcome::Answer,
+         {"row %1: Reboot Message Sent", "message: SNMP command message sent successfully to %1"}},
+        {"reboot page, badValue", page(Op::Reboot), Outcome::BadValue, {"row %1: SNMP Error occurred ", badValueText}},
+        {"reboot page, time-out", page(Op::Reboot), Outcome::TimeOut, downloadTimedOut},
+        {"reboot page, cannot send", page(Op::Reboot), Outcome::CannotSend, downloadTimedOut},
+        {"other page, answer", page(Op::Other), Outcome::Answer,
+         {"row %1: ", "message: SNMP command message sent successfully to %1"}},
+        {"other page, time-out", page(Op::Other), Outcome::TimeOut, downloadTimedOut},
+        {"UCC page, answer", page(Op::Ucc), Outcome::Answer, {"message: UCC Message Sent to CTV"}},
+        {"UCC page, badValue", page(Op::Ucc), Outcome::BadValue, {"message: UCC Message Sent to CTV"}},
+        {"UCC page, time-out", page(Op::Ucc), Outcome::TimeOut, {"message: UCC operation to CTV : %1 timed out."}},
+        {"UCC page, cannot send", page(Op::Ucc), Outcome::CannotSend, {"message: UCC operation to CTV : %1 timed out."}},
+        {"window, answer", window, Outcome::Answer, {"WM_MULTISET_DONE 0 0"}},
+        {"window, badValue", window, Outcome::BadValue, {"WM_MULTISET_DONE 1 0"}},
+        {"window, time-out", window, Outcome::TimeOut, {"WM_COLLECTION_TIMEOUT 0 0"}},
+        {"window, cannot send", window, Outcome::CannotSend, {"WM_COLLECTION_TIMEOUT 0 0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const SimPeer &agent = c.outcome == Outcome::Answer ? *answering : c.outcome == Outcome::BadValue ? *refusing : *silent;
+        std::unique_ptr<QWidget> owner = c.owner();
+        CCmMultiSetObj set(owner.get());
+        set.SetTarget(entryFor(agent));
+        ASSERT_TRUE(set.SetObjects(kDownload));
+        // A server that is no address cannot travel in an IpAddress binding.
+        set.SetDownloadValues(c.outcome == Outcome::CannotSend ? QStringLiteral("10.1.0.300") : QStringLiteral("10.1.0.251"),
+                              QStringLiteral("image-2.1.8.bin"));
+        const int status = set.Send();
+        EXPECT_EQ(status == SNMP_CLASS_SUCCESS, c.outcome != Outcome::CannotSend) << status;
+        QStringList expected;
+        for (const QString &text : c.expected)
+            expected << QString(text).replace(QLatin1String("%1"), agent.address());
+        auto *asPage = dynamic_cast<Page *>(owner.get());
+        auto *asWindow = dynamic_cast<Window *>(owner.get());
+        const QStringList &told = asPage ? asPage->told : asWindow->told;
+        EXPECT_TRUE(told.isEmpty()) << "told before the event loop ran";
+        settle(told);
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(set.GetAnsweredAddress(), agent.address());
+    }
+}
+
+// The agent takes the three download objects with their types (a binding of another type than the
+// object's is refused whole), set with the write community.
+TEST_F(MultiSet, TheAgentTakesTheDownloadObjectsWithTheirTypes)
+{
+    Page page(CCmMultiSetOwner::Operation::Download);
+    CCmMultiSetObj set(&page);
+    set.SetTarget(entryFor(*answering));
+    ASSERT_TRUE(set.SetObjects(kDownload));
+    set.SetDownloadValues(QStringLiteral("10.1.0.251"), QStringLiteral("image-2.1.8.bin"));
+    ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
+    settle(page.told);
+    ASSERT_EQ(page.told.value(0), QStringLiteral("row %1: Download Started").arg(answering->address()));
+    EXPECT_EQ(answering->events(), (QStringList{"set 1.3.6.1.2.1.69.1.3.1.0 10.1.0.251",
+                                                "set 1.3.6.1.2.1.69.1.3.2.0 image-2.1.8.bin",
+                                                "set 1.3.6.1.2.1.69.1.3.3.0 1"}));
+    const ToolResult got = runTool(QStringLiteral("snmpget"),
+                                   {QStringLiteral("-v1"), QStringLiteral("-c"), QStringLiteral("qorvex"),
+                                    QStringLiteral("-On"), answering->target(), QStringLiteral("1.3.6.1.2.1.69.1.3.1.0"),
+                                    QStringLiteral("1.3.6.1.2.1.69.1.3.2.0"), QStringLiteral("1.3.6.1.2.1.69.1.3.3.0")});
+    EXPECT_EQ(got.text().split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{".1.3.6.1.2.1.69.1.3.1.0 = IpAddress: 10.1.0.251",
+                           ".1.3.6.1.2.1.69.1.3.2.0 = STRING: \"image-2.1.8.bin\"",
+                           ".1.3.6.1.2.1.69.1.3.3.0 = INTEGER: 1"}))
+        << got.text().toStdString();
+
+    // The reset and a plain integer go as INTEGER too.
+    page.told.clear();
+    ASSERT_TRUE(set.SetObjects({QStringLiteral("docsDevResetNow")}));
+    set.SetResetValue();
+    ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
+    settle(page.told);
+    EXPECT_EQ(answering->events().value(3), QStringLiteral("set 1.3.6.1.2.1.69.1.1.3.0 1"));
+}
+
+// More than ten names are refused and nothing reaches the agent, yet the owner hears the SET's end
+// once; a SET with no binding likewise.
+TEST_F(MultiSet, AtMostTenBindingsAndStillOneOutcome)
+{
+    QStringList eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven << QStringLiteral("docsDevResetNow");
+    for (const QStringList &names : {eleven, QStringList()}) {
+        SCOPED_TRACE(names.size());
+        Page page(CCmMultiSetOwner::Operation::Reboot);
+        CCmMultiSetObj set(&page);
+        set.SetTarget(entryFor(*answering));
+        EXPECT_EQ(set.SetObjects(names), names.size() <= CCmMultiSetObj::kMaxBindings);
+        EXPECT_EQ(set.GetBindingCount(), 0);
+        set.SetResetValue();
+        EXPECT_NE(set.Send(), SNMP_CLASS_SUCCESS);
+        settle(page.told);
+        EXPECT_EQ(page.told, (QStringList{QStringLiteral("message: SNMP operation to CM : %1 timed out.").arg(answering->address()),
+                                          QStringLiteral("row %1: Unable to reach CM").arg(answering->address())}));
+    }
+    EXPECT_TRUE(answering->events().isEmpty());
+
+    // Ten go.
+    Page page(CCmMultiSetOwner::Operation::Reboot);
+    CCmMultiSetObj set(&page);
+    set.SetTarget(entryFor(*answering));
+    ASSERT_TRUE(set.SetObjects(eleven.mid(1)));
+    for (int i = 0; i < 10; ++i)
+        set.SetResetValue();
+    // Only binding 0 has a value; the others carry none and the agent refuses them.
+    ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
+    settle(page.told);
+    EXPECT_EQ(page.told.size(), 2) << page.told.join('\n').toStdString();
+}
+
+// The target's time-out and retries are the modem entry's: with two retries a silent modem gets the
+// SET three times, then the owner hears the time-out once. The modem is asked on [SNMP] CmPort.
+TEST_F(MultiSet, ASilentModemIsAskedAsOftenAsItsRetriesSay)
+{
+    QUdpSocket modem;
+    ASSERT_TRUE(modem.bind(QHostAddress(SimPeer::nextAddress(base, 2)), 0)) << modem.errorString().toStdString();
+    Page page(CCmMultiSetOwner::Operation::Reboot);
+    CCmMultiSetObj set(&page);
+    set.SetTarget(entryFor(modem.localAddress().toString(), modem.localPort(), 2));
+    ASSERT_TRUE(set.SetObjects({QStringLiteral("docsDevResetNow")}));
+    set.SetResetValue();
+    ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
+    settle(page.told);
+    EXPECT_EQ(page.told.value(1), QStringLiteral("row %1: Unable to reach CM").arg(modem.localAddress().toString()));
+    int datagrams = 0;
+    while (modem.hasPendingDatagrams()) {
+        modem.receiveDatagram();
+        ++datagrams;
+    }
+    EXPECT_EQ(datagrams, 3);
+    EXPECT_EQ(page.told.size(), 2);
+}
+
+// Nothing reaches an owner that is gone, nor anyone after the object is deleted.
+TEST_F(MultiSet, NothingReachesAGoneOwnerOrComesFromADeletedObject)
+{
+    auto window = std::make_unique<Window>();
+    {
+        CCmMultiSetObj set(window.get());
+        set.SetTarget(entryFor(*answering));
+        ASSERT_TRUE(set.SetObjects({QStringLiteral("docsDevResetNow")}));
+        set.SetResetValue();
+        ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
+        CCmMultiSetObj unsent(window.get());
+        unsent.Send(); // no binding: its outcome is queued, and dies with the object
+    }
+    settle(window->told);
+    EXPECT_TRUE(window->told.isEmpty()) << window->told.join('\n').toStdString();
+
+    auto page = std::make_unique<Page>(CCmMultiSetOwner::Operation::Reboot);
+    CCmMultiSetObj set(page.get());
+    set.SetTarget(entryFor(*answering));
+    ASSERT_TRUE(set.SetObjects({QStringLiteral("docsDevResetNow")}));
+    set.SetResetValue();
+    ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
+    page.reset();
+    QTest::qWait(500); // the answer arrives for nobody
+    EXPECT_EQ(set.GetAnsweredAddress(), QString());
+}
+
+} // namespace
