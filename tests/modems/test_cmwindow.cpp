@@ -2,6 +2,7 @@
 // a time, the commands it offers and the modem its pages talk to.
 #include "modems/cmconfigframe.h"
 #include "modems/cmdoc.h"
+#include "modems/signalchartview.h"
 #include "platform/controls.h"
 #include "platform/winmsg.h"
 #include "shell/ctvobj.h"
@@ -32,17 +33,20 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(startConsole(ConsoleTemplates(), "[Trace]\nTraceLevel=0\n"));
-        for (const QString &cls : kPageClasses)
+        for (const QString &cls : kPageClasses) {
+            saved[cls] = CTVMConfigFrame::GetViewMaker(cls);
             CTVMConfigFrame::SetViewMaker(cls, [cls](QWidget *parent) {
                 auto *page = new QWidget(parent);
                 page->setObjectName(cls);
                 return page;
             });
+        }
     }
     void TearDown() override
     {
-        for (const QString &cls : kPageClasses)
-            CTVMConfigFrame::SetViewMaker(cls, {});
+        // The pages' own makers, registered once per run, serve the later tests.
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            CTVMConfigFrame::SetViewMaker(it.key(), it.value());
         CTVMFrame::SetSaveAllHook({});
         CTVMFrame::SetSaveRestoreHook({});
         ConsoleTest::TearDown();
@@ -55,6 +59,7 @@ protected:
         app->SetCurrentCm(CCmEntry(address, community, "00:10:a4:01:02:03", type));
         return qobject_cast<CCmConfigFrame *>(app->OpenCmWindow());
     }
+    QMap<QString, CTVMConfigFrame::ViewMaker> saved;
     static QString activeLabel(CTVMConfigFrame *frame)
     {
         QString label;
@@ -260,12 +265,16 @@ TEST_F(CmWindow, UpstreamChannelIndicesFollowTheCards)
     app->SetCurrentCtv(nullptr);
 }
 
-// [SNMP] CmPort: the port the window's pages ask the modem on; 161 when it names no port.
+// [SNMP] CmPort: the port the window's tables and charts ask the modem on; 161 when it names no port.
 struct PortCase
 {
     const char *setting; // null: no key
     const char *target;
 };
+void PrintTo(const PortCase &c, std::ostream *os)
+{
+    *os << "CmPort=" << (c.setting ? c.setting : "(none)");
+}
 
 class CmWindowPort : public CmWindow, public ::testing::WithParamInterface<PortCase>
 {
@@ -286,7 +295,15 @@ TEST_P(CmWindowPort, PagesAskTheModemOnTheConfiguredPort)
     auto *table = dynamic_cast<CCmTabListViewEx *>(frame->GetActiveTabView());
     ASSERT_NE(table, nullptr);
     ASSERT_NE(table->GetSocket(), nullptr);
-    EXPECT_EQ(table->GetSocket()->GetTargetAddress(), GetParam().target);
+    EXPECT_EQ(table->GetSocket()->GetTargetAddress().toStdString(), GetParam().target);
+
+    choose(frame, "Downstream SNR");
+    auto *chart = dynamic_cast<CSignalChartView *>(frame->GetActiveTabView());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->Poller(), nullptr);
+    QString address;
+    chart->Poller()->GetTargetAddress(address);
+    EXPECT_EQ(address.toStdString(), GetParam().target);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, CmWindowPort,
