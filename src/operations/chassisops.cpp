@@ -102,7 +102,7 @@ void SetupTreeColumns(QTreeWidget *control, const QStringList &headers)
     control->setColumnCount(int(headers.size()));
     control->setHeaderLabels(headers);
     control->header()->show();
-    const int width = qMax(control->viewport()->width(), 400);
+    const int width = qMax(control->viewport()->width(), control->minimumWidth());
     for (int c = 0; c < headers.size(); ++c)
         control->setColumnWidth(c, c == 0 ? width / 2 : width / 5);
 }
@@ -111,6 +111,8 @@ QTreeWidget *AddChassisTree(CChassisViewBaseDlg *dialog, QBoxLayout *layout)
 {
     layout->addWidget(new QLabel(QStringLiteral("Cable Modem Termination System: "), dialog));
     auto *tree = new QTreeWidget(dialog);
+    // Wide enough for the status columns the sequences write.
+    tree->setMinimumSize(760, 260);
     setControlId(tree, 1172);
     layout->addWidget(tree);
     QObject::connect(&dialog->TreeBinding(), &CChassisTreeBinding::boxClicked, dialog,
