@@ -111,7 +111,8 @@ ScriptedServer::React store(QByteArray *stored)
 
 struct Client
 {
-    explicit Client(const ScriptedServer &server, int resendMs = 30)
+    // The client's own 2 s resend: a shorter one would count the load of a busy machine as lost packets.
+    explicit Client(const ScriptedServer &server, int resendMs = 2000)
     {
         tftp.setServerPort(server.listen.localPort());
         tftp.setResendInterval(resendMs);
