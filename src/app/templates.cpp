@@ -27,6 +27,8 @@
 #include "snmpui/snmpovw.h"
 #include "snmpui/tablelistview.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <type_traits>
 
 namespace {
@@ -146,6 +148,33 @@ void registerDeviceOperations()
     };
 }
 
+// The syslog socket lives with the main frame and gives each message to every open syslog list;
+// with none open it is dropped.
+void registerSyslog()
+{
+    CMainFrame::Hooks().startSyslog = [](CMainFrame *frame) {
+        auto deliver = [frame](const QString &sender, const QDateTime &received, const QString &text) {
+            for (QMdiSubWindow *window : frame->mdiArea()->subWindowList())
+                if (auto *list = qobject_cast<CRowListView *>(window->widget()))
+                    list->AddEntry(sender, received, text);
+        };
+        QHostAddress address;
+        quint16 port = 514;
+        QString error;
+        if (!SyslogEndpoint(address, port, &error)) {
+            frame->ReportBackgroundError(error);
+            return;
+        }
+        auto *socket = new CListeningSocket(deliver, frame);
+        if (!socket->Create(address, port)) {
+            frame->ReportBackgroundError(QStringLiteral("Syslog: cannot receive on UDP port %1 of %2: %3")
+                                             .arg(port)
+                                             .arg(address.toString(), socket->errorString()));
+            delete socket;
+        }
+    };
+}
+
 } // namespace
 
 QList<DocTemplate> ConsoleTemplates()
@@ -153,6 +182,7 @@ QList<DocTemplate> ConsoleTemplates()
     registerViewRouters();
     registerSaveOperations();
     registerDeviceOperations();
+    registerSyslog();
     // The configuration windows open their nodes' views by class.
     RegisterConfigViews();
     RegisterCmViews();

@@ -1,10 +1,22 @@
 #pragma once
 
-#include <QWidget>
+#include "modems/syslogrecv.h"
 
-// The syslog list.
-class CRowListView : public QWidget
+#include <QTreeWidget>
+
+// The syslog list: the window over a CSyslogList, newest row on top.
+class CRowListView : public QTreeWidget
 {
+    Q_OBJECT
 public:
-    using QWidget::QWidget;
+    static constexpr int ID_SAVE_AS = 32922;
+    explicit CRowListView(QWidget *parent = nullptr);
+
+    void AddEntry(const QString &sender, const QDateTime &received, const QString &text);
+    // Asks for a file and writes every row to it; a failure is reported.
+    void OnSaveAs();
+    const CSyslogList &List() const { return m_list; }
+
+private:
+    CSyslogList m_list;
 };

@@ -12,3 +12,5 @@ headend_test(test_signalchart SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_signalchart
 headend_test(test_cmpages
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cmpages.cpp
   LIBS apptemplates LABELS gui peer)
+# Syslog: the datagram's text and the list without windows; the console's socket fed by logger.
+headend_test(test_syslog SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_syslog.cpp LIBS apptemplates LABELS unit gui peer)

@@ -1,0 +1,216 @@
+// Syslog: the datagram's text and the bounded list without windows; the console's socket and its
+// list window fed by util-linux logger on a loopback port.
+#include "modems/rlistvw.h"
+#include "modems/syslogrecv.h"
+#include "shell/mainfrm.h"
+#include "support/consoletest.h"
+
+#include <QDeadlineTimer>
+#include <QMdiArea>
+#include <QProcess>
+#include <QStatusBar>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SyslogText, OneDatagramIsOneLineOfAtMost2048Bytes)
+{
+    const struct
+    {
+        QByteArray datagram;
+        QString text;
+    } cases[] = {
+        {"<13>Dec 14 10:00:00 cm: link up", "<13>Dec 14 10:00:00 cm: link up"},
+        {QByteArray(3000, 'a'), QString(2048, 'a')},
+        {QByteArray(2048, 'b'), QString(2048, 'b')},
+        {QByteArray("before\0after", 12), "before"},
+        {QByteArray("\0rest", 5), ""},
+        {"one\r\ntwo\tthree\x7f\x01", "one  two three  "},
+        {QByteArray(2047, 'c') + "\xc3\xa9", QString(2047, 'c') + "\xef\xbf\xbd"}, // a character cut in two
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SyslogText(c.datagram), c.text) << c.datagram.left(40).toStdString();
+}
+
+TEST(SyslogList, KeepsTheNewest99RowsOnTopAndSavesThemAsLines)
+{
+    CSyslogList list;
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(list.Add("10.0.0.1", when, QString::number(i)), i >= 99) << i;
+    ASSERT_EQ(list.size(), 99);
+    EXPECT_EQ(list.at(0).text, "149");
+    EXPECT_EQ(list.at(98).text, "51");
+    EXPECT_EQ(CSyslogList::Columns(list.at(0)), QStringList({"10.0.0.1", "5:6:7", "3/4/2026", "149"}));
+    const QList<QByteArray> lines = list.SaveText().split('\n');
+    ASSERT_EQ(lines.size(), 100);
+    EXPECT_EQ(lines.first(), "10.0.0.1:5:6:7:3/4/2026:149:\r");
+    EXPECT_EQ(lines.at(98), "10.0.0.1:5:6:7:3/4/2026:51:\r");
+    EXPECT_TRUE(lines.last().isEmpty());
+}
+
+quint16 freePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+class SyslogWindow : public ConsoleTest
+{
+protected:
+    void start()
+    {
+        ASSERT_NO_FATAL_FAILURE(startConsole(
+            ConsoleTemplates(), QStringLiteral("[Trace]\nTraceLevel=0\n[Syslog]\nAddress=127.0.0.1\nPort=%1\n").arg(port).toLatin1()));
+    }
+    CRowListView *open()
+    {
+        ChildFrame *frame = app->OpenDeviceWindow(32911);
+        return frame ? qobject_cast<CRowListView *>(frame->widget()) : nullptr;
+    }
+    void logger(const QStringList &extra)
+    {
+        QProcess process;
+        process.start("logger", QStringList{"--udp", "--server", "127.0.0.1", "--port", QString::number(port)} + extra);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+    static bool waitFor(const std::function<bool()> &done, int ms = 5000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    static void settle() { waitFor([] { return false; }, 300); }
+
+    quint16 port = freePort();
+};
+
+TEST_F(SyslogWindow, LoggerMessagesInBothFormatsArriveWithSenderAndTime)
+{
+    start();
+    CRowListView *view = open();
+    ASSERT_NE(view, nullptr);
+    logger({"--rfc3164", "first message"});
+    ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() == 1; }));
+    logger({"--rfc5424", "second message"});
+    ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() == 2; }));
+    const QTreeWidgetItem *top = view->topLevelItem(0);
+    EXPECT_EQ(top->text(0), "127.0.0.1");
+    EXPECT_TRUE(top->text(3).endsWith("second message")) << top->text(3).toStdString();
+    EXPECT_TRUE(top->text(3).startsWith("<13>1 ")) << "RFC 5424, not parsed";
+    EXPECT_TRUE(view->topLevelItem(1)->text(3).startsWith("<13>")) << view->topLevelItem(1)->text(3).toStdString();
+    EXPECT_TRUE(view->topLevelItem(1)->text(3).endsWith("first message"));
+    EXPECT_TRUE(QRegularExpression("^([0-9]|1[0-9]|2[0-3]):[1-5]?[0-9]:[1-5]?[0-9]$").match(top->text(1)).hasMatch()) << top->text(1).toStdString();
+    const QDate today = QDate::currentDate();
+    const QDate yesterday = today.addDays(-1);
+    const QString date = top->text(2);
+    EXPECT_TRUE(date == QStringLiteral("%1/%2/%3").arg(today.month()).arg(today.day()).arg(today.year())
+                || date == QStringLiteral("%1/%2/%3").arg(yesterday.month()).arg(yesterday.day()).arg(yesterday.year()))
+        << date.toStdString();
+}
+
+TEST_F(SyslogWindow, WithNoSyslogWindowOpenTheMessageIsDropped)
+{
+    start();
+    logger({"--rfc3164", "nobody listens"});
+    settle();
+    CRowListView *view = open();
+    ASSERT_NE(view, nullptr);
+    logger({"--rfc3164", "now listed"});
+    ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() >= 1; }));
+    settle();
+    ASSERT_EQ(view->topLevelItemCount(), 1);
+    EXPECT_TRUE(view->topLevelItem(0)->text(3).endsWith("now listed"));
+}
+
+TEST_F(SyslogWindow, ALongDatagramIsCutAt2048Bytes)
+{
+    start();
+    CRowListView *view = open();
+    ASSERT_NE(view, nullptr);
+    logger({"--rfc3164", "--size", "4000", QString(3000, 'x')});
+    ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() == 1; }));
+    const QString text = view->topLevelItem(0)->text(3);
+    EXPECT_EQ(text.size(), 2048);
+    EXPECT_TRUE(text.endsWith(QString(100, 'x')));
+}
+
+TEST_F(SyslogWindow, AFloodKeeps99RowsAndEveryQueuedDatagramIsRead)
+{
+    start();
+    CRowListView *view = open();
+    ASSERT_NE(view, nullptr);
+    QUdpSocket sender;
+    // Sent in three bursts, each queued before the loop runs, well inside the socket's buffer.
+    for (int burst = 0; burst < 3; ++burst) {
+        for (int i = 0; i < 50; ++i) {
+            const QByteArray text = "flood " + QByteArray::number(burst * 50 + i) + "\r\n";
+            ASSERT_EQ(sender.writeDatagram(text, QHostAddress::LocalHost, port), text.size());
+        }
+        const QString last = QStringLiteral("flood %1  ").arg(burst * 50 + 49);
+        ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() > 0 && view->topLevelItem(0)->text(3) == last; }));
+    }
+    ASSERT_EQ(view->topLevelItemCount(), 99);
+    EXPECT_EQ(view->topLevelItem(98)->text(3), "flood 51  ");
+    EXPECT_EQ(view->List().size(), 99);
+}
+
+TEST_F(SyslogWindow, SaveAsWritesTheRowsAndReportsAnUnwritablePath)
+{
+    start();
+    CRowListView *view = open();
+    ASSERT_NE(view, nullptr);
+    logger({"--rfc3164", "one"});
+    logger({"--rfc3164", "two"});
+    ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() == 2; }));
+    QString target = dir.file("saved.log");
+    QList<FileDialogCall> calls;
+    setFileDialogResponder([&](const FileDialogCall &call) {
+        calls << call;
+        return target;
+    });
+    view->OnSaveAs();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls.first().save);
+    QByteArray expected;
+    for (int i = 0; i < 2; ++i) {
+        for (int c = 0; c < 4; ++c)
+            expected += view->topLevelItem(i)->text(c).toUtf8() + ':';
+        expected += "\r\n";
+    }
+    EXPECT_EQ(dir.read("saved.log"), expected);
+    EXPECT_TRUE(expected.contains("two:\r\n127.0.0.1:"));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+
+    target = dir.file("no such folder/saved.log");
+    view->OnSaveAs();
+    setFileDialogResponder({});
+    ASSERT_EQ(boxTexts().size(), 1);
+    EXPECT_TRUE(boxTexts().first().startsWith("Unable to save the syslog list to " + target)) << boxTexts().first().toStdString();
+}
+
+TEST_F(SyslogWindow, ATakenPortIsReportedAndTheConsoleRunsOn)
+{
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress));
+    start();
+    const QString line = app->MainFrame()->statusBar()->currentMessage();
+    EXPECT_TRUE(line.contains(QStringLiteral("UDP port %1").arg(port))) << line.toStdString();
+    EXPECT_NE(open(), nullptr);
+}
+
+TEST_F(SyslogWindow, AnUnusableSettingIsReported)
+{
+    for (const char *settings : {"[Syslog]\nPort=abc\n", "[Syslog]\nPort=70000\n", "[Syslog]\nAddress=not.an.address\n"}) {
+        ASSERT_NO_FATAL_FAILURE(startConsole(ConsoleTemplates(), QByteArray("[Trace]\nTraceLevel=0\n") + settings));
+        EXPECT_TRUE(app->MainFrame()->statusBar()->currentMessage().contains("syslog is not received")) << settings;
+        app->ExitInstance();
+        app.reset();
+    }
+}
+
+} // namespace
