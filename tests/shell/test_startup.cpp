@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QUdpSocket>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -115,7 +116,12 @@ TEST_F(Startup, TemplatesInOrderAndTheMainWindowMaximized)
 
 TEST_F(Startup, TraceLevelCreatesTheLog)
 {
-    dir.write("tovapp.ini", "[Trace]\nTraceLevel=1\n");
+    // The syslog socket on a free loopback port: one that cannot be bound would be in the log.
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    const QByteArray syslog = "[Syslog]\nAddress=127.0.0.1\nPort=" + QByteArray::number(probe.localPort()) + "\n";
+    probe.close();
+    dir.write("tovapp.ini", "[Trace]\nTraceLevel=1\n" + syslog);
     CTVMApp app(ConsoleTemplates(), dir.path());
     ASSERT_TRUE(app.InitInstance("-ip10.1.1.5 -rwprivate"));
     EXPECT_TRUE(QFile::exists(dir.file("TOVAPP.Log")));
