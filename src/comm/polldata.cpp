@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,7 +195,11 @@ QString CPollData::FormatValue(const CIniContents &element, const Vb &vb)
 
 bool CPollData::AnswersElement(const CIniContents &element, const Oid &answered)
 {
-    const Oid asked(element.GetOid());
+    return AnswersElement(element, Oid(element.GetOid()), answered);
+}
+
+bool CPollData::AnswersElement(const CIniContents &element, const Oid &asked, const Oid &answered)
+{
     if (!asked.valid() || !answered.valid())
         return false;
     if (element.GetPollKind())
@@ -221,7 +226,9 @@ int CPollData::ProcessResponse(int kind, const Pdu &pdu)
         Vb vb;
         pdu.get_vb(vb, i);
         const CIniContents &element = sent[std::size_t(i)];
-        texts << (AnswersElement(element, vb.get_oid()) ? FormatValue(element, vb) : QStringLiteral("NA"));
+        // The OID sent, parsed once when the request was built.
+        const Oid &asked = m_room[kind ? 1 : 0][std::size_t(i)].get_oid();
+        texts << (AnswersElement(element, asked, vb.get_oid()) ? FormatValue(element, vb) : QStringLiteral("NA"));
     }
     QWidget *owner = m_owner.data();
     auto *told = dynamic_cast<CPollDataOwner *>(owner);
@@ -231,11 +238,32 @@ int CPollData::ProcessResponse(int kind, const Pdu &pdu)
         told->OnPollValues(texts);
         return 1;
     }
-    const QHash<int, QWidget *> controls = controlsById(owner);
+    const std::vector<QPointer<QWidget>> &controls = ControlsOf(kind, owner);
     for (int i = 0; i < texts.size(); ++i)
-        if (QWidget *control = controls.value(sent[std::size_t(i)].GetControlId()))
+        if (QWidget *control = controls[std::size_t(i)].data())
             setControlText(control, texts[i]);
     return 1;
+}
+
+const std::vector<QPointer<QWidget>> &CPollData::ControlsOf(int kind, QWidget *owner)
+{
+    // Looking controls up by id reads every child's properties: it is done again only when a
+    // control found before is gone (its window rebuilt the form).
+    Controls &cache = m_controls[kind ? 1 : 0];
+    const std::vector<CIniContents> &sent = m_sent[kind ? 1 : 0];
+    const auto alive = [&cache] {
+        return std::count_if(cache.controls.begin(), cache.controls.end(),
+                             [](const QPointer<QWidget> &c) { return !c.isNull(); });
+    };
+    if (cache.owner == owner && cache.controls.size() == sent.size() && alive() == cache.found)
+        return cache.controls;
+    const QHash<int, QWidget *> byId = controlsById(owner);
+    cache.owner = owner;
+    cache.controls.clear();
+    for (const CIniContents &element : sent)
+        cache.controls.emplace_back(byId.value(element.GetControlId()));
+    cache.found = alive();
+    return cache.controls;
 }
 
 void CPollData::ClearValues()

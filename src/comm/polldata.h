@@ -67,6 +67,8 @@ public:
     // it (pages ask at the instance before the row they show). Anything else is another object's
     // value: an agent without that row answers the next column or table.
     static bool AnswersElement(const CIniContents &element, const Oid &answered);
+    // The same with the element's OID already parsed.
+    static bool AnswersElement(const CIniContents &element, const Oid &asked, const Oid &answered);
 
     // The display text of a value by the element's poll type.
     static QString FormatValue(const CIniContents &element, const Vb &vb);
@@ -78,6 +80,8 @@ public:
 
 private:
     void Answered(int kind, int reason, const Pdu &pdu);
+    // The owner's control of each element sent of that kind, in binding order (null for none).
+    const std::vector<QPointer<QWidget>> &ControlsOf(int kind, QWidget *owner);
     void Cancel();
 
     std::unique_ptr<Snmp> m_session;
@@ -91,4 +95,11 @@ private:
     std::vector<Vb> m_room[2];           // per kind, the bindings sent, built once
     int m_counts[2] = {0, 0};
     int m_ready[2] = {1, 1};
+    struct Controls
+    {
+        QPointer<QWidget> owner;
+        std::vector<QPointer<QWidget>> controls;
+        std::ptrdiff_t found = 0;
+    };
+    Controls m_controls[2];
 };

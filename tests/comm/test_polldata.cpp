@@ -222,6 +222,23 @@ TEST_F(Poll, MixedKindsLandInTheirControls)
     EXPECT_EQ(chart.text(1002), "old");
 }
 
+TEST_F(Poll, AControlRebuiltBetweenAnswersTakesTheNextOne)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    PollPage page;
+    auto p = poller(&page);
+    p->AddItems(list({"state", "number"}), 1);
+    p->Poll();
+    ASSERT_TRUE(waitFor([&] { return page.text(1002) == "42" && idle(*p); }));
+    // The window rebuilds a control: the old one of the id goes, a new one takes its place.
+    delete childById(&page, 1002);
+    auto *rebuilt = new QLineEdit(&page);
+    setControlId(rebuilt, 1002);
+    p->Poll();
+    ASSERT_TRUE(waitFor([&] { return rebuilt->text() == "42"; }));
+    EXPECT_EQ(page.text(1001), "down");
+}
+
 // An answer the test writes for a request the relay saw: one binding per (OID, integer value).
 QByteArray handMade(const snmpwire::Request &r, const QList<QPair<QString, int>> &bindings)
 {
