@@ -5,6 +5,7 @@
 #include "comm/polldata.h"
 #include "platform/appstate.h"
 #include "platform/controls.h"
+#include "polltiming.h"
 #include "simulator.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <functional>
 #include <cstdio>
 
@@ -53,24 +53,6 @@ public:
     QString lastValue;
 };
 
-template <class Poll>
-void timed(benchmark::State &state, double &nsPerVariable, Poll poll)
-{
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!poll()) {
-            state.SkipWithError("a poll was not answered");
-            return;
-        }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        seconds += elapsed.count();
-    }
-    nsPerVariable = seconds * 1e9 / double(state.iterations()) / kVariables;
-    state.counters["ns_per_variable"] = nsPerVariable;
-}
-
 // Texts into 25 edits (Controls), or handed over as a list (Values, no widget work).
 void BM_Poller(benchmark::State &state, CPollDataOwner::Delivery delivery, double &nsPerVariable)
 {
@@ -84,7 +66,7 @@ void BM_Poller(benchmark::State &state, CPollDataOwner::Delivery delivery, doubl
     CIniContentsContainer list;
     list.Load(names, QStringLiteral("Object-Id"), QStringLiteral("Bench"), -1);
     poller.AddItems(list, 1);
-    timed(state, nsPerVariable, [&] {
+    timedPolls(state, nsPerVariable, kVariables, [&] {
         page.clear();
         poller.Poll();
         while (!poller.IsReady(1))
@@ -116,7 +98,7 @@ void BM_BareEngine(benchmark::State &state)
 {
     BenchOwner owner;
     CPelmSNMP engine(&owner, 2, 2, WM_SNMP_RESPONSE);
-    timed(state, g_engineNs, [&] { return bareGet(engine, owner); });
+    timedPolls(state, g_engineNs, kVariables, [&] { return bareGet(engine, owner); });
 }
 
 } // namespace

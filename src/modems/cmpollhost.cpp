@@ -77,7 +77,6 @@ void AddValueGroup(QWidget *owner, QLayout *layout, const QString &title, std::i
     layout->addWidget(group);
     for (const CCmValueRow &row : rows) {
         auto *value = new QLabel(row.text ? QString::fromLatin1(row.text) : text, group);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         setControlId(value, row.id);
         form->addRow(QString::fromLatin1(row.label), value);
     }
