@@ -15,6 +15,7 @@
 #include "shell/tvmapp.h"
 #include "support/consoletest.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
@@ -223,6 +224,34 @@ TEST_F(CmPages, AnErrorInTheGetLeavesItsControlsAndShowsTheGetNextValues)
     EXPECT_EQ(texts(page, kTwoWayNexts), pageTexts(kTwoWayNexts));
     EXPECT_EQ(texts(page, kTwoWayGets), QStringList(QList<QString>(7, QStringLiteral("NA"))));
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+TEST_F(CmPages, AColumnTheModemLacksShowsNotAvailable)
+{
+    // A modem without the ranging-aborts column: the get-next answers the object after the table.
+    QByteArray image;
+    for (const char *name : {"cm-common.img", "cm-twoway.img"}) {
+        QFile file(QStringLiteral(HEADEND_SIM_DIR "/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (!line.startsWith("1.3.6.1.2.1.10.127.1.2.2.1.14."))
+                image += line + '\n';
+    }
+    const QString address = SimPeer::freeModemAddresses(1);
+    if (address.isEmpty())
+        GTEST_SKIP() << "no free address in 127.0.1.0/24";
+    agent = std::make_unique<SimPeer>(SimPeer::Options()
+                                          .readCommunity(QStringLiteral("qorvex"))
+                                          .modem(SimPeer::Modem::TwoWay, address)
+                                          .image(dir.write("cm.img", image)));
+    ASSERT_TRUE(agent->isReady()) << agent->error().toStdString();
+    EXPECT_EQ(toolValue(*agent, "1.3.6.1.2.1.10.127.1.2.2.1.14", true), "0") << "the snmp group's counter";
+
+    CCmSysInfoFormView *page = openPage(3);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitFor([&] { return page->ValueText(1131) == "7"; }));
+    EXPECT_EQ(page->ValueText(1125), "NA");
+    EXPECT_EQ(page->ValueText(1128), "4");
 }
 
 TEST_F(CmPages, GetShowsAValueSetMeanwhileWithoutWaitingForTheRefresh)
