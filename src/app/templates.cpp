@@ -187,8 +187,9 @@ QList<DocTemplate> ConsoleTemplates()
     RegisterConfigViews();
     RegisterCmViews();
     RegisterCmInfoPages();
-    // The route and ARP views keep the device's interfaces in a hidden bound list box.
-    CInterfaceListView::SetInterfaceListAdapter(
+    // The route and ARP views keep the device's interfaces, the interface views its filter files,
+    // in a hidden bound list box.
+    CConfigTableView::SetHiddenListAdapter(
         [](QWidget *parent, int id) -> QWidget * { return new CSnmpListBox(parent, id); },
         [](const QWidget *list) {
             QStringList rows;

@@ -3,6 +3,7 @@
 #include "comm/wndstyle.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/strings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,8 +20,9 @@
 namespace {
 
 // Kinds of control: edit, multi-line edit (Enter starts a new line), drop-down list, drop-down
-// combo, check box, first radio button of a group, further radio button.
-enum Kind : char { Edit = 'E', Text = 'T', List = 'L', Combo = 'C', Check = 'X', Radio = 'R', NextRadio = 'r' };
+// combo, check box, further check box of its group (the group is one bound value, a bit mask),
+// first radio button of a group, further radio button.
+enum Kind : char { Edit = 'E', Text = 'T', List = 'L', Combo = 'C', Check = 'X', NextCheck = 'x', Radio = 'R', NextRadio = 'r' };
 // Sorted: a drop-down list that shows its choices in alphabetical order. Unbound: the dialog
 // exchanges the control itself, no settings key binds it. Command: bound, but an action the
 // dialog sets, no cell of the row.
@@ -151,6 +153,18 @@ const QList<Template> &templates()
          {{1296, Edit, "COS Profile Name"}, {1299, List, "Row Status", S}, {1297, Edit, "Maximum Upstream Bandwidth"},
           {1298, Edit, "Maximum Downstream Bandwidth"}, {1301, List, "Default QoS", S}},
          kOkCancelHelp},
+        {432, "Cable IP Network Configuration",
+         {{1402, Edit, "Name:"}, {571, Edit, "", H}, {1403, Edit, "Address/Mask:"}, {1102, List, "Frame:"}},
+         {{1, "&OK"}, {2, "&Cancel"}, {1066, "&Help"}, {653, "Close", H}}},
+        {307, "Ethernet IP Network Configuration",
+         {{1090, Edit, "Name:"}, {571, Edit, "", H}, {1100, Edit, "Address/\nMask:"}, {1102, List, "Frame:"},
+          {1027, List, "Routing\nProtocol:", S}, {1025, Check, "Send Default", 0, "Routing Policies"},
+          {1030, NextCheck, "Send Routes"}, {1031, NextCheck, "Send Subnets"}, {1041, NextCheck, "Accept Default"},
+          {1045, NextCheck, "Silent"}, {1221, NextCheck, "Split Horizon"}, {1222, NextCheck, "Poison Reverse"},
+          {1223, NextCheck, "Flash Update"}, {1224, NextCheck, "Simple Authentication"}, {1225, NextCheck, "Send RIP V1"},
+          {1226, NextCheck, "Receive RIP V1"}, {1227, NextCheck, "Receive RIP V2"}, {1101, List, "Broadcast Address:", S},
+          {1103, Edit, "Max Reassembly:"}},
+         {{1, "&OK"}, {2, "&Cancel"}, {1066, "&Help"}, {457, "Clo&se", H}}},
         {372, "Filter File Name",
          {{1090, Edit, "Name:"}, {992, List, "", H}, {1028, Edit, "", ReadOnly | Disabled | Unbound}, {571, Text, "", Unbound},
           {1029, Combo, "", H | Command}},
@@ -202,17 +216,18 @@ void build(QDialog *dialog, const Template &t)
             w = combo;
             break;
         }
-        case Check: w = new QCheckBox(text, dialog); break;
+        case Check:
+        case NextCheck: w = new QCheckBox(text, dialog); break;
         case Radio:
         case NextRadio: w = new QRadioButton(text, dialog); break;
         default: continue;
         }
         setControlId(w, c.id);
-        // Each control starts a group of its own, but for the radio buttons that follow the first.
-        setGroupStart(w, c.kind != NextRadio);
+        // Each control starts a group of its own, but for the buttons that follow the first.
+        setGroupStart(w, c.kind != NextRadio && c.kind != NextCheck);
         if (c.kind == Radio)
             setButtonType(w, BS_RADIOBUTTON);
-        if (c.kind != Check && c.kind != Radio && c.kind != NextRadio && !text.isEmpty()) {
+        if (c.kind != Check && c.kind != NextCheck && c.kind != Radio && c.kind != NextRadio && !text.isEmpty()) {
             label = new QLabel(text, dialog);
             grid->addWidget(label, row, 0);
         } else if (c.group) {
@@ -289,8 +304,8 @@ int ConfigDialogBoundControls(int templateId)
         return 0;
     int n = 0;
     for (const Control &c : t->controls)
-        if (c.kind != NextRadio && !(c.flags & Unbound))
-            ++n; // a radio group is one control
+        if (c.kind != NextRadio && c.kind != NextCheck && !(c.flags & Unbound))
+            ++n; // a group of buttons is one control
     return n;
 }
 
@@ -410,6 +425,47 @@ void CInterfaceConfigDlg::AddFilterNames()
     const QStringList names = NormalFilterNames(m_filterRows);
     for (int id : {709, 1028})
         AddMissingChoices(qobject_cast<QComboBox *>(childById(this, id)), names);
+}
+
+// ---- CIpNetworkDlg ------------------------------------------------------------------------------
+
+namespace {
+const CIpNetworkDlg::Kind kCableNetwork = {432, "qam:1", {1402, 1403, 1102}, {}};
+const CIpNetworkDlg::Kind kEthernetNetwork = {307, "eth:1", {1090, 1100, 1102}, {"PPP", "Frame Relay"}};
+constexpr int kFrameCombo = 1102;
+constexpr int kInterfaceEdit = 571;
+constexpr int kInvalidLanFrame = 49;
+} // namespace
+
+CIpNetworkDlg::CIpNetworkDlg(const Kind &kind, QWidget *parent) : CSnmpDialog(kind.templateId, parent), m_kind(kind) {}
+
+CCableIPNetworkDlg::CCableIPNetworkDlg(QWidget *parent) : CIpNetworkDlg(kCableNetwork, parent) {}
+
+CEthernetIPNetworkDlg::CEthernetIPNetworkDlg(QWidget *parent) : CIpNetworkDlg(kEthernetNetwork, parent) {}
+
+bool CIpNetworkDlg::OnInitDialog()
+{
+    const bool ok = CSnmpDialog::OnInitDialog();
+    if (GetMode() == SNMP_MODE_EDIT || GetMode() == SNMP_MODE_VIEW)
+        for (int id : m_kind.identity)
+            if (QWidget *control = childById(this, id))
+                control->setEnabled(false);
+    return ok;
+}
+
+void CIpNetworkDlg::OnOK()
+{
+    auto *frame = qobject_cast<QComboBox *>(childById(this, kFrameCombo));
+    if (GetMode() == SNMP_MODE_NEW && frame && frame->currentIndex() >= 0 &&
+        m_kind.refusedFrames.contains(frame->currentText())) {
+        messageBeep();
+        messageBox(this, loadString(kInvalidLanFrame), QString(), MB_OK);
+        frame->setFocus();
+        return;
+    }
+    if (QLineEdit *edit = editById(this, kInterfaceEdit))
+        edit->setText(QString::fromLatin1(m_kind.interfaceText));
+    CSnmpDialog::OnOK();
 }
 
 // ---- CCosEditDlg --------------------------------------------------------------------------------

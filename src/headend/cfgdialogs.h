@@ -62,6 +62,42 @@ private:
     QStringList m_filterRows;
 };
 
+// "Cable IP Network Configuration" (432) and "Ethernet IP Network Configuration" (307): a network's
+// identity (name, address/mask, frame) is fixed once it exists, so those are disabled in Edit and
+// View; OK writes the interface into the hidden edit 571, so every row returned runs on it. A new
+// network refuses the frames its interface cannot carry (string 49, with a beep).
+class CIpNetworkDlg : public CSnmpDialog
+{
+public:
+    struct Kind
+    {
+        int templateId;
+        const char *interfaceText;
+        QList<int> identity;      // name, address/mask, frame
+        QStringList refusedFrames; // for a new network
+    };
+    explicit CIpNetworkDlg(const Kind &kind, QWidget *parent = nullptr);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    const Kind &m_kind;
+};
+
+class CCableIPNetworkDlg : public CIpNetworkDlg
+{
+public:
+    explicit CCableIPNetworkDlg(QWidget *parent = nullptr);
+};
+
+class CEthernetIPNetworkDlg : public CIpNetworkDlg
+{
+public:
+    explicit CEthernetIPNetworkDlg(QWidget *parent = nullptr);
+};
+
 // "Class of Service " (10154): a new row keeps its row status; bandwidths are checked on OK.
 class CCosEditDlg : public CSnmpDialog
 {

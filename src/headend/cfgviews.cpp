@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kDuplicateRow = 21;
 
-CInterfaceListView::ListMaker listMaker;
-CInterfaceListView::ListReader listReader;
+CConfigTableView::ListMaker listMaker;
+CConfigTableView::ListReader listReader;
 
 // The cell of a row (from 0), and the row split at its first TAB.
 QString cellOf(const QString &row, int index)
@@ -48,7 +48,8 @@ QWidget *makeView(QWidget *parent)
 
 const QList<CConfigViewInfo> &ConfigViewInfos()
 {
-    // class and its maker, label, id, dialog, create, edit, delete, set, initial row, masked columns
+    // class and its maker, label, id, dialog, create, edit, delete, set, initial row, masked columns,
+    // hidden list, interface text
 #define CONFIG_VIEW(Class) #Class, makeView<Class>
     static const QList<CConfigViewInfo> infos = {
         {CONFIG_VIEW(CLogHostView), "Log Hosts", 100, 321, true, false, true, true},
@@ -56,11 +57,15 @@ const QList<CConfigViewInfo> &ConfigViewInfos()
         {CONFIG_VIEW(CSnmpTrapHostView), "SNMP Trap Hosts", 100, 331, true, false, true, true, "", {0}},
         {CONFIG_VIEW(CTftpHostView), "TFTP Clients", 100, 376, true, false, true, true},
         {CONFIG_VIEW(CFilterListView), "Files", 100, 372, true, true, true, true},
+        {CONFIG_VIEW(CNetEthernetView), "Ethernet", 100, 374, false, true, false, true, "", {}, 11},
+        {CONFIG_VIEW(CNetCableDNView), "Cable Downstream", 100, 433, false, true, false, true, "", {}, 10},
         {CONFIG_VIEW(CPrivacyAttributesView), "Privacy Attributes", 100, 10025, false, true, false, true},
         {CONFIG_VIEW(CAuthoTableView), "Authorization Table", 100, 10028, false, true, false, true},
         {CONFIG_VIEW(CTEKTableView), "TEK Table", 100, 10047, false, true, false, true},
-        {CONFIG_VIEW(CRouteListView), "IP Routes", 100, 292, true, true, true, true},
-        {CONFIG_VIEW(CArpListView), "ARP Table", 100, 458, true, true, true, true},
+        {CONFIG_VIEW(CNetworksEthernetIPView), "Ethernet IP Networks", 100, 307, true, true, true, true, "", {}, 0, "eth:1"},
+        {CONFIG_VIEW(CNetworksCableIPView), "Cable IP Networks", 100, 432, true, true, true, true, "", {}, 0, "qam:1"},
+        {CONFIG_VIEW(CRouteListView), "IP Routes", 100, 292, true, true, true, true, "", {}, 1298},
+        {CONFIG_VIEW(CArpListView), "ARP Table", 100, 458, true, true, true, true, "", {}, 1298},
         {CONFIG_VIEW(CDownChannelCfgView), "Downstream Channel Details", 1001, 442, false, true, false, true},
         {CONFIG_VIEW(CMACInterfaceCfgView), "MAC Details", 1002, 441, false, true, false, true},
         {CONFIG_VIEW(CCUPChannelCfgView), "Upstream Channel Details", 100, 533, false, true, false, true},
@@ -72,6 +77,7 @@ const QList<CConfigViewInfo> &ConfigViewInfos()
         {CONFIG_VIEW(CChassisTableView), "Chassis Connection Info.", 100, 10060, false, true, false, true},
         {CONFIG_VIEW(CSPDTableView), "Service Providers", 100, 449, true, true, true, true, "", {7}},
         {CONFIG_VIEW(CCOSTableView), "Class of Service List", 100, 10154, true, true, true, true, "\tcreateAndGo\t0\t0\tno"},
+        {CONFIG_VIEW(CNetworkServicesView), "Network Services", 100, 0, false, false, false, false},
         {CONFIG_VIEW(CUserDetailsView), "Users", 100, 0, false, false, false, false},
         {CONFIG_VIEW(CUDPListenersView), "UDP Listeners", 100, 0, false, false, false, false},
         {CONFIG_VIEW(CTCPConnectionsView), "TCP Connections", 100, 0, false, false, false, false},
@@ -110,6 +116,10 @@ std::unique_ptr<CSnmpDialog> makeDialog(int templateId, QWidget *view)
     case 449: return std::make_unique<CServiceProviderDlg>();
     case 458: return std::make_unique<CArpEditDlg>();
     case 372: return std::make_unique<CFilterFileDlg>();
+    case 374:
+    case 433: return std::make_unique<CInterfaceConfigDlg>(templateId, view); // its view is its parent
+    case 307: return std::make_unique<CEthernetIPNetworkDlg>();
+    case 432: return std::make_unique<CCableIPNetworkDlg>();
     case 10154: return std::make_unique<CCosEditDlg>(view); // its view is its parent
     default: return std::make_unique<CSnmpDialog>(templateId);
     }
@@ -125,7 +135,44 @@ CConfigTableView::CConfigTableView(QWidget *parent, const CConfigViewInfo &info)
     m_dialog = makeDialog(info.dialog, this);
 }
 
-CConfigTableView::~CConfigTableView() = default;
+CConfigTableView::~CConfigTableView()
+{
+    // The hidden list is a child of the tab window: it goes with its view.
+    delete m_hiddenList.data();
+}
+
+void CConfigTableView::SetHiddenListAdapter(ListMaker maker, ListReader reader)
+{
+    listMaker = std::move(maker);
+    listReader = std::move(reader);
+}
+
+bool CConfigTableView::Connect()
+{
+    if (m_info.hiddenList && !GetSocket() && !m_hiddenList && listMaker && parentWidget()) {
+        // Made before the session, as the view's following sibling, so the session binds it too.
+        m_hiddenList = listMaker(parentWidget(), m_info.hiddenList);
+        if (m_hiddenList) {
+            setControlId(m_hiddenList, m_info.hiddenList);
+            m_hiddenList->setGeometry(0, 0, 10, 10);
+            m_hiddenList->hide();
+        }
+    }
+    return CTabListViewEx::Connect();
+}
+
+QStringList CConfigTableView::HiddenListRows() const
+{
+    return m_hiddenList && listReader ? listReader(m_hiddenList.data()) : QStringList();
+}
+
+bool CConfigTableView::OnSnmpValue(int controlId, QString &value)
+{
+    if (m_info.interfaceText &&
+        (controlId != m_info.id || !IsRowOnInterface(value, QString::fromLatin1(m_info.interfaceText))))
+        return false;
+    return CTabListViewEx::OnSnmpValue(controlId, value);
+}
 
 void CConfigTableView::LoadDefinition(QString &definition)
 {
@@ -138,6 +185,8 @@ int CConfigTableView::RunDialog(QString &row, int mode)
 {
     if (!m_dialog)
         return IDCANCEL;
+    if (auto *interfaceDialog = dynamic_cast<CInterfaceConfigDlg *>(m_dialog.get()))
+        return interfaceDialog->DoModalEdit(&row, mode, this, HiddenListRows());
     return m_dialog->DoModalEdit(&row, mode, this);
 }
 
@@ -211,6 +260,14 @@ void CConfigTableView::mouseDoubleClickEvent(QMouseEvent *event)
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
+bool IsRowOnInterface(const QString &row, const QString &interfaceText)
+{
+    const qsizetype first = row.indexOf(QLatin1Char('\t'));
+    const qsizetype second = first < 0 ? -1 : row.indexOf(QLatin1Char('\t'), first + 1);
+    const QStringView cell = second < 0 ? QStringView() : QStringView(row).mid(first + 1, second - first - 1);
+    return cell == interfaceText;
+}
+
 QString FindInterfaceIndex(const QStringList &rows, const QList<int> &types)
 {
     // Every row counts, the first one too: the list has no header row.
@@ -271,37 +328,6 @@ QString RestoreMinusOneCells(const QString &original, const QString &edited)
 }
 
 // ---- Interface list views -----------------------------------------------------------------------
-
-void CInterfaceListView::SetInterfaceListAdapter(ListMaker maker, ListReader reader)
-{
-    listMaker = std::move(maker);
-    listReader = std::move(reader);
-}
-
-CInterfaceListView::~CInterfaceListView()
-{
-    // The list is a child of the tab window: it goes with its view.
-    delete m_interfaceList.data();
-}
-
-bool CInterfaceListView::Connect()
-{
-    if (!GetSocket() && !m_interfaceList && listMaker && parentWidget()) {
-        // Made before the session, as the view's following sibling, so the session binds it too.
-        m_interfaceList = listMaker(parentWidget(), 1298);
-        if (m_interfaceList) {
-            setControlId(m_interfaceList, 1298);
-            m_interfaceList->setGeometry(0, 0, 10, 10);
-            m_interfaceList->hide();
-        }
-    }
-    return CTabListViewEx::Connect();
-}
-
-QStringList CInterfaceListView::InterfaceRows() const
-{
-    return m_interfaceList && listReader ? listReader(m_interfaceList.data()) : QStringList();
-}
 
 CArpListView::CArpListView(QWidget *parent) : CInterfaceListView(parent, infoOf<CArpListView>()) {}
 

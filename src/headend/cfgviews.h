@@ -25,6 +25,10 @@ struct CConfigViewInfo
     bool create, edit, del, set;
     const char *initialRow = ""; // the row a Create starts from
     QList<int> maskedColumns = {}; // shown as asterisks in the list
+    int hiddenList = 0; // id of a hidden bound list walked with the table (interfaces, filter files)
+    // Views of one interface's rows of a shared table: only rows whose second cell is this text
+    // are shown, and the edit dialog stamps it into every row it returns.
+    const char *interfaceText = nullptr;
 };
 
 // The descriptors, in the order of the configuration window's node table.
@@ -40,7 +44,9 @@ public:
     const CConfigViewInfo &Info() const { return m_info; }
     CSnmpDialog *GetEditDialog() const { return m_dialog.get(); }
 
+    bool Connect() override;
     void LoadDefinition(QString &definition) override;
+    bool OnSnmpValue(int controlId, QString &value) override;
     void OnNew() override;
     void OnEdit() override;
     int OnDelete() override;
@@ -51,8 +57,16 @@ public:
     bool OnUpdateSet() const override { return m_info.set && CTabListViewEx::OnUpdateSet(); }
     QString DisplayCellText(int row, int column) const override;
 
-    // Runs the row-edit dialog; IDOK or IDCANCEL (IDCANCEL without a dialog).
+    // Runs the row-edit dialog; IDOK or IDCANCEL (IDCANCEL without a dialog). The interface
+    // dialogs get the rows of the hidden filter list.
     int RunDialog(QString &row, int mode);
+
+    // The rows of the hidden list (empty without one, or before it was read).
+    QStringList HiddenListRows() const;
+    // How the hidden list is made and read; the list-box adapter sets it.
+    using ListMaker = std::function<QWidget *(QWidget *parent, int id)>;
+    using ListReader = std::function<QStringList(const QWidget *list)>;
+    static void SetHiddenListAdapter(ListMaker maker, ListReader reader);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -66,7 +80,12 @@ protected:
 
 private:
     const CConfigViewInfo &m_info;
+    QPointer<QWidget> m_hiddenList;
 };
+
+// Whether a row of the IP network table runs on the interface: its second cell (between the first
+// and the second TAB; empty with fewer than two TABs) is exactly that text.
+bool IsRowOnInterface(const QString &row, const QString &interfaceText);
 
 // The lookups of the route and ARP views over their interface list (rows: interface index, TAB,
 // interface type as a decimal number). The index of the first row whose type is one of types;
@@ -88,18 +107,8 @@ class CInterfaceListView : public CConfigTableView
 {
 public:
     using CConfigTableView::CConfigTableView;
-    ~CInterfaceListView() override;
-    bool Connect() override;
-    QStringList InterfaceRows() const;
+    QStringList InterfaceRows() const { return HiddenListRows(); }
     QString FindEthernetIfIndex() const { return FindInterfaceIndex(InterfaceRows(), {6}); }
-
-    // How the hidden interface list is made and read; the list-box adapter sets it.
-    using ListMaker = std::function<QWidget *(QWidget *parent, int id)>;
-    using ListReader = std::function<QStringList(const QWidget *list)>;
-    static void SetInterfaceListAdapter(ListMaker maker, ListReader reader);
-
-protected:
-    QPointer<QWidget> m_interfaceList;
 };
 
 class CArpListView : public CInterfaceListView
@@ -175,7 +184,12 @@ public:
     X(CUserDetailsView) \
     X(CUDPListenersView) \
     X(CTCPConnectionsView) \
-    X(CSessionsView)
+    X(CSessionsView) \
+    X(CNetEthernetView) \
+    X(CNetCableDNView) \
+    X(CNetworksEthernetIPView) \
+    X(CNetworksCableIPView) \
+    X(CNetworkServicesView)
 
 #define HEADEND_DECLARE_CONFIG_VIEW(Class)                                                                             \
     class Class : public CConfigTableView                                                                              \

@@ -87,6 +87,15 @@ protected:
             waitIdle(frame);
         return frame;
     }
+    // The window of the simulator with the node's view shown.
+    std::pair<CTVMConfigFrame *, CConfigTableView *> openNode(const SimPeer &sim, const QString &node)
+    {
+        CTVMConfigFrame *frame = open(sim);
+        if (!frame)
+            return {nullptr, nullptr};
+        choose(frame, node);
+        return {frame, view(frame)};
+    }
     static CConfigTableView *view(CTVMConfigFrame *frame)
     {
         return dynamic_cast<CConfigTableView *>(frame->GetActiveTabView());
@@ -232,9 +241,7 @@ TEST_F(CfgViews, AuthorizationRowsShowTheModemsMacAndTheirExpiry)
 TEST_F(CfgViews, SnmpHostsAreCreatedAndDeleted)
 {
     SimPeer sim;
-    CTVMConfigFrame *frame = open(sim);
-    choose(frame, "SNMP Hosts");
-    CConfigTableView *hosts = view(frame);
+    auto [frame, hosts] = openNode(sim, "SNMP Hosts");
     ASSERT_NE(hosts, nullptr);
     ASSERT_EQ(hosts->GetRowCount(), 2);
     EXPECT_EQ(hosts->DisplayCellText(0, 0), "******") << "communities do not show";
@@ -379,9 +386,7 @@ TEST_F(CfgViews, AnUnchangedEditLeavesNothingPendingAndAChangeSetsOnlyItsCell)
 TEST_F(CfgViews, ServiceProvidersHideDeletedRowsAndClearMinusOne)
 {
     SimPeer sim;
-    CTVMConfigFrame *frame = open(sim);
-    choose(frame, "Service Providers Information");
-    CConfigTableView *providers = view(frame);
+    auto [frame, providers] = openNode(sim, "Service Providers Information");
     ASSERT_NE(providers, nullptr);
     const QStringList shown = rows(providers);
     ASSERT_EQ(shown.size(), 2) << "the deleted provider is not listed";
@@ -407,9 +412,7 @@ TEST_F(CfgViews, ServiceProvidersHideDeletedRowsAndClearMinusOne)
 TEST_F(CfgViews, AClassOfServiceStartsAsCreateAndGo)
 {
     SimPeer sim;
-    CTVMConfigFrame *frame = open(sim);
-    choose(frame, "Class of Service");
-    CConfigTableView *classes = view(frame);
+    auto [frame, classes] = openNode(sim, "Class of Service");
     ASSERT_NE(classes, nullptr);
     const int before = classes->GetRowCount();
     answerNextDialog([](QDialog *d) {
@@ -621,9 +624,7 @@ TEST_F(CfgViews, ADroppingDeviceTimesOutAndKeepsThePendingRows)
 TEST_F(CfgViews, ARefusedSetShowsTheObjectAndKeepsTheRow)
 {
     SimPeer sim(SimPeer::Options().error("1.3.6.1.4.1.32473.3.4.1", "badValue"));
-    CTVMConfigFrame *frame = open(sim);
-    choose(frame, "SNMP Trap Hosts");
-    CConfigTableView *traps = view(frame);
+    auto [frame, traps] = openNode(sim, "SNMP Trap Hosts");
     answerNextDialog([](QDialog *d) {
         setText(d, 571, "alarms");
         setText(d, 590, "10.0.0.77");
@@ -659,9 +660,7 @@ TEST_F(CfgViews, ClosingOrSwitchingDuringADelayedWalkIsClean)
 TEST_F(CfgViews, PendingRowsAreAskedAboutBeforeAnotherNode)
 {
     SimPeer sim;
-    CTVMConfigFrame *frame = open(sim);
-    choose(frame, "TFTP Clients");
-    CConfigTableView *tftp = view(frame);
+    auto [frame, tftp] = openNode(sim, "TFTP Clients");
     answerNextDialog([](QDialog *d) {
         setText(d, 1228, "10.0.0.45");
         return true;
@@ -689,6 +688,186 @@ TEST_F(CfgViews, PendingRowsAreAskedAboutBeforeAnotherNode)
     EXPECT_FALSE(frame->IsCommandEnabled(1063)) << "read-only view";
     EXPECT_FALSE(frame->IsCommandEnabled(102));
     EXPECT_FALSE(view(frame)->CheckBoxesShown());
+}
+
+// ---- Network tables ----------------------------------------------------------------------------
+
+// Each node opens its view, which walks its table: the interface views their interface rows, the
+// IP network views only the networks of their interface, the services view every service.
+TEST_F(CfgViews, TheNetworkNodesOpenTheirViews)
+{
+    SimPeer sim;
+    CTVMConfigFrame *frame = open(sim);
+    ASSERT_NE(frame, nullptr);
+    struct Case
+    {
+        const char *node;
+        QStringList firstCells; // of the rows, in walk order
+        QList<int> enabled;
+        bool boxes;
+    } cases[] = {
+        {"Ethernet", {"eth:1"}, {1068, 102, 1219, 457, 1066}, false},
+        {"Cable Downstream", {"qam:1", "qam:2"}, {1068, 102, 1219, 457, 1066}, false},
+        {"Ethernet IP Networks", {"lan", "backup"}, {1068, 102, 1063, 1219, 1064, 457, 1066}, true},
+        {"Cable IP Networks", {"cable-a", "cable-b"}, {1068, 102, 1063, 1219, 1064, 457, 1066}, true},
+        {"Network Services", {"http", "snmp", "tftp", "telnet"}, {1068, 457, 1066}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.node);
+        choose(frame, c.node);
+        CConfigTableView *v = view(frame);
+        ASSERT_NE(v, nullptr) << "the node opens nothing";
+        EXPECT_EQ(CKORVELSEC3DTabWnd::LabelOf(v), c.node);
+        EXPECT_TRUE(frame->GetStatusText().startsWith("Last updated at ")) << frame->GetStatusText().toStdString();
+        QStringList first;
+        for (const QString &row : rows(v))
+            first << row.section('\t', 0, 0);
+        EXPECT_EQ(first, c.firstCells) << rows(v).join('|').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return enabledCommands(frame) == c.enabled; }, 5000))
+            << QDebug::toString(enabledCommands(frame)).toStdString();
+        EXPECT_EQ(v->CheckBoxesShown(), c.boxes);
+    }
+    // A double click on a service opens no dialog.
+    CConfigTableView *services = view(frame);
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    QTest::mouseDClick(services->viewport(), Qt::LeftButton, {}, services->visualRect(services->model()->index(0, 0)).center());
+    QTest::qWait(50);
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(CfgViews, ACableIpNetworkMadeInItsViewReachesTheDeviceOnQam1)
+{
+    SimPeer sim;
+    auto [frame, networks] = openNode(sim, "Cable IP Networks");
+    ASSERT_NE(networks, nullptr);
+    const int before = networks->GetRowCount();
+    answerNextDialog([](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), "Cable IP Network Configuration");
+        EXPECT_TRUE(childById(d, 571)->isHidden());
+        setText(d, 1402, "cable-c");
+        setText(d, 571, "eth:1"); // whatever the hidden edit held
+        setText(d, 1403, "10.4.0.254/255.255.0.0");
+        auto *frameType = qobject_cast<QComboBox *>(childById(d, 1102));
+        frameType->setCurrentIndex(frameType->findText("SNAP"));
+        return true;
+    });
+    frame->OnCommand(1063);
+    ASSERT_EQ(networks->GetRowCount(), before + 1) << rows(networks).join('|').toStdString();
+    EXPECT_TRUE(rows(networks).contains("cable-c\tqam:1\t10.4.0.254/255.255.0.0\tSNAP")) << rows(networks).join('|').toStdString();
+    clearRecordedMessageBoxes();
+    frame->OnCommand(102);
+    waitIdle(frame);
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << recordedMessageBoxes().value(0).text.toStdString();
+    EXPECT_FALSE(networks->IsModified());
+    const QString instance = ".7.99.97.98.108.101.45.99";
+    const QString walk = snmp(sim, "snmpwalk", {"1.3.6.1.4.1.32473.3.41.1"});
+    for (const QString &cell : {".2" + instance + " \"qam:1\"", ".3" + instance + " \"10.4.0.254/255.255.0.0\"",
+                                ".4" + instance + " 2", ".9" + instance + " 1"})
+        EXPECT_TRUE(walk.contains(".1.3.6.1.4.1.32473.3.41.1" + cell)) << cell.toStdString() << "\n" << walk.toStdString();
+    // It shows under its own interface only.
+    choose(frame, "Ethernet IP Networks");
+    EXPECT_FALSE(rows(view(frame)).join('|').contains("cable-c"));
+}
+
+// A new Ethernet network cannot run PPP or Frame Relay: the dialog beeps, says so and stays; an
+// existing one keeps the frame it has.
+TEST_F(CfgViews, PppIsRefusedForANewEthernetNetworkOnly)
+{
+    SimPeer sim;
+    auto [frame, networks] = openNode(sim, "Ethernet IP Networks");
+    ASSERT_NE(networks, nullptr);
+    ASSERT_EQ(networks->GetRowCount(), 2);
+    answer = IDOK;
+    for (const char *frameText : {"PPP", "Frame Relay"}) {
+        SCOPED_TRACE(frameText);
+        clearRecordedMessageBoxes();
+        clearRecordedBeeps();
+        bool stayed = false;
+        answerNextDialog([&](QDialog *d) {
+            setText(d, 1090, "wan");
+            setText(d, 1100, "192.168.9.1/255.255.255.0");
+            auto *frameType = qobject_cast<QComboBox *>(childById(d, 1102));
+            frameType->setCurrentIndex(frameType->findText(frameText));
+            qobject_cast<QPushButton *>(childById(d, 1))->click();
+            stayed = d->isVisible();
+            return false;
+        });
+        frame->OnCommand(1063);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(recordedBeeps(), 1);
+        ASSERT_EQ(recordedMessageBoxes().size(), 1);
+        EXPECT_EQ(recordedMessageBoxes()[0].text,
+                  "The selected frame type is invalid for a IP network that is being configured to run on the LAN "
+                  "interface. You can setect either EthernetII, or SNAP.");
+        EXPECT_EQ(networks->GetRowCount(), 2);
+    }
+
+    // Edit: "backup" runs PPP; its identity is fixed, its other settings change.
+    clearRecordedMessageBoxes();
+    clearRecordedBeeps();
+    select(networks, 1);
+    ASSERT_TRUE(networks->GetRowText(1).startsWith("backup\teth:1\t192.168.2.10/255.255.255.0\tPPP"));
+    QList<bool> identityEnabled;
+    answerNextDialog([&](QDialog *d) {
+        for (int id : {1090, 1100, 1102})
+            identityEnabled << childById(d, id)->isEnabled();
+        EXPECT_EQ(textOf(d, 1102), "PPP");
+        qobject_cast<QCheckBox *>(childById(d, 1221))->setChecked(true); // Split Horizon, the sixth box: 32
+        setText(d, 1103, "1400");
+        return true;
+    });
+    frame->OnCommand(1219);
+    EXPECT_EQ(identityEnabled, QList<bool>({false, false, false}));
+    EXPECT_EQ(recordedBeeps(), 0);
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    EXPECT_TRUE(networks->IsModified());
+    frame->OnCommand(102);
+    waitIdle(frame);
+    const QString instance = ".6.98.97.99.107.117.112";
+    EXPECT_EQ(snmp(sim, "snmpget", {"1.3.6.1.4.1.32473.3.41.1.6" + instance, "1.3.6.1.4.1.32473.3.41.1.8" + instance,
+                                    "1.3.6.1.4.1.32473.3.41.1.4" + instance})
+                  .toStdString(),
+              (".1.3.6.1.4.1.32473.3.41.1.6" + instance + " 32\n.1.3.6.1.4.1.32473.3.41.1.8" + instance +
+               " 1400\n.1.3.6.1.4.1.32473.3.41.1.4" + instance + " 3\n")
+                  .toStdString());
+}
+
+// The interface dialogs offer the filter files the CTV reads as "normal", and a chosen one reaches
+// the interface's row.
+TEST_F(CfgViews, TheEthernetEditOffersTheNormalFilterFiles)
+{
+    SimPeer sim;
+    auto [frame, ethernet] = openNode(sim, "Ethernet");
+    ASSERT_NE(ethernet, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([ethernet] { return ethernet->HiddenListRows().size() == 3; }, 30000))
+        << ethernet->HiddenListRows().join('|').toStdString();
+    select(ethernet, 0);
+    QStringList offered[2];
+    answerNextDialog([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), "Ethernet Interface Configuration");
+        EXPECT_EQ(textOf(d, 1090), "eth:1");
+        for (int i : {0, 1}) {
+            auto *combo = qobject_cast<QComboBox *>(childById(d, i ? 1028 : 709));
+            for (int k = 0; k < combo->count(); ++k)
+                offered[i] << combo->itemText(k);
+        }
+        auto *input = qobject_cast<QComboBox *>(childById(d, 709));
+        input->setCurrentIndex(input->findText("block-netbios.flt"));
+        return true;
+    });
+    frame->OnCommand(1219);
+    for (const QStringList &names : offered)
+        EXPECT_EQ(names, QStringList({"block-netbios.flt", "default.flt", "{None}"})) << "broken.flt is invalid";
+    ASSERT_TRUE(ethernet->IsModified());
+    frame->OnCommand(102);
+    waitIdle(frame);
+    EXPECT_TRUE(snmp(sim, "snmpget", {"1.3.6.1.4.1.32473.3.43.1.2.5.101.116.104.58.49"}).contains("block-netbios.flt"));
 }
 
 // ---- Filter files ------------------------------------------------------------------------------
@@ -1065,6 +1244,29 @@ TEST(CfgViewHelpers, InterfacesAndArpNames)
     EXPECT_EQ(ArpRowFromDialog("eth:1\t10.1.0.9", "1", "2"), "1\t10.1.0.9");
 }
 
+TEST(CfgViewHelpers, IpNetworkRowsByInterface)
+{
+    struct Case
+    {
+        const char *row;
+        bool onEthernet, onCable;
+    } cases[] = {
+        {"lan\teth:1\t192.168.1.10/255.255.255.0\tEthernetII", true, false},
+        {"cable-a\tqam:1\t10.1.0.254/255.255.0.0\tEthernetII", false, true},
+        {"upper\tQAM:1\t10.1.0.254/255.255.0.0\tSNAP", false, false},
+        {"spare\tqam:2\t10.3.0.254/255.255.0.0\tSNAP", false, false},
+        {"short\tqam:1", false, false}, // fewer than three cells: no second cell
+        {"nocell", false, false},
+        {"", false, false},
+        {"padded\t qam:1\tx", false, false},
+        {"\tqam:1\t", false, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IsRowOnInterface(c.row, "eth:1"), c.onEthernet) << c.row;
+        EXPECT_EQ(IsRowOnInterface(c.row, "qam:1"), c.onCable) << c.row;
+    }
+}
+
 TEST(CfgViewHelpers, EveryDialogFitsItsViewsRow)
 {
     RegisterConfigDialogTemplates();
@@ -1074,7 +1276,7 @@ TEST(CfgViewHelpers, EveryDialogFitsItsViewsRow)
         EXPECT_TRUE(CSnmpDialog::HasTemplate(info.dialog)) << info.viewClass;
         EXPECT_FALSE(ConfigDialogCaption(info.dialog).isEmpty()) << info.viewClass;
     }
-    EXPECT_EQ(ConfigDialogTemplateIds().size(), 23);
+    EXPECT_EQ(ConfigDialogTemplateIds().size(), 25);
 }
 
 } // namespace
