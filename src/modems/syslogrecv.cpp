@@ -65,7 +65,12 @@ CListeningSocket::CListeningSocket(Handler handler, QObject *parent)
 
 bool CListeningSocket::Create(const QHostAddress &address, quint16 port)
 {
-    return m_socket->bind(address, port, QAbstractSocket::DontShareAddress);
+    if (!m_socket->bind(address, port, QAbstractSocket::DontShareAddress))
+        return false;
+    // Room for a burst from many modems at once (the kernel caps it at its own maximum); the
+    // default holds a few hundred short datagrams.
+    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBuffer);
+    return true;
 }
 
 QString CListeningSocket::errorString() const

@@ -49,6 +49,7 @@ class CListeningSocket : public QObject
     Q_OBJECT
 public:
     static constexpr int kBufferSize = 2048;
+    static constexpr int kReceiveBuffer = 4 * 1024 * 1024;
     using Handler = std::function<void(const QString &sender, const QDateTime &received, const QString &text)>;
     explicit CListeningSocket(Handler handler, QObject *parent = nullptr);
     // Binds the datagram socket alone on the port (a port already taken is an error, not shared).

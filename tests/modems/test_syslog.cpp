@@ -6,6 +6,7 @@
 #include "support/consoletest.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QMdiArea>
 #include <QProcess>
 #include <QStatusBar>
@@ -48,6 +49,32 @@ TEST(SyslogList, KeepsTheNewest99RowsOnTopAndSavesThemAsLines)
     EXPECT_EQ(lines.first(), "10.0.0.1:5:6:7:3/4/2026:149:\r");
     EXPECT_EQ(lines.at(98), "10.0.0.1:5:6:7:3/4/2026:51:\r");
     EXPECT_TRUE(lines.last().isEmpty());
+}
+
+TEST(ListeningSocket, ReadsEveryDatagramOfABurstQueuedBeforeTheLoopRuns)
+{
+    QStringList texts;
+    QStringList senders;
+    CListeningSocket socket([&](const QString &sender, const QDateTime &, const QString &text) {
+        senders << sender;
+        texts << text;
+    });
+    ASSERT_TRUE(socket.Create(QHostAddress::LocalHost, 0));
+    QFile limit("/proc/sys/net/core/rmem_max");
+    if (limit.open(QIODevice::ReadOnly) && limit.readAll().trimmed().toLongLong() < 1024 * 1024)
+        GTEST_SKIP() << "net.core.rmem_max keeps the socket's buffer below a burst of 500";
+    QUdpSocket modem;
+    for (int i = 0; i < 500; ++i) {
+        const QByteArray text = "<13>Dec 14 10:00:00 cm" + QByteArray::number(i) + ": registration";
+        ASSERT_EQ(modem.writeDatagram(text, QHostAddress::LocalHost, socket.localPort()), text.size());
+    }
+    QDeadlineTimer deadline(5000);
+    while (texts.size() < 500 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(texts.size(), 500);
+    EXPECT_EQ(texts.first(), "<13>Dec 14 10:00:00 cm0: registration");
+    EXPECT_EQ(texts.last(), "<13>Dec 14 10:00:00 cm499: registration");
+    EXPECT_EQ(senders.count("127.0.0.1"), 500);
 }
 
 quint16 freePort()
