@@ -67,14 +67,77 @@ QString valueText(const CSnmp_pdu &pdu, int index)
     return text;
 }
 
-// a > b in OID order; an OID that cannot be read is never greater.
-bool oidGreater(const QString &a, const QString &b)
+// The sub-identifiers of a dotted OID one at a time, read by CSnmp_pdu::ParseOid's rules.
+class OidReader
 {
-    QVector<std::uint32_t> x;
-    QVector<std::uint32_t> y;
-    if (!CSnmp_pdu::ParseOid(a, x) || !CSnmp_pdu::ParseOid(b, y))
+public:
+    explicit OidReader(QStringView text) : m_p(text.data()), m_end(text.data() + text.size())
+    {
+        if (m_p < m_end && *m_p == u'.')
+            ++m_p;
+        m_bad = m_p == m_end;
+    }
+    // The next sub-identifier; false at the end, or at anything that is none (whole() is false then).
+    bool next(std::uint32_t &id)
+    {
+        if (m_bad || m_done)
+            return false;
+        std::uint64_t value = 0;
+        int digits = 0;
+        for (; m_p < m_end && *m_p != u'.'; ++m_p) {
+            const char16_t c = m_p->unicode();
+            if (!chartext::isDigit(c) || ++digits > 10) {
+                m_bad = true;
+                return false;
+            }
+            value = value * 10 + std::uint64_t(c - u'0');
+        }
+        if (digits == 0 || value > 0xFFFFFFFFULL || ++m_count > SNMP_MAX_OID_LEN) {
+            m_bad = true;
+            return false;
+        }
+        if (m_p < m_end)
+            ++m_p; // the dot: another sub-identifier must follow
+        else
+            m_done = true;
+        id = std::uint32_t(value);
+        return true;
+    }
+    bool whole() const { return !m_bad && m_done && m_count >= 2; }
+    int count() const { return m_count; }
+
+private:
+    const QChar *m_p;
+    const QChar *m_end;
+    int m_count = 0;
+    bool m_bad = false;
+    bool m_done = false;
+};
+
+// a > b in OID order; an OID that cannot be read is never greater. Checked for every binding of
+// every walk answer, so both are read side by side, without building them.
+bool oidGreater(QStringView a, QStringView b)
+{
+    OidReader x(a);
+    OidReader y(b);
+    int order = 0;
+    std::uint32_t i = 0;
+    std::uint32_t j = 0;
+    bool moreX = x.next(i);
+    bool moreY = y.next(j);
+    while (moreX && moreY) {
+        if (order == 0 && i != j)
+            order = i > j ? 1 : -1;
+        moreX = x.next(i);
+        moreY = y.next(j);
+    }
+    while (moreX)
+        moreX = x.next(i);
+    while (moreY)
+        moreY = y.next(j);
+    if (!x.whole() || !y.whole())
         return false;
-    return std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end());
+    return order != 0 ? order > 0 : x.count() > y.count();
 }
 
 // A bound of one walk from [SNMP]; a value that is no positive number gives the default.
@@ -729,7 +792,7 @@ LRESULT CSnmpSocket::OnSnmpResponse(WPARAM wParam, LPARAM lParam)
         const int n = std::min(answer.GetVarbindCount(), asked.GetVarbindCount());
         int stuck = n > 0 ? -1 : 0;
         for (int i = 0; i < n && stuck < 0; ++i) {
-            if (!oidGreater(answer.GetVbItemOid(i), asked.GetVbItemOid(i)))
+            if (!oidGreater(answer.Varbinds()[i].oid, asked.Varbinds()[i].oid))
                 stuck = i;
         }
         if (stuck >= 0) {
