@@ -135,6 +135,8 @@ struct Dictionary
     QByteArray filePath;
     std::optional<FileIdentity> identity;
     QHash<QString, std::shared_ptr<const OidDefinition>> definitions;
+    // Counts the times the definitions were forgotten.
+    quint64 version = 0;
 
     int batchDepth = 0;
     bool checkedInBatch = false;
@@ -150,7 +152,7 @@ struct Dictionary
         if (settings != profilePath || filePath.isEmpty()) {
             profilePath = settings;
             filePath = QFile::encodeName(resolvePath(OidIniPath()));
-            definitions.clear();
+            forget();
         }
         std::optional<FileIdentity> now = fileIdentity(filePath);
         if (!now) {
@@ -160,8 +162,14 @@ struct Dictionary
         }
         if (now != identity) {
             identity = now;
-            definitions.clear();
+            forget();
         }
+    }
+
+    void forget()
+    {
+        definitions.clear();
+        ++version;
     }
 };
 
@@ -262,6 +270,13 @@ std::shared_ptr<const OidDefinition> LookupOidDefinition(const QString &name)
     return d;
 }
 
+quint64 OidDictionaryVersion()
+{
+    Dictionary &dict = dictionary();
+    dict.refresh();
+    return dict.version;
+}
+
 OidLookupBatch::OidLookupBatch()
 {
     Dictionary &dict = dictionary();
@@ -277,7 +292,7 @@ OidLookupBatch::~OidLookupBatch()
 void ClearOidDictionaryCache()
 {
     Dictionary &dict = dictionary();
-    dict.definitions.clear();
+    dict.forget();
     dict.filePath.clear();
     dict.checkedInBatch = false;
     dict.identity.reset();

@@ -69,6 +69,10 @@ std::shared_ptr<const OidDefinition> LookupOidDefinition(const QString &name);
 // Forget every parsed definition (the next look-up reads the file again).
 void ClearOidDictionaryCache();
 
+// Checks the file as a look-up does; the number changes whenever the parsed definitions were
+// forgotten, so a caller that kept definitions knows when to look them up again.
+quint64 OidDictionaryVersion();
+
 // Every look-up checks whether OID.INI changed. While a batch is alive (one answered row, one
 // filled form) the file is checked at its first look-up only: the row is converted against one
 // version of the dictionary, and a table of thousands of cells costs one check per row.

@@ -84,7 +84,8 @@ public:
     void SetErrors(int status, int index, int libraryCode);
     void ClearVarbinds() { m_varbinds.clear(); }
     void ReserveVarbinds(int count) { m_varbinds.reserve(count); }
-    // Appends a binding as received; the caller has bounded it.
+    // Appends a binding as it is, unchecked: the caller has bounded it (an answer as received, a
+    // request binding built from parts the caller has checked).
     void AppendReceived(const Varbind &vb) { m_varbinds.push_back(vb); }
     const QVector<Varbind> &Varbinds() const { return m_varbinds; }
 

@@ -123,6 +123,8 @@ void CSnmpRequest::NewPdu()
     m_pdu.SetIPAddress(m_address);
     m_pdu.SetCommunity(m_community);
     m_pdu.SetRequestId(m_id);
+    // A walk builds a request per row: its parts fill without growing.
+    m_pdu.ReserveVarbinds(std::min(m_max, 32));
 }
 
 void CSnmpRequest::MakeRoom(int n)
@@ -182,6 +184,17 @@ bool CSnmpRequest::AddVarbind(const QString &name, CSnmpControl *control, const 
 bool CSnmpRequest::AddColumnVarbind(const QString &name, CSnmpControl *control, const QString &instance)
 {
     return AddBinding(name, control, QString(), instance, true);
+}
+
+bool CSnmpRequest::AddOidVarbind(const QString &oid, CSnmpControl *control, bool checked)
+{
+    MakeRoom(1);
+    if (checked && m_pdu.GetVarbindCount() < SNMP_MAX_VARBINDS)
+        m_pdu.AppendReceived({oid, QByteArray(), SNMP_SYNTAX_NULL});
+    else if (!m_pdu.AddToVbItem(oid, QByteArray(), SNMP_SYNTAX_NULL, 0))
+        return false;
+    m_controls.append(control);
+    return true;
 }
 
 bool CSnmpRequest::AddBinding(const QString &name, CSnmpControl *control, const QString &value,

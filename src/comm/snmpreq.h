@@ -44,6 +44,10 @@ public:
     // the column itself (its OID less the trailing ".0"), so that a get-next answers its first
     // row, a row at instance 0 included.
     bool AddColumnVarbind(const QString &name, CSnmpControl *control, const QString &instance);
+    // A get or get-next binding of an OID the caller has already read from the dictionary; false,
+    // and no message, when it is no OID. checked: the caller vouches that it is one, no leading
+    // '.' (a walk checks its columns once, and each answered instance once), so it is not read again.
+    bool AddOidVarbind(const QString &oid, CSnmpControl *control, bool checked = false);
     // Starts a new part when this part holds bindings and n more would exceed the maximum.
     void MakeRoom(int n);
     // Closes this part when it holds any binding, so the next binding starts a new PDU.

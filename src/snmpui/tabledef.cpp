@@ -7,6 +7,8 @@
 #include "platform/numtext.h"
 #include "platform/strings.h"
 
+#include <algorithm>
+
 namespace {
 
 // The longest prefix of text without any character of set; text keeps the rest.
@@ -309,6 +311,20 @@ QString CTableDefinition::EscapeCell(QStringView raw)
 {
     QString out;
     out.reserve(raw.size());
+    AppendEscapedCell(out, raw);
+    return out;
+}
+
+void CTableDefinition::AppendEscapedCell(QString &out, QStringView raw)
+{
+    // Most cells hold nothing to escape: a walk appends one per column and row.
+    const auto plain = [](QChar c) {
+        return c != u'\t' && c != u'\r' && c != u'\n' && c != QChar(0) && c != u'\\';
+    };
+    if (std::all_of(raw.begin(), raw.end(), plain)) {
+        out += raw;
+        return;
+    }
     for (QChar c : raw) {
         switch (c.unicode()) {
         case '\t': out += QLatin1String("\\t"); break;
@@ -319,7 +335,6 @@ QString CTableDefinition::EscapeCell(QStringView raw)
         default: out += c; break;
         }
     }
-    return out;
 }
 
 QString CTableDefinition::UnescapeCell(QStringView cell)

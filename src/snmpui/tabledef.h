@@ -80,6 +80,8 @@ public:
 
     // Cells show TAB, CR, LF, NUL and '\' as \t, \r, \n, \0 and \\, so no byte splits a row.
     static QString EscapeCell(QStringView raw);
+    // The same appended to out.
+    static void AppendEscapedCell(QString &out, QStringView raw);
     static QString UnescapeCell(QStringView cell);
     // The next cell of a row text (up to a TAB, or all that is left); rest keeps what follows.
     static QStringView TakeCell(QStringView &rest);

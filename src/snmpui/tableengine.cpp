@@ -6,7 +6,9 @@
 #include "comm/snmpsoc.h"
 #include "comm/snmputility.h"
 #include "comm/utility.h"
+#include "platform/chartext.h"
 
+#include <QVarLengthArray>
 #include <QVector>
 #include <algorithm>
 #include <climits>
@@ -28,7 +30,11 @@ using Answer = CSnmpTableEngine::Answer;
 
 QVector<Answer> answersOf(const CSnmpRequest *first, bool wholeChain = true)
 {
+    qsizetype count = 0;
+    for (const CSnmpRequest *part = first; part; part = wholeChain ? part->GetNextPart() : nullptr)
+        count += part->GetPdu().GetVarbindCount();
     QVector<Answer> out;
+    out.reserve(count);
     for (const CSnmpRequest *part = first; part; part = wholeChain ? part->GetNextPart() : nullptr) {
         const CSnmp_pdu &pdu = part->GetPdu();
         for (int i = 0; i < pdu.GetVarbindCount(); ++i) {
@@ -95,6 +101,35 @@ bool isStringType(int type)
     return type == 4 || type == 10 || type == 11 || type == 13 || type == 14;
 }
 
+// The sub-identifiers of an instance (".5.1": 2; "": 0), or -1 when it is none.
+int subIdentifiers(QStringView instance)
+{
+    int count = 0;
+    qsizetype at = 0;
+    while (at < instance.size()) {
+        if (instance[at++] != u'.')
+            return -1;
+        std::uint64_t value = 0;
+        int digits = 0;
+        for (; at < instance.size() && instance[at] != u'.'; ++at) {
+            if (!chartext::isDigit(instance[at]) || ++digits > 10)
+                return -1;
+            value = value * 10 + std::uint64_t(instance[at].unicode() - u'0');
+        }
+        if (digits == 0 || value > 0xFFFFFFFFULL)
+            return -1;
+        ++count;
+    }
+    return count;
+}
+
+// oid == base + instance, without building the right side.
+bool isAt(const QString &oid, const QString &base, const QString &instance)
+{
+    return oid.size() == base.size() + instance.size() && oid.startsWith(base)
+           && QStringView(oid).sliced(base.size()) == instance;
+}
+
 QString formatCell(const QString &name, const QString &wire)
 {
     QString text = wire;
@@ -133,6 +168,7 @@ void CSnmpTableEngine::LoadDefinition(const QString &section, QString &definitio
 {
     const int id = m_control ? m_control->GetDlgCtrlID() : -1;
     const bool loaded = m_def.Load(section, id, definition, m_flags.readColumns);
+    m_columnDefinitions.clear();
     if (loaded)
         m_columnCount = m_flags.readColumns ? int(m_def.m_columns.size()) : -1;
     if (m_observer)
@@ -402,7 +438,7 @@ bool CSnmpTableEngine::Offer(CSnmpRequest *head, QString &row)
     if (m_rowFilter)
         return m_rowFilter(row);
     if (auto *session = dynamic_cast<CSnmpSocket *>(head->GetSession()))
-        return session->NotifyValue(m_control ? m_control->GetDlgCtrlID() : -1, row);
+        return session->NotifyValue(m_walkControlId != INT_MIN ? m_walkControlId : m_control ? m_control->GetDlgCtrlID() : -1, row);
     return true;
 }
 
@@ -411,10 +447,22 @@ void CSnmpTableEngine::AddWalkBindings(CSnmpRequest *request) const
     if (m_def.m_sets.empty())
         return;
     const CColumnSet &set0 = m_def.m_sets[0];
-    for (const QString &name : set0.m_columnObjects)
-        request->AddColumnVarbind(name, m_control, m_walkInstance);
-    for (const QString &name : m_def.m_filters.names)
-        request->AddColumnVarbind(name, m_control, m_walkInstance);
+    // Every row asks the same columns: their OIDs were read and checked once for the walk, the
+    // instance once for the row. A column without an OID (or whose OID cannot take the instance)
+    // goes by its name, which tells the operator why.
+    const int instanceIds = subIdentifiers(m_walkInstance);
+    const auto add = [&](const QStringList &names, const QStringList &bases, const QList<int> &baseIds) {
+        const bool known = bases.size() == names.size() && baseIds.size() == names.size();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const bool checked = known && baseIds[i] >= 2 && instanceIds >= 0
+                                 && baseIds[i] + instanceIds <= SNMP_MAX_OID_LEN;
+            if (!known || bases[i].isEmpty()
+                || !request->AddOidVarbind(bases[i] + m_walkInstance, m_control, checked))
+                request->AddColumnVarbind(names[i], m_control, m_walkInstance);
+        }
+    };
+    add(set0.m_columnObjects, m_columnBases, m_columnBaseIds);
+    add(m_def.m_filters.names, m_filterBases, m_filterBaseIds);
     QStringList asked = set0.m_columnObjects;
     for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
         for (const QString &name : m_def.m_sets[n].m_indexObjects) {
@@ -469,12 +517,38 @@ void CSnmpTableEngine::ReadWalkBases()
 {
     m_columnBases.clear();
     m_filterBases.clear();
+    m_columnBaseIds.clear();
+    m_filterBaseIds.clear();
+    // Each row is offered to the owner under the control's id.
+    m_walkControlId = m_control ? m_control->GetDlgCtrlID() : -1;
     if (m_def.m_sets.empty())
         return;
     for (const QString &name : m_def.m_sets[0].m_columnObjects)
         m_columnBases << baseOid(name, 2);
     for (const QString &name : m_def.m_filters.names)
         m_filterBases << baseOid(name, 2);
+    // An OID written with a leading '.' is asked without it: it goes the long way.
+    const auto ids = [](const QString &base) {
+        std::uint32_t read[SNMP_MAX_OID_LEN];
+        return base.startsWith(u'.') ? -1 : CSnmp_pdu::ParseOid(QStringView(base), read);
+    };
+    for (const QString &base : std::as_const(m_columnBases))
+        m_columnBaseIds << ids(base);
+    for (const QString &base : std::as_const(m_filterBases))
+        m_filterBaseIds << ids(base);
+}
+
+const std::vector<std::shared_ptr<const OidDefinition>> &CSnmpTableEngine::ColumnDefinitions()
+{
+    const quint64 version = OidDictionaryVersion();
+    const QStringList &names = m_def.m_sets[0].m_columnObjects;
+    if (version != m_columnDefinitionsVersion || m_columnDefinitions.size() != size_t(names.size())) {
+        m_columnDefinitions.clear();
+        for (const QString &name : names)
+            m_columnDefinitions.push_back(LookupOidDefinition(name));
+        m_columnDefinitionsVersion = version;
+    }
+    return m_columnDefinitions;
 }
 
 bool CSnmpTableEngine::PassesFilter(const QVector<Answer> &answers, const QString &instance) const
@@ -552,26 +626,49 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
     const CColumnSet &set0 = m_def.m_sets[0];
     if (m_columnBases.size() != set0.m_columnObjects.size() || m_filterBases.size() != m_def.m_filters.size())
         ReadWalkBases();
-    const QVector<Answer> answers = answersOf(head);
-    const QString instance = answers.isEmpty() ? QString() : instanceUnder(answers[0].oid, m_columnBases[0]);
+    // The answer's bindings, parts flattened in order, read where they lie.
+    QVarLengthArray<const CSnmp_pdu::Varbind *, 32> bindings;
+    for (const CSnmpRequest *part = head; part; part = part->GetNextPart())
+        for (const CSnmp_pdu::Varbind &vb : part->GetPdu().Varbinds())
+            bindings.append(&vb);
+    const QString instance = bindings.isEmpty() ? QString() : instanceUnder(bindings[0]->oid, m_columnBases[0]);
     if (instance.isEmpty()) {
         m_walkInstance.clear();
         delete head;
         return;
     }
-    const bool passes = PassesFilter(answers, instance);
+    const bool filtered = m_def.m_filters.size() > 0 || !m_def.m_fixedIndex.isEmpty();
+    const bool passes = !filtered || PassesFilter(answersOf(head), instance);
     m_walkInstance = instance;
     if (!passes) {
         ContinueWalk(head);
         return;
     }
     m_rowText = m_def.DecodeInstance(instance, m_flags.codec);
+    qsizetype wire = 0;
+    for (const CSnmp_pdu::Varbind *vb : bindings)
+        wire += vb->value.size() + 1;
+    m_rowText.reserve(m_rowText.size() + wire + 16);
+    const auto &definitions = ColumnDefinitions();
+    QString text;
     for (int i = 0; i < set0.m_columnObjects.size(); ++i) {
-        const QString &name = set0.m_columnObjects[i];
         m_rowText += u'\t';
         // A column answered at another row has a hole here.
-        if (i < answers.size() && answers[i].oid == m_columnBases[i] + instance)
-            m_rowText += formatCell(name, answers[i].value);
+        if (i >= bindings.size() || !isAt(bindings[i]->oid, m_columnBases[i], instance))
+            continue;
+        // The wire bytes as the console's string form, one character per octet, in one buffer
+        // for the whole row.
+        const QByteArray &octets = bindings[i]->value;
+        if (octets.isEmpty()) {
+            text.clear();
+        } else {
+            text.resize(octets.size());
+            QChar *d = text.data();
+            for (qsizetype k = 0; k < octets.size(); ++k)
+                d[k] = QChar(ushort(static_cast<unsigned char>(octets[k])));
+        }
+        FormatValue(*definitions[size_t(i)], text);
+        CTableDefinition::AppendEscapedCell(m_rowText, text);
     }
     if (m_def.m_sets.size() > 1) {
         auto *get = new CSnmpRequest(head->GetSession(), SNMP_PDU_GET, TABLE_STEP_MAIN);

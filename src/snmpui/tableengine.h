@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 
 class CSnmpRequest;
 class CSnmpTableControl;
+struct OidDefinition;
 
 // Request step codes, kept in the request's user value.
 constexpr int TABLE_STEP_MAIN = 0;        // the walk, and the main set
@@ -161,6 +163,9 @@ private:
     bool PassesFilter(const QVector<Answer> &answers, const QString &instance) const;
     // Dictionary OIDs (less ".0") of the walk's columns and filters, read once per walk.
     void ReadWalkBases();
+    // The definitions of the walk's columns, looked up again only when the dictionary changed
+    // (a table of thousands of rows formats its columns the same way row after row).
+    const std::vector<std::shared_ptr<const OidDefinition>> &ColumnDefinitions();
     QString AnswerInstance(int set, const CSnmpRequest *first, const QString &rowInstance) const;
     void OnSetAnswer(CSnmpRequest *head);
     CSnmpRequest *ReadJoinedIndexes(const CSnmpRequest *head, const PendingTag &sent);
@@ -194,4 +199,9 @@ private:
     std::vector<bool> m_joinedAsked; // further sets asked by the get of the row being built
     QStringList m_columnBases;
     QStringList m_filterBases;
+    QList<int> m_columnBaseIds; // sub-identifiers of each base; -1: not checked
+    QList<int> m_filterBaseIds;
+    int m_walkControlId = INT_MIN; // the control's id, read once per walk
+    std::vector<std::shared_ptr<const OidDefinition>> m_columnDefinitions;
+    quint64 m_columnDefinitionsVersion = 0;
 };
