@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QCache>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -155,7 +156,7 @@ public:
                 m_view->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, m_view);
                 r.setLeft(r.left() + kPictureSize);
             }
-            const QString shown = CTabListViewEx::FitCellText(option.font, text, r.width(), 4);
+            const QString shown = fit(option.font, text, r.width(), 4);
             painter->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             return;
         }
@@ -166,7 +167,7 @@ public:
             drawPicture(*painter, QRect(r.left(), r.top(), kPictureSize, r.height()), picture);
             r.setLeft(r.left() + kPictureSize);
         }
-        const QString shown = CTabListViewEx::FitCellText(option.font, text, r.width(), 12);
+        const QString shown = fit(option.font, text, r.width(), 12);
         int align = index.data(Qt::TextAlignmentRole).toInt();
         if (shown != text)
             align = Qt::AlignLeft | Qt::AlignVCenter;
@@ -174,7 +175,37 @@ public:
     }
 
 private:
+    // Fitting lays a cell's text out, and a view paints the same cells again and again (a walk
+    // shows its rows batch by batch): the fits of recent paints are kept.
+    QString fit(const QFont &font, const QString &text, int width, int margin) const
+    {
+        if (font != m_fitFont) {
+            m_fits.clear();
+            m_fitFont = font;
+        }
+        const FitKey key{text, width, margin};
+        if (const QString *shown = m_fits.object(key))
+            return *shown;
+        const QString shown = CTabListViewEx::FitCellText(font, text, width, margin);
+        m_fits.insert(key, new QString(shown));
+        return shown;
+    }
+
+    struct FitKey
+    {
+        QString text;
+        int width = 0;
+        int margin = 0;
+        bool operator==(const FitKey &other) const
+        {
+            return width == other.width && margin == other.margin && text == other.text;
+        }
+        friend size_t qHash(const FitKey &key, size_t seed = 0) { return qHashMulti(seed, key.text, key.width, key.margin); }
+    };
+
     CTabListViewEx *m_view;
+    mutable QCache<FitKey, QString> m_fits{4096};
+    mutable QFont m_fitFont;
 };
 
 QString timeText()
@@ -642,7 +673,17 @@ int CTabListViewEx::CellFromPoint(const QPoint &point, QRect *cell, int *column)
 
 void CTabListViewEx::DrawGrid(QPainter &painter)
 {
-    painter.setPen(QPen(QColor(0, 0, 255), 0));
+    const QColor colour(0, 0, 255);
+    painter.setPen(QPen(colour, 0));
+    // Lines one pixel wide. Where a pixel is a pixel they are filled as rectangles, the same
+    // pixels at a fraction of the cost of a pen's (the grid is painted with every batch of a walk).
+    const bool filled = painter.device() && painter.device()->devicePixelRatioF() == 1.0;
+    const auto line = [&](int x1, int y1, int x2, int y2) {
+        if (filled)
+            painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), colour);
+        else
+            painter.drawLine(x1, y1, x2, y2);
+    };
     const int height = viewport()->height();
     const int width = viewport()->width();
     const int rows = m_engine.GetRowCount();
@@ -663,10 +704,10 @@ void CTabListViewEx::DrawGrid(QPainter &painter)
         x += header()->sectionSize(c);
         if (x >= width)
             break;
-        painter.drawLine(x - 1, 0, x - 1, end);
+        line(x - 1, 0, x - 1, end);
     }
     for (int i = 1; i <= visible; ++i)
-        painter.drawLine(0, i * pitch - 1, width, i * pitch - 1);
+        line(0, i * pitch - 1, width, i * pitch - 1);
 }
 
 void CTabListViewEx::paintEvent(QPaintEvent *e)
