@@ -241,6 +241,47 @@ TEST_P(Engine, CheckedRowsAreDeletedOnceEachEvenWithoutText)
     EXPECT_EQ(engine->DeletedRows().size(), 2);
 }
 
+// A walk asks each row's columns at the instance answered last, and formats each row by the
+// dictionary as it stands for that row, however the engine keeps what it read for the walk.
+TEST_P(Engine, AWalkAsksAtTheLastInstanceAndFormatsEachRowByTheDictionaryOfTheMoment)
+{
+    std::vector<CSnmpRequest *> queued;
+    engine->SetRequestSink([&](CSnmpRequest *r) { queued.push_back(r); });
+    auto *walk = new CSnmpRequest(&session, SNMP_PDU_GETNEXT, 0);
+    engine->AddToGetRequest(walk);
+    queued.push_back(walk);
+    const auto answer = [&](const QString &instance, const QString &name, const QString &level) {
+        ASSERT_EQ(queued.size(), 1u);
+        CSnmpRequest *asked = queued.front();
+        queued.clear();
+        QStringList oids;
+        for (int i = 0; i < asked->GetPdu().GetVarbindCount(); ++i)
+            oids << asked->GetPdu().GetVbItemOid(i);
+        EXPECT_EQ(oids, (QStringList{kEntry + "2" + instance, kEntry + "3" + instance, kEntry + "4" + instance}));
+        CSnmp_pdu pdu;
+        pdu.SetPduType(SNMP_PDU_RESPONSE);
+        const QString next = QStringLiteral(".%1").arg(instance.isEmpty() ? 1 : instance.mid(1).toInt() + 1);
+        pdu.AddToVbItem(kEntry + "2" + next, name, SNMP_SYNTAX_OCTETS);
+        pdu.AddToVbItem(kEntry + "3" + next, level, SNMP_SYNTAX_INT);
+        pdu.AddToVbItem(kEntry + "4" + next, QStringLiteral("x"), SNMP_SYNTAX_OCTETS);
+        asked->GetPdu() = pdu;
+        engine->OnSnmpResponse(asked);
+    };
+    answer(QString(), QStringLiteral("a"), QStringLiteral("2"));
+    answer(QStringLiteral(".1"), QStringLiteral("b"), QStringLiteral("1"));
+    // The level's labels are dropped from the dictionary between two rows.
+    dir.write("OID.INI", dir.read("OID.INI").replace("W 2,low(1),high(2)", "W 2"));
+    answer(QStringLiteral(".2"), QStringLiteral("c"), QStringLiteral("2"));
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(describe(queued.front()), "name.3= level.3= ro.3=");
+    delete queued.front();
+    queued.clear();
+    EXPECT_EQ(engine->GetRowCount(), 3);
+    EXPECT_EQ(engine->GetRowText(0), "1\ta\thigh\tx");
+    EXPECT_EQ(engine->GetRowText(1), "2\tb\tlow\tx");
+    EXPECT_EQ(engine->GetRowText(2), "3\tc\t2\tx");
+}
+
 std::string flagsName(const ::testing::TestParamInfo<int> &info)
 {
     static const char *const names[] = {"TableView", "ListControl", "ListBox"};
