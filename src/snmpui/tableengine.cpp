@@ -202,9 +202,7 @@ QStringList CSnmpTableEngine::SplitCells(const QString &text) const
 
 QString CSnmpTableEngine::NormalizeRow(const QString &text) const
 {
-    Row r;
-    r.cells = SplitCells(text);
-    QStringList cells = r.cells;
+    QStringList cells = SplitCells(text);
     if (m_flags.readColumns && m_columnCount > 0)
         while (cells.size() < m_columnCount)
             cells.append(QString());
@@ -215,25 +213,42 @@ QString CSnmpTableEngine::GetRowText(int row) const
 {
     if (row < 0 || row >= GetRowCount())
         return QString();
-    const QStringList &cells = m_rows[size_t(row)].cells;
+    const Row &r = m_rows[size_t(row)];
     if (!m_flags.readColumns || m_columnCount <= 0)
-        return cells.join(u'\t');
-    QString text;
-    for (int c = 0; c < m_columnCount; ++c) {
-        if (c)
-            text += u'\t';
-        if (c < cells.size())
-            text += cells[c];
+        return r.text;
+    // One cell per column: missing ones empty, ones beyond the columns left out.
+    const qsizetype cells = r.starts.size();
+    if (cells > m_columnCount)
+        return r.text.left(r.starts[m_columnCount] - 1);
+    return cells < m_columnCount ? r.text + QString(m_columnCount - cells, u'\t') : r.text;
+}
+
+void CSnmpTableEngine::SetCells(Row &r, const QString &text) const
+{
+    const qsizetype keep = m_flags.readColumns && m_columnCount >= 0 ? std::max(1, m_columnCount) : -1;
+    r.starts.clear();
+    r.starts.append(0);
+    qsizetype end = text.size();
+    for (qsizetype tab = text.indexOf(u'\t'); tab >= 0; tab = text.indexOf(u'\t', tab + 1)) {
+        if (r.starts.size() == keep) {
+            end = tab;
+            break;
+        }
+        r.starts.append(tab + 1);
     }
-    return text;
+    r.text = end == text.size() ? text : text.left(end);
 }
 
 QString CSnmpTableEngine::GetCell(int row, int column) const
 {
     if (row < 0 || row >= GetRowCount() || column < 0)
         return QString();
-    const QStringList &cells = m_rows[size_t(row)].cells;
-    return column < cells.size() ? cells[column] : QString();
+    const Row &r = m_rows[size_t(row)];
+    if (column >= r.starts.size())
+        return QString();
+    const qsizetype begin = r.starts[column];
+    const qsizetype end = column + 1 < r.starts.size() ? r.starts[column + 1] - 1 : r.text.size();
+    return r.text.mid(begin, end - begin);
 }
 
 QString CSnmpTableEngine::GetItemData(int row) const
@@ -293,7 +308,7 @@ int CSnmpTableEngine::InsertRow(int at, const QString &text, const QString &item
     if (m_observer)
         m_observer->OnRowAboutToBeInserted(at);
     Row r;
-    r.cells = SplitCells(text);
+    SetCells(r, text);
     r.itemData = itemData;
     r.check = check;
     m_rows.insert(m_rows.begin() + at, std::move(r));
@@ -345,7 +360,7 @@ int CSnmpTableEngine::AddOrUpdateRow(const QString &text)
             m_changed.append(current);
     }
     Row &r = m_rows[size_t(row)];
-    r.cells = SplitCells(text);
+    SetCells(r, text);
     r.check = ROW_CHECK_NONE; // a re-inserted row has text only until the next Get
     r.instanceKnown = false;
     if (m_observer) {

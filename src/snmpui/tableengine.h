@@ -141,7 +141,10 @@ public:
 private:
     struct Row
     {
-        QStringList cells;
+        // The cells kept (see SplitCells) in one text joined by TAB, and where each begins: a
+        // walk keeps thousands of rows of tens of cells.
+        QString text;
+        QList<qsizetype> starts;
         QString itemData;
         int check = ROW_CHECK_NONE;
         mutable QString instance; // set-0 instance, computed on first use
@@ -155,6 +158,7 @@ private:
     void ClearRows();
     int InsertRow(int at, const QString &text, const QString &itemData, int check);
     QStringList SplitCells(const QString &text) const;
+    void SetCells(Row &r, const QString &text) const;
 
     void OnWalkAnswer(CSnmpRequest *head);
     void OnJoinedGetAnswer(CSnmpRequest *head);
