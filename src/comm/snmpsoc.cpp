@@ -105,6 +105,16 @@ public:
     }
     bool whole() const { return !m_bad && m_done && m_count >= 2; }
     int count() const { return m_count; }
+    // Where the reader stands in text (the text it reads).
+    qsizetype at(QStringView text) const { return m_p - text.data(); }
+    // The same reader at the same place of other, whose start up to here is text's.
+    OidReader over(QStringView text, QStringView other) const
+    {
+        OidReader r = *this;
+        r.m_p = other.data() + at(text);
+        r.m_end = other.data() + other.size();
+        return r;
+    }
 
 private:
     const QChar *m_p;
@@ -115,13 +125,23 @@ private:
 };
 
 // a > b in OID order; an OID that cannot be read is never greater. Checked for every binding of
-// every walk answer, so both are read side by side, without building them.
+// every walk answer, whose OID mostly shares a long start with the one asked (the column): that
+// start is read once, for both, and nothing is built.
 bool oidGreater(QStringView a, QStringView b)
 {
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype same = 0;
+    while (same < shorter && a[same] == b[same])
+        ++same;
+    // Back to the start of the sub-identifier the two differ in.
+    while (same > 0 && a[same - 1] != u'.')
+        --same;
     OidReader x(a);
-    OidReader y(b);
-    int order = 0;
     std::uint32_t i = 0;
+    while (x.at(a) < same && x.next(i)) {
+    }
+    OidReader y = same > 0 && x.at(a) == same ? x.over(a, b) : OidReader(b);
+    int order = 0;
     std::uint32_t j = 0;
     bool moreX = x.next(i);
     bool moreY = y.next(j);
