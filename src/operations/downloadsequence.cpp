@@ -140,7 +140,8 @@ void CDownloadSequence::Write(int comboId, const QString &value, std::initialize
     m_host.SetControlText(comboId, value);
     m_host.EnableControl(comboId, true);
     m_await = AwaitSet;
-    m_host.SetAll();
+    if (!m_host.SetAll())
+        Fail(QStringLiteral("Failed: the request could not be sent"));
 }
 
 void CDownloadSequence::StartPolling()
@@ -211,8 +212,8 @@ void CDownloadSequence::OnDone(int pduType)
     case Added:
         m_state = Triggered;
         StartPolling();
-        Write(ItemControl(), QStringLiteral("triggerDownLoad"), {kRowControl});
         m_triggerOut = true;
+        Write(ItemControl(), QStringLiteral("triggerDownLoad"), {kRowControl});
         return;
     case ToLqb:
         m_state = LqbPolling;

@@ -26,9 +26,10 @@ public:
     virtual void SetControlText(int id, const QString &text) = 0;
     virtual QString GetControlText(int id) const = 0;
     virtual void EnableControl(int id, bool enable) = 0;
-    // The session: SET of every enabled changed control (also while busy: queued); GET of every
-    // enabled one (not forced: nothing while a request is out).
-    virtual void SetAll() = 0;
+    // The session: SET of every enabled changed control (also while busy: queued), false when
+    // nothing could be sent (a value the session refuses); GET of every enabled one (not forced:
+    // nothing while a request is out).
+    virtual bool SetAll() = 0;
     virtual void GetAll(bool force) = 0;
     // Aims the session at the CTV of the item (a card's CTV for a card); false when it cannot.
     virtual bool AimAt(QObject *data, CCtvObject *parentDevice) = 0;

@@ -284,10 +284,13 @@ void CSoftwareImageDownloadDlg::EnableControl(int id, bool enable)
         w->setEnabled(enable);
 }
 
-void CSoftwareImageDownloadDlg::SetAll()
+bool CSoftwareImageDownloadDlg::SetAll()
 {
-    if (m_pSocket)
-        m_pSocket->SetAll(true);
+    if (!m_pSocket)
+        return false;
+    m_pSocket->SetAll(true);
+    // A forced SET that went out keeps the session busy until it is answered.
+    return m_pSocket->IsBusy();
 }
 
 void CSoftwareImageDownloadDlg::GetAll(bool force)

@@ -50,7 +50,7 @@ public:
     void SetControlText(int id, const QString &text) override;
     QString GetControlText(int id) const override;
     void EnableControl(int id, bool enable) override;
-    void SetAll() override;
+    bool SetAll() override;
     void GetAll(bool force) override;
     bool AimAt(QObject *data, CCtvObject *parentDevice) override;
     bool SendImage(int kind, const QString &remoteName, const std::function<void()> &onBlock,

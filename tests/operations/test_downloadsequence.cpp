@@ -44,8 +44,11 @@ public:
     QString GetControlText(int id) const override { return texts.value(id); }
     void EnableControl(int id, bool enable) override { enabled[id] = enable; }
 
-    void SetAll() override
+    bool SetAll() override
     {
+        // The session refuses a slot it cannot write (its edit takes 0 to 63) and sends nothing.
+        if (enabled.value(1005) && modified.contains(1005) && texts.value(1005).toInt() > 63)
+            return false;
         QStringList parts;
         for (auto it = texts.cbegin(); it != texts.cend(); ++it)
             if (enabled.value(it.key()) && modified.contains(it.key()))
@@ -53,9 +56,11 @@ public:
         modified.clear();
         events << target + QStringLiteral(" set ") + parts.join(QLatin1Char(' '));
         if (manual)
-            return;
-        if (behaviour().silent)
-            return answerLater([this] { sequence->OnTimeout(); });
+            return true;
+        if (behaviour().silent) {
+            answerLater([this] { sequence->OnTimeout(); });
+            return true;
+        }
         DeviceState &d = devices[target];
         for (const QString &part : parts) {
             const QString value = part.section(QLatin1Char('='), 1);
@@ -70,6 +75,7 @@ public:
             }
         }
         answerLater([this] { sequence->OnDone(CDownloadSequence::kPduSet); });
+        return true;
     }
     void GetAll(bool force) override
     {
@@ -257,6 +263,20 @@ TEST_F(DownloadSequenceTest, SilentDeviceTimesOutAndTheNextItemRuns)
     EXPECT_EQ(host.eventsOf("A"), QStringList{"get"}); // nothing was added, nothing to delete
     EXPECT_EQ(host.text(a, 4), loadString(8));
     EXPECT_EQ(host.text(b, 4), "Completed");
+}
+
+// A request the session cannot send is the item's failure, not a wait without end.
+TEST_F(DownloadSequenceTest, UnsentRequestEndsTheItem)
+{
+    auto *card = new CLQBObject(QStringLiteral("70"), QString(), b);
+    b->GetLqbList().append(card);
+    host.items.append({card, b});
+    card->SetSelected(true);
+    host.card(b, "1")->SetSelected(true);
+    ASSERT_TRUE(run(false, true));
+    EXPECT_EQ(host.text(card, 4), "Failed: the request could not be sent");
+    EXPECT_EQ(host.eventsOf("B").mid(host.eventsOf("B").size() - 2), (QStringList{"set 1028=delete", "set 1029=normal"}));
+    EXPECT_EQ(host.text(host.card(b, "1"), 4), "Completed");
 }
 
 TEST_F(DownloadSequenceTest, OnlyTheAwaitedAnswerMovesOn)
