@@ -55,7 +55,7 @@ CCmTabInfoDlg::~CCmTabInfoDlg() = default;
 void CCmTabInfoDlg::AddGroup(const QString &title, std::initializer_list<CCmValueRow> rows)
 {
     auto *columns = static_cast<QBoxLayout *>(layout())->itemAt(0)->layout();
-    AddValueGroup(this, columns, title, rows, QStringLiteral("NA"));
+    columns->addWidget(NewValueGroup(this, title, rows, QStringLiteral("NA")));
 }
 
 void CCmTabInfoDlg::AddTwoWayGroups(const char *snrLabel)

@@ -67,19 +67,22 @@ void CCmPollHost::NewPoller(QWidget *owner, const QString &getSection, const QSt
         qCDebug(lcCmPoll) << "Write to Status BAR >> Initialisation of the GETNEXT Vbs/SNMP failed OR No GETNEXT Vbs to be got";
 }
 
-void AddValueGroup(QWidget *owner, QLayout *layout, const QString &title, std::initializer_list<CCmValueRow> rows,
-                   const QString &text)
+QWidget *NewValueGroup(QWidget *owner, const QString &title, std::initializer_list<CCmValueRow> rows,
+                       const QString &text)
 {
     auto *group = new QGroupBox(title, owner);
     if (title.isEmpty())
         group->setFlat(true);
     auto *form = new QFormLayout(group);
-    layout->addWidget(group);
     for (const CCmValueRow &row : rows) {
         auto *value = new QLabel(row.text ? QString::fromLatin1(row.text) : text, group);
+        // Room for the longest value from the start, as the form's fixed static controls had:
+        // values arriving later do not widen a form laid out around "NA".
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("taps128Increment1")));
         setControlId(value, row.id);
         form->addRow(QString::fromLatin1(row.label), value);
     }
+    return group;
 }
 
 QString ValueTextOf(const QWidget *window, int id)

@@ -11,7 +11,6 @@
 #include <memory>
 
 class CCmEntry;
-class QLayout;
 class QWidget;
 
 class CCmPollHost
@@ -55,9 +54,9 @@ struct CCmValueRow
     const char *text = nullptr; // the control's own template text, else the group's
 };
 
-// A group box titled title (none when empty) with one row per value, each value control showing
-// text; added to layout.
-void AddValueGroup(QWidget *owner, QLayout *layout, const QString &title, std::initializer_list<CCmValueRow> rows,
-                   const QString &text);
+// A group box of owner titled title (none when empty) with one row per value, each value control
+// showing text.
+QWidget *NewValueGroup(QWidget *owner, const QString &title, std::initializer_list<CCmValueRow> rows,
+                       const QString &text);
 // The text of a value control of window; empty when it has none of that id.
 QString ValueTextOf(const QWidget *window, int id);

@@ -5,7 +5,7 @@
 #include "shell/tvmconfigfrm.h"
 #include "snmpui/uiseams.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -53,8 +53,18 @@ CCmSysInfoFormView::CCmSysInfoFormView(int formId, QStringList getNames, QString
 {
     m_getNames = std::move(getNames);
     m_getNextNames = std::move(getNextNames);
-    auto *columns = new QHBoxLayout(this);
-    columns->setAlignment(Qt::AlignTop);
+    auto *grid = new QGridLayout(this);
+    // The boxes keep their size at the top left; what the page has beyond goes right and below.
+    grid->setColumnStretch(kColumns, 1);
+    grid->setRowStretch(2, 1);
+}
+
+void CCmSysInfoFormView::Place(QWidget *box)
+{
+    // Two columns, filled row by row, each box at the top of its cell.
+    auto *grid = static_cast<QGridLayout *>(layout());
+    grid->addWidget(box, m_placed / kColumns, m_placed % kColumns, Qt::AlignTop);
+    ++m_placed;
 }
 
 CCmSysInfoFormView::~CCmSysInfoFormView()
@@ -72,7 +82,7 @@ const CCmEntry *CCmSysInfoFormView::GetCm() const
 
 void CCmSysInfoFormView::AddGroup(const QString &title, std::initializer_list<CCmValueRow> rows)
 {
-    AddValueGroup(this, layout(), title, rows, kStatic);
+    Place(NewValueGroup(this, title, rows, kStatic));
 }
 
 void CCmSysInfoFormView::AddCableGroups()
@@ -98,7 +108,7 @@ void CCmSysInfoFormView::AddModemKind(const QString &kind)
     auto *privacy = new QLabel(QStringLiteral("Baseline Privacy"), box);
     privacy->hide();
     rows->addWidget(privacy);
-    layout()->addWidget(box);
+    Place(box);
 }
 
 void CCmSysInfoFormView::OnInitialUpdate()

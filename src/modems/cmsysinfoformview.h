@@ -46,13 +46,17 @@ protected:
     void AddGroup(const QString &title, std::initializer_list<CCmValueRow> rows);
     // The IP and downstream groups of the two-way and telco-return external forms (1139-1153).
     void AddCableGroups();
+    // A group in the next cell of the form.
+    void Place(QWidget *box);
     // Control 1116 naming the modem kind, and the hidden "Baseline Privacy" label under it.
     void AddModemKind(const QString &kind);
 
     QString m_windowSection = QStringLiteral("SysInfo-Window-Id");
 
 private:
+    static constexpr int kColumns = 2;
     int m_formId;
+    int m_placed = 0;
     std::optional<CCmEntry> m_cm;
     WindowTimers m_timers;
 };
