@@ -10,7 +10,6 @@
 #include <QUdpSocket>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -94,15 +93,6 @@ BENCHMARK(BM_BareSocket)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-#ifndef NDEBUG
-    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
-#endif
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.times["BM_BareSocket"];
-    if (bare > 0)
-        std::printf("receiver and list / bare socket: %.2f\n", reporter.times["BM_ReceiverAndList"] / bare);
-    benchmark::Shutdown();
+    RunAndPrintRatio(argc, argv, "BM_ReceiverAndList", "BM_BareSocket", "receiver and list / bare socket");
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,3 +20,19 @@ public:
     }
     std::map<std::string, double> times;
 };
+
+// Runs the benchmarks asked for on the command line and prints the time of `run` as a ratio to the
+// time of `unit`, after `label`. The caller makes the application object first.
+inline void RunAndPrintRatio(int &argc, char **argv, const std::string &run, const std::string &unit, const char *label)
+{
+    benchmark::Initialize(&argc, argv);
+#ifndef NDEBUG
+    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
+#endif
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double bare = reporter.times[unit];
+    if (bare > 0)
+        std::printf("%s: %.2f\n", label, reporter.times[run] / bare);
+    benchmark::Shutdown();
+}
