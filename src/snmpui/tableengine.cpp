@@ -463,21 +463,28 @@ void CSnmpTableEngine::AddWalkBindings(CSnmpRequest *request) const
         return;
     const CColumnSet &set0 = m_def.m_sets[0];
     // Every row asks the same columns: their OIDs were read and checked once for the walk, the
-    // instance once for the row. A column without an OID (or whose OID cannot take the instance)
-    // goes by its name, which tells the operator why.
+    // instance once for the row; a column that answered at that instance asks the very OID it
+    // answered. A column without an OID (or whose OID cannot take the instance) goes by its name,
+    // which tells the operator why.
     const int instanceIds = subIdentifiers(m_walkInstance);
-    const auto add = [&](const QStringList &names, const QStringList &bases, const QList<int> &baseIds) {
+    const auto add = [&](const QStringList &names, const QStringList &bases, const QList<int> &baseIds,
+                         qsizetype firstAnswer) {
         const bool known = bases.size() == names.size() && baseIds.size() == names.size();
         for (qsizetype i = 0; i < names.size(); ++i) {
-            const bool checked = known && baseIds[i] >= 2 && instanceIds >= 0
-                                 && baseIds[i] + instanceIds <= SNMP_MAX_OID_LEN;
-            if (!known || bases[i].isEmpty()
-                || !request->AddOidVarbind(bases[i] + m_walkInstance, m_control, checked))
+            if (!known || bases[i].isEmpty()) {
+                request->AddColumnVarbind(names[i], m_control, m_walkInstance);
+                continue;
+            }
+            const bool checked = baseIds[i] >= 2 && instanceIds >= 0 && baseIds[i] + instanceIds <= SNMP_MAX_OID_LEN;
+            const qsizetype answer = firstAnswer + i;
+            const bool answered = !m_walkInstance.isEmpty() && answer < m_walkAnswerOids.size()
+                                  && isAt(m_walkAnswerOids[answer], bases[i], m_walkInstance);
+            if (!request->AddOidVarbind(answered ? m_walkAnswerOids[answer] : bases[i] + m_walkInstance, m_control, checked))
                 request->AddColumnVarbind(names[i], m_control, m_walkInstance);
         }
     };
-    add(set0.m_columnObjects, m_columnBases, m_columnBaseIds);
-    add(m_def.m_filters.names, m_filterBases, m_filterBaseIds);
+    add(set0.m_columnObjects, m_columnBases, m_columnBaseIds, 0);
+    add(m_def.m_filters.names, m_filterBases, m_filterBaseIds, set0.m_columnObjects.size());
     QStringList asked = set0.m_columnObjects;
     for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
         for (const QString &name : m_def.m_sets[n].m_indexObjects) {
@@ -497,6 +504,7 @@ void CSnmpTableEngine::AddToGetRequest(CSnmpRequest *request)
     m_records.clear();
     ClearRows();
     m_walkInstance.clear();
+    m_walkAnswerOids.clear();
     m_rowText.clear();
     ReadWalkBases();
     AddWalkBindings(request);
@@ -655,6 +663,9 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
     const bool filtered = m_def.m_filters.size() > 0 || !m_def.m_fixedIndex.isEmpty();
     const bool passes = !filtered || PassesFilter(answersOf(head), instance);
     m_walkInstance = instance;
+    m_walkAnswerOids.resize(bindings.size());
+    for (qsizetype i = 0; i < bindings.size(); ++i)
+        m_walkAnswerOids[i] = bindings[i]->oid;
     if (!passes) {
         ContinueWalk(head);
         return;

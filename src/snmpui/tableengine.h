@@ -194,6 +194,7 @@ private:
     std::vector<Row> m_rows;
     QString m_rowText;
     QString m_walkInstance;
+    QStringList m_walkAnswerOids; // the OIDs the walk's last answer brought, in binding order
     QStringList m_deleted;
     QStringList m_added;
     QStringList m_changed;
