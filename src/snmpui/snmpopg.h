@@ -47,6 +47,11 @@ public:
     virtual bool OnKillActive();
     // The page's window comes to life (first shown): true when it is usable.
     virtual bool OnInitDialog() { return true; }
+    // In a wizard: Back and Next lead to the page before or after (0), nowhere (-1) or the page of
+    // a template id; Finish ends the wizard unless the page answers false.
+    virtual int OnWizardBack() { return 0; }
+    virtual int OnWizardNext() { return 0; }
+    virtual bool OnWizardFinish() { return true; }
     bool IsInitialized() const { return m_initialized; }
     // Runs OnInitDialog once.
     void EnsureInitialized();
