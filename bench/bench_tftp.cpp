@@ -1,6 +1,8 @@
 // The TFTP client's throughput: 16 MB from and to in.tftpd on loopback through CTFTPClient and, in
 // the same run, through tftp-hpa's command-line client; prints both and their ratio (goal: at
-// least 1.0). Then the client's CPU time over wall time while a server delays every block by
+// least 1.0). A lock-step transfer on loopback is bound by wake-up latency, which a shared machine
+// moves by a factor of three within seconds, so the two clients take turns over several rounds and
+// the ratio is the median of the rounds' ratios. Then the client's CPU time over wall time while a server delays every block by
 // 20 ms: a wait that spins shows here (goal: under 0.05).
 // in.tftpd changes root into its folder, so the throughput part needs root.
 #include "comm/tftpclnt.h"
@@ -19,7 +21,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -180,11 +186,22 @@ public:
     {
         for (const Run &r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                rate[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = double(r.iterations) * double(kSize) / r.real_accumulated_time;
+                rates[r.benchmark_name().substr(0, r.benchmark_name().find('/'))].push_back(
+                    double(r.iterations) * double(kSize) / r.real_accumulated_time);
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> rate;
+    std::map<std::string, std::vector<double>> rates;
 };
+
+constexpr int kRounds = 5;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 } // namespace
 
@@ -200,14 +217,27 @@ int main(int argc, char **argv)
     Ratios reporter;
     if (server.start(error)) {
         g_server = &server;
-        for (auto [name, fn] : {std::pair{"BM_ClientGet", &BM_ClientGet}, {"BM_TftpHpaGet", &BM_TftpHpaGet},
-                                {"BM_ClientPut", &BM_ClientPut}, {"BM_TftpHpaPut", &BM_TftpHpaPut}})
-            benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+        const std::pair<const char *, void (*)(benchmark::State &)> runs[] = {
+            {"BM_ClientGet", &BM_ClientGet}, {"BM_TftpHpaGet", &BM_TftpHpaGet},
+            {"BM_ClientPut", &BM_ClientPut}, {"BM_TftpHpaPut", &BM_TftpHpaPut}};
+        for (int round = 0; round < kRounds; ++round)
+            for (const auto &[name, fn] : runs)
+                benchmark::RegisterBenchmark((std::string(name) + "/round:" + std::to_string(round)).c_str(), fn)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Iterations(1);
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        auto ratio = [&](const char *ours, const char *theirs) {
-            const double a = reporter.rate[ours], b = reporter.rate[theirs];
-            std::printf("%s: %.1f MB/s, %s: %.1f MB/s, client/tftp-hpa: %.2f (goal >= 1.0)\n", ours, a / 1e6, theirs,
-                        b / 1e6, b > 0 ? a / b : 0.0);
+        auto ratio = [&](const std::string &ours, const std::string &theirs) {
+            const std::vector<double> &a = reporter.rates[ours], &b = reporter.rates[theirs];
+            std::vector<double> perRound;
+            for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+                perRound.push_back(a[i] / b[i]);
+            std::sort(perRound.begin(), perRound.end());
+            std::printf("%s: %.1f MB/s, %s: %.1f MB/s (medians), client/tftp-hpa: %.2f (median of %zu rounds, "
+                        "%.2f to %.2f; goal >= 1.0)\n",
+                        ours.c_str(), median(a) / 1e6, theirs.c_str(), median(b) / 1e6, median(perRound),
+                        perRound.size(), perRound.empty() ? 0.0 : perRound.front(),
+                        perRound.empty() ? 0.0 : perRound.back());
         };
         ratio("BM_ClientGet", "BM_TftpHpaGet");
         ratio("BM_ClientPut", "BM_TftpHpaPut");

@@ -187,14 +187,18 @@ void CTFTPClient::armResend()
 
 void CTFTPClient::OnReceive()
 {
+    // Read before asking whether more is pending: the answer to this datagram goes out without a
+    // second system call in front of it, which is what a lock-step transfer waits on.
     char buffer[kPacketSize];
-    while (m_socket && m_socket->hasPendingDatagrams()) {
+    do {
         QHostAddress from;
         quint16 port = 0;
         const qint64 n = m_socket->readDatagram(buffer, sizeof buffer, &from, &port);
-        if (n >= 0 && m_active && m_errorCode < 0)
+        if (n < 0)
+            break;
+        if (m_active && m_errorCode < 0)
             handleDatagram(QByteArray::fromRawData(buffer, int(n)), from, port);
-    }
+    } while (m_socket && m_socket->hasPendingDatagrams());
 }
 
 void CTFTPClient::handleDatagram(const QByteArray &data, const QHostAddress &from, quint16 port)
