@@ -1,20 +1,11 @@
 #include "download.h"
 
-#include <cstring>
 
 namespace ctvsim {
 
 namespace {
 
 enum Control { kNormal = 1, kTrigger = 2, kReady = 3, kToLqb = 4 };
-
-long integerOf(const Object &value)
-{
-    long v = 0;
-    if (value.type == ASN_INTEGER && value.raw.size() == sizeof v)
-        std::memcpy(&v, value.raw.data(), sizeof v);
-    return v;
-}
 
 void store(Device &device, const Oid &name, long value, bool writable)
 {

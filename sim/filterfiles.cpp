@@ -1,20 +1,6 @@
 #include "filterfiles.h"
 
-#include <cstring>
-
 namespace ctvsim {
-
-namespace {
-
-long integerOf(const Object &o)
-{
-    long v = 0;
-    if (o.type == ASN_INTEGER && o.raw.size() == sizeof v)
-        std::memcpy(&v, o.raw.data(), sizeof v);
-    return v;
-}
-
-} // namespace
 
 void FilterFiles::afterSet(Device &device, const Oid &name, const Object &value)
 {

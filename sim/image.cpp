@@ -144,6 +144,14 @@ bool startsWith(const Oid &o, const Oid &prefix)
     return o.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), o.begin());
 }
 
+long integerOf(const Object &value)
+{
+    long v = 0;
+    if (value.type == ASN_INTEGER && value.raw.size() == sizeof v)
+        std::memcpy(&v, value.raw.data(), sizeof v);
+    return v;
+}
+
 Object integerObject(long v, bool writable)
 {
     Object o;

@@ -41,6 +41,8 @@ bool parseValue(std::string_view type, std::string_view text, Object &out, std::
 std::string valueText(const Object &value);
 
 Object integerObject(long v, bool writable = false);
+// The value of an INTEGER object; 0 for any other.
+long integerOf(const Object &value);
 Object unsignedObject(u_char type, unsigned long v);
 Object bytesObject(u_char type, const std::string &bytes);
 

@@ -1,5 +1,6 @@
 // ctvsim: a simulated CTV on loopback, for tests and for trying the console without hardware.
 #include "agent.h"
+#include "cmclean.h"
 #include "configfiles.h"
 #include "device.h"
 #include "download.h"
@@ -364,6 +365,7 @@ int main(int argc, char **argv)
     device.add(std::make_unique<ctvsim::DownloadBehaviour>(download));
     device.filesDir = filesDir;
     device.add(std::make_unique<ctvsim::FilterFiles>());
+    device.add(std::make_unique<ctvsim::CmClean>());
     // Save and restore: the group-name objects name the group files seeded in the files folder.
     device.add(std::make_unique<ctvsim::ConfigFiles>());
     if (!eventsPath.empty() && !device.openEvents(eventsPath, error)) {

@@ -14,3 +14,5 @@ headend_test(test_cmpages
   LIBS apptemplates LABELS gui peer)
 # Syslog: the datagram's text and the list without windows; the console's socket fed by logger.
 headend_test(test_syslog SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_syslog.cpp LIBS apptemplates LABELS unit gui peer)
+# The connected-modems watch's merge, filter and sort without a window.
+headend_test(test_modemwatchmodel SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_modemwatchmodel.cpp LIBS modems LABELS unit)

@@ -410,6 +410,37 @@ TEST(SimCards, CardsAndTheModemsOnTheirChannels)
     EXPECT_EQ(set, QStringList{".1.3.6.1.4.1.32473.4.2.1.3.1.2 = INTEGER: 2"});
 }
 
+// The clean object takes every modem that is not registered out of the table, and no other.
+TEST(SimModems, CleanRemovesTheModemsNotRegistered)
+{
+    SimPeer sim(SimPeer::Options().modems(25));
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    const QString clean = QStringLiteral("1.3.6.1.4.1.32473.4.6.0");
+    auto statuses = [&] {
+        QStringList out;
+        for (const QString &line : lines(snmp(QStringLiteral("snmpwalk"), sim.target(), QStringLiteral("public"),
+                                              {kCmStatusTable + ".9"})))
+            out << line.section(QStringLiteral(".9."), 1).section(QLatin1Char(' '), 0, 0) + QLatin1Char('=')
+                       + line.section(QStringLiteral("INTEGER: "), 1);
+        return out;
+    };
+    ASSERT_EQ(statuses().size(), 25);
+    EXPECT_TRUE(statuses().contains(QStringLiteral("10=2")));
+    EXPECT_EQ(lines(snmp(QStringLiteral("snmpset"), sim.target(), QStringLiteral("private"),
+                         {clean, QStringLiteral("i"), QStringLiteral("2")})),
+              QStringList{QStringLiteral(".") + clean + QStringLiteral(" = INTEGER: 2")});
+    const QStringList left = statuses();
+    EXPECT_EQ(left.size(), 23);
+    EXPECT_EQ(left.filter(QStringLiteral("=6")).size(), 23);
+    EXPECT_FALSE(left.contains(QStringLiteral("20=2")));
+    // Every column of a removed row goes with it.
+    const QStringList macs = lines(snmp(QStringLiteral("snmpwalk"), sim.target(), QStringLiteral("public"),
+                                        {kCmStatusTable + ".2"}));
+    EXPECT_EQ(macs.size(), 23);
+    EXPECT_EQ(lines(snmp(QStringLiteral("snmpget"), sim.target(), QStringLiteral("public"), {clean})),
+              QStringList{QStringLiteral(".") + clean + QStringLiteral(" = INTEGER: 1")});
+}
+
 TEST(SimCards, NoMasterLeavesSlotZeroEmpty)
 {
     SimPeer sim(SimPeer::Options().cards(2).noMaster());

@@ -1,0 +1,318 @@
+// The connected-modems watch without a window: the merge of each poll by MAC, the rows it leaves
+// (exact texts, pictures, counts, ticks), the device tree's channel choice, the filter and the sort.
+#include "modems/modemwatchmodel.h"
+
+#include "modems/customerdata.h"
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// A row of the CTV's modem table: the upstream index gives slot and channel (6: slot 1 channel 1).
+CCmEntry Modem(const QString &mac, const QString &ip, int up, int status, int down = 2)
+{
+    return CCmEntry(ip, mac, QString::number(down), QString::number(up), status);
+}
+
+QStringList RowTexts(const CModemWatchModel &model)
+{
+    QStringList out;
+    for (int r = 0; r < model.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << model.Cell(r, c);
+        out << cells.join(QLatin1Char('|')) + QStringLiteral(" #%1").arg(model.RowAt(r).image);
+    }
+    return out;
+}
+
+// Counts what the adapter is told, and checks the rows only change between its paired calls.
+class Recorder : public CModemWatchObserver
+{
+public:
+    explicit Recorder(const CModemWatchModel &model) : m_model(model) {}
+    void OnRowsAboutToBeInserted(int first, int) override { EXPECT_EQ(first, m_model.RowCount()); }
+    void OnRowsInserted(int first, int last) override { inserted += last - first + 1; }
+    void OnRowsAboutToBeRemoved(int, int last) override { EXPECT_LT(last, m_model.RowCount()); }
+    void OnRowsRemoved(int first, int last) override { removed += last - first + 1; }
+    void OnRowChanged(int row) override { changed << m_model.Cell(row, 0); }
+    void OnRowsReset() override { ++resets; }
+    int inserted = 0;
+    int removed = 0;
+    int resets = 0;
+    QStringList changed;
+
+private:
+    const CModemWatchModel &m_model;
+};
+
+// Sorted by MAC so the rows read in a fixed order whatever the merge did.
+void SortByMac(CModemWatchModel &model)
+{
+    model.ClickColumn(CModemWatchModel::MacColumn);
+    if (!model.IsAscending(CModemWatchModel::MacColumn))
+        model.ClickColumn(CModemWatchModel::MacColumn);
+}
+
+TEST(ModemWatchModel, MergeKeepsEachRowByMacWithTheTextsOfHowItWasWritten)
+{
+    CModemWatchModel model;
+    Recorder told(model);
+    model.SetObserver(&told);
+    const QList<CCmEntry> first = {
+        Modem("02:00:00:00:00:01", "10.1.0.1", 6, 6),  // stays as it is
+        Modem("02:00:00:00:00:02", "10.1.0.2", 6, 6),  // goes to ranging
+        Modem("02:00:00:00:00:03", "10.1.0.3", 7, 6),  // leaves the table
+        Modem("02:00:00:00:00:04", "10.1.0.4", 11, 5), // gets another address only
+        Modem("02:00:00:00:00:05", "10.1.0.5", 0, 6),  // telco return, moves downstream
+    };
+    model.Merge(first);
+    for (const CCmEntry &e : model.Modems())
+        EXPECT_EQ(e.GetWatchState(), CModemWatchModel::New) << e.GetMacAddress().toStdString();
+    EXPECT_EQ(model.Fill().count, 5);
+    EXPECT_EQ(told.inserted, 5);
+    SortByMac(model);
+    EXPECT_EQ(RowTexts(model), (QStringList{
+                                   "02:00:00:00:00:01|10.1.0.1|Registration Complete|Slot Number : 1 Channel : 1   #4",
+                                   "02:00:00:00:00:02|10.1.0.2|Registration Complete|Slot Number : 1 Channel : 1   #4",
+                                   "02:00:00:00:00:03|10.1.0.3|Registration Complete|Slot Number : 1 Channel : 2   #4",
+                                   "02:00:00:00:00:04|10.1.0.4|IP Complete|Slot Number : 2 Channel : 2   #5",
+                                   "02:00:00:00:00:05|10.1.0.5|Registration Complete| Telco Return Modem  #7",
+                               }));
+    model.SetTicked(model.FindRow("02:00:00:00:00:02"), true);
+    model.SetTicked(model.FindRow("02:00:00:00:00:03"), true);
+    told.changed.clear();
+
+    const QList<CCmEntry> second = {
+        Modem("02:00:00:00:00:01", "10.1.0.1", 6, 6),
+        Modem("02:00:00:00:00:02", "10.1.0.2", 6, 2),
+        Modem("02:00:00:00:00:04", "10.9.9.4", 11, 5),
+        Modem("02:00:00:00:00:05", "10.1.0.5", 0, 6, 3),
+        Modem("02:00:00:00:00:06", "10.1.0.6", 8, 3),
+    };
+    model.Merge(second);
+    struct Expected
+    {
+        const char *mac;
+        int state;
+    };
+    for (const Expected &x : {Expected{"02:00:00:00:00:01", CModemWatchModel::Unchanged},
+                              Expected{"02:00:00:00:00:02", CModemWatchModel::Changed},
+                              Expected{"02:00:00:00:00:03", CModemWatchModel::Stale},
+                              Expected{"02:00:00:00:00:04", CModemWatchModel::Unchanged},
+                              Expected{"02:00:00:00:00:05", CModemWatchModel::Changed},
+                              Expected{"02:00:00:00:00:06", CModemWatchModel::New}}) {
+        CCmEntry e;
+        ASSERT_TRUE(model.FindCmByMac(x.mac, e)) << x.mac;
+        EXPECT_EQ(e.GetWatchState(), x.state) << x.mac;
+    }
+    const auto filled = model.Fill();
+    EXPECT_EQ(filled.count, 5);
+    EXPECT_FALSE(filled.empty);
+    EXPECT_EQ(told.inserted, 6);
+    EXPECT_EQ(told.removed, 1);
+    EXPECT_EQ(model.ModemCount(), 5);
+    CCmEntry gone;
+    EXPECT_FALSE(model.FindCmByMac("02:00:00:00:00:03", gone));
+    for (const CCmEntry &e : model.Modems())
+        EXPECT_EQ(e.GetWatchState(), CModemWatchModel::Unchanged) << e.GetMacAddress().toStdString();
+    // The unchanged row is not touched; rewritten rows use their own texts.
+    EXPECT_FALSE(told.changed.contains("02:00:00:00:00:01"));
+    SortByMac(model);
+    EXPECT_EQ(RowTexts(model), (QStringList{
+                                   "02:00:00:00:00:01|10.1.0.1|Registration Complete|Slot Number : 1 Channel : 1   #4",
+                                   "02:00:00:00:00:02|10.1.0.2|Ranging|Slot Number: 1 Channel: 1   #3",
+                                   "02:00:00:00:00:04|10.9.9.4|IP Complete|Slot Number : 2 Channel : 2   #5",
+                                   "02:00:00:00:00:05|10.1.0.5|Registration Complete| Telco Return Cable Modem  #7",
+                                   "02:00:00:00:00:06|10.1.0.6|Ranging Aborted|Slot Number : 1 Channel : 3   #2",
+                               }));
+    // The tick of the changed modem stays; the one of the modem that left goes with it.
+    EXPECT_TRUE(model.IsTicked(model.FindRow("02:00:00:00:00:02")));
+    ASSERT_EQ(model.TickedModems().size(), 1);
+    EXPECT_EQ(model.TickedModems()[0].GetIPAddress(), "10.1.0.2");
+
+    // A poll that reports nothing empties the rows; the next fill finds the map empty.
+    model.Merge({});
+    EXPECT_EQ(model.Fill().count, 0);
+    EXPECT_EQ(model.RowCount(), 0);
+    EXPECT_TRUE(model.Fill().empty);
+}
+
+TEST(ModemWatchModel, AKnownModemKeepsWhatTheOperatorGaveItButTakesTheTablesType)
+{
+    CModemWatchModel model;
+    model.Merge({Modem("02:00:00:00:00:01", "10.1.0.1", 6, 6)});
+    model.Fill();
+    CCmEntry e;
+    ASSERT_TRUE(model.FindCmByMac("02:00:00:00:00:01", e));
+    e.SetReadCommunity("r1");
+    e.SetWriteCommunity("w1");
+    e.SetRetries(-1);
+    e.SetTimeout(-5);
+    e.SetModemType(3);
+    EXPECT_TRUE(model.UpdateCmEntry(e));
+    EXPECT_FALSE(model.UpdateCmEntry(Modem("02:00:00:00:00:09", "10.1.0.9", 6, 6)));
+    model.Merge({Modem("02:00:00:00:00:01", "10.1.0.1", 6, 6)});
+    ASSERT_TRUE(model.FindCmByMac("02:00:00:00:00:01", e));
+    EXPECT_EQ(e.GetReadCommunity(), "r1");
+    EXPECT_EQ(e.GetWriteCommunity(), "w1");
+    EXPECT_EQ(e.GetRetries(), 3);
+    EXPECT_EQ(e.GetTimeout(), 2000);
+    EXPECT_EQ(e.GetModemType(), 1);
+}
+
+TEST(ModemWatchModel, RowPictureByTypeAndStatus)
+{
+    struct Case
+    {
+        int type, status, image;
+    };
+    for (const Case &c : {Case{1, 0, 1}, Case{3, 2, 3}, Case{5, 3, 2}, Case{1, 4, 9}, Case{3, 5, 5}, Case{5, 6, 4},
+                          Case{1, 7, 10}, Case{1, 8, 0}, Case{0, 3, 6}, Case{2, 6, 7}, Case{4, 7, 6}, Case{0, 5, 0},
+                          Case{6, 6, 0}, Case{-1, 6, 0}, Case{1, -1, 0}})
+        EXPECT_EQ(CModemWatchModel::RowImage(c.type, c.status), c.image) << c.type << " " << c.status;
+}
+
+TEST(ModemWatchModel, ChannelChoiceOfTheDeviceTree)
+{
+    const QList<quint32> indices = {6, 7, 10, 11};
+    struct Case
+    {
+        const char *what;
+        bool ready;
+        int slot, channel;
+        CModemWatchModel::Selection::Outcome outcome;
+        int filter, combo;
+    };
+    using S = CModemWatchModel::Selection;
+    for (const Case &c : {Case{"not ready", false, 1, 0, S::Pending, 0, -1},
+                          Case{"all", true, -1, -1, S::Applied, 0, 0},
+                          Case{"card only", true, 2, -1, S::Ignored, 0, -1},
+                          Case{"card and channel", true, 2, 1, S::Applied, 10, 3},
+                          Case{"channel the combo lacks", true, 3, 0, S::Applied, 13, -1}}) {
+        CModemWatchModel model;
+        model.SetReady(c.ready);
+        const S got = model.SelectUpstream(c.slot, c.channel, indices);
+        EXPECT_EQ(got.outcome, c.outcome) << c.what;
+        EXPECT_EQ(got.filter, c.filter) << c.what;
+        EXPECT_EQ(got.comboIndex, c.combo) << c.what;
+        int slot = 0, channel = 0;
+        EXPECT_EQ(model.TakePendingSelection(slot, channel), !c.ready) << c.what;
+        if (!c.ready) {
+            EXPECT_EQ(slot, c.slot);
+            EXPECT_EQ(channel, c.channel);
+            EXPECT_FALSE(model.TakePendingSelection(slot, channel)) << "taken once";
+        }
+    }
+}
+
+TEST(ModemWatchModel, SortByAddressTakesTheAddressAsAnUnsignedNumber)
+{
+    CModemWatchModel model;
+    model.Merge({Modem("02:00:00:00:00:01", "200.1.1.1", 6, 6), Modem("02:00:00:00:00:02", "128.0.0.1", 6, 6),
+                 Modem("02:00:00:00:00:03", "127.255.255.255", 6, 6), Modem("02:00:00:00:00:04", "9.9.9.9", 6, 6),
+                 Modem("02:00:00:00:00:05", "128.0.0.10", 6, 6), Modem("02:00:00:00:00:06", "", 6, 6)});
+    model.Fill(); // sorted by address, ascending at first
+    QStringList ips;
+    for (int r = 0; r < model.RowCount(); ++r)
+        ips << model.Cell(r, 1);
+    EXPECT_EQ(ips, (QStringList{"", "9.9.9.9", "127.255.255.255", "128.0.0.1", "128.0.0.10", "200.1.1.1"}));
+    model.ClickColumn(CModemWatchModel::IpColumn);
+    ips.clear();
+    for (int r = 0; r < model.RowCount(); ++r)
+        ips << model.Cell(r, 1);
+    EXPECT_EQ(ips, (QStringList{"200.1.1.1", "128.0.0.10", "128.0.0.1", "127.255.255.255", "9.9.9.9", ""}));
+    struct Key
+    {
+        const char *text;
+        quint32 key;
+    };
+    for (const Key &k : {Key{"255.255.255.255", 0xFFFFFFFFu}, Key{"128.0.0.1", 0x80000001u}, Key{"1.2.3", 0},
+                         Key{"1.2.3.256", 0}, Key{"1.2.3.4.5", 0}, Key{"a.b.c.d", 0}, Key{"1..2.3", 0}})
+        EXPECT_EQ(CModemWatchModel::AddressKey(k.text), k.key) << k.text;
+}
+
+TEST(ModemWatchModel, FilterRebuildsTheRowsAndOffBringsTheOthersBackKeepingTicks)
+{
+    CModemWatchModel model;
+    Recorder told(model);
+    model.SetObserver(&told);
+    QList<CCmEntry> modems;
+    for (int i = 1; i <= 8; ++i)
+        modems << Modem(QStringLiteral("02:00:00:00:00:%1").arg(i, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("10.1.0.%1").arg(i), 6 + (i - 1) % 2, 6);
+    model.Merge(modems);
+    EXPECT_EQ(model.Fill().count, 8);
+    model.SetTicked(model.FindRow("02:00:00:00:00:02"), true);
+    model.SetTicked(model.FindRow("02:00:00:00:00:03"), true);
+
+    model.SetFilter(7);
+    EXPECT_EQ(model.Fill().count, 4);
+    EXPECT_EQ(told.resets, 1);
+    for (int r = 0; r < model.RowCount(); ++r)
+        EXPECT_TRUE(model.Cell(r, 3).contains("Channel : 2")) << model.Cell(r, 3).toStdString();
+    // Only the ticked modems shown are taken.
+    ASSERT_EQ(model.TickedModems().size(), 1);
+    EXPECT_EQ(model.TickedModems()[0].GetMacAddress(), "02:00:00:00:00:02");
+
+    // A modem that changed while hidden shows its new texts once it is shown again.
+    modems[2] = Modem("02:00:00:00:00:03", "10.1.0.3", 6, 2);
+    model.Merge(modems);
+    EXPECT_EQ(model.Fill().count, 4);
+    model.SetFilter(0);
+    EXPECT_EQ(model.Fill().count, 8);
+    EXPECT_EQ(model.RowCount(), 8);
+    const int r3 = model.FindRow("02:00:00:00:00:03");
+    ASSERT_GE(r3, 0);
+    EXPECT_EQ(model.Cell(r3, 2), "Ranging");
+    EXPECT_TRUE(model.IsTicked(r3));
+    EXPECT_EQ(model.TickedModems().size(), 2);
+    // Rows are found by MAC without regard to letter case.
+    EXPECT_EQ(model.FindRow("02:00:00:00:00:0A"), -1);
+    modems << Modem("0A:BC:00:00:00:01", "10.1.0.9", 6, 6);
+    model.Merge(modems);
+    EXPECT_EQ(model.Fill().count, 9);
+    EXPECT_GE(model.FindRow("0a:bc:00:00:00:01"), 0);
+    EXPECT_EQ(model.FindRow("0a:bc:00:00:00:01"), model.FindRow("0A:BC:00:00:00:01"));
+
+    model.SetFilter(99);
+    EXPECT_EQ(model.Fill().count, 0);
+    EXPECT_EQ(model.RowCount(), 0);
+    EXPECT_FALSE(model.Fill().empty);
+}
+
+TEST(ModemWatchModel, CustomerColumnsAndColumnsThatDoNotSort)
+{
+    CModemWatchModel model;
+    model.SetCustomerLookup([](const QString &mac, CCustomer &out) {
+        if (mac != "020000000002")
+            return false;
+        out.Set(CCustomer::FirstName, "Ada");
+        out.Set(CCustomer::LastName, "Brook");
+        out.Set(CCustomer::Address1, "1 Main");
+        out.Set(CCustomer::Address2, "Apt 2");
+        out.Set(CCustomer::City, "Town");
+        out.Set(CCustomer::State, "ST");
+        out.Set(CCustomer::Zip, "12345");
+        return true;
+    });
+    model.Merge({Modem("02:00:00:00:00:01", "10.0.0.2", 6, 6), Modem("02:00:00:00:00:02", "10.0.0.1", 6, 6)});
+    model.Fill();
+    const int r = model.FindRow("02:00:00:00:00:02");
+    EXPECT_EQ(model.Cell(r, 4), "Ada  Brook");
+    EXPECT_EQ(model.Cell(r, 5), "1 Main Apt 2  Town  ST  12345");
+    EXPECT_EQ(model.Cell(model.FindRow("02:00:00:00:00:01"), 4), "");
+    // After a click on a customer column later fills do not sort: a new row stays at the end.
+    model.ClickColumn(CModemWatchModel::NameColumn);
+    model.Merge({Modem("02:00:00:00:00:01", "10.0.0.2", 6, 6), Modem("02:00:00:00:00:02", "10.0.0.1", 6, 6),
+                 Modem("02:00:00:00:00:00", "10.0.0.0", 6, 6)});
+    model.Fill();
+    EXPECT_EQ(model.Cell(2, 0), "02:00:00:00:00:00");
+}
+
+} // namespace
