@@ -1,6 +1,5 @@
 #include "download.h"
 
-
 namespace ctvsim {
 
 namespace {
