@@ -182,6 +182,38 @@ bool isWritableName(const QString &name)
     return !bad.match(name).hasMatch();
 }
 
+bool isTypedName(const QString &name)
+{
+    return !name.isEmpty() && isWritableName(name) && name.trimmed() == name;
+}
+
+QList<ChassisNames> namesOf(const QList<CCMTSObject *> &chassisList)
+{
+    QList<ChassisNames> names;
+    for (const CCMTSObject *chassis : chassisList) {
+        ChassisNames entry{chassis->GetName(), {}};
+        for (const CCtvObject *device : chassis->GetCtvList())
+            entry.devices << device->GetName();
+        names << entry;
+    }
+    return names;
+}
+
+bool namesCollide(const QList<ChassisNames> &names)
+{
+    SectionSet sections;
+    QString fault;
+    sections.add(kDependencies, &fault);
+    for (const ChassisNames &chassis : names) {
+        if (!sections.add(chassis.chassis, &fault))
+            return true;
+        for (const QString &device : chassis.devices)
+            if (!sections.add(chassis.chassis + QLatin1Char('_') + device, &fault))
+                return true;
+    }
+    return false;
+}
+
 Check check(const QString &path)
 {
     Check c;

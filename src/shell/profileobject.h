@@ -71,6 +71,21 @@ bool isAcceptedAddress(const QString &address);
 // A name that can be written back as a section or a value.
 bool isWritableName(const QString &name);
 
+// A chassis or CTV name as the operator types it: not empty, writable, no blank at either end
+// (the reader trims values, so such a name would not come back as it was).
+bool isTypedName(const QString &name);
+
+// The names of a chassis list, as the file writes them.
+struct ChassisNames
+{
+    QString chassis;
+    QStringList devices;
+};
+QList<ChassisNames> namesOf(const QList<CCMTSObject *> &chassis);
+// True when two sections the names would write ([DEPENDENCIES], each chassis, each "chassis_CTV")
+// are one without regard to case.
+bool namesCollide(const QList<ChassisNames> &names);
+
 // Writes the chassis list whole (0600). Refuses names that could not be read back, colliding
 // sections, and an existing file that is not a chassis view; the old file then stays.
 bool write(const QString &path, const QList<CCMTSObject *> &chassis, QString *error);

@@ -4,3 +4,4 @@ headend_test(test_startup
 target_compile_definitions(test_startup PRIVATE HEADEND_CONSOLE_BINARY="$<TARGET_FILE:tovapp>")
 add_dependencies(test_startup tovapp)
 headend_test(test_chassistree SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chassistree.cpp LIBS shell LABELS gui)
+headend_test(test_chassisdlgs SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chassisdlgs.cpp LIBS shell LABELS gui)
