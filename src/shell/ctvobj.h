@@ -6,6 +6,7 @@
 #include "shell/lqbobject.h"
 #include "platform/winmsg.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,7 +15,10 @@
 #include <array>
 #include <memory>
 
+class CCmCountRecSet;
 class CCmtsCmDataCollectionMgr;
+class CCmtsCmStatRSet;
+class CDatabase;
 class CCmtsDataCollectionMgr;
 class CDeviceRebootMgr;
 class CSnmpListBox;
@@ -58,7 +62,8 @@ public:
     int GetDevType() const { return m_devType; }
     void SetDevType(int type) { m_devType = type; }
     int GetLogTimer() const { return m_logTimer; }
-    void SetLogTimer(int minutes) { m_logTimer = minutes; }
+    // A log already running follows the new interval.
+    void SetLogTimer(int minutes);
 
     QString GetVersionText() const { return m_versionText; }
     // Stores the master card's version text and splits it at its first two '/'.
@@ -139,6 +144,20 @@ public:
     const QList<CCmEntry> &CmList() const { return m_cms; }
     const QList<CCmEntry> &SnapshotList() const { return m_snapshot; }
 
+    // Statistics log: at each log interval one [cmcount] row and one [CmtsCmStat] row per modem of
+    // the last finished modem poll, in one transaction.
+    // Readies the two tables in the database; false with the reason when one cannot be opened.
+    bool OpenTables(CDatabase *database, QString *error = nullptr);
+    // Writes the rows (nothing without an open database); false with the reason on a database
+    // error, after which nothing of this tick is kept.
+    bool LogCounts(QString *error = nullptr);
+    // Writes the rows, then runs the log timer at the device's interval.
+    void LogAndRearm();
+    // The log timer's tick: the console's statistics database, opened at its first use, gets the
+    // rows; an error goes to the status bar and the trace and the console goes on.
+    void LogStatistics();
+    QDateTime GetLastLogTime() const { return m_lastLogTime; }
+
 signals:
     void slotInfoKnownChanged(bool known);
 
@@ -183,6 +202,10 @@ private:
     std::unique_ptr<CCmtsCmDataCollectionMgr> m_cmCollector;
     qsizetype m_cmPosition = 0;
     std::unique_ptr<CCmtsDataCollectionMgr> m_cardCollector;
+    std::unique_ptr<CCmCountRecSet> m_countSet;
+    std::unique_ptr<CCmtsCmStatRSet> m_modemSet;
+    CDatabase *m_database = nullptr;
+    QDateTime m_lastLogTime;
     int m_logTimer = kDefaultLogTimer;
     QList<CCmEntry> m_snapshot;
     std::array<int, kStatusCount> m_snapshotCounts{};

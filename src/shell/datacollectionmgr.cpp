@@ -306,7 +306,8 @@ LRESULT CCmtsCmDataCollectionMgr::windowProc(UINT msg, WPARAM wParam, LPARAM lPa
                 ReportBackgroundError(m_device ? m_device->GetName() : QString(), GetIPAddress(),
                                       QStringLiteral(" CTV object not initialised "));
         }
-        // The statistics log is written here once a statistics database is given to the device.
+        if (m_device)
+            m_device->LogStatistics();
         return 0;
     }
     return CDataCollectionMgr::windowProc(msg, wParam, lParam);

@@ -14,6 +14,7 @@
 #include "shell/ctvobj.h"
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
+#include "shell/statsdb.h"
 #include "shell/tvmdoc.h"
 
 #include <QApplication>
@@ -169,6 +170,7 @@ int CTVMApp::ExitInstance(int code)
     // Windows and the device model hold SNMP sessions: they go before the engine does.
     ReleaseChassisViews();
     delete m_mainFrame.data();
+    CloseStatisticsDatabase();
     if (m_snmpLoaded) {
         CPelmSNMP::UnLoadWinSNMPDLL();
         m_snmpLoaded = false;

@@ -2,3 +2,4 @@ headend_test(test_model SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_model.cpp LIBS sh
 headend_test(test_chassisfile SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chassisfile.cpp LIBS shell LABELS unit)
 headend_test(test_devicetree SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_devicetree.cpp LIBS apptemplates LABELS gui)
 headend_test(test_collectors SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_collectors.cpp LIBS apptemplates LABELS peer)
+headend_test(test_statistics SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_statistics.cpp LIBS shell LABELS unit)

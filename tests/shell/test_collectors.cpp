@@ -12,6 +12,7 @@
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
 #include "support/consoletest.h"
+#include "support/sqlitecli.h"
 
 #include <QStatusBar>
 #include <QTest>
@@ -137,6 +138,18 @@ TEST_F(Collectors, TreeFollowsTheSimulators)
     EXPECT_EQ(ctvA->CmList()[0].GetMacAddress(), "02:00:00:00:00:01");
     EXPECT_EQ(ctvA->CmList()[1].GetSlot(), 1);
     EXPECT_EQ(ctvA->CmList()[1].GetChannel(), 2);
+
+    // The statistics log runs at the device's interval; its tick writes the poll just finished.
+    EXPECT_TRUE(ctvA->CmCollector()->IsLogTimerRunning());
+    EXPECT_EQ(ctvA->CmCollector()->GetLogInterval(), CCtvObject::kDefaultLogTimer * 60000);
+    EXPECT_FALSE(silent->CmCollector()->IsLogTimerRunning());
+    sendMessage(ctvA->CmCollector(), WM_TIMER, 1000, 0);
+    const QString stats = dir.file("CMTSSyslog.mdb");
+    EXPECT_EQ(sqliteRows(stats, "SELECT RngCmCount, RegCmCount, CMTSIP FROM cmcount"),
+              QStringList{"4|36|" + ctvA->GetIPAddress()});
+    EXPECT_EQ(sqliteRows(stats, "SELECT count(*), count(DISTINCT CCmST_CmMAC) FROM CmtsCmStat"), QStringList{"40|40"});
+    EXPECT_EQ(sqliteRows(stats, "SELECT CCmST_CmMAC, CCmST_SlotNum, CCmST_ChanNum FROM CmtsCmStat LIMIT 1 OFFSET 1"),
+              QStringList{"02:00:00:00:00:02|1|2"});
 
     // Slot 2 emptied and slot 1's channel 2 disconnected, then a tick of the refresh timer.
     ASSERT_TRUE(snmpSet(a, kCards + ".1.1.2.2", "1"));
