@@ -3,6 +3,7 @@
 #include "cmclean.h"
 #include "configfiles.h"
 #include "device.h"
+#include "discovery.h"
 #include "download.h"
 #include "filterfiles.h"
 #include "image.h"
@@ -69,7 +70,12 @@ const char kUsage[] =
     "  --repeat-getnext          get-next of an existing object answers that same object\n"
     "  --ready-after N           a download control answers readyForDownLoad after N reads\n"
     "  --never-ready             fault: a download control never gets ready\n"
-    "  --lqb-status CODE         the status downloadToLQB leaves (default 9 when usdbfile arrived, else 3)\n";
+    "  --lqb-status CODE         the status downloadToLQB leaves (default 9 when usdbfile arrived, else 3)\n"
+    "  --discovery ADDR:PORT     answer discovery datagrams received on ADDR:PORT (a loopback broadcast\n"
+    "                            address, e.g. 127.255.255.255:6667)\n"
+    "  --mac XX:XX:XX:XX:XX:XX   the MAC address discovery reports (default 02:00:00:00:00:01)\n"
+    "  --discovery-value N       the value a find reply carries (decimal or 0x hex, default 0x01020304)\n"
+    "  --sys-object-id OID       sysObjectID.0 (default 1.3.6.1.4.1.32473.2.20)\n";
 
 int usageError(const std::string &message)
 {
@@ -167,7 +173,7 @@ int main(int argc, char **argv)
 {
     enum {
         kListen = 1000, kImage, kRead, kWrite, kModems, kModemIp, kCards, kNoMaster, kFiles, kTftpPort, kEvents, kDrop, kDelay,
-        kError, kRepeat, kReadyAfter, kNeverReady, kLqbStatus, kHelp
+        kError, kRepeat, kReadyAfter, kNeverReady, kLqbStatus, kDiscovery, kMac, kDiscoveryValue, kSysObjectId, kHelp
     };
     static const option longOptions[] = {
         {"listen", required_argument, nullptr, kListen},
@@ -188,6 +194,10 @@ int main(int argc, char **argv)
         {"ready-after", required_argument, nullptr, kReadyAfter},
         {"never-ready", no_argument, nullptr, kNeverReady},
         {"lqb-status", required_argument, nullptr, kLqbStatus},
+        {"discovery", required_argument, nullptr, kDiscovery},
+        {"mac", required_argument, nullptr, kMac},
+        {"discovery-value", required_argument, nullptr, kDiscoveryValue},
+        {"sys-object-id", required_argument, nullptr, kSysObjectId},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
@@ -203,6 +213,10 @@ int main(int argc, char **argv)
     std::string filesDir;
     unsigned long tftpPort = 69;
     std::string eventsPath;
+    std::string discovery;
+    ctvsim::DiscoveryResponder::Mac mac = {0x02, 0, 0, 0, 0, 0x01};
+    uint32_t discoveryValue = 0x01020304;
+    std::string sysObjectId;
     int c = 0;
     while ((c = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
         const std::string arg = optarg ? optarg : "";
@@ -288,6 +302,34 @@ int main(int argc, char **argv)
                 return usageError("--lqb-status takes 0 to 1000");
             download.lqbStatus = static_cast<int>(n);
             break;
+        case kDiscovery:
+            discovery = arg;
+            break;
+        case kMac: {
+            unsigned b[6];
+            char tail = 0;
+            if (std::sscanf(arg.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &tail) != 6)
+                return usageError("--mac takes six hex bytes joined by ':', e.g. 02:00:00:00:00:01");
+            for (int i = 0; i < 6; ++i)
+                mac[size_t(i)] = uint8_t(b[i]);
+            break;
+        }
+        case kDiscoveryValue: {
+            errno = 0;
+            char *end = nullptr;
+            const unsigned long long v = std::strtoull(arg.c_str(), &end, 0);
+            if (arg.empty() || arg[0] == '-' || errno != 0 || *end != '\0' || v > 0xFFFFFFFFull)
+                return usageError("--discovery-value takes 0 to 4294967295 (decimal or 0x hex)");
+            discoveryValue = uint32_t(v);
+            break;
+        }
+        case kSysObjectId: {
+            ctvsim::Oid parsed;
+            if (!ctvsim::parseOid(arg, parsed))
+                return usageError("--sys-object-id takes a dotted OID, e.g. 1.3.6.1.4.1.32473.2.20");
+            sysObjectId = arg;
+            break;
+        }
         case kHelp:
             std::fputs(kUsage, stdout);
             return 0;
@@ -321,6 +363,31 @@ int main(int argc, char **argv)
         image.generateCards(static_cast<unsigned>(cards), master);
     if (modems >= 0)
         image.generateModems(static_cast<unsigned>(modems), cards > 0 ? static_cast<unsigned>(cards) : 0);
+    if (!sysObjectId.empty()) {
+        ctvsim::Object value;
+        if (!ctvsim::parseValue("OID", sysObjectId, value, error)) {
+            std::fprintf(stderr, "ctvsim: --sys-object-id: %s\n", error.c_str());
+            return 2;
+        }
+        image.objects[{1, 3, 6, 1, 2, 1, 1, 2, 0}] = value;
+    }
+    std::string discoveryHost;
+    unsigned long discoveryPort = 0;
+    if (!discovery.empty()) {
+        const size_t colon = discovery.rfind(':');
+        in_addr a{};
+        discoveryHost = discovery.substr(0, colon);
+        if (colon == std::string::npos || !parseUnsigned(discovery.c_str() + colon + 1, 65535, discoveryPort)
+            || discoveryPort == 0 || inet_pton(AF_INET, discoveryHost.c_str(), &a) != 1) {
+            std::fprintf(stderr, "ctvsim: --discovery takes ADDR:PORT, e.g. 127.255.255.255:6667\n");
+            return 2;
+        }
+        if ((ntohl(a.s_addr) >> 24) != 127) {
+            std::fprintf(stderr, "ctvsim: refusing discovery on %s: only loopback addresses (127.0.0.0/8)\n",
+                         discoveryHost.c_str());
+            return 2;
+        }
+    }
     if (modemBase && !image.addressModems(*modemBase)) {
         std::fprintf(stderr, "ctvsim: --modem-ip: the modems' addresses from there leave 127.0.0.0/8\n");
         return 2;
@@ -393,6 +460,15 @@ int main(int argc, char **argv)
             return error.starts_with("cannot listen") ? 1 : 2;
         }
     }
+    std::unique_ptr<ctvsim::DiscoveryResponder> responder;
+    if (!discoveryHost.empty()) {
+        responder = std::make_unique<ctvsim::DiscoveryResponder>(mac, discoveryValue);
+        if (!responder->open(discoveryHost, static_cast<uint16_t>(discoveryPort), host, error)) {
+            std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
+            snmp_shutdown("ctvsim");
+            return 1;
+        }
+    }
     device.start();
 
     std::printf("ready\n");
@@ -401,6 +477,7 @@ int main(int argc, char **argv)
         agent_check_and_process(1);
 
     tftp.reset();
+    responder.reset();
     snmp_shutdown("ctvsim");
     return 0;
 }

@@ -354,6 +354,14 @@ QStringList SimPeer::Options::arguments() const
         args << QStringLiteral("--never-ready");
     if (m_lqbStatus >= 0)
         args << QStringLiteral("--lqb-status") << QString::number(m_lqbStatus);
+    if (!m_discovery.isEmpty())
+        args << QStringLiteral("--discovery") << m_discovery;
+    if (!m_mac.isEmpty())
+        args << QStringLiteral("--mac") << m_mac;
+    if (m_hasDiscoveryValue)
+        args << QStringLiteral("--discovery-value") << QString::number(m_discoveryValue);
+    if (!m_sysObjectId.isEmpty())
+        args << QStringLiteral("--sys-object-id") << m_sysObjectId;
     return args;
 }
 

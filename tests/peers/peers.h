@@ -155,6 +155,12 @@ public:
         Options &readyAfter(int n) { m_readyAfter = n; return *this; }
         Options &neverReady(bool on = true) { m_neverReady = on; return *this; }
         Options &lqbStatus(int code) { m_lqbStatus = code; return *this; }
+        // Answers discovery datagrams received on address:port (a loopback broadcast address)
+        // as the device with this MAC ("02:00:00:00:00:01") and discovery value.
+        Options &discovery(const QString &address, quint16 port) { m_discovery = QStringLiteral("%1:%2").arg(address).arg(port); return *this; }
+        Options &mac(const QString &mac) { m_mac = mac; return *this; }
+        Options &discoveryValue(quint32 value) { m_discoveryValue = value; m_hasDiscoveryValue = true; return *this; }
+        Options &sysObjectId(const QString &oid) { m_sysObjectId = oid; return *this; }
 
         QString read() const { return m_read; }
         QString write() const { return m_write; }
@@ -186,6 +192,11 @@ public:
         int m_readyAfter = -1;
         bool m_neverReady = false;
         int m_lqbStatus = -1;
+        QString m_discovery;
+        QString m_mac;
+        quint32 m_discoveryValue = 0;
+        bool m_hasDiscoveryValue = false;
+        QString m_sysObjectId;
     };
 
     SimPeer();

@@ -24,7 +24,7 @@ protected:
     {
         clearRecordedMessageBoxes();
         setMessageBoxResponder([this](const MessageBoxCall &) { return answer; });
-        dir.write("TOVAPP.INI", settings);
+        dir.write("TOVAPP.INI", withLoopbackDiscovery(settings));
         if (!dictionary.isNull())
             dir.write("OID.INI", dictionary);
         app = std::make_unique<CTVMApp>(std::move(templates), dir.path());

@@ -24,7 +24,7 @@ protected:
     // The dictionary is written when there is one.
     void useProgramFolder(const QByteArray &settings, const QByteArray &dictionary = QByteArray())
     {
-        dir.write("TOVAPP.INI", settings);
+        dir.write("TOVAPP.INI", withLoopbackDiscovery(settings));
         if (!dictionary.isNull())
             dir.write("OID.INI", dictionary);
         appState().profilePath = dir.file("TOVAPP.INI");

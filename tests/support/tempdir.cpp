@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 TempDir::TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/headend-test-XXXXXX")) {}
@@ -36,4 +37,18 @@ QByteArray dataFile(const char *name)
         return QByteArray();
     }
     return f.readAll();
+}
+
+QByteArray withLoopbackDiscovery(const QByteArray &settings)
+{
+    const QByteArray line = QByteArray("Address=") + kTestDiscoveryAddress + "\n";
+    static const QRegularExpression header(QStringLiteral("^[ \\t]*\\[[ \\t]*Discovery[ \\t]*\\][^\\n]*\\n?"),
+                                           QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = header.match(QString::fromLatin1(settings));
+    if (!m.hasMatch())
+        return "[Discovery]\n" + line + "\n" + settings;
+    QByteArray out = settings;
+    const qsizetype end = m.capturedEnd();
+    out.insert(end, (end > 0 && out[end - 1] == '\n') ? line : "\n" + line);
+    return out;
 }

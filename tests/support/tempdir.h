@@ -23,3 +23,9 @@ private:
 
 // A file of the installation data the sources ship (data/); a test that cannot read it fails.
 QByteArray dataFile(const char *name);
+
+// The loopback broadcast that discovery in tests sends to: nothing a test sends leaves the machine.
+constexpr const char *kTestDiscoveryAddress = "127.255.255.255";
+// Settings whose [Discovery] Address is the loopback broadcast, whatever else they say: the line
+// opens their first [Discovery] section (a new one in front when they have none), where it wins.
+QByteArray withLoopbackDiscovery(const QByteArray &settings);
