@@ -13,3 +13,5 @@ headend_test(test_operationdialogs
   LIBS apptemplates LABELS gui peer)
 # Tools > Ping: the worker thread's echo requests, in a network namespace of the test's own.
 headend_test(test_pingonce SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pingonce.cpp LIBS apptemplates LABELS gui peer)
+# Device discovery and first addressing against simulated CTVs on the loopback broadcast.
+headend_test(test_autodiscovery SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_autodiscovery.cpp LIBS operations LABELS unit peer)

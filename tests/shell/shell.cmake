@@ -5,3 +5,5 @@ target_compile_definitions(test_startup PRIVATE HEADEND_CONSOLE_BINARY="$<TARGET
 add_dependencies(test_startup tovapp)
 headend_test(test_chassistree SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chassistree.cpp LIBS shell LABELS gui)
 headend_test(test_chassisdlgs SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chassisdlgs.cpp LIBS shell LABELS gui)
+# The discovery dialog against the simulated CTV and snmpd.
+headend_test(test_discoverydlg SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_discoverydlg.cpp LIBS shell LABELS gui peer)

@@ -1,0 +1,113 @@
+// Device discovery and first addressing over UDP: a broadcast find lists the CTVs out of the box by
+// their MAC address; an assign gives the chosen one an address, a netmask and a community, which
+// become the application's current device once the CTV echoes them back.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QUdpSocket;
+
+namespace discovery {
+
+constexpr int kDatagramSize = 96;
+constexpr quint32 kMagic = 0xDEADFACE;
+constexpr quint16 kFind = 1;
+constexpr quint16 kAssign = 2;
+// Requests carry this marker; a device's answers carry 0.
+constexpr quint16 kRequestMarker = 0xFFFF;
+constexpr int kCommunityField = 64;
+// The community stays zero-terminated in its field.
+constexpr int kMaxCommunity = kCommunityField - 1;
+// Devices listed at most; later ones are ignored.
+constexpr int kMaxDevices = 256;
+constexpr quint16 kDefaultPort = 6667;
+
+using Mac = std::array<quint8, 6>;
+
+struct Reply
+{
+    quint16 type = 0;
+    quint32 value = 0; // a find reply's value, read big-endian
+    quint32 ip = 0;    // host order
+    quint32 netmask = 0;
+    Mac mac{};
+    QByteArray community; // up to its first zero byte
+};
+
+QByteArray FindRequest();
+// value: the find reply's value of the device; it travels little-endian. ip and netmask in host order.
+QByteArray AssignRequest(quint32 value, quint32 ip, quint32 netmask, const Mac &mac, const QByteArray &community);
+// A device's answer: exactly 96 bytes, the magic, marker 0; nullopt otherwise.
+std::optional<Reply> ParseReply(const char *data, qsizetype size);
+// "%02X %02X %02X %02X %02X %02X"
+QString MacText(const Mac &mac);
+// Six hexadecimal fields separated by blanks, each 0 to FF.
+bool ParseMacText(const QString &text, Mac &mac);
+
+// Where requests go: [Discovery] Address (255.255.255.255) and Port (6667) of the settings; false
+// with the reason when a value is no IPv4 address or port.
+bool Endpoint(QHostAddress &address, quint16 &port, QString *error = nullptr);
+
+} // namespace discovery
+
+// What the discovery tells the window that shows it.
+class CDiscoveryObserver
+{
+public:
+    virtual ~CDiscoveryObserver() = default;
+    // A device answered a find for the first time.
+    virtual void OnDeviceFound(const QString &macText) = 0;
+    // The device confirmed its assignment; the current device is set.
+    virtual void OnAssignConfirmed() {}
+};
+
+class CAutoDiscovery : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Idle = 0, FindSent = 1, AssignSent = 2, Confirmed = 3 };
+
+    explicit CAutoDiscovery(CDiscoveryObserver *observer = nullptr, QObject *parent = nullptr);
+    ~CAutoDiscovery() override;
+
+    void SetObserver(CDiscoveryObserver *observer) { m_observer = observer; }
+    // Broadcasts a find (the socket is made on the first); 1 when sent, 0 after its message.
+    int Find();
+    // Broadcasts an assign for the listed device of the MAC text; 1 when sent, 0 after its message.
+    int Assign(const QString &macText, const QString &ip, const QString &netmask, const QString &community);
+
+    State GetState() const { return m_state; }
+    int GetDeviceCount() const { return int(m_values.size()); }
+    // The find value a listed device answered with, by its MAC text.
+    std::optional<quint32> GetDeviceValue(const QString &macText) const;
+    bool HasSocket() const { return m_socket != nullptr; }
+    quint16 LocalPort() const;
+
+    // One received datagram, as the socket delivers it.
+    void OnDatagram(const char *data, qsizetype size);
+
+private:
+    static quint64 Key(const discovery::Mac &mac);
+    bool EnsureSocket();
+    void OnReceive();
+    void ReportSocketError(int code);
+    bool Send(const QByteArray &datagram);
+
+    CDiscoveryObserver *m_observer = nullptr;
+    std::unique_ptr<QUdpSocket> m_socket;
+    State m_state = Idle;
+    QHash<quint64, quint32> m_values; // listed devices: MAC -> its find value
+    // What the last assign sent, compared with the echo.
+    quint32 m_ip = 0;
+    quint32 m_netmask = 0;
+    discovery::Mac m_mac{};
+    QByteArray m_community;
+};

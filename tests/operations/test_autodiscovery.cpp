@@ -1,0 +1,204 @@
+// Device discovery against simulated CTVs answering on the loopback broadcast: the request bytes,
+// the devices listed once each, the assign that carries the chosen device's own value, and the
+// datagrams that are no device's answer.
+#include "operations/autodiscovery.h"
+#include "support/snmptest.h"
+
+#include <QTest>
+#include <QUdpSocket>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using sessiontest::waitFor;
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// A port no socket of this machine uses now.
+quint16 freePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::AnyIPv4, 0);
+    return probe.localPort();
+}
+
+struct Recorder : CDiscoveryObserver
+{
+    void OnDeviceFound(const QString &mac) override { found << mac; }
+    void OnAssignConfirmed() override { ++confirmed; }
+    QStringList found;
+    int confirmed = 0;
+};
+
+class AutoDiscovery : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        port = freePort();
+        useProgramFolder(QStringLiteral("[Discovery]\nPort=%1\n").arg(port).toLatin1());
+    }
+    // A simulated CTV answering discovery on the loopback broadcast of the test's port.
+    std::unique_ptr<SimPeer> startDevice(const QString &mac, quint32 value)
+    {
+        auto peer = std::make_unique<SimPeer>(
+            SimPeer::Options().discovery(QString::fromLatin1(kTestDiscoveryAddress), port).mac(mac).discoveryValue(value));
+        EXPECT_TRUE(peer->isReady()) << peer->error().toStdString();
+        return peer;
+    }
+    // Sends a datagram to the console's discovery socket, as a device would answer.
+    void answer(const QByteArray &datagram)
+    {
+        QUdpSocket s;
+        s.writeDatagram(datagram, QHostAddress::LocalHost, port);
+    }
+    static QByteArray findReply(const discovery::Mac &mac, quint32 value)
+    {
+        QByteArray d = discovery::FindRequest();
+        qToBigEndian<quint16>(0, d.data() + 6);
+        qToBigEndian(value, d.data() + 8);
+        std::memcpy(d.data() + 20, mac.data(), mac.size());
+        return d;
+    }
+
+    quint16 port = 0;
+};
+
+TEST(DiscoveryBytes, FindAndAssignAreTheProtocolsNinetySixBytes)
+{
+    const QByteArray find = hex("DEADFACE 0001 FFFF 00000000 00000000 00000000 202020202020 2020") + QByteArray(68, '\0');
+    EXPECT_EQ(discovery::FindRequest().toHex(' '), find.toHex(' '));
+    // The value goes back little-endian; the community is padded with zero bytes.
+    const QByteArray assign = discovery::AssignRequest(0xA1B2C3D4, 0x0A010105, 0xFFFFFF00,
+                                                       {0x02, 0x00, 0x5E, 0x10, 0x20, 0xFF}, "private");
+    QByteArray expected = hex("DEADFACE 0002 FFFF D4C3B2A1 0A010105 FFFFFF00 02005E1020FF 2020") + "private";
+    expected += QByteArray(96 - expected.size(), '\0');
+    EXPECT_EQ(assign.toHex(' '), expected.toHex(' '));
+}
+
+TEST(DiscoveryBytes, OnlyADevicesNinetySixByteAnswerIsRead)
+{
+    QByteArray reply = discovery::FindRequest();
+    qToBigEndian<quint16>(0, reply.data() + 6);
+    qToBigEndian<quint32>(0x01020304, reply.data() + 8);
+    const auto parsed = discovery::ParseReply(reply.constData(), reply.size());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->value, 0x01020304u);
+    struct Case
+    {
+        const char *what;
+        QByteArray datagram;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"short", reply.left(95)},
+        {"long", reply + '\0'},
+        {"a request (marker 0xFFFF)", discovery::FindRequest()},
+        {"wrong magic", QByteArray(reply).replace(0, 4, hex("DEADFACF"))},
+    };
+    for (const Case &c : cases)
+        EXPECT_FALSE(discovery::ParseReply(c.datagram.constData(), c.datagram.size())) << c.what;
+    EXPECT_EQ(discovery::MacText({0x02, 0x0a, 0, 0xff, 0x10, 1}), "02 0A 00 FF 10 01");
+}
+
+TEST_F(AutoDiscovery, TwoDevicesAreListedAndEachAssignCarriesTheChosenDevicesOwnValue)
+{
+    auto first = startDevice("02:00:00:00:00:01", 0x11223344);
+    auto second = startDevice("02:00:00:00:00:02", 0xA1B2C3D4);
+    ASSERT_TRUE(first->isReady() && second->isReady());
+    Recorder seen;
+    CAutoDiscovery d(&seen);
+    ASSERT_EQ(d.Find(), 1);
+    ASSERT_TRUE(waitFor([&] { return seen.found.size() == 2; })) << seen.found.join(", ").toStdString();
+    EXPECT_EQ(d.GetState(), CAutoDiscovery::FindSent);
+    EXPECT_EQ(QSet<QString>(seen.found.begin(), seen.found.end()),
+              (QSet<QString>{"02 00 00 00 00 01", "02 00 00 00 00 02"}));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
+    // Each device echoes only an assign with its own value: both are confirmed, whichever answered last.
+    for (const auto &[mac, address] : {std::pair{"02 00 00 00 00 01", "127.0.0.2"}, std::pair{"02 00 00 00 00 02", "127.0.0.3"}}) {
+        SCOPED_TRACE(mac);
+        const int before = seen.confirmed;
+        ASSERT_EQ(d.Assign(QString::fromLatin1(mac), QString::fromLatin1(address), "255.0.0.0", "private"), 1);
+        EXPECT_EQ(d.GetState(), CAutoDiscovery::AssignSent);
+        ASSERT_TRUE(waitFor([&] { return seen.confirmed == before + 1; }));
+        EXPECT_EQ(d.GetState(), CAutoDiscovery::Confirmed);
+        EXPECT_EQ(appState().currentDeviceIp, address);
+        EXPECT_EQ(appState().currentCommunity, "private");
+    }
+    // A second find goes out on the same socket and lists nobody twice.
+    const quint16 local = d.LocalPort();
+    ASSERT_EQ(d.Find(), 1);
+    EXPECT_EQ(d.LocalPort(), local);
+    QTest::qWait(300);
+    EXPECT_EQ(seen.found.size(), 2);
+}
+
+TEST_F(AutoDiscovery, AnEchoThatDiffersInAnyFieldConfirmsNothing)
+{
+    Recorder seen;
+    CAutoDiscovery d(&seen);
+    ASSERT_EQ(d.Find(), 1);
+    answer(findReply({2, 0, 0, 0, 0, 5}, 7));
+    ASSERT_TRUE(waitFor([&] { return seen.found.size() == 1; }));
+    appState().currentDeviceIp = "unchanged";
+    ASSERT_EQ(d.Assign("02 00 00 00 00 05", "127.0.0.2", "255.0.0.0", "private"), 1);
+    const QByteArray sent = discovery::AssignRequest(7, 0x7F000002, 0xFF000000, {2, 0, 0, 0, 0, 5}, "private");
+    auto echo = [&](int offset, char byte) {
+        QByteArray e = sent;
+        qToBigEndian<quint16>(0, e.data() + 6);
+        if (offset >= 0)
+            e[offset] = byte;
+        return e;
+    };
+    // Wrong address, netmask, MAC, community; a find reply; then the true echo.
+    for (const QByteArray &wrong : {echo(15, 3), echo(19, 1), echo(25, 6), echo(28, 'P'), echo(5, 1)})
+        answer(wrong);
+    QTest::qWait(200);
+    EXPECT_EQ(seen.confirmed, 0);
+    EXPECT_EQ(appState().currentDeviceIp, "unchanged");
+    answer(echo(-1, 0));
+    EXPECT_TRUE(waitFor([&] { return seen.confirmed == 1; }));
+}
+
+TEST_F(AutoDiscovery, DuplicatesAndDatagramsThatAreNoAnswerAreIgnoredAndTheListEndsAt256)
+{
+    Recorder seen;
+    CAutoDiscovery d(&seen);
+    ASSERT_EQ(d.Find(), 1);
+    const QByteArray one = findReply({2, 0, 0, 0, 1, 1}, 1);
+    const QByteArray again = findReply({2, 0, 0, 0, 1, 1}, 2);
+    for (const QByteArray &datagram : {one, again, QByteArray(), one.left(95), one + "x", QByteArray(1000, 'x'),
+                                       discovery::FindRequest()})
+        answer(datagram);
+    answer(findReply({2, 0, 0, 0, 1, 2}, 3));
+    ASSERT_TRUE(waitFor([&] { return seen.found.size() == 2; }));
+    QTest::qWait(100);
+    EXPECT_EQ(seen.found, (QStringList{"02 00 00 00 01 01", "02 00 00 00 01 02"}));
+    // A device that answers again keeps its place with the value it answered last.
+    EXPECT_EQ(d.GetDeviceValue("02 00 00 00 01 01"), 2u);
+    EXPECT_TRUE(boxTexts().isEmpty());
+    for (int i = 0; i < 300; ++i)
+        d.OnDatagram(findReply({4, 0, 0, 0, quint8(i >> 8), quint8(i)}, 0).constData(), 96);
+    EXPECT_EQ(d.GetDeviceCount(), discovery::kMaxDevices);
+    EXPECT_EQ(seen.found.size(), discovery::kMaxDevices);
+}
+
+TEST_F(AutoDiscovery, ABadDiscoverySettingIsToldAndNothingIsSent)
+{
+    for (const char *settings : {"[Discovery]\nPort=70000\n", "[Discovery]\nAddress=127.255.255.255\nPort=x\n"}) {
+        SCOPED_TRACE(settings);
+        useProgramFolder(settings);
+        CAutoDiscovery d;
+        EXPECT_EQ(d.Find(), 0);
+        EXPECT_FALSE(d.HasSocket());
+        ASSERT_EQ(boxTexts().size(), 1);
+        EXPECT_TRUE(boxTexts()[0].startsWith("[Discovery] Port")) << boxTexts()[0].toStdString();
+    }
+}
+
+} // namespace
