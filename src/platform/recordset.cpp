@@ -221,17 +221,24 @@ bool CRecordset::Update()
         const QVariant &v = m_values[size_t(i)];
         const int param = i + 1;
         int rc = SQLITE_OK;
+        const FieldType type = m_table.fields[i].type;
         if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull())) {
             rc = sqlite3_bind_null(m_insert, param);
-        } else if (m_table.fields[i].type == FieldType::Long) {
+        } else if (type == FieldType::Long) {
             rc = sqlite3_bind_int(m_insert, param, v.toInt());
+        } else if (type == FieldType::Text) {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text(m_insert, param, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         } else {
+            // A log writes one time into many rows: it is formatted once.
             const QDateTime time = v.toDateTime();
-            const QByteArray text = (m_table.fields[i].type == FieldType::DateTime ? DateTimeText(time) : v.toString()).toUtf8();
-            if (m_table.fields[i].type == FieldType::DateTime && !time.isValid())
-                rc = sqlite3_bind_null(m_insert, param);
-            else
-                rc = sqlite3_bind_text(m_insert, param, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            if (time != m_lastTime || time.timeSpec() != m_lastTime.timeSpec() || m_lastTimeText.isNull()) {
+                m_lastTime = time;
+                m_lastTimeText = time.isValid() ? DateTimeText(time).toUtf8() : QByteArray();
+            }
+            rc = m_lastTimeText.isNull()
+                     ? sqlite3_bind_null(m_insert, param)
+                     : sqlite3_bind_text(m_insert, param, m_lastTimeText.constData(), int(m_lastTimeText.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) {
             sqlite3_reset(m_insert);

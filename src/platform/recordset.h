@@ -3,6 +3,8 @@
 // whole. Errors are returned with their text, never thrown.
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -104,5 +106,7 @@ private:
     sqlite3_stmt *m_insert = nullptr;
     int m_serial = 0;
     std::vector<QVariant> m_values;
+    QDateTime m_lastTime;
+    QByteArray m_lastTimeText;
     QString m_error;
 };

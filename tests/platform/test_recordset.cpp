@@ -46,7 +46,7 @@ TEST(Recordset, RowsComeBackAsTheyWentIn)
         {time, 36, QStringLiteral("10.1.1.1")},
         {QVariant(), -5, hostile},                       // no date
         {QDateTime(), 2147483647, longText},             // an invalid date is none
-        {time, QVariant(), QStringLiteral("Grüße \"q\" ;")}, // no count
+        {time.addSecs(60), QVariant(), QStringLiteral("Grüße \"q\" ;")}, // no count
         {time, 0, QString()},                            // no text
     };
     for (const auto &r : rows) {
@@ -75,7 +75,7 @@ TEST(Recordset, RowsComeBackAsTheyWentIn)
     // Another program reads the same rows, the hostile text whole and the tables all there.
     EXPECT_EQ(sqliteRows(file, "SELECT \"Rec_Time\", \"Count\", length(\"Sys_IP_ Address\") FROM cmcount"),
               QStringList({"2026-12-14 21:05:07|36|8", "<null>|-5|28", "<null>|2147483647|1003",
-                           "2026-12-14 21:05:07|<null>|11", "2026-12-14 21:05:07|0|<null>", "<null>|7|<null>"}));
+                           "2026-12-14 21:06:07|<null>|11", "2026-12-14 21:05:07|0|<null>", "<null>|7|<null>"}));
     EXPECT_EQ(sqliteRows(file, "SELECT \"Sys_IP_ Address\" FROM cmcount WHERE rowid = 2"), QStringList{hostile});
     EXPECT_EQ(sqliteRows(file, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
               QStringList({"cmcount", "other"}));
