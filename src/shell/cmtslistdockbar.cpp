@@ -29,14 +29,6 @@ QList<CProfileObject *> &openViews()
     return app ? app->GetChassisViewList() : noViews;
 }
 
-// The same file, whatever the letter case or folder spelling of the path.
-QString fileKey(const QString &path)
-{
-    const QFileInfo info(resolvePath(path));
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
 } // namespace
 
 CCmtsListDockBar::CCmtsListDockBar(QWidget *parent) : QDockWidget(QStringLiteral("Chassis View"), parent)
@@ -69,9 +61,9 @@ QString CCmtsListDockBar::GetFileTitle(const QString &path)
 bool CCmtsListDockBar::AddChassisView(const QString &path)
 {
     QList<CProfileObject *> &views = openViews();
-    const QString key = fileKey(path);
+    const QString key = chassisfile::fileKey(path);
     for (CProfileObject *view : std::as_const(views)) {
-        if (fileKey(view->GetPath()) != key)
+        if (chassisfile::fileKey(view->GetPath()) != key)
             continue;
         const int pane = m_bar->indexOf(view->GetTreeView());
         if (pane >= 0)

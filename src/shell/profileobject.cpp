@@ -182,6 +182,13 @@ bool isWritableName(const QString &name)
     return !bad.match(name).hasMatch();
 }
 
+QString fileKey(const QString &path)
+{
+    const QFileInfo info(resolvePath(path));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
 bool isTypedName(const QString &name)
 {
     return !name.isEmpty() && isWritableName(name) && name.trimmed() == name;

@@ -71,6 +71,9 @@ bool isAcceptedAddress(const QString &address);
 // A name that can be written back as a section or a value.
 bool isWritableName(const QString &name);
 
+// The same file, whatever the letter case or folder spelling of the path.
+QString fileKey(const QString &path);
+
 // A chassis or CTV name as the operator types it: not empty, writable, no blank at either end
 // (the reader trims values, so such a name would not come back as it was).
 bool isTypedName(const QString &name);

@@ -38,6 +38,8 @@ public:
 
     bool OpenLogFile();
     QString ProfilePath() const;
+    // The folder of TOVAPP.INI, with a trailing '/' (empty when unknown).
+    QString ProgramFolder() const { return m_programFolder; }
     QString LogPath() const;
     bool HasLogFile() const { return m_log != nullptr; }
 

@@ -20,7 +20,8 @@ constexpr int kLogoRoom = 131;
 CWizardSheet::CWizardSheet(int captionId, QWidget *parent, int firstPage) : QDialog(parent), m_first(firstPage)
 {
     if (captionId)
-        setWindowTitle(loadString(captionId));
+        m_caption = loadString(captionId);
+    setWindowTitle(m_caption);
     auto *layout = new QVBoxLayout(this);
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack, 1);
@@ -110,6 +111,8 @@ void CWizardSheet::Activate(int index)
     SetWizardButtons((index > 0 ? PSWIZB_BACK : 0) | (last ? PSWIZB_FINISH : PSWIZB_NEXT));
     page->EnsureInitialized();
     m_stack->setCurrentWidget(page);
+    // The title bar names the page shown, or the wizard when the page has no caption.
+    setWindowTitle(page->windowTitle().isEmpty() ? m_caption : page->windowTitle());
     page->OnSetActive();
 }
 

@@ -78,6 +78,7 @@ private:
     int Target(int answer, int step) const;
 
     QList<QPointer<COptionPage>> m_pages;
+    QString m_caption;
     QStackedWidget *m_stack = nullptr;
     int m_first = 0;
     int m_active = -1;

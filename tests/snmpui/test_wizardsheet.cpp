@@ -99,6 +99,11 @@ TEST(WizardSheet, PagesInOrderEachInitialisedOnce)
                                   "next 101", "leave 101", "init 102", "active 102", "back 102", "leave 102",
                                   "active 101", "next 101", "leave 101", "active 102", "finish 102"}));
     EXPECT_EQ(w.sheet.windowTitle(), QStringLiteral("Welcome"));
+    w.pages[2]->setWindowTitle(QStringLiteral("Details"));
+    w.run({ID_WIZNEXT, ID_WIZNEXT});
+    EXPECT_EQ(w.sheet.windowTitle(), QStringLiteral("Details"));
+    w.run({ID_WIZBACK});
+    EXPECT_EQ(w.sheet.windowTitle(), QStringLiteral("Welcome"));
 }
 
 // Until a page sets its own: Back after the first page, Next before the last, Finish on the last.
