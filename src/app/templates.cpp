@@ -63,6 +63,17 @@ DocTemplate configurationTemplate(const char *name, const char *doc, const char 
     };
     return t;
 }
+// The Ping Periodic window: the frame builds its tab window around the one view.
+DocTemplate pingTemplate()
+{
+    DocTemplate t = makeTemplate<CTVMDoc, CRemotePingFrame, CRPingView>("Ping Periodic", "CTVMDoc", "CRemotePingFrame", "CRPingView");
+    t.newView = [](Document *document, ChildFrame *f) -> QWidget * {
+        auto *frame = static_cast<CRemotePingFrame *>(f);
+        frame->OnCreateClient(CCreateContext{document, frame, {}});
+        return nullptr;
+    };
+    return t;
+}
 // The statistics monitor: its view builds its pages and starts its refresh once it is in its frame.
 DocTemplate monitorTemplate()
 {
@@ -201,7 +212,7 @@ QList<DocTemplate> ConsoleTemplates()
     return {
         monitorTemplate(),
         makeTemplate<CConfigDoc, CSysLogFrame, CRowListView>("Syslog", "CConfigDoc", "CSysLogFrame", "CRowListView"),
-        makeTemplate<CTVMDoc, CRemotePingFrame, CRPingView>("Ping Periodic", "CTVMDoc", "CRemotePingFrame", "CRPingView"),
+        pingTemplate(),
         makeTemplate<CCmDoc, CModemWatchFrm, CModemWatchView>("Connected CMs Status", "CCmDoc", "CModemWatchFrm", "CModemWatchView"),
         configurationTemplate<CCmDoc, CCmConfigFrame, CCmTabListViewEx>("CM window", "CCmDoc", "CCmConfigFrame", "CCmTabListViewEx"),
         configurationTemplate<CTVMDoc, CTVMConfigFrame, CRouteListView>("CTV configuration", "CTVMDoc", "CTVMConfigFrame", "CRouteListView"),

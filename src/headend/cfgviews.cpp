@@ -2,6 +2,7 @@
 
 #include "headend/cfgdialogs.h"
 #include "headend/filterfiledlg.h"
+#include "headend/rpingview.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/numtext.h"
@@ -49,7 +50,7 @@ QWidget *makeView(QWidget *parent)
 const QList<CConfigViewInfo> &ConfigViewInfos()
 {
     // class and its maker, label, id, dialog, create, edit, delete, set, initial row, masked columns,
-    // hidden list, interface text
+    // hidden list, interface text, flags
 #define CONFIG_VIEW(Class) #Class, makeView<Class>
     static const QList<CConfigViewInfo> infos = {
         {CONFIG_VIEW(CLogHostView), "Log Hosts", 100, 321, true, false, true, true},
@@ -82,6 +83,7 @@ const QList<CConfigViewInfo> &ConfigViewInfos()
         {CONFIG_VIEW(CUDPListenersView), "UDP Listeners", 100, 0, false, false, false, false},
         {CONFIG_VIEW(CTCPConnectionsView), "TCP Connections", 100, 0, false, false, false, false},
         {CONFIG_VIEW(CSessionsView), "Sessions", 100, 0, false, false, false, false},
+        {CONFIG_VIEW(CRPingView), "Ping Periodic", 100, 498, true, false, true, true, "", {}, 0, nullptr, CONFIG_VIEW_NO_NODE},
     };
 #undef CONFIG_VIEW
     return infos;
@@ -254,7 +256,7 @@ QString CConfigTableView::DisplayCellText(int row, int column) const
 void CConfigTableView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     CTabListViewEx::mouseDoubleClickEvent(event);
-    if (m_info.edit)
+    if (m_info.edit && !(m_info.flags & CONFIG_VIEW_NO_DBLCLK_EDIT))
         OnEdit();
 }
 
@@ -446,5 +448,6 @@ void RegisterConfigViews()
 {
     RegisterConfigDialogTemplates();
     for (const CConfigViewInfo &info : ConfigViewInfos())
-        CTVMConfigFrame::SetViewMaker(QString::fromLatin1(info.viewClass), info.make);
+        if (!(info.flags & CONFIG_VIEW_NO_NODE))
+            CTVMConfigFrame::SetViewMaker(QString::fromLatin1(info.viewClass), info.make);
 }

@@ -15,6 +15,14 @@
 
 class CSnmpDialog;
 
+// What a view differs by beyond its commands.
+enum ConfigViewFlag : unsigned {
+    // No node of the configuration window opens the view: a window opens it by its class.
+    CONFIG_VIEW_NO_NODE = 1,
+    // Only the Edit command edits a row; a double click does not.
+    CONFIG_VIEW_NO_DBLCLK_EDIT = 2,
+};
+
 struct CConfigViewInfo
 {
     const char *viewClass;
@@ -29,9 +37,11 @@ struct CConfigViewInfo
     // Views of one interface's rows of a shared table: only rows whose second cell is this text
     // are shown, and the edit dialog stamps it into every row it returns.
     const char *interfaceText = nullptr;
+    unsigned flags = 0; // ConfigViewFlag
 };
 
-// The descriptors, in the order of the configuration window's node table.
+// The descriptors, in the order of the configuration window's node table; the views no node opens
+// after them.
 const QList<CConfigViewInfo> &ConfigViewInfos();
 const CConfigViewInfo *FindConfigViewInfo(const QString &viewClass);
 

@@ -1276,7 +1276,7 @@ TEST(CfgViewHelpers, EveryDialogFitsItsViewsRow)
         EXPECT_TRUE(CSnmpDialog::HasTemplate(info.dialog)) << info.viewClass;
         EXPECT_FALSE(ConfigDialogCaption(info.dialog).isEmpty()) << info.viewClass;
     }
-    EXPECT_EQ(ConfigDialogTemplateIds().size(), 25);
+    EXPECT_EQ(ConfigDialogTemplateIds().size(), 26);
 }
 
 } // namespace
