@@ -75,6 +75,7 @@ CPreferencesTimerPage::CPreferencesTimerPage(CProfileObject *view, QWidget *pare
     setWindowTitle(QStringLiteral("Timer Preferences"));
     auto *outer = new QVBoxLayout(this);
     auto *tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
     setControlId(tree, kTree);
     outer->addWidget(tree, 1);
     auto *group = new QGroupBox(QStringLiteral("Timer Details"));
@@ -88,8 +89,10 @@ CPreferencesTimerPage::CPreferencesTimerPage(CProfileObject *view, QWidget *pare
     auto *row = new QHBoxLayout;
     QPushButton *apply = addButton(row, kApply, QStringLiteral("Apply"));
     QPushButton *all = addButton(row, kApplyToAll, QStringLiteral("Apply To All"));
+    // Enter in the edit applies to all, wherever the focus was before.
+    for (QPushButton *b : {apply, addButton(row, kCancel, QStringLiteral("Cancel"))})
+        b->setAutoDefault(false);
     all->setDefault(true);
-    addButton(row, kCancel, QStringLiteral("Cancel"));
     outer->addLayout(row);
     connect(apply, &QPushButton::clicked, this, &CPreferencesTimerPage::OnApply);
     connect(all, &QPushButton::clicked, this, &CPreferencesTimerPage::OnApplyToAll);
