@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/doctemplate.h"
 #include "simwalk.h"
+#include "viewwalk.h"
 #include "snmpui/listview.h"
 
 #include <QApplication>
@@ -35,25 +36,6 @@ double g_toolRate = 0;
 qint64 g_longestGap = 0;
 double g_shortPaint = 0;
 double g_longPaint = 0;
-
-class Doc : public Document, public CDeviceDocument
-{
-public:
-    QString GetDeviceAddress() const override { return g_target; }
-    QString GetCommunity() const override { return QStringLiteral("public"); }
-};
-
-class Frame : public QWidget, public MessageTarget
-{
-public:
-    LRESULT windowProc(UINT msg, WPARAM, LPARAM lParam) override
-    {
-        if (msg == WM_SET_STATUS_TEXT && reinterpret_cast<const QString *>(lParam)->startsWith(QLatin1String("Last updated")))
-            done = true;
-        return 0;
-    }
-    bool done = false;
-};
 
 // The dictionary names of the columns, with the types the console gives them.
 QByteArray dictionary()
@@ -92,48 +74,15 @@ QByteArray settings()
 
 void BM_ViewWalk(benchmark::State &state)
 {
-    Doc doc;
-    Frame frame;
+    viewwalk::Doc doc(g_target);
+    viewwalk::Frame frame;
     frame.resize(1000, 600);
     auto *view = new CTabListViewEx(&frame, 100);
     view->SetTabLabel(QStringLiteral("Modems"));
     view->SetDocument(&doc);
     view->resize(1000, 600);
     frame.show();
-
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        g_longestGap = std::max(g_longestGap, sinceTick.restart());
-    });
-    int rows = 0;
-    double seconds = 0;
-    bool first = true;
-    for (auto _ : state) {
-        frame.done = false;
-        const auto start = std::chrono::steady_clock::now();
-        sinceTick.start();
-        ticker.start();
-        if (first)
-            sendMessage(view, WM_REINIT_VIEW);
-        else
-            view->OnGet();
-        first = false;
-        while (!frame.done || (view->GetSocket() && view->GetSocket()->IsBusy()))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        ticker.stop();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        seconds += elapsed.count();
-        rows = view->GetRowCount();
-        if (rows != kModems) {
-            state.SkipWithError("the view did not show every row");
-            return;
-        }
-    }
-    g_viewRate = double(rows) * double(state.iterations()) / seconds;
-    state.counters["rows_per_s"] = g_viewRate;
+    viewwalk::timedViewWalk(state, view, frame, kModems, [view] { view->OnGet(); }, g_viewRate, g_longestGap);
 }
 
 void BM_EngineWalk(benchmark::State &state)

@@ -84,15 +84,16 @@ inline int engineWalk(CPelmSNMP &engine, BenchOwner &owner, const QString &targe
     }
 }
 
-inline int toolWalk(const QString &target)
+// snmptable -v1 of a table the MIB modules in mibDirs describe; the rows it printed, -1 when it
+// did not start.
+inline int toolWalk(const QString &target, const QString &mibDirs, const QString &module, const QString &table)
 {
     QProcess tool;
     tool.setProgram(QStringLiteral("snmptable"));
-    // Numeric OIDs throughout; the public MIB tells snmptable the table's columns.
-    tool.setArguments({QStringLiteral("-v1"), QStringLiteral("-c"), QStringLiteral("public"), QStringLiteral("-M"),
-                       QStringLiteral(HEADEND_MIBS_DIR), QStringLiteral("-m"), QStringLiteral("DOCS-IF-MIB"),
-                       QStringLiteral("-Cf"), QStringLiteral("\t"), QStringLiteral("-CH"), QStringLiteral("-Cb"),
-                       target, QStringLiteral("DOCS-IF-MIB::docsIfCmtsCmStatusTable")});
+    // Numeric OIDs throughout; the MIB tells snmptable the table's columns.
+    tool.setArguments({QStringLiteral("-v1"), QStringLiteral("-c"), QStringLiteral("public"), QStringLiteral("-M"), mibDirs,
+                       QStringLiteral("-m"), module, QStringLiteral("-Cf"), QStringLiteral("\t"), QStringLiteral("-CH"),
+                       QStringLiteral("-Cb"), target, module + QStringLiteral("::") + table});
     tool.start();
     if (!tool.waitForStarted(5000))
         return -1;
@@ -103,6 +104,11 @@ inline int toolWalk(const QString &target)
         if (!line.trimmed().isEmpty() && !line.startsWith("SNMP table"))
             ++rows;
     return rows;
+}
+
+inline int toolWalk(const QString &target)
+{
+    return toolWalk(target, QStringLiteral(HEADEND_MIBS_DIR), QStringLiteral("DOCS-IF-MIB"), QStringLiteral("docsIfCmtsCmStatusTable"));
 }
 
 // Starts the simulator with that many modems and the SNMP engine; false after a message naming
