@@ -15,6 +15,7 @@
 #include "operations/pingonce.h"
 #include "operations/rebootdevice.h"
 #include "operations/saveall.h"
+#include "operations/setupwizard.h"
 #include "operations/saverest.h"
 #include "operations/softwareimagedownload.h"
 #include "platform/dialogs.h"
@@ -151,6 +152,12 @@ void registerDeviceOperations()
             CSoftwareImageDownloadDlg dialog(frame, view);
             dialog.Run(mode);
         }
+    };
+    // File > Setup Wizard: a finished wizard leaves the new device's chassis view open.
+    CMainFrame::Hooks().setupWizard = [](CMainFrame *frame) {
+        CSetupWizard wizard(frame);
+        if (wizard.DoModal() == ID_WIZFINISH)
+            OpenNewDeviceChassisView(frame, wizard.Welcome()->GetMode());
     };
     // Tools > Ping: modal, with no parent window.
     CMainFrame::Hooks().ping = [](CMainFrame *) {

@@ -134,11 +134,20 @@ int CTableListView::GetRowCount() const
     return m_engine->GetRowCount();
 }
 
+void CTableListView::SetMaskedColumns(const QList<int> &columns)
+{
+    m_masked = columns;
+    if (QTreeWidget *list = List())
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            FillItem(list->topLevelItem(row), row);
+}
+
 void CTableListView::FillItem(QTreeWidgetItem *item, int row) const
 {
     const auto &columns = m_engine->Definition().m_columns;
     for (int c = 0; c < std::max(0, GetColumnCount()); ++c) {
-        item->setText(c, m_engine->GetCell(row, c));
+        const QString text = m_engine->GetCell(row, c);
+        item->setText(c, m_masked.contains(c) ? QString(text.size(), QLatin1Char('*')) : text);
         if (c < columns.size()) {
             const ColumnAlign a = columns[c].align;
             item->setTextAlignment(c, a == ColumnAlign::Right    ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)

@@ -3,6 +3,8 @@
 // starts and ends every request; the list sends no P pairs and never writes its column widths.
 #pragma once
 
+#include <QList>
+
 #include "comm/snmpctrl.h"
 #include "snmpui/tableengine.h"
 
@@ -46,6 +48,8 @@ public:
     int DeleteRow(int row);
     int DeleteSelectedRow();
     int GetColumnCount() const;
+    // Columns shown as asterisks (passwords); the rows keep their texts.
+    void SetMaskedColumns(const QList<int> &columns);
     int GetRowCount() const;
     CSnmpTableEngine &Engine() { return *m_engine; }
 
@@ -61,4 +65,5 @@ private:
     void FillItem(QTreeWidgetItem *item, int row) const;
 
     std::unique_ptr<CSnmpTableEngine> m_engine;
+    QList<int> m_masked;
 };

@@ -64,6 +64,19 @@ void CWizardSheet::AddPage(COptionPage *page)
     m_stack->addWidget(page);
 }
 
+void CWizardSheet::RemovePage(COptionPage *page)
+{
+    const int index = int(m_pages.indexOf(page));
+    if (index < 0)
+        return;
+    m_pages.removeAt(index);
+    m_stack->removeWidget(page);
+    if (m_active > index)
+        --m_active;
+    else if (m_active == index)
+        m_active = -1;
+}
+
 COptionPage *CWizardSheet::GetPage(int index) const
 {
     return index >= 0 && index < m_pages.size() ? m_pages[index].data() : nullptr;

@@ -36,6 +36,8 @@ public:
 
     // The sheet holds the page (as its child); pages show in the order they were added.
     void AddPage(COptionPage *page);
+    // Takes the page out of the wizard; the page itself lives on.
+    void RemovePage(COptionPage *page);
     int GetPageCount() const { return int(m_pages.size()); }
     COptionPage *GetPage(int index) const;
     COptionPage *GetActivePage() const { return GetPage(m_active); }

@@ -15,3 +15,5 @@ headend_test(test_operationdialogs
 headend_test(test_pingonce SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pingonce.cpp LIBS apptemplates LABELS gui peer)
 # Device discovery and first addressing against simulated CTVs on the loopback broadcast.
 headend_test(test_autodiscovery SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_autodiscovery.cpp LIBS operations LABELS unit peer)
+# File > Setup Wizard against simulated CTVs that answer discovery on the loopback broadcast.
+headend_test(test_setupwizard SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_setupwizard.cpp LIBS apptemplates LABELS gui peer)

@@ -1,0 +1,319 @@
+// File > Setup Wizard against simulated CTVs that answer discovery on the loopback broadcast: the
+// pages of each mode, the new device found, addressed and checked, its gateway route set, only its
+// cable interface's networks shown, and Finish: the set answered, then Save to NVRAM, then the
+// chassis view "CMTS- <address>.cvw" of the wizard's mode open and polled.
+#include "comm/pelmsnmp.h"
+#include "operations/saveall.h"
+#include "operations/setupwizard.h"
+#include "peers/peers.h"
+#include "platform/controls.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "shell/cmtslistdockbar.h"
+#include "shell/cmtsobject.h"
+#include "shell/ctvobj.h"
+#include "shell/discoverydlg.h"
+#include "shell/mainfrm.h"
+#include "shell/profileobject.h"
+#include "snmpui/snmplsb.h"
+#include "support/consoletest.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+quint16 freePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::AnyIPv4, 0);
+    return probe.localPort();
+}
+
+QStringList pageTitles(const CWizardSheet &w)
+{
+    QStringList titles;
+    for (int i = 0; i < w.GetPageCount(); ++i)
+        titles << w.GetPage(i)->windowTitle();
+    return titles;
+}
+
+void setText(QWidget *page, int id, const QString &text)
+{
+    qobject_cast<QLineEdit *>(childById(page, id))->setText(text);
+}
+
+class SetupWizard : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        port = freePort();
+        startConsole(ConsoleTemplates(), QStringLiteral("[Discovery]\nPort=%1\n").arg(port).toLatin1() + dataFile("TOVAPP.INI"),
+                     dataFile("OID.INI"));
+        CPelmSNMP::SetTimeoutForTesting(1500);
+    }
+    void TearDown() override
+    {
+        setDialogResponder({});
+        CPelmSNMP::SetTimeoutForTesting(0);
+        ConsoleTest::TearDown();
+    }
+    // A CTV out of the box on port 161 of its own loopback address, answering discovery.
+    std::unique_ptr<SimPeer> startDevice(const QString &mac, quint32 value, SimPeer::Options options = SimPeer::Options())
+    {
+        auto sim = std::make_unique<SimPeer>(
+            options.discovery(QString::fromLatin1(kTestDiscoveryAddress), port).mac(mac).discoveryValue(value).events());
+        EXPECT_TRUE(sim->isReady()) << sim->error().toStdString();
+        return sim;
+    }
+    // Runs File > Setup Wizard; `drive` steps through the wizard instead of the operator.
+    void runWizard(const std::function<void(CSetupWizard &)> &drive)
+    {
+        setDialogResponder([&](QDialog *d) {
+            auto *wizard = qobject_cast<CSetupWizard *>(d);
+            if (!wizard)
+                return IDCANCEL;
+            drive(*wizard);
+            return wizard->result();
+        });
+        sendMessage(app->MainFrame(), WM_COMMAND, 32823);
+        setDialogResponder({});
+    }
+    template <typename Page>
+    static Page *active(CSetupWizard &w)
+    {
+        return dynamic_cast<Page *>(w.GetActivePage());
+    }
+    static bool idle(CSnmpOptionPage *page)
+    {
+        return QTest::qWaitFor([page] { return !page->IsBusy(); }, kWaitMs);
+    }
+
+    quint16 port = 0;
+};
+
+TEST_F(SetupWizard, EachModeShowsItsPagesAndTheLastOneFinishes)
+{
+    struct Case
+    {
+        int box;
+        QStringList pages;
+    } cases[] = {
+        {1037, {"Device Information", "New Device Configuration", "Global Setup", "IP Routes", "Cable IP Networks", "Service Providers"}},
+        {1038, {"Device Information", "New Device Configuration", "Global Setup", "IP Routes", "Cable IP Networks", "KVT Connection"}},
+        {1031, {"Device Information", "New Device Configuration", "Global Setup", "IP Routes", "Cable IP Networks", "Service Providers", "KVT Connection"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        QStringList pages;
+        int buttonsOnWelcome = -1;
+        runWizard([&](CSetupWizard &w) {
+            buttonsOnWelcome = w.GetWizardButtons();
+            auto *box = qobject_cast<QAbstractButton *>(childById(w.Welcome(), c.box));
+            // Clicking the checked two-way box unchecks it and keeps its mode.
+            box->click();
+            w.OnNext();
+            pages = pageTitles(w);
+            w.done(IDCANCEL);
+        });
+        EXPECT_EQ(buttonsOnWelcome, PSWIZB_NEXT);
+        EXPECT_EQ(pages, c.pages);
+    }
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
+}
+
+TEST_F(SetupWizard, BackToTheWelcomePageBuildsEveryLaterPageAnew)
+{
+    auto sim = startDevice("02:00:00:00:00:31", 5);
+    ASSERT_TRUE(sim->isReady());
+    int listedFirst = 0, listedAgain = -1;
+    QStringList boxesAtTheTimer;
+    runWizard([&](CSetupWizard &w) {
+        w.OnNext();
+        auto *page = active<CSetupNewDevicePage>(w);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->DeviceList()->count() == 1; }, kWaitMs));
+        listedFirst = page->DeviceList()->count();
+        // The timer's tick: a device was found, so no message.
+        sendMessage(page, WM_TIMER, CSetupNewDevicePage::kTimerId);
+        boxesAtTheTimer = boxTexts();
+        EXPECT_EQ(w.GetWizardButtons(), PSWIZB_BACK | PSWIZB_NEXT);
+        w.OnBack();
+        w.OnNext();
+        auto *again = active<CSetupNewDevicePage>(w);
+        ASSERT_TRUE(again);
+        listedAgain = again->DeviceList()->count();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return again->DeviceList()->count() == 1; }, kWaitMs));
+        w.done(IDCANCEL);
+    });
+    EXPECT_EQ(listedFirst, 1);
+    EXPECT_EQ(listedAgain, 0);
+    EXPECT_TRUE(boxesAtTheTimer.isEmpty());
+}
+
+TEST_F(SetupWizard, NextRefusesWhatCannotBeAssignedAndAnEchoThatNeverComesEndsAtTheBound)
+{
+    // The device is listed by a find reply of the test's own; nobody echoes an assign.
+    struct Case
+    {
+        const char *what;
+        const char *ip, *netmask, *community;
+        const char *message;
+    } cases[] = {
+        {"no address", "", "255.0.0.0", "private", "The IP address is invalid. "},
+        {"a bad address", "10.1.1.256", "255.0.0.0", "private", "The IP address is invalid. "},
+        {"a bad netmask", "10.1.1.5", "255.0.0", "private",
+         "The NETMASK is invalid. The netmask must be in the format of xxx.xxx.xxx.xxx where xxx must be less than 256."},
+        {"no community", "10.1.1.5", "255.0.0.0", "", "You must enter a SNMP community value."},
+        {"a community of 64 characters", "10.1.1.5", "255.0.0.0",
+         "0123456789012345678901234567890123456789012345678901234567890123",
+         "The SNMP community can be at most 63 characters (letters, digits and signs of Latin-1)."},
+        {"no echo", "10.1.1.5", "255.0.0.0", "private",
+         "The Cable Tovrinhubline did not confirm its new address. Check that the MAC address is the device's, then "
+         "click Next again."},
+    };
+    runWizard([&](CSetupWizard &w) {
+        w.OnNext();
+        auto *page = active<CSetupNewDevicePage>(w);
+        ASSERT_TRUE(page);
+        sendMessage(page, WM_TIMER, CSetupNewDevicePage::kTimerId);
+        EXPECT_EQ(boxTexts(), QStringList{loadString(40)});
+        clearRecordedMessageBoxes();
+        w.OnNext();
+        EXPECT_EQ(boxTexts(), QStringList{"Please select a MAC address from the list"});
+        QByteArray reply = discovery::FindRequest();
+        reply[6] = reply[7] = 0;
+        reply[25] = 9;
+        QUdpSocket().writeDatagram(reply, QHostAddress::LocalHost, port);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->DeviceList()->count() == 1; }, kWaitMs));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            clearRecordedMessageBoxes();
+            setText(page, 1131, QString::fromLatin1(c.ip));
+            setText(page, 1132, QString::fromLatin1(c.netmask));
+            setText(page, 1005, QString::fromLatin1(c.community));
+            if (QString::fromLatin1(c.what) == "no echo")
+                // The bound's tick, as timer 4 gives it, while the page waits.
+                QTimer::singleShot(50, page, [page] { sendMessage(page, WM_TIMER, CSetupNewDevicePage::kTimerId); });
+            w.OnNext();
+            EXPECT_EQ(boxTexts(), QStringList{QString::fromLatin1(c.message)});
+            EXPECT_EQ(active<CSetupNewDevicePage>(w), page);
+            EXPECT_EQ(page->DeviceList()->item(0)->data(Qt::UserRole).toInt(), 0);
+        }
+        w.done(IDCANCEL);
+    });
+}
+
+TEST_F(SetupWizard, ANewDeviceIsAddressedConfiguredSavedAndItsChassisViewOpens)
+{
+    auto other = startDevice("02:00:00:00:00:41", 0x01010101);
+    auto sim = startDevice("02:00:00:00:00:42", 0xA1B2C3D4);
+    ASSERT_TRUE(sim->isReady() && other->isReady());
+    if (sim->port() != 161)
+        GTEST_SKIP() << "the wizard's device answers on port 161 (needs root)";
+    const QString cvw = dir.file("CMTS- " + sim->address() + ".cvw");
+    QStringList listed, cableRows, providerCells;
+    QString gatewayShown;
+    int setsBeforeSave = -1;
+    // Save to NVRAM opens modally: its Save is pressed when it shows.
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *save = dynamic_cast<CSaveAll *>(w); save && save->isVisible() && childById(save, 102)->isEnabled()) {
+                setsBeforeSave = int(sim->events().size());
+                qobject_cast<QPushButton *>(childById(save, 102))->click();
+            }
+    });
+    presser.start(50);
+    runWizard([&](CSetupWizard &w) {
+        w.OnNext();
+        auto *device = active<CSetupNewDevicePage>(w);
+        ASSERT_TRUE(device);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return device->DeviceList()->count() == 2; }, kWaitMs));
+        for (int i = 0; i < device->DeviceList()->count(); ++i)
+            listed << device->DeviceList()->item(i)->text();
+        device->DeviceList()->setCurrentItem(device->DeviceList()->findItems("02 00 00 00 00 42", Qt::MatchExactly).value(0));
+        setText(device, 1131, sim->address());
+        setText(device, 1132, "255.0.0.0");
+        setText(device, 1005, "private");
+        w.OnNext(); // the echo, then the discovery dialog over SNMP
+        auto *global = active<CSetupGlobalPage>(w);
+        ASSERT_TRUE(global) << boxTexts().join('\n').toStdString();
+        ASSERT_TRUE(idle(global));
+        w.OnNext();
+        auto *gateway = active<CSetupGatewayPage>(w);
+        ASSERT_TRUE(gateway);
+        auto *interfaces = dynamic_cast<CSnmpListBox *>(childById(gateway, 1298));
+        ASSERT_TRUE(interfaces);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return interfaces->GetCount() >= 21; }, kWaitMs));
+        ASSERT_TRUE(idle(gateway));
+        gatewayShown = qobject_cast<QLineEdit *>(childById(gateway, 571))->text();
+        setText(gateway, 571, "10.9.8.7");
+        w.OnNext();
+        auto *cable = active<CSetupCableNetworkPage>(w);
+        ASSERT_TRUE(cable) << boxTexts().join('\n').toStdString();
+        auto *list = qobject_cast<QTreeWidget *>(childById(cable, 100));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() >= 2; }, kWaitMs));
+        ASSERT_TRUE(idle(cable));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            cableRows << list->topLevelItem(i)->text(0) + "/" + list->topLevelItem(i)->text(1);
+        w.OnNext();
+        ASSERT_TRUE(active<CSetupKvtPage>(w));
+        EXPECT_EQ(w.GetWizardButtons(), PSWIZB_FINISH);
+        w.OnFinish();
+    });
+    presser.stop();
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), (QSet<QString>{"02 00 00 00 00 41", "02 00 00 00 00 42"}));
+    EXPECT_EQ(gatewayShown, "10.0.0.1");
+    EXPECT_EQ(cableRows, (QStringList{"cable-a/qam:1", "cable-b/qam:1"}));
+    EXPECT_EQ(appState().currentDeviceIp, sim->address());
+    EXPECT_EQ(appState().currentSysObjectId, "1.3.6.1.4.1.32473.2.20");
+    // The gateway route reads back from the device.
+    EXPECT_EQ(runTool("snmpget", {"-v1", "-c", "public", "-Oqv", sim->target(), "1.3.6.1.2.1.4.21.1.7.0.0.0.0"}).text().trimmed(),
+              "10.9.8.7");
+    // Save to NVRAM came after the route's set was answered.
+    const QStringList events = sim->events();
+    ASSERT_GT(setsBeforeSave, 0);
+    EXPECT_TRUE(events.mid(0, setsBeforeSave).join('\n').contains("set 1.3.6.1.2.1.4.21.1.7.0.0.0.0 10.9.8.7"))
+        << events.join('\n').toStdString();
+    EXPECT_TRUE(events.mid(setsBeforeSave).join('\n').contains("set 1.3.6.1.4.1.32473.5.3.")) << events.join('\n').toStdString();
+    EXPECT_TRUE(boxTexts().contains("Your configuration has been successfully saved.")) << boxTexts().join('\n').toStdString();
+    // The new device's chassis view: its mode as device type, open in the bar and polled green.
+    EXPECT_EQ(profile::readString(cvw, "CMTS- " + sim->address() + "_" + sim->address(), "DEV_TYPE"), "2");
+    EXPECT_EQ(profile::readString(cvw, "CMTS- " + sim->address() + "_" + sim->address(), "IPADDRESS"), sim->address());
+    ASSERT_EQ(app->GetChassisViewList().size(), 1);
+    CProfileObject *view = app->GetChassisViewList().first();
+    ASSERT_EQ(view->GetCmtsList().size(), 1);
+    CCtvObject *ctv = view->GetCmtsList().first()->GetCtvList().value(0);
+    ASSERT_TRUE(ctv);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ctv->GetState() == 1; }, kWaitMs));
+}
+
+TEST_F(SetupWizard, AnExistingChassisViewIsReplacedOnlyWhenTheOperatorAgrees)
+{
+    appState().currentDeviceIp = "127.0.0.77";
+    appState().currentCommunity = "private";
+    const QString path = dir.write("CMTS- 127.0.0.77.cvw", "[DEPENDENCIES]\nNumberOfCMTS=0\n; kept\n");
+    answer = IDNO;
+    EXPECT_TRUE(OpenNewDeviceChassisView(app->MainFrame(), 3));
+    EXPECT_EQ(boxTexts(), QStringList{path + " already exists.\nDo you want to replace it?"});
+    EXPECT_TRUE(dir.read("CMTS- 127.0.0.77.cvw").contains("; kept"));
+    // Open now: a second wizard's file would be written over by the open pane at shutdown.
+    clearRecordedMessageBoxes();
+    answer = IDYES;
+    EXPECT_FALSE(OpenNewDeviceChassisView(app->MainFrame(), 3));
+    EXPECT_EQ(boxTexts(), QStringList{"The chassis view " + path + " is open already."});
+    EXPECT_TRUE(dir.read("CMTS- 127.0.0.77.cvw").contains("; kept"));
+}
+
+} // namespace
