@@ -6,6 +6,7 @@
 #include "discovery.h"
 #include "download.h"
 #include "filterfiles.h"
+#include "upstreamchange.h"
 #include "image.h"
 #include "tftp.h"
 
@@ -435,6 +436,7 @@ int main(int argc, char **argv)
     device.add(std::make_unique<ctvsim::CmClean>());
     // Save and restore: the group-name objects name the group files seeded in the files folder.
     device.add(std::make_unique<ctvsim::ConfigFiles>());
+    device.add(std::make_unique<ctvsim::UpstreamChange>());
     if (!eventsPath.empty() && !device.openEvents(eventsPath, error)) {
         std::fprintf(stderr, "ctvsim: %s\n", error.c_str());
         return 2;
