@@ -1,18 +1,8 @@
 #include "upstreamchange.h"
 
-#include <cstring>
-
 namespace ctvsim {
 
 namespace {
-
-long integerOf(const Object &o)
-{
-    long v = 0;
-    if (o.raw.size() == sizeof v)
-        std::memcpy(&v, o.raw.data(), sizeof v);
-    return v;
-}
 
 Oid cell(const Oid &entry, oid column, oid row)
 {
