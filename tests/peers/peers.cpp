@@ -396,7 +396,8 @@ QString SimPeer::freeModemAddresses(int count)
 {
     if (count < 1 || count > 254)
         return QString();
-    const int start = static_cast<int>(::getpid() % 254);
+    // Test programs that ctest starts together have consecutive ids: their runs start 37 apart.
+    const int start = static_cast<int>((static_cast<long long>(::getpid()) * 37) % 254);
     for (int offset = 0; offset < 254; ++offset) {
         const int first = 1 + (start + offset) % 254;
         if (first + count - 1 > 254)
