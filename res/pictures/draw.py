@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Draws the console's own toolbar and pane pictures as XPM files, one per resource number:
-# the main toolbar's commands (24 x 24) and the chassis-view pane (32 x 32). Run it in this
+# the main toolbar's commands (24 x 24), the chassis-view pane (32 x 32), the splash window
+# (400 x 240), and the wizards' side picture (120 x 240) and logo (121 x 24). Run it in this
 # folder after changing a picture; the XPM files it writes are what res.qrc lists.
 
 PALETTE = {
@@ -11,12 +12,13 @@ PALETTE = {
 
 
 class Canvas:
-    def __init__(self, size):
+    def __init__(self, size, height=None):
         self.n = size
-        self.px = [[' '] * size for _ in range(size)]
+        self.h = height or size
+        self.px = [[' '] * size for _ in range(self.h)]
 
     def dot(self, x, y, c):
-        if 0 <= x < self.n and 0 <= y < self.n:
+        if 0 <= x < self.n and 0 <= y < self.h:
             self.px[y][x] = c
 
     def box(self, x0, y0, x1, y1, fill, edge=None):
@@ -51,8 +53,8 @@ class Canvas:
                     self.dot(x, y, c)
 
     def disc(self, cx, cy, r, c, inner=-1.0, where=lambda x, y: True):
-        for y in range(self.n):
-            for x in range(self.n):
+        for y in range(max(0, int(cy - r) - 1), min(self.h, int(cy + r) + 2)):
+            for x in range(max(0, int(cx - r) - 1), min(self.n, int(cx + r) + 2)):
                 d = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
                 if inner < d <= r and where(x + 0.5 - cx, y + 0.5 - cy):
                     self.dot(x, y, c)
@@ -60,7 +62,7 @@ class Canvas:
     def xpm(self, name):
         used = sorted({c for row in self.px for c in row})
         out = ['/* XPM */', 'static const char *%s[] = {' % name,
-               '"%d %d %d 1",' % (self.n, self.n, len(used))]
+               '"%d %d %d 1",' % (self.n, self.h, len(used))]
         out += ['"%s c %s",' % (c, PALETTE[c]) for c in used]
         out += ['"%s",' % ''.join(row) for row in self.px]
         out[-1] = out[-1].rstrip(',')
@@ -188,9 +190,69 @@ def pane():
     return c
 
 
+def rack(c, x0, y0, x1, y1, shelves):
+    """A headend rack: shelves of cards, each with its lamps."""
+    c.box(x0, y0, x1, y1, 'K', 'k')
+    step = (y1 - y0 - 4) // shelves
+    for i in range(shelves):
+        top = y0 + 3 + i * step
+        c.box(x0 + 3, top, x1 - 3, top + step - 3, 's', 'k')
+        for x in range(x0 + 6, x1 - 6, 6):
+            c.box(x, top + 2, x + 3, top + step - 5, 'S', 'k')
+            c.dot(x + 1, top + 3, 'g' if (x + i) % 4 else 'y')
+
+
+def splash():
+    c = Canvas(400, 240)
+    c.box(0, 0, 399, 239, 'B', 'b')
+    c.box(0, 180, 399, 239, 'b')
+    rack(c, 30, 30, 130, 210, 5)
+    # The cable plant: a trunk from the rack to three nodes, each with its homes.
+    c.line(130, 120, 370, 120, 'k', 3)
+    for x in (200, 270, 340):
+        c.line(x, 120, x, 160, 'k', 2)
+        c.disc(x, 120, 6, 'o')
+        for dx in (-18, 0, 18):
+            hx = x + dx
+            c.line(x, 160, hx, 175, 'k')
+            c.polygon([(hx - 7, 182), (hx, 174), (hx + 7, 182)], 'r')
+            c.box(hx - 6, 182, hx + 6, 192, 'w', 'k')
+            c.box(hx - 1, 187, hx + 1, 192, 'n')
+    # Signal waves above the trunk.
+    for i, x in enumerate(range(150, 360, 30)):
+        c.line(x, 100, x + 15, 90, 'w', 2)
+        c.line(x + 15, 90, x + 30, 100, 'w', 2)
+    c.box(150, 30, 370, 60, 'w', 'k')
+    for i, x in enumerate(range(160, 360, 22)):
+        c.box(x, 38, x + 14, 52, 'G' if i % 2 else 'b')
+    return c
+
+
+def side():
+    c = Canvas(120, 240)
+    c.box(0, 0, 119, 239, 'B')
+    rack(c, 15, 20, 105, 160, 4)
+    c.line(60, 160, 60, 200, 'k', 3)
+    c.disc(60, 205, 8, 'o')
+    for x in (25, 60, 95):
+        c.line(60, 205, x, 225, 'k', 2)
+        c.disc(x, 226, 5, 'g')
+    return c
+
+
+def logo():
+    c = Canvas(121, 24)
+    for i, x in enumerate(range(2, 119, 9)):
+        height = 4 + (i * 7) % 16
+        c.box(x, 22 - height, x + 5, 22, 'b' if i % 3 else 'g', 'k')
+    c.line(0, 23, 120, 23, 'k')
+    return c
+
+
 PICTURES = {
     32812: open_view, 32813: close_view, 32824: download, 32826: reboot,
     40189: chassis_editor, 40199: file_editor, 40208: customer, 10077: pane,
+    350: splash, 494: side, 493: logo,
 }
 
 if __name__ == '__main__':

@@ -19,7 +19,11 @@
 #include "operations/saverest.h"
 #include "operations/softwareimagedownload.h"
 #include "platform/dialogs.h"
+#include "shell/chassisdlgs.h"
+#include "shell/chassisviewwizard.h"
+#include "shell/ctvsnmpsettings.h"
 #include "shell/mainfrm.h"
+#include "shell/profileobject.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"
 #include "shell/tvmdoc.h"
@@ -193,6 +197,46 @@ void registerSyslog()
     };
 }
 
+// The chassis-view wizards (first run and 40222), the choice of the chassis views to close, and
+// "Change SNMP Settings".
+bool runChassisViewWizard(CChassisViewWizard &wizard, QList<CCMTSObject *> &chassis, QString &path)
+{
+    QStringList open;
+    if (CTVMApp *app = CTVMApp::instance())
+        for (const CProfileObject *view : app->GetChassisViewList())
+            open << view->GetPath();
+    wizard.SetOpenChassisViews(open);
+    if (wizard.DoModal() != ID_WIZFINISH)
+        return false;
+    chassis = wizard.TakeChassisList();
+    path = wizard.GetFileName();
+    return true;
+}
+
+void registerChassisViewWindows()
+{
+    CMainFrame::Hooks().createChassisView = [](CMainFrame *frame, QList<CCMTSObject *> &chassis, QString &path) {
+        CChassisViewWizard wizard(61222, frame, 0);
+        return runChassisViewWizard(wizard, chassis, path);
+    };
+    CMainFrame::Hooks().firstRunWizard = [](CMainFrame *frame, QList<CCMTSObject *> &chassis, QString &path) {
+        CProfileWizard wizard(61222, frame, 0);
+        return runChassisViewWizard(wizard, chassis, path);
+    };
+    CMainFrame::Hooks().selectChassisViews = [](CMainFrame *frame, const QList<CProfileObject *> &views) {
+        CProfileSelectionDlg dialog(frame, views);
+        return execDialog(&dialog) == IDOK;
+    };
+    CMainFrame::Hooks().changeSnmpSettings = [](CMainFrame *frame, CSnmpSettingsEntry &entry) {
+        CCtvSnmpSettings dialog(frame, entry.ctvRead, entry.ctvReadWrite, entry.cmRead, entry.cmReadWrite);
+        if (execDialog(&dialog) != IDOK)
+            return false;
+        entry = {dialog.GetCtvReadCommunity(), dialog.GetCtvReadWriteCommunity(), dialog.GetCmReadCommunity(),
+                 dialog.GetCmReadWriteCommunity()};
+        return true;
+    };
+}
+
 } // namespace
 
 QList<DocTemplate> ConsoleTemplates()
@@ -201,6 +245,7 @@ QList<DocTemplate> ConsoleTemplates()
     registerSaveOperations();
     registerDeviceOperations();
     registerSyslog();
+    registerChassisViewWindows();
     // The configuration windows open their nodes' views by class.
     RegisterConfigViews();
     RegisterCmViews();

@@ -14,6 +14,7 @@
 #include "shell/ctvobj.h"
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
+#include "shell/splashwnd.h"
 #include "shell/statsdb.h"
 #include "shell/tvmdoc.h"
 
@@ -150,14 +151,20 @@ bool CTVMApp::InitInstance(const QString &commandLine)
         if (!device.address.isEmpty() && !device.community.isEmpty())
             OpenDeviceWindow(32810, m_deviceMode);
     } else {
-        // The splash window, and after it the chassis views of the last run; until there is a
-        // splash window, the views are reopened at once.
+        // The splash window; once it has gone, the chassis views of the last run.
         m_splashStarted = true;
+        m_splash = new CSplashWnd(m_mainFrame, kSplashPicture, [] {
+            if (CTVMApp *app = instance())
+                app->RestoreChassisViews();
+        });
     }
     m_startResult = StartResult::Started;
-    if (m_splashStarted)
-        RestoreChassisViews();
     return true;
+}
+
+CSplashWnd *CTVMApp::Splash() const
+{
+    return m_splash.data();
 }
 
 int CTVMApp::ExitInstance(int code)

@@ -15,6 +15,7 @@ class CCMTSObject;
 class CCtvObject;
 class CMainFrame;
 class CProfileObject;
+class CSplashWnd;
 class ChildFrame;
 
 class CTVMApp
@@ -95,6 +96,9 @@ public:
     ChildFrame *OpenCmWindow();
     ChildFrame *OpenConfigFileEditor();
     bool SplashStarted() const { return m_splashStarted; }
+    // The splash window while it shows; null before and after.
+    CSplashWnd *Splash() const;
+    static constexpr int kSplashPicture = 350;
 
     // Chassis views: the open ones in opening order (owned), the reopening of the last run's
     // views, and the writer of a chassis-view file (failures reported, the old file kept).
@@ -125,6 +129,7 @@ private:
     bool m_cursorOverridden = false;
     bool m_snmpLoaded = false;
     bool m_splashStarted = false;
+    QPointer<CSplashWnd> m_splash;
     StartResult m_startResult = StartResult::Failed;
     QList<OpenRequest> m_openRequests;
     QPointer<CCtvObject> m_currentCtv;

@@ -2,18 +2,25 @@
 // reports, a silent CTV turns red without a box, modem counts follow the generated table, the
 // refresh timer polls the active pane only, and the reset and reboot SETs reach the device.
 #include "comm/pelmsnmp.h"
+#include "platform/controls.h"
 #include "peers/peers.h"
 #include "shell/cmtslistdockbar.h"
 #include "shell/chassisviewbasedlg.h"
+#include "shell/chassisviewwizard.h"
 #include "shell/cmtsobject.h"
 #include "shell/cmtstreeview.h"
 #include "shell/ctvobj.h"
 #include "shell/datacollectionmgr.h"
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
+#include "shell/splashwnd.h"
 #include "support/consoletest.h"
 #include "support/sqlitecli.h"
 
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -508,6 +515,55 @@ TEST(CmRows, ParsedAsTheModemTableDeliversThem)
     EXPECT_EQ(counters.texts, QStringList({"A", "B"}));
     ASSERT_EQ(counters.values.size(), 13);
     EXPECT_EQ(counters.values.mid(0, 4), (QList<qint64>{1, 2, 3, 0}));
+}
+
+// The first start without LASTCVW.DAT: after the splash the first-run wizard describes one CTV,
+// Finish writes DEFAULT.CVW in the program folder, it opens in the bar, and the CTV turns green.
+class FirstStart : public Collectors
+{
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(FirstStart, WritesOpensAndPollsTheDefaultView)
+{
+    SimPeer sim(SimPeer::Options().cards(1));
+    ASSERT_TRUE(sim.isReady());
+    if (sim.port() != 161)
+        GTEST_SKIP() << "the wizard takes an address without a port: the simulator needs port 161";
+    startConsole();
+    ASSERT_FALSE(QFile::exists(dir.file("LASTCVW.DAT")));
+    int wizards = 0;
+    setDialogResponder([&](QDialog *d) {
+        auto *wizard = qobject_cast<CProfileWizard *>(d);
+        if (!wizard)
+            return int(IDCANCEL);
+        ++wizards;
+        auto press = [&](int id) { qobject_cast<QPushButton *>(childById(d, id))->click(); };
+        press(ID_WIZNEXT);
+        press(ID_WIZNEXT);
+        qobject_cast<QLineEdit *>(childById(d, 1131))->setText(sim.address());
+        qobject_cast<QLineEdit *>(childById(d, 1032))->setText("public");
+        qobject_cast<QRadioButton *>(childById(d, 1002))->setChecked(true);
+        press(ID_WIZFINISH);
+        return d->result();
+    });
+    QPointer<CSplashWnd> splash = app->Splash();
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(app->GetChassisViewList().isEmpty());
+    sendMessage(splash, WM_TIMER, CSplashWnd::kTimer, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->GetChassisViewList().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(wizards, 1);
+    const QByteArray written = dir.read("DEFAULT.CVW");
+    for (const QByteArray &line : {QByteArray("CMTS1=Chassis-1\n"), QByteArray("CTV1=CTV-1@Chassis-1\n"),
+                                   "IPADDRESS=" + sim.address().toUtf8() + "\n", QByteArray("RCOMMUNITY=public\n"),
+                                   QByteArray("RWCOMMUNITY=public\n"), QByteArray("DEV_TYPE=2\n")})
+        EXPECT_TRUE(written.contains(line)) << line.toStdString() << " in " << written.toStdString();
+    EXPECT_EQ(app->GetChassisViewList()[0]->GetPath(), (dir.path() + "/DEFAULT.CVW").toUpper());
+    CCtvObject *ctv = device(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctv->GetState() == 1; }, kWaitMs));
+    EXPECT_EQ(describe(ctv->GetTreeItem()).first(), "CTV-1@Chassis-1:5");
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // The device tree, the chassis-view bar and the main frame, fed by hand-made card reports: what
 // the tree shows, what a double-click opens, which commands are enabled, and the order of the close.
+#include "platform/controls.h"
+#include "shell/chassisdlgs.h"
+#include "shell/chassisviewwizard.h"
 #include "shell/cmtslistdockbar.h"
+#include "shell/ctvsnmpsettings.h"
 #include "shell/cmtsobject.h"
 #include "shell/cmtstreeview.h"
 #include "shell/ctvobj.h"
@@ -12,6 +16,9 @@
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -507,6 +514,58 @@ TEST_F(DeviceTree, LastViewsReopenInIndexOrder)
     ASSERT_EQ(bar()->PaneCount(), 3);
     EXPECT_EQ(bar()->PaneLabel(1), "ONE.CVW");
     EXPECT_EQ(bar()->PaneLabel(2), "TWO.CVW");
+}
+
+// The frame's commands that wait for the chassis-view windows: Create Chassis View writes and opens
+// the view the wizard describes; Close Chassis View with two open asks which; Change SNMP Settings
+// gives the selected CTV the community applied and keeps the modems' for the next time.
+TEST_F(DeviceTree, ChassisViewCommandsRunTheirWindows)
+{
+    const QString made = dir.file("made.cvw");
+    QStringList shown;
+    QString cmShown;
+    setDialogResponder([&](QDialog *d) {
+        auto press = [&](int id) { qobject_cast<QPushButton *>(childById(d, id))->click(); };
+        auto type = [&](int id, const QString &text) { qobject_cast<QLineEdit *>(childById(d, id))->setText(text); };
+        shown << d->metaObject()->className();
+        if (qobject_cast<CChassisViewWizard *>(d)) {
+            press(ID_WIZNEXT);
+            press(ID_WIZNEXT);
+            type(1131, "10.9.9.9");
+            type(1032, "public");
+            qobject_cast<QRadioButton *>(childById(d, 1001))->setChecked(true);
+            type(1268, made);
+            press(ID_WIZFINISH);
+        } else if (auto *select = qobject_cast<CProfileSelectionDlg *>(d)) {
+            select->List()->item(0)->setCheckState(Qt::Checked); // the last opened
+            press(IDOK);
+        } else if (qobject_cast<CCtvSnmpSettings *>(d)) {
+            cmShown = qobject_cast<QLineEdit *>(childById(d, 1219))->text();
+            type(1218, "fresh");
+            type(1219, "cm-rw");
+            press(IDOK);
+        }
+        return d->result();
+    });
+    sendMessage(frame(), WM_COMMAND, 40222, 0);
+    ASSERT_EQ(app->GetChassisViewList().size(), 2);
+    EXPECT_EQ(bar()->PaneLabel(1), "MADE.CVW");
+    EXPECT_TRUE(dir.read("made.cvw").contains("IPADDRESS=10.9.9.9\n"));
+
+    sendMessage(frame(), WM_COMMAND, 32813, 0);
+    ASSERT_EQ(app->GetChassisViewList().size(), 1);
+    EXPECT_EQ(app->GetChassisViewList()[0]->GetPath(), view);
+
+    CCtvObject *a = device(0, 0);
+    answer(a, {"0\t" + kMaster + "\tv/n/m"}, {});
+    bar()->GetActiveTree()->setCurrentItem(a->GetTreeItem());
+    for (int run = 0; run < 2; ++run)
+        sendMessage(frame(), WM_COMMAND, 40228, 0);
+    EXPECT_EQ(a->GetRwCommunity(), "fresh");
+    EXPECT_EQ(a->GetReadCommunity(), "fresh");
+    EXPECT_EQ(cmShown, "cm-rw"); // the second time, what was applied the first
+    EXPECT_EQ(frame()->CmReadWriteCommunity(), "cm-rw");
+    EXPECT_EQ(shown, QStringList({"CChassisViewWizard", "CProfileSelectionDlg", "CCtvSnmpSettings", "CCtvSnmpSettings"}));
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include "platform/dialogs.h"
 #include "platform/msgpump.h"
 #include "platform/unixsignals.h"
+#include "shell/chassisviewwizard.h"
 #include "shell/mainfrm.h"
+#include "shell/splashwnd.h"
 #include "shell/tvmapp.h"
 #include "support/tempdir.h"
 
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QUdpSocket>
 #include <csignal>
@@ -54,10 +57,12 @@ protected:
     {
         clearRecordedMessageBoxes();
         setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        setDialogResponder([](QDialog *) { return int(IDCANCEL); });
     }
     void TearDown() override
     {
         setMessageBoxResponder({});
+        setDialogResponder({});
         CPelmSNMP::SetLoadFailureForTesting(QString());
     }
     TempDir dir;
@@ -337,6 +342,58 @@ TEST_F(Startup, WithoutADisplayTheConsoleSaysWhatItNeeds)
     EXPECT_EQ(console.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(console.exitCode(), 1);
     EXPECT_TRUE(console.readAllStandardError().contains("needs a display"));
+}
+
+// The splash goes first; only then are the last views reopened, or, with none, the first-run
+// wizard asked; its going by the owner's close reopens nothing.
+TEST_F(Startup, ViewsOpenOnlyAfterTheSplashCloses)
+{
+    const QString north = dir.write("north.cvw", "[DEPENDENCIES]\nNumberOfCMTS=0\n");
+    for (const bool last : {true, false}) {
+        SCOPED_TRACE(last);
+        QFile::remove(dir.file("LASTCVW.DAT"));
+        if (last)
+            dir.write("LASTCVW.DAT", "[Hosts]\nChassis00=" + north.toUtf8() + "\n");
+        QStringList wizards;
+        setDialogResponder([&](QDialog *d) {
+            auto *wizard = qobject_cast<CChassisViewWizard *>(d);
+            wizards << (wizard ? QString::number(wizard->NewProfilePage()->GetTemplateId()) : d->windowTitle());
+            return int(IDCANCEL);
+        });
+        CTVMApp app(ConsoleTemplates(), dir.path());
+        ASSERT_TRUE(app.InitInstance(QString()));
+        QPointer<CSplashWnd> splash = app.Splash();
+        ASSERT_TRUE(splash);
+        EXPECT_TRUE(splash->isVisible());
+        EXPECT_TRUE(splash->IsTimerRunning());
+        EXPECT_EQ(splash->size(), QSize(400, 240));
+        pumpMessages();
+        EXPECT_TRUE(app.GetChassisViewList().isEmpty());
+        EXPECT_TRUE(wizards.isEmpty());
+        sendMessage(splash, WM_TIMER, CSplashWnd::kTimer, 0);
+        EXPECT_FALSE(splash->isVisible());
+        EXPECT_TRUE(app.GetChassisViewList().isEmpty()); // from the event loop, once the window has gone
+        waitWithPump(5000, [&] { return splash.isNull() && (!app.GetChassisViewList().isEmpty() || !wizards.isEmpty()); });
+        EXPECT_TRUE(splash.isNull());
+        EXPECT_EQ(app.GetChassisViewList().size(), last ? 1 : 0);
+        EXPECT_EQ(wizards, last ? QStringList{} : QStringList{"10140"});
+        app.ExitInstance();
+    }
+    // Closed with its owner: nothing reopened, no wizard.
+    QFile::remove(dir.file("LASTCVW.DAT"));
+    int dialogs = 0;
+    setDialogResponder([&](QDialog *) { return ++dialogs, int(IDCANCEL); });
+    {
+        CTVMApp app(ConsoleTemplates(), dir.path());
+        ASSERT_TRUE(app.InitInstance(QString()));
+        QPointer<CSplashWnd> splash = app.Splash();
+        app.MainFrame()->close();
+        app.ExitInstance();
+        pumpMessages();
+        EXPECT_TRUE(splash.isNull());
+    }
+    pumpMessages();
+    EXPECT_EQ(dialogs, 0);
 }
 
 } // namespace

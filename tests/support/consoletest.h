@@ -27,6 +27,8 @@ protected:
         dir.write("TOVAPP.INI", withLoopbackDiscovery(settings));
         if (!dictionary.isNull())
             dir.write("OID.INI", dictionary);
+        // A window the test does not script (the first-run wizard after the splash) is cancelled.
+        setDialogResponder([](QDialog *) { return int(IDCANCEL); });
         app = std::make_unique<CTVMApp>(std::move(templates), dir.path());
         ASSERT_TRUE(app->InitInstance(QString()));
     }
@@ -40,6 +42,7 @@ protected:
             app.reset();
         }
         setMessageBoxResponder({});
+        setDialogResponder({});
     }
 
     TempDir dir;
