@@ -272,7 +272,7 @@ TEST_F(DeviceTree, EnablingRule)
     const QList<Case> cases = {
         {"chassis selected", [&] { tree->setCurrentItem(tree->topLevelItem(0)->child(0)); },
          {32812, 32813, 40222, 32824, 32826, 32827, 32909, 32911, 40189, 40199, 40208, 40137, 40151},
-         {40158, 40228, 40225, 32811}},
+         {40158, 40228, 40225, 40231, 40232, 32811}},
         {"unanswered CTV: it could not become current", [&] { tree->setCurrentItem(a->GetTreeItem()); },
          {40228}, {40158}},
         {"answered CTV", [&] {
