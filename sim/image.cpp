@@ -92,7 +92,7 @@ std::vector<std::pair<oid, Object>> modemCells(unsigned i)
         {5, integerObject(6 + static_cast<long>((i - 1) % 16))},
         {6, integerObject(static_cast<long>((i * 7) % 61) - 30)},
         {7, unsignedObject(ASN_GAUGE, 1000 + i % 500)},
-        {9, integerObject(i % 10 == 0 ? 2 : 6)},
+        {9, integerObject(i % 10 == 0 ? 2 : 6, true)}, // writable: a modem can be moved by hand
         {10, unsignedObject(ASN_COUNTER, i * 1000ul)},
         {11, unsignedObject(ASN_COUNTER, i % 100)},
         {12, unsignedObject(ASN_COUNTER, i % 7)},
