@@ -49,12 +49,18 @@ CCmMultiSetObj::CCmMultiSetObj(QWidget *owner) : CCmMultiSetObj()
 
 CCmMultiSetObj::~CCmMultiSetObj() = default;
 
+CTarget ModemTarget(const CCmEntry &modem)
+{
+    CTarget target(GenAddress(modem.GetSnmpAddress()), modem.GetReadCommunity(), modem.GetWriteCommunity());
+    // The entry's time-out is milliseconds a try; SNMP++ counts hundredths.
+    target.set_timeout(static_cast<unsigned long>(std::max(1, (modem.GetTimeout() + 9) / 10)));
+    target.set_retry(modem.GetRetries());
+    return target;
+}
+
 void CCmMultiSetObj::SetTarget(const CCmEntry &modem)
 {
-    m_target = CTarget(GenAddress(modem.GetSnmpAddress()), modem.GetReadCommunity(), modem.GetWriteCommunity());
-    // The entry's time-out is milliseconds a try; SNMP++ counts hundredths.
-    m_target.set_timeout(static_cast<unsigned long>(std::max(1, (modem.GetTimeout() + 9) / 10)));
-    m_target.set_retry(modem.GetRetries());
+    m_target = ModemTarget(modem);
 }
 
 void CCmMultiSetObj::SetTarget(const QString &address, const QString &community)

@@ -35,6 +35,10 @@ public:
     virtual void AddMessage(const QString &text) = 0;
 };
 
+// Where a modem answers SNMP: its agent (address and [SNMP] CmPort), its communities, its time-out
+// (milliseconds a try, given to SNMP++ in hundredths) and retries.
+CTarget ModemTarget(const CCmEntry &modem);
+
 class CCmMultiSetObj
 {
 public:

@@ -25,6 +25,8 @@ constexpr UINT WM_CONFIG_ITEM_SELECTED = WM_USER + 111;
 constexpr UINT WM_COLLECTION_TIMEOUT = WM_USER + 112;
 constexpr UINT WM_SET_STATUS_TEXT = WM_USER + 113;
 constexpr UINT WM_DEVICE_STATUS_UPDATED = WM_USER + 114;
+// To the connected-modems watch from itself, once its fill is done: wParam the modems shown.
+constexpr UINT WM_CM_LIST_COUNT = WM_USER + 213;
 // To the connected-modems watch: open the window of the modem whose MAC text wParam points to.
 constexpr UINT WM_OPEN_CM_BY_MAC = WM_USER + 214;
 // Between the configuration-file editor's frame and its current page: fill the controls from the

@@ -81,8 +81,12 @@ QWidget *findDeviceWindow(int templateIndex, const QString &address, const QStri
             return nullptr;
         app->MainFrame()->mdiArea()->setActiveSubWindow(frame);
         frame->raise();
-        if (!frameOfView)
-            return view;
+        if (!frameOfView) {
+            // A device frame that lays out more around its view says which one it is.
+            auto *deviceFrame = qobject_cast<CTVMFrame *>(frame);
+            QWidget *active = deviceFrame ? deviceFrame->GetActiveView() : nullptr;
+            return active ? active : view;
+        }
         return qobject_cast<QSplitter *>(view->parentWidget()) ? frame : view->parentWidget();
     }
     return nullptr;

@@ -16,3 +16,5 @@ headend_test(test_cmpages
 headend_test(test_syslog SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_syslog.cpp LIBS apptemplates LABELS unit gui peer)
 # The connected-modems watch's merge, filter and sort without a window.
 headend_test(test_modemwatchmodel SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_modemwatchmodel.cpp LIBS modems LABELS unit)
+# The connected-modems window against a simulated CTV and agents of its modems.
+headend_test(test_modemwatch SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_modemwatch.cpp LIBS apptemplates LABELS gui peer)

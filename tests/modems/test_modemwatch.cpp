@@ -1,0 +1,323 @@
+// The "Connected CMs Status" window against a simulated CTV and agents of its modems: the rows and
+// count the CTV's table gives, the device tree's and the combo's channel filter, a refresh that
+// keeps the operator's tick, the discovery that opens a modem's window (the modem asked for, also
+// when an earlier answer comes late), a silent modem, and deleting the inactive modems.
+#include "modems/cmconciseviewbar.h"
+#include "modems/modemwatch.h"
+#include "peers/peers.h"
+#include "shell/cmtsobject.h"
+#include "shell/cmtstreeview.h"
+#include "shell/ctvobj.h"
+#include "shell/datacollectionmgr.h"
+#include "shell/lqbobject.h"
+#include "shell/mainfrm.h"
+#include "shell/profileobject.h"
+#include "support/consoletest.h"
+
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+const QString kCmStatus = QStringLiteral("1.3.6.1.2.1.10.127.1.3.3.1");
+const QString kClean = QStringLiteral("1.3.6.1.4.1.32473.4.6.0");
+
+QString macOf(int row)
+{
+    return QStringLiteral("02:00:00:00:00:%1").arg(row, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// The next address after a dotted one.
+QString nextAddress(const QString &address, int step)
+{
+    QStringList parts = address.split(QLatin1Char('.'));
+    parts.last() = QString::number(parts.last().toInt() + step);
+    return parts.join(QLatin1Char('.'));
+}
+
+class ModemWatch : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the CTV's modem rows name agents on port 161: root only";
+        ASSERT_NO_FATAL_FAILURE(startConsole());
+    }
+
+    // The agent of a modem row: its kind, and whether it answers late or never.
+    struct Agent
+    {
+        SimPeer::Modem kind = SimPeer::Modem::TwoWay;
+        int delayMs = 0;
+        bool silent = false;
+    };
+
+    // A CTV of n modems on two cards, whose first rows lead to the agents (in row order), opened
+    // in a chassis view and polled once.
+    void startCtv(int modems, const QList<Agent> &agentList = {}, SimPeer::Options options = {})
+    {
+        base = SimPeer::freeModemAddresses(int(std::max<qsizetype>(1, agentList.size())));
+        if (base.isEmpty())
+            GTEST_SKIP() << "no free addresses in 127.0.1.0/24";
+        for (qsizetype i = 0; i < agentList.size(); ++i) {
+            SimPeer::Options o;
+            o.readCommunity(QStringLiteral("qorvex")).writeCommunity(QStringLiteral("mintark"));
+            o.modem(agentList[i].kind, nextAddress(base, int(i))).delay(agentList[i].delayMs).drop(agentList[i].silent);
+            agents.push_back(std::make_unique<SimPeer>(o));
+            ASSERT_TRUE(agents.back()->isReady()) << agents.back()->error().toStdString();
+        }
+        ctv = std::make_unique<SimPeer>(options.modems(modems).cards(2).modemIp(base).events());
+        ASSERT_TRUE(ctv->isReady()) << ctv->error().toStdString();
+        const QByteArray view = "[DEPENDENCIES]\nNumberOfCMTS=1\nCMTS1=Lab\n[Lab]\nNumberOfCtvs=1\nCTV1=ctv\n[Lab_ctv]\nIPADDRESS="
+                                + ctv->target().toUtf8() + "\nRCOMMUNITY=public\nRWCOMMUNITY=private\nDEV_TYPE=2\n";
+        ASSERT_TRUE(app->MainFrame()->OpenChassisView(dir.write("lab.cvw", view)));
+        device = app->GetChassisViewList()[0]->GetCmtsList()[0]->GetCtvList()[0];
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return device->GetState() == 1 && !device->CmCollector()->IsBusy() && device->CmList().size() == modems;
+        }, kWaitMs));
+        tree = app->MainFrame()->findChild<CCMTSTreeView *>();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return device->GetTreeItem() && device->GetTreeItem()->childCount() > 1; }, kWaitMs));
+    }
+
+    // Double-clicks the item of the device tree; the watch window of the CTV, once its count shows.
+    CModemWatchFrm *open(QTreeWidgetItem *item)
+    {
+        if (watch)
+            watch->SetStatusText(0, QString());
+        tree->OpenItem(item);
+        for (QMdiSubWindow *w : app->MainFrame()->mdiArea()->subWindowList())
+            if (auto *f = qobject_cast<CModemWatchFrm *>(w))
+                watch = f;
+        if (watch)
+            settle();
+        return watch;
+    }
+    QTreeWidgetItem *connectedModems() const { return device->GetTreeItem()->child(0); }
+    QTreeWidgetItem *channelItem(const QString &slot, const QString &channel) const
+    {
+        for (CLQBObject *card : device->GetLqbList()) {
+            if (card->GetName() != slot || !card->GetTreeItem())
+                continue;
+            for (int i = 0; i < card->GetTreeItem()->childCount(); ++i)
+                if (card->GetTreeItem()->child(i)->text(0) == QStringLiteral("Channel ID :") + channel)
+                    return card->GetTreeItem()->child(i);
+        }
+        return nullptr;
+    }
+    // Until the view shows its count again.
+    void settle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view()->IsReady() && status().contains("Total Cable Modems shown"); }, kWaitMs))
+            << status().toStdString();
+    }
+    CModemWatchView *view() const { return watch->GetView(); }
+    QString status() const { return watch->GetStatusText(0); }
+    int shownCount() const { return status().section(QStringLiteral("Total Cable Modems shown : "), 1).toInt(); }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < view()->Model().RowCount(); ++r)
+            out << view()->Model().Cell(r, c);
+        return out;
+    }
+    QStringList toolColumn(const QString &col, const QString &prefix) const
+    {
+        QStringList out;
+        const ToolResult r = runTool("snmpwalk", {"-v1", "-c", "public", "-Oqv", ctv->target(), kCmStatus + col});
+        for (const QString &line : QString::fromLatin1(r.out).split('\n', Qt::SkipEmptyParts))
+            out << (prefix == "mac" ? line.trimmed().remove('"').trimmed().split(' ').join(':') : line.trimmed());
+        return out;
+    }
+    QStringList windowTitles() const
+    {
+        QStringList out;
+        for (QMdiSubWindow *w : app->MainFrame()->mdiArea()->subWindowList())
+            if (auto *f = qobject_cast<ChildFrame *>(w); f && f->document())
+                out << f->document()->title();
+        return out;
+    }
+    // The modem of that row asks its agent only this long, once.
+    void hurry(const QString &mac, int timeoutMs)
+    {
+        CCmEntry e;
+        ASSERT_TRUE(view()->FindCmByMac(mac, e));
+        e.SetTimeout(timeoutMs);
+        e.SetRetries(0);
+        ASSERT_TRUE(view()->UpdateCmEntry(e));
+    }
+
+    QString base;
+    std::vector<std::unique_ptr<SimPeer>> agents;
+    std::unique_ptr<SimPeer> ctv;
+    CCtvObject *device = nullptr;
+    CCMTSTreeView *tree = nullptr;
+    CModemWatchFrm *watch = nullptr;
+};
+
+TEST_F(ModemWatch, RowsAndCountAreTheCtvsTableAndTheTreeAndComboFilterThem)
+{
+    ASSERT_NO_FATAL_FAILURE(startCtv(40));
+    ASSERT_NE(open(connectedModems()), nullptr);
+    EXPECT_EQ(shownCount(), 40);
+    QStringList macs = column(0), tool = toolColumn(".2", "mac");
+    macs.sort();
+    tool.sort();
+    EXPECT_EQ(macs.join(',').toUpper(), tool.join(',').toUpper());
+    QStringList ips = column(1), toolIps = toolColumn(".3", "ip");
+    ips.sort();
+    toolIps.sort();
+    EXPECT_EQ(ips, toolIps);
+    EXPECT_EQ(watch->GetCaptionText(), "CMTS IP Address : " + ctv->target());
+    QComboBox *combo = watch->GetKvtCombo();
+    ASSERT_EQ(combo->count(), 5);
+    EXPECT_EQ(combo->itemText(0), "All KVTs");
+    EXPECT_EQ(combo->itemText(2), "KVT - Slot 1 Channel 2");
+
+    // The tree's channel: the modems on it (every fourth), and the combo shows it.
+    ASSERT_NE(channelItem("1", "2"), nullptr);
+    ASSERT_NE(open(channelItem("1", "2")), nullptr);
+    EXPECT_EQ(shownCount(), 10);
+    EXPECT_EQ(view()->Model().RowCount(), 10);
+    for (const QString &text : column(3))
+        EXPECT_EQ(text, "Slot Number : 1 Channel : 2  ");
+    EXPECT_EQ(combo->currentIndex(), 2);
+
+    // The combo's choice reaches the view through the toolbar.
+    watch->SetStatusText(0, QString());
+    combo->setCurrentIndex(3);
+    emit combo->activated(3);
+    settle();
+    EXPECT_EQ(view()->Model().RowCount(), 10);
+    for (const QString &text : column(3))
+        EXPECT_EQ(text, "Slot Number : 2 Channel : 1  ");
+
+    ASSERT_NE(open(connectedModems()), nullptr);
+    EXPECT_EQ(shownCount(), 40);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(app->MainFrame()->mdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(ModemWatch, RefreshShowsTheNewStatusAndKeepsTheTick)
+{
+    ASSERT_NO_FATAL_FAILURE(startCtv(12));
+    ASSERT_NE(open(connectedModems()), nullptr);
+    CModemWatchModel &model = view()->Model();
+    const int row = model.FindRow(macOf(3));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(model.Cell(row, 2), "Registration Complete");
+    view()->model()->setData(view()->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    const ToolResult set = runTool("snmpset", {"-v1", "-c", "private", ctv->target(), kCmStatus + ".9.3", "i", "2"});
+    ASSERT_EQ(set.exitCode, 0) << set.text().toStdString();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->CommandAction(CModemWatchView::Refresh)->isEnabled(); }, kWaitMs));
+    watch->OnCommand(CModemWatchView::Refresh);
+    EXPECT_FALSE(view()->IsReady());
+    settle();
+    const int after = model.FindRow(macOf(3));
+    ASSERT_GE(after, 0);
+    EXPECT_EQ(model.Cell(after, 2), "Ranging");
+    EXPECT_EQ(model.Cell(after, 3), "Slot Number: 2 Channel: 1  ") << status().toStdString();
+    EXPECT_TRUE(model.IsTicked(after));
+    ASSERT_EQ(model.TickedModems().size(), 1);
+    EXPECT_EQ(model.TickedModems()[0].GetMacAddress().toUpper(), macOf(3));
+    EXPECT_EQ(shownCount(), 12);
+}
+
+TEST_F(ModemWatch, DiscoveryOpensTheWindowOrTheBarOfTheModemAsked)
+{
+    ASSERT_NO_FATAL_FAILURE(startCtv(6, {Agent{}, Agent{SimPeer::Modem::TelcoExternal}}));
+    ASSERT_NE(open(connectedModems()), nullptr);
+    ASSERT_TRUE(view()->SelectRow(macOf(1)));
+    watch->OnCommand(CModemWatchView::GetDetailedCmInfo);
+    const QString title = "CM - " + base + " - Advanced View";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowTitles().contains(title); }, kWaitMs)) << windowTitles().join('|').toStdString();
+    CCmEntry e;
+    ASSERT_TRUE(view()->FindCmByMac(macOf(1), e));
+    EXPECT_EQ(e.GetModemType(), 3);
+    EXPECT_EQ(status(), "CM type information received");
+
+    // The bar: the telco-return external modem's tab.
+    ASSERT_TRUE(view()->SelectRow(macOf(2)));
+    watch->OnCommand(CModemWatchView::GetCmConfiguration);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch->IsConciseBarVisible() && watch->GetConciseBar()->GetShownTab(); }, kWaitMs));
+    EXPECT_EQ(watch->GetConciseBar()->GetShownTab()->GetTemplateId(), 10100);
+    EXPECT_EQ(watch->GetConciseBar()->GetShownTab()->GetCm().GetMacAddress().toUpper(), macOf(2));
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+TEST_F(ModemWatch, ASilentModemTimesOutAndALateAnswerOpensNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startCtv(6, {Agent{}, Agent{SimPeer::Modem::TwoWay, 0, true}}));
+    ASSERT_NE(open(connectedModems()), nullptr);
+    hurry(macOf(2), 400);
+    ASSERT_TRUE(view()->SelectRow(macOf(2)));
+    watch->OnCommand(CModemWatchView::GetDetailedCmInfo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "Timed out while discovering the CM"; }, kWaitMs)) << status().toStdString();
+    EXPECT_FALSE(view()->IsDiscovering());
+    EXPECT_EQ(windowTitles().size(), 1);
+}
+
+TEST_F(ModemWatch, AHeldFirstAnswerStillOpensTheModemAskedLast)
+{
+    ASSERT_NO_FATAL_FAILURE(startCtv(6, {Agent{}, Agent{SimPeer::Modem::TwoWay, 1500}}));
+    ASSERT_NE(open(connectedModems()), nullptr);
+    ASSERT_TRUE(view()->SelectRow(macOf(2)));
+    watch->OnCommand(CModemWatchView::GetDetailedCmInfo);
+    EXPECT_EQ(status(), "Discovering the Cable Modem...");
+    ASSERT_TRUE(view()->SelectRow(macOf(1)));
+    watch->OnCommand(CModemWatchView::GetDetailedCmInfo);
+    const QString asked = "CM - " + base + " - Advanced View";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowTitles().contains(asked); }, kWaitMs)) << windowTitles().join('|').toStdString();
+    // The held answer arrives meanwhile and opens nothing.
+    QTest::qWait(2500);
+    EXPECT_EQ(windowTitles(), (QStringList{windowTitles().first(), asked}));
+    EXPECT_EQ(windowTitles().filter("Advanced View").size(), 1);
+}
+
+TEST_F(ModemWatch, DeleteInactiveRemovesTheModemsNotRegistered)
+{
+    ASSERT_NO_FATAL_FAILURE(startCtv(20));
+    ASSERT_NE(open(connectedModems()), nullptr);
+    EXPECT_EQ(shownCount(), 20);
+    answer = IDNO;
+    watch->OnCommand(CModemWatchView::DeleteInactiveCms);
+    ASSERT_EQ(recordedMessageBoxes().size(), 1);
+    EXPECT_EQ(recordedMessageBoxes()[0].text,
+              "Are you sure you want to delete all the Inactive Cable Modems from the Cable Tovrinhubline ?");
+    EXPECT_FALSE(view()->IsDeleting());
+    answer = IDYES;
+    watch->OnCommand(CModemWatchView::DeleteInactiveCms);
+    EXPECT_TRUE(view()->IsDeleting());
+    EXPECT_FALSE(watch->CommandAction(CModemWatchView::DeleteInactiveCms)->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->IsReady() && shownCount() == 18; }, kWaitMs)) << status().toStdString();
+    EXPECT_FALSE(view()->IsDeleting());
+    EXPECT_EQ(view()->Model().FindRow(macOf(10)), -1);
+    EXPECT_EQ(ctv->events().filter(kClean), QStringList{"set " + kClean + " 2"});
+}
+
+TEST_F(ModemWatch, ADeleteTheCtvRefusesSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(startCtv(20, {}, SimPeer::Options().error(kClean, "genErr")));
+    ASSERT_NE(open(connectedModems()), nullptr);
+    answer = IDYES;
+    watch->OnCommand(CModemWatchView::DeleteInactiveCms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view()->IsDeleting(); }, kWaitMs));
+    EXPECT_EQ(status(), "Error occurred while deleting Inactive Cable Modems from CTV");
+    EXPECT_EQ(view()->Model().RowCount(), 20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->CommandAction(CModemWatchView::DeleteInactiveCms)->isEnabled(); }, kWaitMs));
+}
+
+} // namespace
