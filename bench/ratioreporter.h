@@ -23,7 +23,8 @@ public:
 
 // Runs the benchmarks asked for on the command line and prints the time of `run` as a ratio to the
 // time of `unit`, after `label`. The caller makes the application object first.
-inline void RunAndPrintRatio(int &argc, char **argv, const std::string &run, const std::string &unit, const char *label)
+// Runs the benchmarks asked for on the command line; each run's time per iteration by name.
+inline std::map<std::string, double> RunAndTime(int &argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
 #ifndef NDEBUG
@@ -31,8 +32,14 @@ inline void RunAndPrintRatio(int &argc, char **argv, const std::string &run, con
 #endif
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.times[unit];
+    return reporter.times;
+}
+
+inline void RunAndPrintRatio(int &argc, char **argv, const std::string &run, const std::string &unit, const char *label)
+{
+    std::map<std::string, double> times = RunAndTime(argc, argv);
+    const double bare = times[unit];
     if (bare > 0)
-        std::printf("%s: %.2f\n", label, reporter.times[run] / bare);
+        std::printf("%s: %.2f\n", label, times[run] / bare);
     benchmark::Shutdown();
 }
