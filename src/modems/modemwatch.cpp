@@ -228,10 +228,6 @@ QWidget *CModemWatchFrm::OnCreateClient()
     m_body->setWindowFlags(Qt::Widget);
     m_body->setDockNestingEnabled(false);
 
-    m_bar = new CCmConciseViewBar(m_body);
-    m_body->addDockWidget(Qt::BottomDockWidgetArea, m_bar);
-    m_bar->hide();
-
     m_toolBar = new CCustomNotifyToolBar(QStringLiteral("Tools"), m_body);
     setControlId(m_toolBar, kToolBarId);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -380,8 +376,13 @@ void CModemWatchFrm::EndWaitCursor()
 
 void CModemWatchFrm::ShowCmInConciseBar(const CCmEntry *entry)
 {
-    if (!m_bar || !entry)
+    if (!m_body || !entry)
         return;
+    // Made when first shown: its pages ask the dictionary for every value they read.
+    if (!m_bar) {
+        m_bar = new CCmConciseViewBar(m_body);
+        m_body->addDockWidget(Qt::BottomDockWidgetArea, m_bar);
+    }
     m_bar->SetWatchView(m_view.data());
     m_bar->show();
     m_bar->ShowCm(entry);
@@ -478,8 +479,6 @@ CModemWatchView::CModemWatchView(CModemWatchFrm *frame, QWidget *parent) : QTree
     m_session = std::make_unique<Snmp>(m_sessionStatus);
     if (m_sessionStatus != SNMP_CLASS_SUCCESS)
         messageBox(this, QStringLiteral("ModemWatch Error :Low on System Resources \n Unable to start SNMP operations. "));
-    m_roleOid = Oid(GetObjectOid(QStringLiteral("docsDevCmRole"))).get_printable();
-    m_typeOid = Oid(GetObjectOid(QStringLiteral("cmKorvelCmType"))).get_printable();
     m_deleteOwner = new DeleteOwner(this, [this](UINT msg, WPARAM wParam) { OnDeleteOutcome(msg, wParam); });
 }
 
@@ -818,6 +817,11 @@ bool CModemWatchView::DiscoverCm(const CCmEntry &entry, Ending ending)
     if (address.isEmpty() || address == QStringLiteral("0.0.0.0")) {
         messageBox(this, QStringLiteral("IP Address for the Cable Modem was empty"));
         return false;
+    }
+    if (m_roleOid.isEmpty()) {
+        // Asked of the dictionary when first needed: a watch that never discovers needs neither.
+        m_roleOid = Oid(GetObjectOid(QStringLiteral("docsDevCmRole"))).get_printable();
+        m_typeOid = Oid(GetObjectOid(QStringLiteral("cmKorvelCmType"))).get_printable();
     }
     int status = SNMP_CLASS_SUCCESS;
     m_session = std::make_unique<Snmp>(status);

@@ -96,6 +96,7 @@ public:
     void ShowCmInConciseBar(const CCmEntry *entry);
     void HideConciseBar();
     bool IsConciseBarVisible() const;
+    // Null until a modem was first shown in it.
     CCmConciseViewBar *GetConciseBar() const { return m_bar; }
 
     // The KVT combo: "All KVTs", then one entry per upstream channel index of the document, filled

@@ -2,6 +2,7 @@
 // the list of MACs, Apply and its messages, the question at the close and what it writes, damaged
 // and missing files; and the modem windows' document reading the same file.
 #include "modems/cmdoc.h"
+#include "shell/ctvobj.h"
 #include "modems/customer.h"
 #include "modems/customerfixture.h"
 #include "platform/controls.h"
@@ -220,6 +221,8 @@ TEST_F(CustomerWindow, ADamagedFileOpensNoWindowAndTheModemWindowsGoOnWithoutCus
     EXPECT_FALSE(windowOpen());
 
     clearRecordedMessageBoxes();
+    CCtvObject ctv; // the watch of a CTV
+    app->SetCurrentCtv(&ctv);
     ChildFrame *watch = app->OpenDeviceWindow(40151);
     ASSERT_NE(watch, nullptr);
     ASSERT_EQ(boxTexts().size(), 1);
@@ -237,6 +240,8 @@ TEST_F(CustomerWindow, WithoutFileOrSeedNothingOpensAndTheModemWindowsHaveNoCust
     EXPECT_TRUE(boxTexts()[0].contains("customerdata")) << boxTexts()[0].toStdString();
 
     clearRecordedMessageBoxes();
+    CCtvObject ctv; // the watch of a CTV
+    app->SetCurrentCtv(&ctv);
     ChildFrame *watch = app->OpenDeviceWindow(40151);
     ASSERT_NE(watch, nullptr);
     EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << "no file is no customers, not a fault";
