@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const QString CCmMultiBasePage::kNoModems = QStringLiteral(" No Cable Modems selected for this operation");
 
 namespace {
@@ -88,6 +90,8 @@ void CCmMultiBasePage::Build()
         width += m_layout.widths[i];
     }
     m_list->setMinimumWidth(width + 24);
+    // Room for ten rows: a page often lists tens of modems.
+    m_list->setMinimumHeight(m_list->fontMetrics().height() * 12);
     outer->addWidget(m_list, 1);
     QObject::connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (m_filling || column != 0)
@@ -167,6 +171,19 @@ void CCmMultiBasePage::FillList()
         FillRow(row);
     }
     m_filling = false;
+    FitColumns();
+}
+
+void CCmMultiBasePage::FitColumns()
+{
+    // Each column at least its own width, wide enough for its header and its longest text.
+    int width = 0;
+    for (int c = 0; c < m_layout.widths.size(); ++c) {
+        m_list->resizeColumnToContents(c);
+        m_list->setColumnWidth(c, std::max(m_layout.widths[c], m_list->columnWidth(c) + 8));
+        width += m_list->columnWidth(c);
+    }
+    m_list->setMinimumWidth(std::min(width + 24, 1000));
 }
 
 void CCmMultiBasePage::FillRow(int row)
@@ -581,6 +598,7 @@ void CCmMultiSnmpPage::OnStart()
             continue;
         m_run.ReplaceModem(row, modem, ExtraCells(modem));
     }
+    FitColumns();
 }
 
 // ---- Entry point ---------------------------------------------------------------------------------

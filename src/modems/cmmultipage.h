@@ -101,6 +101,7 @@ protected:
 
     void FillList();
     void FillRow(int row);
+    void FitColumns();
 
     Layout m_layout;
     QList<CCmEntry> m_modems;
