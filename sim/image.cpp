@@ -385,7 +385,7 @@ bool Image::load(const std::string &path, std::string &error)
 
 void Image::generateCards(unsigned k, bool master)
 {
-    for (const Oid &table : {kCardEntry, kChannelEntry}) {
+    for (const Oid &table : {kCardEntry, kChannelEntry, kUpChannelEntry, kUpExtEntry, kBurstEntry, kModEntry}) {
         auto first = objects.lower_bound(table);
         auto last = first;
         while (last != objects.end() && startsWith(last->first, table))
@@ -410,10 +410,88 @@ void Image::generateCards(unsigned k, bool master)
         card(0, 1, "");
     for (unsigned slot = 1; slot <= k; ++slot) {
         card(slot, 3, "2.1 1.0 revB");
-        for (unsigned channel = 1; channel <= 2; ++channel)
+        for (unsigned channel = 1; channel <= 2; ++channel) {
             put(kChannelEntry, 3, {slot, channel}, integerObject(1, true)); // connect(1)
+            generateUpstream(4 * slot + channel + 1);
+        }
     }
     card(k + 1, 1, "");
+}
+
+// The rows of one upstream channel, each at its ifIndex: its DOCS-IF-MIB channel row, whose
+// modulation profile (indexed by the same number) has a row per interval usage code, its
+// extension row and its burst rows. Every frequency differs.
+void Image::generateUpstream(unsigned ifIndex)
+{
+    auto put = [this](const Oid &entry, unsigned column, const Oid &instance, Object value) {
+        Oid name = entry;
+        name.push_back(column);
+        name.insert(name.end(), instance.begin(), instance.end());
+        objects[name] = std::move(value);
+    };
+    auto gauge = [](unsigned long v) {
+        Object o = unsignedObject(ASN_GAUGE, v);
+        o.writable = true;
+        return o;
+    };
+    auto text = [](const std::string &t) {
+        Object o = bytesObject(ASN_OCTET_STR, t);
+        o.writable = true;
+        return o;
+    };
+    const long frequency = 5000000 + 100000 * static_cast<long>(ifIndex);
+    const long width = 3200000;
+    put(kUpChannelEntry, 1, {ifIndex}, integerObject(static_cast<long>((ifIndex + 2) % 4 + 1))); // 6 is 1, as in the image
+    put(kUpChannelEntry, 2, {ifIndex}, integerObject(frequency, true));
+    put(kUpChannelEntry, 3, {ifIndex}, integerObject(width, true));
+    put(kUpChannelEntry, 4, {ifIndex}, gauge(ifIndex));
+    put(kUpChannelEntry, 5, {ifIndex}, gauge(4));
+    put(kUpChannelEntry, 6, {ifIndex}, unsignedObject(ASN_GAUGE, 9000 + ifIndex));
+    for (unsigned column : {7u, 9u})
+        put(kUpChannelEntry, column, {ifIndex}, integerObject(0, true));
+    put(kUpChannelEntry, 8, {ifIndex}, integerObject(4, true));
+    put(kUpChannelEntry, 10, {ifIndex}, integerObject(5, true));
+
+    put(kUpExtEntry, 1, {ifIndex}, integerObject(static_cast<long>(ifIndex)));
+    put(kUpExtEntry, 2, {ifIndex}, integerObject(0));
+    put(kUpExtEntry, 3, {ifIndex}, integerObject(0, true));
+    put(kUpExtEntry, 4, {ifIndex}, text("a5a5"));
+    put(kUpExtEntry, 5, {ifIndex}, integerObject(2560, true));
+    put(kUpExtEntry, 6, {ifIndex}, integerObject(frequency));
+    put(kUpExtEntry, 7, {ifIndex}, integerObject(width));
+    put(kUpExtEntry, 8, {ifIndex}, integerObject(4));
+    for (auto [column, value] : {std::pair{9u, 100L}, {10u, 100L}, {11u, 50L}, {12u, 60L}, {13u, 10L}})
+        put(kUpExtEntry, column, {ifIndex}, integerObject(value, true));
+
+    // Interval usage codes 1 to 6: request, request/data, initial and periodic ranging, short and
+    // long data.
+    for (unsigned iuc = 1; iuc <= 6; ++iuc) {
+        const long qam16 = iuc >= 5 ? 3 : 2; // data in qam16, the rest in qpsk
+        put(kModEntry, 1, {ifIndex, iuc}, integerObject(static_cast<long>(ifIndex)));
+        put(kModEntry, 2, {ifIndex, iuc}, integerObject(static_cast<long>(iuc)));
+        put(kModEntry, 3, {ifIndex, iuc}, integerObject(1, true)); // active(1)
+        put(kModEntry, 4, {ifIndex, iuc}, integerObject(qam16, true));
+        put(kModEntry, 5, {ifIndex, iuc}, integerObject(iuc == 3 ? 128 : 64, true));
+        put(kModEntry, 6, {ifIndex, iuc}, integerObject(2, true));
+        put(kModEntry, 7, {ifIndex, iuc}, integerObject(iuc >= 5 ? 10 : 2, true));
+        put(kModEntry, 8, {ifIndex, iuc}, integerObject(78, true));
+        put(kModEntry, 9, {ifIndex, iuc}, integerObject(338, true));
+        put(kModEntry, 10, {ifIndex, iuc}, integerObject(0, true));
+        put(kModEntry, 11, {ifIndex, iuc}, unsignedObject(ASN_GAUGE, 8));
+        put(kModEntry, 12, {ifIndex, iuc}, integerObject(2, true));
+        put(kModEntry, 13, {ifIndex, iuc}, integerObject(1, true));
+
+        put(kBurstEntry, 1, {ifIndex, iuc}, integerObject(static_cast<long>(ifIndex)));
+        put(kBurstEntry, 2, {ifIndex, iuc}, integerObject(static_cast<long>(iuc)));
+        put(kBurstEntry, 3, {ifIndex, iuc}, integerObject(64, true));
+        put(kBurstEntry, 4, {ifIndex, iuc}, text("cc"));
+        put(kBurstEntry, 5, {ifIndex, iuc}, integerObject(8, true));
+        put(kBurstEntry, 6, {ifIndex, iuc}, integerObject(10, true));
+        put(kBurstEntry, 7, {ifIndex, iuc}, integerObject(3, true));
+        put(kBurstEntry, 8, {ifIndex, iuc}, integerObject(1, true));
+        put(kBurstEntry, 9, {ifIndex, iuc}, integerObject(0, true));
+        put(kBurstEntry, 10, {ifIndex, iuc}, integerObject(0, true));
+    }
 }
 
 void Image::generateModems(unsigned n, unsigned cards)

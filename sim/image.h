@@ -61,8 +61,11 @@ public:
     // address would leave 127.0.0.0/8.
     bool addressModems(uint32_t base);
     // Replaces the card and channel tables: the master card in slot 0 (an empty slot without
-    // master), upstream cards in slots 1..k with channels 1 and 2 connected, an empty slot k+1.
+    // master), upstream cards in slots 1..k with channels 1 and 2 connected, an empty slot k+1;
+    // and the upstream tables by the rows of those channels (generateUpstream).
     void generateCards(unsigned k, bool master = true);
+    // The upstream channel, modulation profile, extension and burst rows of one upstream.
+    void generateUpstream(unsigned ifIndex);
 
     // The RowStatus column governing oid's row, with the row's instance; false if none.
     bool rowOf(const Oid &name, Oid &rowStatusCell) const;
@@ -94,6 +97,12 @@ constexpr unsigned kMaxModems = 100000;
 // Cards, channels and device commands of the CTV (the console's private arc .4).
 inline const Oid kCardEntry = {1, 3, 6, 1, 4, 1, 32473, 4, 1, 1};
 inline const Oid kChannelEntry = {1, 3, 6, 1, 4, 1, 32473, 4, 2, 1};
+// The upstream channels' tables that --cards generates with the channels: DOCS-IF-MIB's upstream
+// channels and modulation profiles, the CTV's upstream extensions (.3.7) and burst profiles (.3.9).
+inline const Oid kUpChannelEntry = {1, 3, 6, 1, 2, 1, 10, 127, 1, 1, 2, 1};
+inline const Oid kModEntry = {1, 3, 6, 1, 2, 1, 10, 127, 1, 3, 5, 1};
+inline const Oid kUpExtEntry = {1, 3, 6, 1, 4, 1, 32473, 3, 7, 1};
+inline const Oid kBurstEntry = {1, 3, 6, 1, 4, 1, 32473, 3, 9, 1};
 constexpr unsigned kMaxCards = 62;
 
 } // namespace ctvsim

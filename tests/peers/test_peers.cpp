@@ -441,6 +441,49 @@ TEST(SimModems, CleanRemovesTheModemsNotRegistered)
               QStringList{QStringLiteral(".") + clean + QStringLiteral(" = INTEGER: 1")});
 }
 
+// Every generated upstream channel has its rows in the four upstream tables, at its ifIndex, and
+// only those: the image's rows of other interfaces go.
+TEST(SimCards, EveryUpstreamChannelHasItsRows)
+{
+    SimPeer sim(SimPeer::Options().cards(3));
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    auto instances = [&](const QString &column) {
+        QStringList out;
+        for (const QString &line : lines(snmp(QStringLiteral("snmpwalk"), sim.target(), QStringLiteral("public"), {column})))
+            out << line.section(QStringLiteral(" = "), 0, 0).mid(column.size() + 2);
+        return out;
+    };
+    const QStringList upstreams = {"6", "7", "10", "11", "14", "15"};
+    QStringList byIuc;
+    for (const QString &u : upstreams)
+        for (int iuc = 1; iuc <= 6; ++iuc)
+            byIuc << u + '.' + QString::number(iuc);
+    struct Case
+    {
+        const char *table;
+        QString column;
+        QStringList rows;
+    } cases[] = {
+        {"upstream channels", QStringLiteral("1.3.6.1.2.1.10.127.1.1.2.1.2"), upstreams},
+        {"extensions", QStringLiteral("1.3.6.1.4.1.32473.3.7.1.13"), upstreams},
+        {"modulation profiles", QStringLiteral("1.3.6.1.2.1.10.127.1.3.5.1.4"), byIuc},
+        {"burst profiles", QStringLiteral("1.3.6.1.4.1.32473.3.9.1.3"), byIuc},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(instances(c.column), c.rows);
+    }
+    // A channel's modulation profile is the profile of its own index.
+    const QStringList profile = lines(snmp(QStringLiteral("snmpget"), sim.target(), QStringLiteral("public"),
+                                           {QStringLiteral("1.3.6.1.2.1.10.127.1.1.2.1.4.15")}));
+    EXPECT_EQ(profile, QStringList{".1.3.6.1.2.1.10.127.1.1.2.1.4.15 = Gauge32: 15"});
+    // The cells the RF dialogs set take a set.
+    const QStringList set = lines(snmp(QStringLiteral("snmpset"), sim.target(), QStringLiteral("private"),
+                                       {QStringLiteral("1.3.6.1.4.1.32473.3.7.1.4.14"), QStringLiteral("s"),
+                                        QStringLiteral("b1b1")}));
+    EXPECT_EQ(set, QStringList{".1.3.6.1.4.1.32473.3.7.1.4.14 = STRING: \"b1b1\""});
+}
+
 TEST(SimCards, NoMasterLeavesSlotZeroEmpty)
 {
     SimPeer sim(SimPeer::Options().cards(2).noMaster());
