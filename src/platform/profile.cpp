@@ -181,6 +181,12 @@ Parsed &load(const QString &path)
     return p;
 }
 
+// The index of a key looked up: blanks at its ends do not count, as in the file.
+QString keyIndex(const QString &key)
+{
+    return trimBlanks(key).toLower();
+}
+
 const Section *findSection(const Parsed &p, const QString &section)
 {
     auto it = p.sectionIndex.constFind(section.toLower());
@@ -229,7 +235,7 @@ QString readString(const QString &path, const QString &section, const QString &k
     const Section *s = findSection(p, section);
     if (!s)
         return fallback;
-    auto it = s->values.constFind(key.toLower());
+    auto it = s->values.constFind(keyIndex(key));
     return it == s->values.constEnd() ? fallback : it.value();
 }
 
@@ -239,7 +245,7 @@ int readInt(const QString &path, const QString &section, const QString &key, int
     const Section *s = findSection(p, section);
     if (!s)
         return fallback;
-    auto it = s->values.constFind(key.toLower());
+    auto it = s->values.constFind(keyIndex(key));
     if (it == s->values.constEnd())
         return fallback;
     return leadingInt(it.value());

@@ -97,6 +97,7 @@ TEST(Profile, ReadRules)
         {"TIMERS", "1", "250"},         // section names ignore case
         {"Window", "1068", "sysDescr"}, // key and value trimmed, first key wins
         {"window", "1068", "sysDescr"},
+        {"Window", " 1068 ", "sysDescr"}, // a key looked up with blanks at its ends finds it
         {"Timers", "quoted", "  spaced  "}, // one pair of quotes removed
         {"Window", "Empty", ""},
         {"Window", "missing", "<default>"},
