@@ -14,6 +14,7 @@
 #include "modems/signalchartview.h"
 #include "operations/pingonce.h"
 #include "operations/rebootdevice.h"
+#include "operations/rfquickconfig.h"
 #include "operations/saveall.h"
 #include "operations/setupwizard.h"
 #include "operations/saverest.h"
@@ -162,6 +163,13 @@ void registerDeviceOperations()
         CSetupWizard wizard(frame);
         if (wizard.DoModal() == ID_WIZFINISH)
             OpenNewDeviceChassisView(frame, wizard.Welcome()->GetMode());
+    };
+    // Configuration > RF Configurator over the active chassis view (the command stays disabled).
+    CMainFrame::Hooks().rfConfigurator = [](CMainFrame *frame, CProfileObject *view) {
+        if (!view)
+            return;
+        CRfQuickConfigDlg dialog(frame, view);
+        dialog.Run();
     };
     // Tools > Ping: modal, with no parent window.
     CMainFrame::Hooks().ping = [](CMainFrame *) {

@@ -5,26 +5,46 @@
 #include "comm/snmpreq.h"
 #include "comm/snmputility.h"
 
-void CSnmpEdit::Bind(const QString &value)
+ParsedEditRules ObjectEditRules(const QString &name, int *typeOut, char *accessOut)
 {
-    m_objectName = value;
     int size = 0;
     int minimum = 0;
     int maximum = -1;
     char access = 'W';
     // An undefined object or an invalid letter has been reported by the look-up; it stays 'W'.
-    m_type = ::GetObjectType(m_objectName, &size, &minimum, &maximum, &access);
-    m_access = access;
-    if (m_access == 'M')
-        SetMinLength(1);
+    const int type = ::GetObjectType(name, &size, &minimum, &maximum, &access);
+    ParsedEditRules rules;
+    if (access == 'M')
+        rules.minLength = 1;
+    const OidTypeInfo info = OidTypeInfoOf(type);
+    if (info.editStyle != 0)
+        rules.style = info.editStyle;
+    if (info.numeric && maximum >= minimum) {
+        rules.minimum = minimum;
+        rules.maximum = maximum;
+    }
+    if (const int maxLength = info.MaxEditLength(size); maxLength > 0)
+        rules.maxLength = maxLength;
+    if (typeOut)
+        *typeOut = type;
+    if (accessOut)
+        *accessOut = access;
+    return rules;
+}
 
-    const OidTypeInfo type = OidTypeInfoOf(m_type);
-    if (type.editStyle != 0)
-        SetParseStyle(type.editStyle);
-    if (type.numeric && maximum >= minimum)
-        SetRange(minimum, maximum);
-    if (const int maxLength = type.MaxEditLength(size); maxLength > 0)
-        SetMaxLength(maxLength);
+void CSnmpEdit::Bind(const QString &value)
+{
+    m_objectName = value;
+    char access = 'W';
+    const ParsedEditRules rules = ObjectEditRules(m_objectName, &m_type, &access);
+    m_access = access;
+    if (rules.minLength > 0)
+        SetMinLength(rules.minLength);
+    SetParseStyle(rules.style);
+    if (rules.minimum != rules.maximum)
+        SetRange(rules.minimum, rules.maximum);
+    if (rules.maxLength > 0)
+        SetMaxLength(rules.maxLength);
 }
 
 void CSnmpEdit::AddToGetRequest(CSnmpRequest *request)

@@ -3,6 +3,10 @@
 
 #include "comm/parsededit.h"
 
+// What an edit of the dictionary's object lets through: its style, range and lengths; with the
+// object's type and access letter when asked for.
+ParsedEditRules ObjectEditRules(const QString &name, int *type = nullptr, char *access = nullptr);
+
 class CSnmpEdit : public CParsedEdit, public CSnmpValueControl
 {
     Q_OBJECT

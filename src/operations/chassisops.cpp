@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 
 CChassisTreeWalk::CChassisTreeWalk(CChassisTree &tree) : m_tree(tree)
@@ -70,6 +71,8 @@ void setFlag(QObject *data, bool ticked)
         device->SetSelected(ticked);
     else if (auto *card = qobject_cast<CLQBObject *>(data))
         card->SetSelected(ticked);
+    else if (auto *channel = qobject_cast<CChannelObject *>(data))
+        channel->SetSelected(ticked);
 }
 
 } // namespace
@@ -132,4 +135,13 @@ void AddTickAllBoxes(CChassisViewBaseDlg *dialog, QBoxLayout *layout)
         QObject::connect(box, &QCheckBox::toggled, dialog,
                          [dialog, cards](bool on) { TickAllTreeItems(dialog->Tree(), cards, on); });
     }
+}
+
+QPushButton *AddDialogButton(QWidget *dialog, QBoxLayout *layout, int id, const char *text)
+{
+    auto *button = new QPushButton(QString::fromLatin1(text), dialog);
+    button->setAutoDefault(false);
+    setControlId(button, id);
+    layout->addWidget(button);
+    return button;
 }

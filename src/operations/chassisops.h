@@ -10,7 +10,9 @@
 
 class CChassisViewBaseDlg;
 class QBoxLayout;
+class QPushButton;
 class QTreeWidget;
+class QWidget;
 
 class CChassisTreeWalk : public CTreeWalk
 {
@@ -34,7 +36,8 @@ private:
     CTreeCursor m_cursor;
 };
 
-// A click on an item's box: the box and the selection flag of its CTV or card change together.
+// A click on an item's box: the box and the selection flag of its CTV, card or channel change
+// together.
 void ToggleTreeBox(CChassisTree &tree, CChassisTreeItem *item);
 // "All LQB" (cards) or "All CTV": every such item that carries a box takes the state.
 void TickAllTreeItems(CChassisTree &tree, bool cards, bool ticked);
@@ -45,3 +48,6 @@ void SetupTreeColumns(QTreeWidget *control, const QStringList &headers);
 // clicks tick items; and the "All LQB" (1169) and "All CTV" (1090) boxes.
 QTreeWidget *AddChassisTree(CChassisViewBaseDlg *dialog, QBoxLayout *layout);
 void AddTickAllBoxes(CChassisViewBaseDlg *dialog, QBoxLayout *layout);
+// A push button of a chassis dialog, with its control id, added to the layout; it is no default
+// button, so Enter in an edit presses nothing.
+QPushButton *AddDialogButton(QWidget *dialog, QBoxLayout *layout, int id, const char *text);

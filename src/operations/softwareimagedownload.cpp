@@ -1,6 +1,7 @@
 #include "operations/softwareimagedownload.h"
 
 #include "comm/snmpcmb.h"
+#include "operations/chassisops.h"
 #include "comm/snmpedit.h"
 #include "comm/tftpclnt.h"
 #include "platform/controls.h"
@@ -39,15 +40,6 @@ template <class W>
 W *control(const QWidget *dialog, int id)
 {
     return qobject_cast<W *>(childById(dialog, id));
-}
-
-QPushButton *addButton(QWidget *dialog, QBoxLayout *layout, int id, const char *text)
-{
-    auto *button = new QPushButton(QString::fromLatin1(text), dialog);
-    button->setAutoDefault(false);
-    setControlId(button, id);
-    layout->addWidget(button);
-    return button;
 }
 
 QString deviceTypeText(int type)
@@ -103,12 +95,12 @@ void CSoftwareImageDownloadDlg::BuildControls()
     outer->addWidget(status);
     auto *buttons = new QHBoxLayout;
     outer->addLayout(buttons);
-    QObject::connect(addButton(this, buttons, kUpgrade, "Upgrade "), &QPushButton::clicked, this, [this] { OnUpgrade(); });
-    QPushButton *reboot = addButton(this, buttons, kReboot, "Reboot");
+    QObject::connect(AddDialogButton(this, buttons, kUpgrade, "Upgrade "), &QPushButton::clicked, this, [this] { OnUpgrade(); });
+    QPushButton *reboot = AddDialogButton(this, buttons, kReboot, "Reboot");
     reboot->hide();
     QObject::connect(reboot, &QPushButton::clicked, this, [this] { OnRebootButton(); });
-    addButton(this, buttons, 2, "Cancel");
-    addButton(this, buttons, 1066, "&Help");
+    AddDialogButton(this, buttons, 2, "Cancel");
+    AddDialogButton(this, buttons, 1066, "&Help");
     for (int id : kHiddenEdits) {
         auto *edit = new QLineEdit(this);
         setWindowClassName(edit, "Edit");
