@@ -17,3 +17,5 @@ headend_test(test_pingonce SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pingonce.cpp L
 headend_test(test_autodiscovery SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_autodiscovery.cpp LIBS operations LABELS unit peer)
 # File > Setup Wizard against simulated CTVs that answer discovery on the loopback broadcast.
 headend_test(test_setupwizard SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_setupwizard.cpp LIBS apptemplates LABELS gui peer)
+# The RF quick and advanced configuration dialogs against simulated CTVs, and the modulation profiles.
+headend_test(test_rfconfig SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_rfconfig.cpp LIBS apptemplates LABELS gui peer)
