@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPreambleCell = 4;
@@ -28,8 +30,9 @@ QTreeWidget *addGrid(QWidget *dialog, QBoxLayout *layout, int id, const QList<st
     for (const auto &[text, width] : columns)
         headers << QString::fromLatin1(text);
     grid->setHeaderLabels(headers);
+    // Each column at least as wide as its name, so no name shows cut.
     for (int c = 0; c < columns.size(); ++c)
-        grid->setColumnWidth(c, columns[c].second);
+        grid->setColumnWidth(c, std::max(columns[c].second, grid->header()->sectionSizeHint(c)));
     setControlId(grid, id);
     layout->addWidget(grid);
     return grid;
@@ -61,7 +64,7 @@ void CRfAdvancedConfigDlg::BuildControls()
                                   {{"IUC ", 50}, {"Modulation Type", 50}, {"Preamble Length", 50},
                                    {"Differential Encoding", 50}, {"FEC Error Correction", 50}, {"FEC CW Length", 50},
                                    {"Scrambler Seed", 50}, {"Max Burst", 50}, {"CW Shortened ON", 50}, {"Scrambler", 50}});
-    bursts->setMinimumWidth(560);
+    bursts->setMinimumWidth(900);
     addGrid(this, right, kFurther,
             {{"IUC ", 80}, {"BP UW Len", 70}, {"BP Equaliser Trailing Seq Len", 150}, {"Preamble Value Offset", 110}});
 
