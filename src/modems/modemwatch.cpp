@@ -4,6 +4,7 @@
 #include "comm/snmputility.h"
 #include "modems/cmconciseviewbar.h"
 #include "modems/cmdoc.h"
+#include "modems/cmmultipage.h"
 #include "modems/cmmultisetobj.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -35,16 +36,10 @@ const QStringList kHeadings = {QStringLiteral("Cable Modem MAC Address"), QStrin
 constexpr std::array<int, 6> kWidths{170, 120, 130, 170, 170, 170};
 const QString kDeleteObject = QStringLiteral("teskCableCmtsCmStatusTableClean");
 
-QMap<int, CModemWatchView::OperationPage> &operationPages()
-{
-    static QMap<int, CModemWatchView::OperationPage> pages;
-    return pages;
-}
-
 bool isOperationCommand(int id)
 {
-    return id == CModemWatchView::DownloadSoftware || id == CModemWatchView::RebootCms || id == CModemWatchView::IssueUsrMessage
-           || id == CModemWatchView::ChangeSnmpSettings || id == CModemWatchView::MoveUpstream;
+    return id == kCmdCmMultiDownload || id == kCmdCmMultiReboot || id == kCmdCmMultiUsr || id == kCmdCmMultiSnmp
+           || id == kCmdCmMultiUcc;
 }
 
 // The row pictures: a modem, two-way ones with an aerial, coloured by how far registration got.
@@ -429,14 +424,6 @@ int CModemWatchFrm::GetKvtSelection() const
 
 // ---- CModemWatchView ----------------------------------------------------------------------------
 
-void CModemWatchView::SetOperationPage(int command, OperationPage page)
-{
-    if (page)
-        operationPages().insert(command, std::move(page));
-    else
-        operationPages().remove(command);
-}
-
 CModemWatchView::CModemWatchView(CModemWatchFrm *frame, QWidget *parent) : QTreeView(parent), m_frame(frame)
 {
     setHeader(new CSortHeaderCtrl(this));
@@ -643,7 +630,7 @@ bool CModemWatchView::IsCommandEnabled(int id) const
     case GetDetailedCmInfo: return true;
     case Refresh: return m_model.IsReady();
     case DeleteInactiveCms: return !m_deleting && m_doc;
-    default: return isOperationCommand(id) && operationPages().contains(id) && m_doc;
+    default: return isOperationCommand(id) && m_doc;
     }
 }
 
@@ -656,14 +643,24 @@ void CModemWatchView::OnCommand(int id)
     case GetDetailedCmInfo: OnGetDetailedCmInfo(); return;
     case Refresh: OnRefresh(); return;
     case DeleteInactiveCms: OnDeleteInactiveCms(); return;
-    default: {
-        const QPointer<CModemWatchView> self(this);
-        const OperationPage page = operationPages().value(id);
-        if (page)
-            page(*this);
+    default: OnMultiCmCommand(id); return;
+    }
+}
+
+void CModemWatchView::OnMultiCmCommand(int command)
+{
+    if (!m_doc)
         return;
-    }
-    }
+    CCmMultiPageInput input;
+    input.ctvAddress = m_doc->GetDeviceAddress();
+    input.ctvCommunity = m_doc->GetCommunity();
+    input.modems = m_model.Modems();
+    for (quint32 index : std::as_const(m_upstreamIndices))
+        input.upstreamIndexes << int(index);
+    // The settings page's changes stay with the watch's modems through later polls.
+    const QPointer<CModemWatchView> self(this);
+    input.updater = [self](const CCmEntry &modem) { return self && self->UpdateCmEntry(modem); };
+    RunCmMultiPage(command, this, input);
 }
 
 void CModemWatchView::OnRefresh()

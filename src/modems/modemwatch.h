@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QTreeView>
 
-#include <functional>
 #include <memory>
 
 class CCmConciseViewBar;
@@ -140,10 +139,6 @@ public:
         DeleteInactiveCms = 40227,
     };
     static constexpr int CBN_SELENDOK = 9;
-    // The page of an operation on many modems, run modally for this view; a command without one is
-    // greyed.
-    using OperationPage = std::function<void(CModemWatchView &view)>;
-    static void SetOperationPage(int command, OperationPage page);
 
     CModemWatchView(CModemWatchFrm *frame, QWidget *parent);
     ~CModemWatchView() override;
@@ -153,7 +148,7 @@ public:
     bool IsCommandEnabled(int id) const;
     void OnCommand(int id);
 
-    // The modems and rows; the pages of operations on many modems read and update the modems here.
+    // The modems and rows.
     CModemWatchModel &Model() { return m_model; }
     const CModemWatchModel &Model() const { return m_model; }
     bool FindCmByMac(const QString &mac, CCmEntry &out) const { return m_model.FindCmByMac(mac, out); }
@@ -166,6 +161,8 @@ public:
     bool IsDiscovering() const { return m_discovery.active; }
 
     void OnRefresh();
+    // The page of an operation on many modems, run modally over the watch's modems.
+    void OnMultiCmCommand(int command);
     void OnDeleteInactiveCms();
     void OnGetDetailedCmInfo();
     void ShowSelectedCmInConciseBar(bool fromCommand = false);

@@ -3,6 +3,8 @@
 // keeps the operator's tick, the discovery that opens a modem's window (the modem asked for, also
 // when an earlier answer comes late), a silent modem, and deleting the inactive modems.
 #include "modems/cmconciseviewbar.h"
+#include "modems/cmmultipage.h"
+#include "modems/cmmultiucc.h"
 #include "modems/modemwatch.h"
 #include "peers/peers.h"
 #include "shell/cmtsobject.h"
@@ -14,7 +16,9 @@
 #include "shell/profileobject.h"
 #include "support/consoletest.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -208,6 +212,51 @@ TEST_F(ModemWatch, RowsAndCountAreTheCtvsTableAndTheTreeAndComboFilterThem)
     EXPECT_EQ(shownCount(), 40);
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(app->MainFrame()->mdiArea()->subWindowList().size(), 1);
+
+    // A channel double-clicked with no window open: the choice the tree sends while the new
+    // window fills is applied once it shows its count.
+    delete watch;
+    watch = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->MainFrame()->mdiArea()->subWindowList().isEmpty(); }, kWaitMs));
+    ASSERT_NE(open(channelItem("2", "1")), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCount() == 10; }, kWaitMs)) << status().toStdString();
+    for (const QString &text : column(3))
+        EXPECT_EQ(text, "Slot Number : 2 Channel : 1  ");
+    EXPECT_EQ(watch->GetKvtCombo()->currentIndex(), 3);
+}
+
+TEST_F(ModemWatch, TheToolbarOpensTheOperationsOnManyModemsOverTheWatchsModems)
+{
+    ASSERT_NO_FATAL_FAILURE(startCtv(8));
+    ASSERT_NE(open(connectedModems()), nullptr);
+    struct Case
+    {
+        int command;
+        std::function<bool(QWidget *)> isPage;
+    };
+    const QList<Case> cases = {
+        {CModemWatchView::RebootCms, [](QWidget *w) { return dynamic_cast<CCmMultiRebootPage *>(w) != nullptr; }},
+        {CModemWatchView::ChangeSnmpSettings, [](QWidget *w) { return dynamic_cast<CCmMultiSnmpPage *>(w) != nullptr; }},
+        {CModemWatchView::MoveUpstream, [](QWidget *w) { return dynamic_cast<CCmMultiUccPage *>(w) != nullptr; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch->CommandAction(c.command)->isEnabled(); }, kWaitMs));
+        int rows = -1;
+        bool rightPage = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *page = dynamic_cast<CCmMultiBasePage *>(modal);
+            rightPage = c.isPage(modal);
+            if (page) {
+                rows = page->RunState().GetRowCount();
+                static_cast<QDialog *>(page)->reject();
+            }
+        });
+        watch->OnCommand(c.command);
+        EXPECT_TRUE(rightPage);
+        EXPECT_EQ(rows, 8);
+    }
 }
 
 TEST_F(ModemWatch, RefreshShowsTheNewStatusAndKeepsTheTick)
