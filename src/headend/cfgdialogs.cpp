@@ -21,8 +21,8 @@ namespace {
 
 // Kinds of control: edit, multi-line edit (Enter starts a new line), drop-down list, drop-down
 // combo, check box, further check box of its group (the group is one bound value, a bit mask),
-// first radio button of a group, further radio button.
-enum Kind : char { Edit = 'E', Text = 'T', List = 'L', Combo = 'C', Check = 'X', NextCheck = 'x', Radio = 'R', NextRadio = 'r' };
+// first radio button of a group, further radio button, a text (no control of the row).
+enum Kind : char { Edit = 'E', Text = 'T', List = 'L', Combo = 'C', Check = 'X', NextCheck = 'x', Radio = 'R', NextRadio = 'r', Static = 'S' };
 // Sorted: a drop-down list that shows its choices in alphabetical order. Unbound: the dialog
 // exchanges the control itself, no settings key binds it. Command: bound, but an action the
 // dialog sets, no cell of the row.
@@ -173,6 +173,21 @@ const QList<Template> &templates()
           {577, Edit, "", HO}, {578, Edit, "", HO}, {579, Edit, "", HO}, {580, Edit, "", HO}, {581, Edit, "", HO},
           {582, Edit, "", HO}, {583, Edit, "", HO}},
          {{1, "OK"}, {2, "Cancel"}}},
+        {452, "Cable Interface Configuration - Upstream",
+         {{1090, Edit, "Name:", ReadOnly | Disabled}, {709, List, "Input Filter:", S}, {1028, List, "Output Filter:", S},
+          {1025, Check, "Link Up/Down Traps"}},
+         kOkCancelHelp},
+        // Dialogs no window opens: each binds its controls and sends what changed on Set.
+        {459, "DHCP Configuration",
+         {{1027, List, "Relay Agent Status:", S}, {1459, Edit, "Primary DHCP Server:"}, {1462, Edit, "Alternate DHCP Server:"},
+          {1062, Edit, "CMGIADDR"}, {1061, Edit, "CPEGIADDR"}},
+         {{102, "&Set"}, {2, "&Cancel"}, {1066, "&Help"}, {1068, "&Get", H}}},
+        {461, "TCD Status", {{960, Check, "Enable TCD"}, {1418, Edit, "TCD Frequency:"}},
+         {{102, "&Set"}, {2, "&Cancel"}, {1066, "&Help"}}},
+        {463, "Disable TSI",
+         {{1472, Check, "Enable TSI"},
+          {-1, Static, "If the box is un-checked the CMTS will stop sending TSI messages downstream."}},
+         {{102, "&Set"}, {2, "&Cancel"}, {1066, "&Help"}}},
         {372, "Filter File Name",
          {{1090, Edit, "Name:"}, {992, List, "", H}, {1028, Edit, "", ReadOnly | Disabled | Unbound}, {571, Text, "", Unbound},
           {1029, Combo, "", H | Command}},
@@ -226,6 +241,12 @@ void build(QDialog *dialog, const Template &t)
         }
         case Check:
         case NextCheck: w = new QCheckBox(text, dialog); break;
+        case Static: {
+            auto *note = new QLabel(text, dialog);
+            note->setWordWrap(true);
+            grid->addWidget(note, row++, 0, 1, 2);
+            continue;
+        }
         case Radio:
         case NextRadio: w = new QRadioButton(text, dialog); break;
         default: continue;
@@ -506,3 +527,16 @@ void CCosEditDlg::OnOK()
     default: CSnmpDialog::OnOK();
     }
 }
+
+namespace {
+// The template id, once the templates are known.
+int registered(int templateId)
+{
+    RegisterConfigDialogTemplates();
+    return templateId;
+}
+} // namespace
+
+CRelayAgentDlg::CRelayAgentDlg(QWidget *parent) : CSnmpDialog(registered(459), parent) {}
+CTcdStatDlg::CTcdStatDlg(QWidget *parent) : CSnmpDialog(registered(461), parent) {}
+CTsiStatusDlg::CTsiStatusDlg(QWidget *parent) : CSnmpDialog(registered(463), parent) {}

@@ -22,6 +22,25 @@ int ConfigDialogRowCells(int templateId);
 
 // "Service Provider Descriptor" (449): "-1" in Connection Threshold (1415) and DHCP Hop Count
 // (1476) shows as an empty field, once the cells are in and after every completed read.
+// Dialogs that no window opens; they add nothing to the SNMP dialog but their template.
+class CRelayAgentDlg : public CSnmpDialog
+{
+public:
+    explicit CRelayAgentDlg(QWidget *parent = nullptr);
+};
+
+class CTcdStatDlg : public CSnmpDialog
+{
+public:
+    explicit CTcdStatDlg(QWidget *parent = nullptr);
+};
+
+class CTsiStatusDlg : public CSnmpDialog
+{
+public:
+    explicit CTsiStatusDlg(QWidget *parent = nullptr);
+};
+
 class CServiceProviderDlg : public CSnmpDialog
 {
 public:

@@ -84,6 +84,14 @@ const QList<CConfigViewInfo> &ConfigViewInfos()
         {CONFIG_VIEW(CTCPConnectionsView), "TCP Connections", 100, 0, false, false, false, false},
         {CONFIG_VIEW(CSessionsView), "Sessions", 100, 0, false, false, false, false},
         {CONFIG_VIEW(CRPingView), "Ping Periodic", 100, 498, true, false, true, true, "", {}, 0, nullptr, CONFIG_VIEW_NO_NODE},
+        // Opened by class under the label a window gives them, none of them is yet.
+        {CONFIG_VIEW(CSigQualityView), "", 100, 0, false, false, false, false, "", {}, 0, nullptr, CONFIG_VIEW_NO_NODE},
+        {CONFIG_VIEW(CSlotTableView), "", 100, 0, false, false, false, false, "", {}, 0, nullptr, CONFIG_VIEW_NO_NODE},
+        {CONFIG_VIEW(CCmtsCmStatusView), "", 100, 0, false, false, false, false, "", {}, 0, nullptr, CONFIG_VIEW_NO_NODE},
+        {CONFIG_VIEW(CCmtsStatusView), "", 100, 0, false, false, false, false, "", {}, 0, nullptr, CONFIG_VIEW_NO_NODE},
+        {CONFIG_VIEW(CCmtsServiceTableView), "", 100, 545, false, true, false, true, "", {}, 0, nullptr, CONFIG_VIEW_NO_NODE | CONFIG_VIEW_NO_DBLCLK_EDIT},
+        {CONFIG_VIEW(CUFCThresholds), "", 100, 10057, false, true, false, true, "", {}, 0, nullptr, CONFIG_VIEW_NO_NODE | CONFIG_VIEW_NO_DBLCLK_EDIT},
+        {CONFIG_VIEW(CNetCableUPView), "", 100, 452, false, true, false, true, "", {}, 0, nullptr, CONFIG_VIEW_NO_NODE | CONFIG_VIEW_NO_DBLCLK_EDIT},
     };
 #undef CONFIG_VIEW
     return infos;

@@ -199,7 +199,14 @@ public:
     X(CNetCableDNView) \
     X(CNetworksEthernetIPView) \
     X(CNetworksCableIPView) \
-    X(CNetworkServicesView)
+    X(CNetworkServicesView) \
+    X(CSigQualityView) \
+    X(CSlotTableView) \
+    X(CCmtsCmStatusView) \
+    X(CCmtsStatusView) \
+    X(CCmtsServiceTableView) \
+    X(CUFCThresholds) \
+    X(CNetCableUPView)
 
 #define HEADEND_DECLARE_CONFIG_VIEW(Class)                                                                             \
     class Class : public CConfigTableView                                                                              \

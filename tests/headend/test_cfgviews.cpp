@@ -1276,7 +1276,106 @@ TEST(CfgViewHelpers, EveryDialogFitsItsViewsRow)
         EXPECT_TRUE(CSnmpDialog::HasTemplate(info.dialog)) << info.viewClass;
         EXPECT_FALSE(ConfigDialogCaption(info.dialog).isEmpty()) << info.viewClass;
     }
-    EXPECT_EQ(ConfigDialogTemplateIds().size(), 26);
+    EXPECT_EQ(ConfigDialogTemplateIds().size(), 30);
+}
+
+} // namespace
+
+namespace {
+
+// Labels of the test's own settings for the table views no node opens.
+const QByteArray kUnopenedSections =
+    "\n[Test Signal Quality]\n100={ifIndex} docsIfSigQUnerroreds docsIfSigQCorrecteds\n100H=Interface,Unerroreds,Correcteds\n"
+    "[Test Slots]\n100={ctvCardSlot} ctvCardType ctvCardIdent\n100H=Slot,Type,Ident\n"
+    "[Test CM Status]\n100={docsIfCmtsCmStatusIndex} docsIfCmtsCmStatusMacAddress docsIfCmtsCmStatusIpAddress\n100H=Index,MAC,IP\n"
+    "[Test CMTS Status]\n100={ifIndex} docsIfCmtsStatusInvalidRangeReqs docsIfCmtsStatusRangingAborteds "
+    "docsIfCmtsStatusInvalidRegReqs docsIfCmtsStatusFailedRegReqs docsIfCmtsStatusInvalidDataReqs docsIfCmtsStatusT5Timeouts\n"
+    "100H=Interface,Range,Aborted,Reg,Failed Reg,Data,T5\n"
+    "[Test Services]\n100={ifIndex docsIfCmtsServiceId} docsIfCmtsServiceCmStatusIndex docsIfCmtsServiceAdminStatus "
+    "docsIfCmtsServiceQosProfile docsIfCmtsServiceCreateTime docsIfCmtsServiceInOctets docsIfCmtsServiceInPackets\n"
+    "100H=Interface,SID,CM,Admin,QoS,Created,Octets,Packets\n"
+    "[Test Thresholds]\n100={ctvUfcIfIndex ctvUfcIndex} ctvUfcFrequency\n100H=Interface,Index,Frequency\n"
+    "[Test Upstreams]\n100={ctvDnIfName} ctvDnIfInputFilter ctvDnIfOutputFilter ctvDnIfLinkTraps\n100H=Name,In,Out,Traps\n";
+
+class UnopenedViews : public CfgViews
+{
+protected:
+    void SetUp() override
+    {
+        answer = IDCANCEL;
+        startConsole(ConsoleTemplates(), dataFile("TOVAPP.INI") + kUnopenedSections, dataFile("OID.INI"));
+    }
+};
+
+// Each view a window could open by its class: under a label it walks that label's table and offers
+// the commands it is given; the editing ones edit through Edit only, never by a double click.
+TEST_F(UnopenedViews, EachWalksUnderTheLabelItIsGivenWithItsCommands)
+{
+    SimPeer sim;
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    CTVMConfigFrame *frame = open(sim);
+    ASSERT_NE(frame, nullptr);
+    const QList<int> readOnly{1068, 457, 1066};
+    const QList<int> editing{1068, 102, 1219, 457, 1066};
+    struct Case
+    {
+        const char *viewClass;
+        const char *label;
+        QList<int> enabled;
+        const char *firstRow; // null: any rows
+    } cases[] = {
+        {"CSigQualityView", "Test Signal Quality", readOnly, nullptr},
+        {"CSlotTableView", "Test Slots", readOnly, nullptr},
+        {"CCmtsCmStatusView", "Test CM Status", readOnly, nullptr},
+        {"CCmtsStatusView", "Test CMTS Status", readOnly, "3\t2\t0\t1\t1\t0\t4"},
+        {"CCmtsServiceTableView", "Test Services", editing, nullptr},
+        {"CUFCThresholds", "Test Thresholds", editing, nullptr},
+        {"CNetCableUPView", "Test Upstreams", editing, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.viewClass);
+        const CConfigViewInfo *info = FindConfigViewInfo(c.viewClass);
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(info->flags & CONFIG_VIEW_NO_NODE);
+        for (const CConfigNode &node : CTVMConfigFrame::NodeTable())
+            EXPECT_NE(node.viewClass, c.viewClass) << node.node.toStdString();
+        EXPECT_FALSE(CTVMConfigFrame::GetViewMaker(c.viewClass));
+
+        frame->CloseActiveTab();
+        CKORVELSEC3DTabWnd *tabs = frame->GetTabbedWnd()->GetTabWnd();
+        ASSERT_NE(tabs->AddTab(info->make, c.label, info->id), nullptr);
+        tabs->ActivateTab(0);
+        ASSERT_TRUE(waitIdle(frame));
+        CConfigTableView *v = view(frame);
+        ASSERT_NE(v, nullptr);
+        ASSERT_GT(v->GetRowCount(), 0) << frame->GetStatusText().toStdString();
+        if (c.firstRow) {
+            EXPECT_EQ(v->GetRowText(0).toStdString(), c.firstRow);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return enabledCommands(frame) == c.enabled; }, 5000))
+            << QDebug::toString(enabledCommands(frame)).toStdString();
+
+        // A double click opens no dialog; Edit does where it is offered.
+        select(v, 0);
+        int dialogs = 0;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d->isVisible()) {
+                ++dialogs;
+                d->reject();
+            }
+        });
+        poll.start();
+        const QRect cell = v->visualRect(v->model()->index(0, 0));
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::qWait(50);
+        EXPECT_EQ(dialogs, 0);
+        select(v, 0);
+        frame->OnCommand(1219);
+        EXPECT_EQ(dialogs, c.enabled.contains(1219) ? 1 : 0);
+    }
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << recordedMessageBoxes().first().text.toStdString();
 }
 
 } // namespace
