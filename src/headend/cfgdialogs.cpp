@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
+#include "snmpui/snmplsb.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +22,10 @@ namespace {
 
 // Kinds of control: edit, multi-line edit (Enter starts a new line), drop-down list, drop-down
 // combo, check box, further check box of its group (the group is one bound value, a bit mask),
-// first radio button of a group, further radio button, a text (no control of the row).
-enum Kind : char { Edit = 'E', Text = 'T', List = 'L', Combo = 'C', Check = 'X', NextCheck = 'x', Radio = 'R', NextRadio = 'r', Static = 'S' };
+// first radio button of a group, further radio button, a text (no control of the row), a hidden
+// bound list box (a table the dialog reads, no cell of the row).
+enum Kind : char { Edit = 'E', Text = 'T', List = 'L', Combo = 'C', Check = 'X', NextCheck = 'x', Radio = 'R', NextRadio = 'r', Static = 'S',
+                   ListBox = 'B' };
 // Sorted: a drop-down list that shows its choices in alphabetical order. Unbound: the dialog
 // exchanges the control itself, no settings key binds it. Command: bound, but an action the
 // dialog sets, no cell of the row.
@@ -180,7 +183,7 @@ const QList<Template> &templates()
         // Dialogs no window opens: each binds its controls and sends what changed on Set.
         {459, "DHCP Configuration",
          {{1027, List, "Relay Agent Status:", S}, {1459, Edit, "Primary DHCP Server:"}, {1462, Edit, "Alternate DHCP Server:"},
-          {1062, Edit, "CMGIADDR"}, {1061, Edit, "CPEGIADDR"}},
+          {1062, Edit, "CMGIADDR"}, {1061, Edit, "CPEGIADDR"}, {1060, ListBox, "", H | Command}},
          {{102, "&Set"}, {2, "&Cancel"}, {1066, "&Help"}, {1068, "&Get", H}}},
         {461, "TCD Status", {{960, Check, "Enable TCD"}, {1418, Edit, "TCD Frequency:"}},
          {{102, "&Set"}, {2, "&Cancel"}, {1066, "&Help"}}},
@@ -241,6 +244,7 @@ void build(QDialog *dialog, const Template &t)
         }
         case Check:
         case NextCheck: w = new QCheckBox(text, dialog); break;
+        case ListBox: w = new CSnmpListBox(dialog, c.id); break;
         case Static: {
             auto *note = new QLabel(text, dialog);
             note->setWordWrap(true);
@@ -333,7 +337,7 @@ int ConfigDialogBoundControls(int templateId)
         return 0;
     int n = 0;
     for (const Control &c : t->controls)
-        if (c.kind != NextRadio && c.kind != NextCheck && !(c.flags & Unbound))
+        if (c.kind != NextRadio && c.kind != NextCheck && c.kind != Static && !(c.flags & Unbound))
             ++n; // a group of buttons is one control
     return n;
 }

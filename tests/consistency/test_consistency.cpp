@@ -325,6 +325,9 @@ TEST(Consistency, EveryTabAndDialogHasItsSectionAndEveryDialogFitsItsRow)
     };
     QList<int> dialogsOfViews;
     for (const CConfigViewInfo &info : ConfigViewInfos()) {
+        // A view no node opens takes its label from the window that opens it.
+        if (!*info.label)
+            continue;
         const QString section = sectionOf(QString::fromLatin1(info.label));
         SCOPED_TRACE(section.toStdString());
         QString definition = profile::readString(settings, section, QString::number(info.id));
@@ -390,8 +393,9 @@ TEST(Consistency, EveryRowOfTheImageIsNamedByItsIndexCells)
     CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
     int rows = 0;
     for (const CConfigViewInfo &info : ConfigViewInfos())
-        expectRowsNamedByTheirCells(engine, owner, sim.target(), settings, sectionOf(QString::fromLatin1(info.label)),
-                                    info.id, rows);
+        if (*info.label)
+            expectRowsNamedByTheirCells(engine, owner, sim.target(), settings, sectionOf(QString::fromLatin1(info.label)),
+                                        info.id, rows);
     EXPECT_GT(rows, 0);
     rows = 0;
     for (const QString &section : kModemSections)

@@ -1295,7 +1295,7 @@ const QByteArray kUnopenedSections =
     "docsIfCmtsServiceQosProfile docsIfCmtsServiceCreateTime docsIfCmtsServiceInOctets docsIfCmtsServiceInPackets\n"
     "100H=Interface,SID,CM,Admin,QoS,Created,Octets,Packets\n"
     "[Test Thresholds]\n100={ctvUfcIfIndex ctvUfcIndex} ctvUfcFrequency\n100H=Interface,Index,Frequency\n"
-    "[Test Upstreams]\n100={ctvDnIfName} ctvDnIfInputFilter ctvDnIfOutputFilter ctvDnIfLinkTraps\n100H=Name,In,Out,Traps\n";
+    "[Test Upstreams]\n100={ctvUpIfName} ctvUpIfInputFilter ctvUpIfOutputFilter ctvUpIfLinkTraps\n100H=Name,In,Out,Traps\n";
 
 class UnopenedViews : public CfgViews
 {
@@ -1330,7 +1330,7 @@ TEST_F(UnopenedViews, EachWalksUnderTheLabelItIsGivenWithItsCommands)
         {"CCmtsStatusView", "Test CMTS Status", readOnly, "3\t2\t0\t1\t1\t0\t4"},
         {"CCmtsServiceTableView", "Test Services", editing, nullptr},
         {"CUFCThresholds", "Test Thresholds", editing, nullptr},
-        {"CNetCableUPView", "Test Upstreams", editing, nullptr},
+        {"CNetCableUPView", "Test Upstreams", editing, "us:1\t\t\tenabled"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.viewClass);
