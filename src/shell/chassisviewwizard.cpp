@@ -357,14 +357,14 @@ CCtvDetails::CCtvDetails() : COptionPage(10142)
     browse->setAutoDefault(false);
     pathRow->addWidget(browse);
 
-    auto *right = new QVBoxLayout;
-    right->addWidget(details);
-    right->addLayout(pathRow);
-    right->addWidget(text(this, QStringLiteral("Please fill in the details of every chassis and CTV before pressing Finish.")));
-    right->addStretch(1);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_control, 1);
-    layout->addLayout(right, 1);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_control, 1);
+    top->addWidget(details, 1);
+    // The file's path across the page, so that it shows whole.
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(pathRow);
+    layout->addWidget(text(this, QStringLiteral("Please fill in the details of every chassis and CTV before pressing Finish.")));
 
     m_deviceFields = {nameLabel, m_name, addressLabel, m_address, communityLabel, m_community, properties, types};
     m_chassisFields = {chassisLabel, m_chassisName};

@@ -27,6 +27,7 @@ CCtvSnmpSettings::CCtvSnmpSettings(QWidget *parent, const QString &ctvRead, cons
             // Typing stops at 15 characters; a longer text handed in stays whole.
             m_edits[i]->setMaxLength(std::max<int>(kMaxChars, int(m_given[i].size())));
             m_edits[i]->setText(m_given[i]);
+            m_edits[i]->setMinimumWidth(m_edits[i]->fontMetrics().averageCharWidth() * (kMaxChars + 5) + 12);
             m_values[i] = m_given[i];
             form->addRow(i % 2 == 0 ? QStringLiteral("Read Community") : QStringLiteral("Read Write Community"), m_edits[i]);
         }
