@@ -285,6 +285,38 @@ TEST_F(ModemWatch, RefreshShowsTheNewStatusAndKeepsTheTick)
     EXPECT_EQ(shownCount(), 12);
 }
 
+// A window opened while a poll runs shows the last completed poll, not the rows read so far.
+TEST_F(ModemWatch, AWindowOpenedDuringAPollShowsTheLastCompletedOne)
+{
+    ASSERT_NO_FATAL_FAILURE(startCtv(12, {}, SimPeer::Options().delay(150)));
+    device->RefreshCms();
+    ASSERT_TRUE(device->CmCollector()->IsPolling());
+    ASSERT_LT(device->CmList().size(), 12);
+    ASSERT_NE(open(connectedModems()), nullptr);
+    EXPECT_EQ(shownCount(), 12);
+    EXPECT_EQ(view()->Model().RowCount(), 12);
+}
+
+// A CTV the console cannot poll (no read community): Refresh ends in the time-out text instead of
+// leaving the window waiting with Refresh greyed.
+TEST_F(ModemWatch, ARefreshThatCannotStartEndsAsATimeOut)
+{
+    const QByteArray text = "[DEPENDENCIES]\nNumberOfCMTS=1\nCMTS1=Lab\n[Lab]\nNumberOfCtvs=1\nCTV1=mute\n"
+                            "[Lab_mute]\nIPADDRESS=127.0.0.1:9\nRCOMMUNITY=\nRWCOMMUNITY=private\nDEV_TYPE=2\n";
+    ASSERT_TRUE(app->MainFrame()->OpenChassisView(dir.write("mute.cvw", text)));
+    device = app->GetChassisViewList()[0]->GetCmtsList()[0]->GetCtvList()[0];
+    app->SetCurrentCtv(device);
+    app->SetDeviceAddress(device->GetIPAddress());
+    app->SetDeviceCommunity(device->GetRwCommunity());
+    watch = qobject_cast<CModemWatchFrm *>(app->OpenDeviceWindow(40151));
+    ASSERT_NE(watch, nullptr);
+    settle();
+    EXPECT_EQ(shownCount(), 0);
+    watch->OnCommand(CModemWatchView::Refresh);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->IsReady(); }, kWaitMs));
+    EXPECT_TRUE(status().startsWith("Timed out while communicating to the CTV at : ")) << status().toStdString();
+}
+
 TEST_F(ModemWatch, DiscoveryOpensTheWindowOrTheBarOfTheModemAsked)
 {
     ASSERT_NO_FATAL_FAILURE(startCtv(6, {Agent{}, Agent{SimPeer::Modem::TelcoExternal}}));
