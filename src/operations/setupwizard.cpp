@@ -298,6 +298,8 @@ CSetupNewDevicePage::CSetupNewDevicePage()
 
 CSetupNewDevicePage::~CSetupNewDevicePage()
 {
+    if (m_timerRunning)
+        SetAppWaitCursor(false);
     m_timers.killAll();
     if (m_wait)
         m_wait->quit();
@@ -334,9 +336,12 @@ bool CSetupNewDevicePage::OnFillPage()
 void CSetupNewDevicePage::OnDeviceFound(const QString &macText)
 {
     QListWidget *list = DeviceList();
-    auto *item = new QListWidgetItem(macText, list);
+    // Marked before it enters the list: one insertion, no change signal after.
+    auto *item = new QListWidgetItem(macText);
     item->setData(Qt::UserRole, 0);
-    list->setCurrentRow(0);
+    list->addItem(item);
+    if (list->currentRow() != 0)
+        list->setCurrentRow(0);
 }
 
 void CSetupNewDevicePage::OnAssignConfirmed()

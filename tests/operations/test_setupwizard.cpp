@@ -19,6 +19,7 @@
 #include "support/consoletest.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -216,87 +217,134 @@ TEST_F(SetupWizard, NextRefusesWhatCannotBeAssignedAndAnEchoThatNeverComesEndsAt
 
 TEST_F(SetupWizard, ANewDeviceIsAddressedConfiguredSavedAndItsChassisViewOpens)
 {
+    struct Case
+    {
+        const char *what;
+        int box;
+        const char *lastPage;
+        QStringList lastRows; // of the last page's list: the service providers, passwords masked
+        int delayMs;           // the device answers late: Finish waits for its set, then saves
+        const char *finishSet; // a set the last page makes at Finish (its first row deleted)
+    } cases[] = {
+        {"two way", 1038, "KVT Connection", {}, 0, nullptr},
+        {"telco return", 1037, "Service Providers", {"1/Northnet/******", "2/Valedial/******"}, 150,
+         "set 1.3.6.1.4.1.32473.3.11.1.13.1 3"},
+    };
     auto other = startDevice("02:00:00:00:00:41", 0x01010101);
-    auto sim = startDevice("02:00:00:00:00:42", 0xA1B2C3D4);
-    ASSERT_TRUE(sim->isReady() && other->isReady());
-    if (sim->port() != 161)
-        GTEST_SKIP() << "the wizard's device answers on port 161 (needs root)";
-    const QString cvw = dir.file("CMTS- " + sim->address() + ".cvw");
-    QStringList listed, cableRows, providerCells;
-    QString gatewayShown;
-    int setsBeforeSave = -1;
-    // Save to NVRAM opens modally: its Save is pressed when it shows.
-    QTimer presser;
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *save = dynamic_cast<CSaveAll *>(w); save && save->isVisible() && childById(save, 102)->isEnabled()) {
-                setsBeforeSave = int(sim->events().size());
-                qobject_cast<QPushButton *>(childById(save, 102))->click();
+    ASSERT_TRUE(other->isReady());
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sim = startDevice(QStringLiteral("02:00:00:00:00:4%1").arg(2 + run++), 0xA1B2C3D4,
+                               SimPeer::Options().delay(c.delayMs));
+        ASSERT_TRUE(sim->isReady());
+        if (sim->port() != 161)
+            GTEST_SKIP() << "the wizard's device answers on port 161 (needs root)";
+        clearRecordedMessageBoxes();
+        const QString mac = QStringLiteral("02 00 00 00 00 4%1").arg(1 + run);
+        const QString cvw = dir.file("CMTS- " + sim->address() + ".cvw");
+        QStringList listed, cableRows, lastRows;
+        QString gatewayShown, lastPage;
+        int lastButtons = -1;
+        int setsBeforeSave = -1;
+        // Save to NVRAM opens modally: its Save is pressed when it shows.
+        QTimer presser;
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *save = dynamic_cast<CSaveAll *>(w); save && save->isVisible() && setsBeforeSave < 0) {
+                    setsBeforeSave = int(sim->events().size());
+                    qobject_cast<QPushButton *>(childById(save, 102))->click();
+                }
+        });
+        presser.start(50);
+        runWizard([&](CSetupWizard &w) {
+            qobject_cast<QAbstractButton *>(childById(w.Welcome(), c.box))->click();
+            w.OnNext();
+            auto *device = active<CSetupNewDevicePage>(w);
+            ASSERT_TRUE(device);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return device->DeviceList()->count() == 2; }, kWaitMs));
+            for (int i = 0; i < device->DeviceList()->count(); ++i)
+                listed << device->DeviceList()->item(i)->text();
+            device->DeviceList()->setCurrentItem(device->DeviceList()->findItems(mac, Qt::MatchExactly).value(0));
+            setText(device, 1131, sim->address());
+            setText(device, 1132, "255.0.0.0");
+            setText(device, 1005, "private");
+            w.OnNext(); // the echo, then the discovery dialog over SNMP
+            auto *global = active<CSetupGlobalPage>(w);
+            ASSERT_TRUE(global) << boxTexts().join('\n').toStdString();
+            ASSERT_TRUE(idle(global));
+            w.OnNext();
+            auto *gateway = active<CSetupGatewayPage>(w);
+            ASSERT_TRUE(gateway);
+            auto *interfaces = dynamic_cast<CSnmpListBox *>(childById(gateway, 1298));
+            ASSERT_TRUE(interfaces);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return interfaces->GetCount() >= 21; }, kWaitMs));
+            ASSERT_TRUE(idle(gateway));
+            gatewayShown = qobject_cast<QLineEdit *>(childById(gateway, 571))->text();
+            setText(gateway, 571, "10.9.8.7");
+            w.OnNext();
+            auto *cable = active<CSetupCableNetworkPage>(w);
+            ASSERT_TRUE(cable) << boxTexts().join('\n').toStdString();
+            auto *list = qobject_cast<QTreeWidget *>(childById(cable, 100));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() >= 2; }, kWaitMs));
+            ASSERT_TRUE(idle(cable));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                cableRows << list->topLevelItem(i)->text(0) + "/" + list->topLevelItem(i)->text(1);
+            w.OnNext();
+            auto *last = dynamic_cast<CSnmpOptionPage *>(w.GetActivePage());
+            ASSERT_TRUE(last);
+            lastPage = last->windowTitle();
+            lastButtons = w.GetWizardButtons();
+            auto *rows = qobject_cast<QTreeWidget *>(childById(last, 100));
+            if (!c.lastRows.isEmpty()) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return rows->topLevelItemCount() >= c.lastRows.size(); }, kWaitMs));
             }
-    });
-    presser.start(50);
-    runWizard([&](CSetupWizard &w) {
-        w.OnNext();
-        auto *device = active<CSetupNewDevicePage>(w);
-        ASSERT_TRUE(device);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return device->DeviceList()->count() == 2; }, kWaitMs));
-        for (int i = 0; i < device->DeviceList()->count(); ++i)
-            listed << device->DeviceList()->item(i)->text();
-        device->DeviceList()->setCurrentItem(device->DeviceList()->findItems("02 00 00 00 00 42", Qt::MatchExactly).value(0));
-        setText(device, 1131, sim->address());
-        setText(device, 1132, "255.0.0.0");
-        setText(device, 1005, "private");
-        w.OnNext(); // the echo, then the discovery dialog over SNMP
-        auto *global = active<CSetupGlobalPage>(w);
-        ASSERT_TRUE(global) << boxTexts().join('\n').toStdString();
-        ASSERT_TRUE(idle(global));
-        w.OnNext();
-        auto *gateway = active<CSetupGatewayPage>(w);
-        ASSERT_TRUE(gateway);
-        auto *interfaces = dynamic_cast<CSnmpListBox *>(childById(gateway, 1298));
-        ASSERT_TRUE(interfaces);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return interfaces->GetCount() >= 21; }, kWaitMs));
-        ASSERT_TRUE(idle(gateway));
-        gatewayShown = qobject_cast<QLineEdit *>(childById(gateway, 571))->text();
-        setText(gateway, 571, "10.9.8.7");
-        w.OnNext();
-        auto *cable = active<CSetupCableNetworkPage>(w);
-        ASSERT_TRUE(cable) << boxTexts().join('\n').toStdString();
-        auto *list = qobject_cast<QTreeWidget *>(childById(cable, 100));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() >= 2; }, kWaitMs));
-        ASSERT_TRUE(idle(cable));
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            cableRows << list->topLevelItem(i)->text(0) + "/" + list->topLevelItem(i)->text(1);
-        w.OnNext();
-        ASSERT_TRUE(active<CSetupKvtPage>(w));
-        EXPECT_EQ(w.GetWizardButtons(), PSWIZB_FINISH);
-        w.OnFinish();
-    });
-    presser.stop();
-    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), (QSet<QString>{"02 00 00 00 00 41", "02 00 00 00 00 42"}));
-    EXPECT_EQ(gatewayShown, "10.0.0.1");
-    EXPECT_EQ(cableRows, (QStringList{"cable-a/qam:1", "cable-b/qam:1"}));
-    EXPECT_EQ(appState().currentDeviceIp, sim->address());
-    EXPECT_EQ(appState().currentSysObjectId, "1.3.6.1.4.1.32473.2.20");
-    // The gateway route reads back from the device.
-    EXPECT_EQ(runTool("snmpget", {"-v1", "-c", "public", "-Oqv", sim->target(), "1.3.6.1.2.1.4.21.1.7.0.0.0.0"}).text().trimmed(),
-              "10.9.8.7");
-    // Save to NVRAM came after the route's set was answered.
-    const QStringList events = sim->events();
-    ASSERT_GT(setsBeforeSave, 0);
-    EXPECT_TRUE(events.mid(0, setsBeforeSave).join('\n').contains("set 1.3.6.1.2.1.4.21.1.7.0.0.0.0 10.9.8.7"))
-        << events.join('\n').toStdString();
-    EXPECT_TRUE(events.mid(setsBeforeSave).join('\n').contains("set 1.3.6.1.4.1.32473.5.3.")) << events.join('\n').toStdString();
-    EXPECT_TRUE(boxTexts().contains("Your configuration has been successfully saved.")) << boxTexts().join('\n').toStdString();
-    // The new device's chassis view: its mode as device type, open in the bar and polled green.
-    EXPECT_EQ(profile::readString(cvw, "CMTS- " + sim->address() + "_" + sim->address(), "DEV_TYPE"), "2");
-    EXPECT_EQ(profile::readString(cvw, "CMTS- " + sim->address() + "_" + sim->address(), "IPADDRESS"), sim->address());
-    ASSERT_EQ(app->GetChassisViewList().size(), 1);
-    CProfileObject *view = app->GetChassisViewList().first();
-    ASSERT_EQ(view->GetCmtsList().size(), 1);
-    CCtvObject *ctv = view->GetCmtsList().first()->GetCtvList().value(0);
-    ASSERT_TRUE(ctv);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ctv->GetState() == 1; }, kWaitMs));
+            ASSERT_TRUE(idle(last));
+            if (!c.lastRows.isEmpty())
+                for (int i = 0; i < rows->topLevelItemCount(); ++i)
+                    lastRows << rows->topLevelItem(i)->text(0) + "/" + rows->topLevelItem(i)->text(1) + "/" + rows->topLevelItem(i)->text(7);
+            if (c.finishSet) {
+                rows->setCurrentItem(rows->topLevelItem(0));
+                qobject_cast<QPushButton *>(childById(last, 1064))->click();
+            }
+            w.OnFinish();
+        });
+        presser.stop();
+        EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), (QSet<QString>{"02 00 00 00 00 41", mac}));
+        EXPECT_EQ(gatewayShown, "10.0.0.1");
+        EXPECT_EQ(cableRows, (QStringList{"cable-a/qam:1", "cable-b/qam:1"}));
+        EXPECT_EQ(lastPage, c.lastPage);
+        EXPECT_EQ(lastButtons, PSWIZB_FINISH);
+        EXPECT_EQ(lastRows, c.lastRows);
+        EXPECT_EQ(appState().currentDeviceIp, sim->address());
+        EXPECT_EQ(appState().currentSysObjectId, "1.3.6.1.4.1.32473.2.20");
+        // The gateway route reads back from the device.
+        EXPECT_EQ(runTool("snmpget", {"-v1", "-c", "public", "-Oqv", sim->target(), "1.3.6.1.2.1.4.21.1.7.0.0.0.0"}).text().trimmed(),
+                  "10.9.8.7");
+        // Save to NVRAM came after the route's set was answered.
+        const QStringList events = sim->events();
+        ASSERT_GT(setsBeforeSave, 0);
+        EXPECT_TRUE(events.mid(0, setsBeforeSave).join('\n').contains("set 1.3.6.1.2.1.4.21.1.7.0.0.0.0 10.9.8.7"))
+            << events.join('\n').toStdString();
+        EXPECT_TRUE(events.mid(setsBeforeSave).join('\n').contains("set 1.3.6.1.4.1.32473.5.3.")) << events.join('\n').toStdString();
+        if (c.finishSet) {
+            EXPECT_TRUE(events.mid(0, setsBeforeSave).contains(QString::fromLatin1(c.finishSet))) << events.join('\n').toStdString();
+        }
+        EXPECT_TRUE(boxTexts().contains("Your configuration has been successfully saved.")) << boxTexts().join('\n').toStdString();
+        // The new device's chassis view: the wizard's mode as device type, open in the bar and polled green.
+        const QString section = "CMTS- " + sim->address() + "_" + sim->address();
+        EXPECT_EQ(profile::readString(cvw, section, "DEV_TYPE"), QString::number(c.box == 1037 ? 1 : 2));
+        EXPECT_EQ(profile::readString(cvw, section, "IPADDRESS"), sim->address());
+        CProfileObject *view = nullptr;
+        for (CProfileObject *v : app->GetChassisViewList())
+            if (QFileInfo(v->GetPath()).fileName() == QFileInfo(cvw).fileName())
+                view = v;
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->GetCmtsList().size(), 1);
+        CCtvObject *ctv = view->GetCmtsList().first()->GetCtvList().value(0);
+        ASSERT_TRUE(ctv);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ctv->GetState() == 1; }, kWaitMs));
+    }
 }
 
 TEST_F(SetupWizard, AnExistingChassisViewIsReplacedOnlyWhenTheOperatorAgrees)
