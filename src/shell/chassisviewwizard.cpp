@@ -668,5 +668,11 @@ CChassisViewWizard::~CChassisViewWizard()
 
 QList<CCMTSObject *> CChassisViewWizard::TakeChassisList()
 {
+    // The items of this wizard's tree go with it.
+    for (CCMTSObject *chassis : std::as_const(m_chassis)) {
+        chassis->SetTreeItem(nullptr);
+        for (CCtvObject *device : chassis->GetCtvList())
+            device->SetTreeItem(nullptr);
+    }
     return std::exchange(m_chassis, {});
 }
