@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -318,6 +319,9 @@ bool CRfQuickConfigDlg::SetNext(bool first)
         for (CChannelObject *channel : TickedChannelsOfCurrentDevice())
             m_channels << channel;
         m_channelAt = 0;
+        m_onAnswered = nullptr;
+    } else if (m_onAnswered) {
+        std::exchange(m_onAnswered, nullptr)();
     }
     auto rewritten = [](CSnmpListBox *list, const QList<std::pair<int, QString>> &cells) {
         QStringList rows;
@@ -348,7 +352,7 @@ bool CRfQuickConfigDlg::SetNext(bool first)
                 ++m_channelAt;
             if (m_channelAt >= m_channels.size())
                 return false;
-            const CChannelObject *channel = m_channels[m_channelAt];
+            const QPointer<CChannelObject> channel = m_channels[m_channelAt];
             const int index = UpstreamIndex(channel);
             CSnmpListBox *list = List(kUpstreamList);
             const int at = FindIndexedRow(list, index);
@@ -362,13 +366,21 @@ bool CRfQuickConfigDlg::SetNext(bool first)
             row = WithRowCell(row, kFrequencyCell, m_values.frequency);
             row = WithRowCell(row, kWidthCell, m_values.width);
             row = WithRowCell(row, kSlotSizeCell, m_values.slotSize);
-            if (SetRows(list, {row}))
+            if (SetRows(list, {row})) {
+                m_onAnswered = [this, channel] {
+                    if (!channel)
+                        return;
+                    channel->SetUpstreamFrequency(m_values.frequency);
+                    channel->SetUpstreamWidth(m_values.width);
+                    channel->SetSlotSize(m_values.slotSize);
+                };
                 return true;
+            }
             break;
         }
         case Step::Extension: {
             m_step = Step::Upstream;
-            const CChannelObject *channel = m_channels[m_channelAt++];
+            const QPointer<CChannelObject> channel = m_channels[m_channelAt++];
             if (!channel)
                 break;
             const int index = UpstreamIndex(channel);
@@ -378,8 +390,13 @@ bool CRfQuickConfigDlg::SetNext(bool first)
                 ReportSkipped(channel, index);
                 break;
             }
-            if (SetRows(list, {WithRowCell(list->GetText(at), kPowerCell, m_values.powerLevel)}))
+            if (SetRows(list, {WithRowCell(list->GetText(at), kPowerCell, m_values.powerLevel)})) {
+                m_onAnswered = [this, channel] {
+                    if (channel)
+                        channel->SetInputPowerLevel(m_values.powerLevel);
+                };
                 return true;
+            }
             break;
         }
         }

@@ -6,6 +6,8 @@
 
 #include "operations/rfconfig.h"
 
+#include <functional>
+
 class QComboBox;
 
 class CRfQuickConfigDlg : public CRfConfigDlgBase
@@ -61,4 +63,6 @@ private:
     Step m_step = Step::Downstream;
     QList<QPointer<CChannelObject>> m_channels;
     int m_channelAt = 0;
+    // What the SET in flight gives its channel's remembered values once it is answered.
+    std::function<void()> m_onAnswered;
 };

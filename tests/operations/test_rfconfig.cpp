@@ -57,6 +57,15 @@ void snmpset(const SimPeer &sim, const QString &oid, const char *type, const QSt
     ASSERT_EQ(r.exitCode, 0) << r.text().toStdString();
 }
 
+// An answer to the request under the given id, every binding null.
+QByteArray nullAnswer(const snmpwire::Request &r, long long requestId, int status, int index)
+{
+    QList<QByteArray> bindings;
+    for (const QByteArray &oid : r.oids)
+        bindings << snmpwire::varbind(oid, snmpwire::null());
+    return snmpwire::message(r.community, 0xA2, requestId, status, index, bindings);
+}
+
 TEST(RfUpstreamIndex, FourTimesTheSlotPlusTheChannelPlusOne)
 {
     struct Case
@@ -282,10 +291,7 @@ TEST_F(RfDialog, AnErrorStopsTheSequenceAndTheNextApplyStartsAnew)
         if (!refuse || r.pduTag != 0xA3 || r.oids.isEmpty() || sessiontest::oidText(r.oids[0]) != refused)
             return out;
         refuse = false;
-        QList<QByteArray> bindings;
-        for (const QByteArray &oid : r.oids)
-            bindings << snmpwire::varbind(oid, snmpwire::null());
-        out << snmpwire::message(r.community, 0xA2, r.requestId, 5, 1, bindings);
+        out << nullAnswer(r, r.requestId, 5, 1);
         return out;
     };
     ASSERT_NO_FATAL_FAILURE(openView({relay.target()}, {0}));
@@ -304,6 +310,88 @@ TEST_F(RfDialog, AnErrorStopsTheSequenceAndTheNextApplyStartsAnew)
     });
     EXPECT_EQ(events(sim, mark), (QStringList{"set " + kPower + "6 33", "set " + kUpFrequency + "7 5600000",
                                         "set " + kPower + "7 33"}));
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << boxTexts().join(" | ").toStdString();
+}
+
+// A channel shows what an answered SET gave it when it is selected again, so the next Apply does
+// not send its old values back; a refused or unanswered SET leaves what it showed.
+TEST_F(RfDialog, AChannelShowsWhatItsAnsweredSetGaveIt)
+{
+    SimPeer sim(SimPeer::Options().cards(2).events());
+    ASSERT_TRUE(sim.isReady());
+    ASSERT_NO_FATAL_FAILURE(snmpset(sim, kDownModulation + "4", "i", "4"));
+    sessiontest::Relay relay(sim.address(), sim.port());
+    enum class Fault { None, Error, Silence };
+    // The SET naming this object gets the fault (once; a silenced one on every resend).
+    QString faulted;
+    Fault fault = Fault::None;
+    long long silenced = -1;
+    relay.answer = [&](const snmpwire::Request &r) {
+        QList<QByteArray> out;
+        bool hit = r.requestId == silenced;
+        for (const QByteArray &oid : r.oids)
+            hit = hit || (r.pduTag == 0xA3 && sessiontest::oidText(oid) == faulted);
+        if (!hit || fault == Fault::None)
+            return out;
+        if (fault == Fault::Error) {
+            faulted.clear();
+            out << nullAnswer(r, r.requestId, 5, 1);
+        } else {
+            // An answer to no request the session sent: it waits on to its time-out.
+            silenced = r.requestId;
+            out << nullAnswer(r, r.requestId + 100000, 0, 0);
+        }
+        return out;
+    };
+    ASSERT_NO_FATAL_FAILURE(openView({relay.target()}, {0}));
+    runQuick([&](CRfQuickConfigDlg *d) {
+        waitIdle(d);
+        tick(d, device(0));
+        tick(d, channel(0, 6));
+        struct Case
+        {
+            const char *what;
+            Fault fault;
+            QString faulted;
+            const char *frequency;
+            const char *power;
+            bool frequencyKept;
+            bool powerKept;
+        } cases[] = {
+            {"upstream row refused", Fault::Error, kUpFrequency + "6", "6100000", "31", false, false},
+            {"upstream row unanswered", Fault::Silence, kUpFrequency + "6", "6200000", "32", false, false},
+            {"extension row refused", Fault::Error, kPower + "6", "6300000", "33", true, false},
+            {"both answered", Fault::None, QString(), "6400000", "34", true, true},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            select(d, channel(0, 6));
+            const QString frequency = edit(d, CRfQuickConfigDlg::kFrequency)->text();
+            const QString power = edit(d, CRfQuickConfigDlg::kPowerLevel)->text();
+            edit(d, CRfQuickConfigDlg::kFrequency)->setText(QString::fromLatin1(c.frequency));
+            edit(d, CRfQuickConfigDlg::kPowerLevel)->setText(QString::fromLatin1(c.power));
+            fault = c.fault;
+            faulted = c.faulted;
+            silenced = -1;
+            apply(d, CRfQuickConfigDlg::kApply);
+            if (c.fault == Fault::Silence) {
+                EXPECT_EQ(d->StatusText(), "Timed out while communicating with the CTV.");
+            }
+            fault = Fault::None;
+            clearRecordedMessageBoxes();
+            select(d, channel(0, 7));
+            select(d, channel(0, 6));
+            EXPECT_EQ(edit(d, CRfQuickConfigDlg::kFrequency)->text(),
+                      c.frequencyKept ? QString::fromLatin1(c.frequency) : frequency);
+            EXPECT_EQ(edit(d, CRfQuickConfigDlg::kPowerLevel)->text(), c.powerKept ? QString::fromLatin1(c.power) : power);
+        }
+        // What the channel shows is what the CTV holds: Apply again sends nothing.
+        const qsizetype before = relay.requests.size();
+        apply(d, CRfQuickConfigDlg::kApply);
+        EXPECT_EQ(sets(relay, before), 0);
+    });
+    EXPECT_EQ(events(sim).filter(kUpFrequency + "6"), (QStringList{"set " + kUpFrequency + "6 6300000",
+                                                                  "set " + kUpFrequency + "6 6400000"}));
     EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << boxTexts().join(" | ").toStdString();
 }
 
