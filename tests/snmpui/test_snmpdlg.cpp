@@ -6,6 +6,7 @@
 #include "comm/snmpedit.h"
 #include "comm/wndstyle.h"
 #include "snmpui/snmpdlg.h"
+#include "snmpui/snmpsync.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -258,6 +259,73 @@ TEST_F(SnmpDialog, ClosingAsksToSetOnlyWithASetButtonAndStaysOpenWhenSetQueued)
     ASSERT_FALSE(recordedMessageBoxes().isEmpty());
     EXPECT_EQ(recordedMessageBoxes()[0].text, "Changes were made, do you want to set the values ?");
     EXPECT_EQ(relay->requests.last().pduTag, 0xA3);
+}
+
+// One object read or set synchronously: the call returns with the outcome, whatever the device does.
+TEST_F(SnmpDialog, SynchronousAccessReturnsTheOutcomeOfEveryRequest)
+{
+    ASSERT_NO_FATAL_FAILURE(startSnmpd());
+    appState().currentDeviceIp = relay->target();
+    appState().currentCommunity = snmpd->writeCommunity();
+
+    CSnmpSync contact(QStringLiteral("sysContact"));
+    EXPECT_EQ(contact.SetValue(QStringLiteral("Operator on duty")), 1);
+    const ToolResult r = runTool("snmpget", {"-v1", "-c", snmpd->readCommunity(), "-Ov", snmpd->target(), "1.3.6.1.2.1.1.4.0"});
+    EXPECT_TRUE(r.text().contains("\"Operator on duty\"")) << r.text().toStdString();
+    QString value = QStringLiteral("stale");
+    EXPECT_EQ(contact.GetValue(value), 1);
+    EXPECT_EQ(value, "Operator on duty");
+
+    // The instance suffix takes the place of the trailing ".0".
+    CSnmpSync description(QStringLiteral("ifDescr"));
+    const QString first = QStringLiteral(".1");
+    value.clear();
+    EXPECT_EQ(description.GetValue(value, &first), 1);
+    EXPECT_EQ(value, "lo");
+    EXPECT_EQ(relay->requests.last().oids, QStringList{"1.3.6.1.2.1.2.2.1.2.1"});
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+
+    const struct
+    {
+        const char *what;
+        std::function<int()> call;
+        bool sent;
+        const char *box; // empty: the session's own error text
+    } failures[] = {
+        {"the device never answers: the session's time-out ends the call",
+         [&] {
+             relay->drop = [](int) { return true; };
+             QString kept = QStringLiteral("kept");
+             const int got = contact.GetValue(kept);
+             EXPECT_EQ(kept, "kept") << "a value that never came is not made up";
+             return got + contact.SetValue(QStringLiteral("late"));
+         },
+         true, "SNMP Request timed out"},
+        {"the device refuses the set", [&] {
+             appState().currentCommunity = snmpd->readCommunity();
+             return contact.SetValue(QStringLiteral("refused"));
+         }, true, ""},
+        {"a read-only object: no request can be made", [&] { return description.SetValue(QStringLiteral("eth9")); },
+         false, nullptr},
+    };
+    for (const auto &f : failures) {
+        clearRecordedMessageBoxes();
+        relay->drop = {};
+        appState().currentCommunity = snmpd->writeCommunity();
+        const qsizetype before = relay->requests.size();
+        EXPECT_EQ(f.call(), 0) << f.what;
+        EXPECT_EQ(relay->requests.size() > before, f.sent) << f.what;
+        if (f.box) {
+            ASSERT_FALSE(recordedMessageBoxes().isEmpty()) << f.what;
+            if (*f.box) {
+                EXPECT_EQ(recordedMessageBoxes()[0].text, f.box) << f.what;
+            }
+        } else {
+            EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << f.what;
+        }
+    }
+    const ToolResult after = runTool("snmpget", {"-v1", "-c", snmpd->readCommunity(), "-Ov", snmpd->target(), "1.3.6.1.2.1.1.4.0"});
+    EXPECT_TRUE(after.text().contains("\"Operator on duty\"")) << "no failed set reached the device: " << after.text().toStdString();
 }
 
 } // namespace
