@@ -11,6 +11,8 @@
 #include "shell/cmtstreeview.h"
 #include "shell/ctvobj.h"
 #include "shell/datacollectionmgr.h"
+#include "shell/lqblistbar.h"
+#include "platform/appstate.h"
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
 #include "shell/splashwnd.h"
@@ -484,6 +486,31 @@ TEST_F(Collectors, CardTimerRunsOnlyWithASessionAndItsTickPollsNothing)
     live->StopTimer();
     EXPECT_FALSE(live->IsTimerRunning());
     live->RemoveListener(&status);
+}
+
+// The LQB list bar's tree holds one root, its own CTV, however often its collector has polled, and
+// whichever device the application has made current meanwhile.
+TEST_F(Collectors, LqbListBarKeepsOneRootForItsOwnCtv)
+{
+    SimPeer sim(SimPeer::Options().cards(2));
+    ASSERT_TRUE(sim.isReady());
+    appState().currentDeviceIp = QStringLiteral("127.0.0.99");
+    CLqbListBar bar;
+    sendMessage(&bar, WM_TIMER, CLqbListBar::kTimerId, 0);
+    EXPECT_FALSE(bar.Collector().HasSession()) << "no community: no collector";
+    bar.SetIPAddress(sim.target());
+    bar.SetCommunity(QStringLiteral("public"));
+    for (int tick = 1; tick <= 3; ++tick) {
+        sendMessage(&bar, WM_TIMER, CLqbListBar::kTimerId, 0);
+        ASSERT_TRUE(bar.Collector().HasSession());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.Collector().Session()->IsBusy(); }, kWaitMs)) << tick;
+    }
+    ASSERT_EQ(bar.Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(bar.Tree()->topLevelItem(0)->text(0), sim.target());
+    bar.Refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.Collector().Session()->IsBusy(); }, kWaitMs));
+    ASSERT_EQ(bar.Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(bar.Tree()->topLevelItem(0)->text(0), sim.target());
 }
 
 TEST(CmRows, ParsedAsTheModemTableDeliversThem)
