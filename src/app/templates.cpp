@@ -25,6 +25,7 @@
 #include "shell/ctvsnmpsettings.h"
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
+#include "shell/proedit.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"
 #include "shell/tvmdoc.h"
@@ -89,6 +90,14 @@ DocTemplate monitorTemplate()
         view->OnInitialUpdate();
         return view;
     };
+    return t;
+}
+// The chassis-view editor: the frame builds its toolbar and the tree view.
+DocTemplate chassisViewEditorTemplate()
+{
+    DocTemplate t = makeTemplate<CConfigDoc, CProEditFrame, CProEditView>("chassis-view editor", "CConfigDoc",
+                                                                          "CProEditFrame", "CProEditView");
+    t.newView = [](Document *, ChildFrame *f) -> QWidget * { return static_cast<CProEditFrame *>(f)->OnCreateClient(); };
     return t;
 }
 // Form views and option views answer the device windows' commands through their virtual operations.
@@ -277,7 +286,7 @@ QList<DocTemplate> ConsoleTemplates()
         configurationTemplate<CCmDoc, CCmConfigFrame, CCmTabListViewEx>("CM window", "CCmDoc", "CCmConfigFrame", "CCmTabListViewEx"),
         configurationTemplate<CTVMDoc, CTVMConfigFrame, CRouteListView>("CTV configuration", "CTVMDoc", "CTVMConfigFrame", "CRouteListView"),
         makeTemplate<CCabCfgDoc, CCabCfgFrame, CCabCfgMenuview>("configuration-file editor", "CCabCfgDoc", "CCabCfgFrame", "CCabCfgMenuview"),
-        makeTemplate<CConfigDoc, CProEditFrame, CProEditView>("chassis-view editor", "CConfigDoc", "CProEditFrame", "CProEditView"),
+        chassisViewEditorTemplate(),
         makeTemplate<CCustomerDoc, CCustomerDetailsFrm, CCustomerDetailsView>("customer management", "CCustomerDoc", "CCustomerDetailsFrm", "CCustomerDetailsView"),
     };
 }

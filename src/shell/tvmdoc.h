@@ -131,16 +131,3 @@ public:
     using CTVMFrame::CTVMFrame;
 };
 
-class CProEditFrame : public ChildFrame
-{
-    Q_OBJECT
-public:
-    using ChildFrame::ChildFrame;
-};
-
-class CProEditView : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};

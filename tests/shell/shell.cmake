@@ -9,3 +9,4 @@ headend_test(test_chassisdlgs SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chassisdlgs
 headend_test(test_discoverydlg SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_discoverydlg.cpp LIBS shell LABELS gui peer)
 headend_test(test_chassisviewwizard SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chassisviewwizard.cpp LIBS shell LABELS gui)
 headend_test(test_splash SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_splash.cpp LIBS shell LABELS gui)
+headend_test(test_chassisvieweditor SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chassisvieweditor.cpp LIBS apptemplates LABELS gui)
