@@ -19,3 +19,6 @@ headend_test(test_autodiscovery SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_autodisco
 headend_test(test_setupwizard SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_setupwizard.cpp LIBS apptemplates LABELS gui peer)
 # The RF quick and advanced configuration dialogs against simulated CTVs, and the modulation profiles.
 headend_test(test_rfconfig SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_rfconfig.cpp LIBS apptemplates LABELS gui peer)
+# The remote-access server's modem download: image headers, member codes, and the download against
+# the simulated CTV and a TCP listener of the test's own.
+headend_test(test_modemdownload SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_modemdownload.cpp LIBS operations LABELS gui peer)

@@ -1,0 +1,277 @@
+// The remote-access server's modem download: the image header and the model rule, the modem-group
+// member code, and the download itself against the simulated CTV's modem table and a TCP listener
+// of the test's own: the selected modems are marked by their own numbers, the files go only after
+// the SET has answered, and every failure ends with a message.
+#include "operations/modemdownload.h"
+#include "platform/appstate.h"
+#include "snmpui/snmplsb.h"
+#include "support/snmptest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using sessiontest::waitFor;
+
+namespace {
+
+const QString kPdModel = QStringLiteral("1.3.6.1.4.1.32473.8.100.1");
+const QString kOtherModel = QStringLiteral("1.3.6.1.4.1.32473.2.20");
+const QString kModemAction = QStringLiteral("1.3.6.1.4.1.32473.8.1.1.3");
+
+// An image: the header with the length at offsets 3 to 6 and the family at 15 and 16, then a body.
+QByteArray image(const char *family, int bodySize, char fill)
+{
+    QByteArray bytes(modemimage::kHeaderSize, '\0');
+    qToLittleEndian<quint32>(quint32(bodySize + modemimage::kHeaderSize), bytes.data() + 3);
+    bytes[15] = family[0];
+    bytes[16] = family[1];
+    return bytes + QByteArray(bodySize, fill);
+}
+
+// The instance of modem N in the modem table: its name "mod:N" as a length-prefixed string.
+QString modemInstance(int n)
+{
+    const QByteArray name = QStringLiteral("mod:%1").arg(n).toLatin1();
+    QString inst = QStringLiteral(".%1").arg(name.size());
+    for (char c : name)
+        inst += QStringLiteral(".%1").arg(int(c));
+    return inst;
+}
+
+TEST(ModemImage, HeaderPositionsAndTheModelRule)
+{
+    TempDir dir;
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString model;
+        modemimage::HeaderRead read;
+        bool compatible;
+    } cases[] = {
+        {"pd file, pd model", image("pd", 100, 'a'), kPdModel, modemimage::HeaderRead::Ok, true},
+        {"PD file, pd model: case does not count", image("PD", 100, 'a'), kPdModel, modemimage::HeaderRead::Ok, true},
+        {"ip file, pd model", image("ip", 100, 'a'), kPdModel, modemimage::HeaderRead::Ok, false},
+        {"ip file, another model", image("ip", 100, 'a'), kOtherModel, modemimage::HeaderRead::Ok, true},
+        {"pd file, another model", image("pd", 100, 'a'), kOtherModel, modemimage::HeaderRead::Ok, false},
+        {"a 20-byte file", image("pd", 0, 'a').left(20), kPdModel, modemimage::HeaderRead::Short, false},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.write("image.sdl", c.bytes);
+        modemimage::Header header;
+        EXPECT_EQ(modemimage::readHeader(path, &header), c.read) << c.what;
+        if (c.read != modemimage::HeaderRead::Ok)
+            continue;
+        EXPECT_EQ(header.length, quint32(c.bytes.size())) << c.what;
+        EXPECT_EQ(modemimage::isCompatible(header, c.model), c.compatible) << c.what;
+    }
+    // The positions themselves: length bytes 3..6 little-endian, family bytes 15..16.
+    QByteArray fixture(32, '\0');
+    fixture.replace(3, 4, QByteArray::fromHex("78563412"));
+    fixture.replace(15, 2, "ip");
+    modemimage::Header header;
+    ASSERT_TRUE(modemimage::parseHeader(fixture, &header));
+    EXPECT_EQ(header.length, 0x12345678u);
+    EXPECT_EQ(header.family, "ip");
+    modemimage::Header missing;
+    EXPECT_EQ(modemimage::readHeader(dir.file("none.sdl"), &missing), modemimage::HeaderRead::CannotOpen);
+}
+
+TEST(ModemImage, MemberCodesRoundTripAndCodesFromTheDeviceAreBounded)
+{
+    EXPECT_EQ(modemimage::encodeMembers({1, 16, 14}), "030000001200000010000000");
+    EXPECT_EQ(modemimage::decodeMembers("030000001200000010000000"), QList<int>({1, 16, 14}));
+    const struct
+    {
+        const char *what;
+        QString code;
+        QList<int> members;
+    } cases[] = {
+        {"lower-case digits", "0a000000", {8}},
+        {"numbers outside 1..16 skipped", "01000000FF000000130000000400000", {}},
+        {"a short last part ignored", "0400000005", {2}},
+        {"a repeated member once", "0400000004000000", {2}},
+        {"no hex digits", "zz000000", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(modemimage::decodeMembers(c.code), c.members) << c.what;
+    QString many;
+    for (int i = 0; i < 20; ++i)
+        many += modemimage::encodeMembers({(i % 16) + 1});
+    EXPECT_EQ(modemimage::decodeMembers(many).size(), 16) << "at most 16 members";
+    EXPECT_EQ(CModemDownloadDlg::ProgressText(3000000000LL, 3000000000LL), "  3000000000  (99%)")
+        << "percentages of images past 21 MB do not overflow";
+}
+
+class ModemDownload : public SnmpPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        port = server.serverPort();
+        closed.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        refusedPort = closed.serverPort();
+        closed.close();
+        useProgramFolder(settings(port), dataFile("OID.INI"));
+        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
+        startEngine();
+        sdl = folder().write("ip-modem.sdl", image("ip", 3000, 's'));
+        nac = folder().write("ip-modem.nac", image("ip", 1000, 'n'));
+        CModemDownloadDlg::SetFileChooser([this](QWidget *, QString *s, QString *n) {
+            *s = sdl;
+            *n = nac;
+            return chooseFiles;
+        });
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { received += s->readAll(); });
+            }
+        });
+    }
+    // The installation's settings with the download port of the test's listener.
+    static QByteArray settings(quint16 listener)
+    {
+        QByteArray text = dataFile("TOVAPP.INI");
+        const qsizetype at = text.indexOf("[ModemDownload]");
+        const qsizetype port = text.indexOf("Port=5000", at);
+        EXPECT_TRUE(at >= 0 && port > at);
+        return text.replace(port, 9, "Port=" + QByteArray::number(listener));
+    }
+    void TearDown() override
+    {
+        CModemDownloadDlg::SetFileChooser({});
+        SnmpPeerTest::TearDown();
+    }
+    // Opens the dialog on the simulator, selects the modems of the given numbers and presses Start.
+    void run(const QList<int> &numbers)
+    {
+        appState().currentDeviceIp = relay->target();
+        appState().currentCommunity = community;
+        appState().currentSysObjectId = kOtherModel;
+        CModemDownloadDlg d;
+        QTimer::singleShot(0, &d, [&] {
+            CSnmpListBox *modems = d.ModemList();
+            ASSERT_TRUE(waitFor([&] { return modems->GetCount() == 6 && d.DownloadTable()->GetCount() == 6; }));
+            modems->clearSelection();
+            for (int row = 0; row < modems->GetCount(); ++row)
+                if (numbers.contains(modemimage::modemNumber(modems->GetText(row))))
+                    modems->selectionModel()->select(modems->model()->index(row, 0), QItemSelectionModel::Select);
+            if (dropFromStart)
+                relay->drop = [](int) { return true; };
+            qobject_cast<QPushButton *>(childById(&d, CModemDownloadDlg::kStart))->click();
+            waitFor([&] { return !d.IsTransferring() && !d.GetSocket()->IsBusy(); });
+            waitWithPump(200);
+            d.QDialog::done(IDCANCEL);
+        });
+        QTimer::singleShot(30000, &d, [&] { d.QDialog::done(-1); });
+        d.DoModalEdit(nullptr, SNMP_MODE_VIEW, nullptr);
+    }
+    QString action(int n) const
+    {
+        return runTool("snmpget", {"-v1", "-c", "public", "-Oqv", sim->target(), kModemAction + modemInstance(n)})
+            .text()
+            .trimmed();
+    }
+    QStringList boxes() const
+    {
+        QStringList texts;
+        for (const MessageBoxCall &c : recordedMessageBoxes())
+            texts << c.text;
+        return texts;
+    }
+    TempDir &folder() { return m_files; }
+
+    TempDir m_files;
+    QTcpServer server;
+    QTcpServer closed;
+    quint16 port = 0;
+    quint16 refusedPort = 0;
+    QString sdl;
+    QString nac;
+    bool chooseFiles = true;
+    QString community = QStringLiteral("private");
+    bool dropFromStart = false; // the device answers no request after Start
+    int connections = 0;
+    QByteArray received;
+};
+
+TEST_F(ModemDownload, TheSelectedModemsAreMarkedByTheirOwnNumbersThenTheFilesGoInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    run({3, 5});
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(action(n), n == 3 || n == 5 ? "2" : "1") << "modem " << n;
+    ASSERT_TRUE(waitFor([&] { return received.size() == 4000 + 2 * modemimage::kHeaderSize; }));
+    EXPECT_EQ(connections, 1);
+    EXPECT_TRUE(received == folder().read("ip-modem.sdl") + folder().read("ip-modem.nac")) << "exactly the SDL, then the NAC";
+}
+
+TEST_F(ModemDownload, EveryFailureStopsWithAMessageAndSendsNoFile)
+{
+    const struct
+    {
+        const char *what;
+        SimPeer::Options sim;
+        QList<int> modems;
+        std::function<void()> arrange;
+        const char *box;
+        bool marked; // the SET reached the device
+    } cases[] = {
+        {"no modem selected", SimPeer::Options(), {}, {}, "You must select at least one modem to download to.", false},
+        {"no files chosen", SimPeer::Options(), {2}, [this] { chooseFiles = false; }, nullptr, false},
+        {"a file of another model", SimPeer::Options(), {2},
+         [this] { nac = folder().write("pd-modem.nac", image("pd", 10, 'x')); },
+         "The selected file, pd-modem.nac, is not compatible with the Farlink.", false},
+        {"a 20-byte file", SimPeer::Options(), {2},
+         [this] { sdl = folder().write("short.sdl", image("ip", 0, 'x').left(20)); },
+         "Error reading header information!", false},
+        {"the SET refused (a read community): no transfer", SimPeer::Options(), {2},
+         [this] { community = QStringLiteral("public"); }, "", false},
+        {"the SET never answered: no transfer", SimPeer::Options(), {2}, [this] { dropFromStart = true; },
+         "SNMP Request timed out", false},
+        {"the connection refused", SimPeer::Options(), {2},
+         [this] {
+             dir.write("TOVAPP.INI", settings(refusedPort));
+         },
+         "Could not make a connection to the Farlink to perform modem download", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearRecordedMessageBoxes();
+        clearRecordedBeeps();
+        chooseFiles = true;
+        community = QStringLiteral("private");
+        dropFromStart = false;
+        sdl = folder().write("ip-modem.sdl", image("ip", 3000, 's'));
+        nac = folder().write("ip-modem.nac", image("ip", 1000, 'n'));
+        ASSERT_NO_FATAL_FAILURE(startSim(c.sim));
+        if (c.arrange)
+            c.arrange();
+        run(c.modems);
+        if (c.box) {
+            ASSERT_FALSE(boxes().isEmpty());
+            if (*c.box) {
+                EXPECT_EQ(boxes().first(), c.box);
+            }
+        } else {
+            EXPECT_TRUE(boxes().isEmpty());
+            EXPECT_EQ(recordedBeeps(), 1);
+        }
+        EXPECT_EQ(action(2), c.marked ? "2" : "1");
+        EXPECT_EQ(connections, 0);
+        EXPECT_TRUE(received.isEmpty());
+        sim.reset();
+        relay.reset();
+    }
+}
+
+} // namespace
