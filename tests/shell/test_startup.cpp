@@ -8,6 +8,7 @@
 #include "modems/cmdoc.h"
 #include "modems/customer.h"
 #include "modems/modemwatch.h"
+#include "shell/proedit.h"
 #include "modems/rlistvw.h"
 #include "platform/dialogs.h"
 #include "platform/msgpump.h"
@@ -100,12 +101,14 @@ TEST_F(Startup, TemplatesInOrderAndTheMainWindowMaximized)
         EXPECT_TRUE(typeid(*frame->document()) == *e.doc) << i << " " << typeid(*frame->document()).name();
         EXPECT_TRUE(typeid(*frame) == *e.frame) << i << " " << typeid(*frame).name();
         // A device frame shows its first view inside its client (the configuration window's tab);
-        // the editor's frame lays out its own client around its section tree.
+        // the editors' frames lay out their own clients around their trees.
         QWidget *view = frame->widget();
         if (auto *device = qobject_cast<CTVMFrame *>(frame))
             view = device->GetActiveView();
         if (auto *editor = dynamic_cast<CCabCfgFrame *>(frame))
             view = editor->MenuView();
+        if (auto *chassisEditor = qobject_cast<CProEditFrame *>(frame))
+            view = chassisEditor->View();
         ASSERT_NE(view, nullptr) << i;
         EXPECT_TRUE(typeid(*view) == *e.view) << i << " " << typeid(*view).name();
     }
