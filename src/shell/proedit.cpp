@@ -4,6 +4,7 @@
 #include "platform/fileidentity.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
+#include "shell/chassisdlgs.h"
 #include "shell/cmtsobject.h"
 #include "shell/ctvobj.h"
 #include "shell/mainfrm.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -44,13 +46,52 @@ const ToolButton kButtons[] = {
     {CChassisViewEditor::ID_HELP, "Help", QStyle::SP_DialogHelpButton, false},
 };
 
+// The columns after the device name stand centred.
+class CenteredColumns : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() > 0)
+            option->displayAlignment = Qt::AlignCenter;
+    }
+};
+
+bool askChassisName(QWidget *parent, const QList<CCMTSObject *> &chassis, QString *name)
+{
+    CChassisNameDlg dialog(parent, chassis);
+    if (execDialog(&dialog) != IDOK)
+        return false;
+    *name = dialog.GetName();
+    return true;
+}
+
+bool askCtv(QWidget *parent, const QList<CCMTSObject *> &chassis, CCtvObject *ctv, const QString &chassisName,
+            CEditedCtv *edited)
+{
+    CCtvDefinitionDlg dialog(parent, chassis, ctv, chassisName);
+    if (execDialog(&dialog) != IDOK)
+        return false;
+    edited->chassisName = dialog.GetChassis() ? dialog.GetChassis()->GetName() : dialog.GetChassisName();
+    edited->name = dialog.GetName();
+    edited->community = dialog.GetCommunity();
+    edited->address = dialog.GetIPAddress();
+    edited->devType = dialog.GetDevType();
+    return true;
+}
+
 } // namespace
 
 CProEditDialogs &CChassisViewEditor::Dialogs()
 {
-    static CProEditDialogs dialogs;
+    static CProEditDialogs dialogs{askChassisName, askCtv};
     return dialogs;
 }
+
 
 CChassisViewEditor::CChassisViewEditor(QWidget *parent) : m_parent(parent) {}
 
@@ -335,7 +376,7 @@ CCMTSObject *CChassisViewEditor::AddChassis(const QString &name)
     return chassis;
 }
 
-CCtvObject *CChassisViewEditor::AddCtv(CCMTSObject *chassis, const CtvDefinition &definition)
+CCtvObject *CChassisViewEditor::AddCtv(CCMTSObject *chassis, const CEditedCtv &definition)
 {
     if (!chassis)
         return nullptr;
@@ -357,7 +398,7 @@ CCtvObject *CChassisViewEditor::AddCtv(CCMTSObject *chassis, const CtvDefinition
     return ctv;
 }
 
-void CChassisViewEditor::UpdateCtv(CCtvObject *ctv, const CtvDefinition &definition)
+void CChassisViewEditor::UpdateCtv(CCtvObject *ctv, const CEditedCtv &definition)
 {
     ctv->SetName(definition.name);
     ctv->SetRwCommunity(definition.community);
@@ -379,7 +420,7 @@ void CChassisViewEditor::OnNewChassis()
 
 void CChassisViewEditor::OnNewCtv()
 {
-    CtvDefinition definition;
+    CEditedCtv definition;
     if (m_chassis.isEmpty() || !Dialogs().ctvDefinition
         || !Dialogs().ctvDefinition(m_parent, m_chassis, nullptr, QString(), &definition))
         return;
@@ -398,7 +439,7 @@ void CChassisViewEditor::OnEditCtv()
     auto *chassis = ctv && item->Parent() ? qobject_cast<CCMTSObject *>(item->Parent()->Data()) : nullptr;
     if (!chassis || !Dialogs().ctvDefinition)
         return;
-    CtvDefinition definition;
+    CEditedCtv definition;
     if (Dialogs().ctvDefinition(m_parent, m_chassis, ctv, chassis->GetName(), &definition))
         UpdateCtv(ctv, definition);
 }
@@ -493,7 +534,15 @@ CProEditView::CProEditView(QWidget *parent) : QWidget(parent)
             [this](CChassisTreeItem *item) { m_editor->ToggleBox(item); });
     connect(m_binding.get(), &CChassisTreeBinding::itemExpanded, this,
             [this](CChassisTreeItem *item, bool expanded) { m_editor->OnItemExpanded(item, expanded); });
-    connect(m_editor.get(), &CChassisViewEditor::changed, this, [this] { CommandStateChanged(this); });
+    m_control->setItemDelegate(new CenteredColumns(m_control));
+    // A name is shown whole: the device column grows to the widest one.
+    connect(m_editor.get(), &CChassisViewEditor::changed, this, [this] {
+        const int width = m_control->columnWidth(0);
+        m_control->resizeColumnToContents(0);
+        if (m_control->columnWidth(0) < width)
+            m_control->setColumnWidth(0, width);
+        CommandStateChanged(this);
+    });
     connect(m_control, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
         m_editor->Tree().SelectItem(m_binding->ItemOf(current));
     });
@@ -508,9 +557,18 @@ CProEditView::~CProEditView()
 void CProEditView::OnInitialUpdate()
 {
     const int width = std::max(m_control->viewport()->width(), 400);
-    m_control->setColumnWidth(0, width * 35 / 100);
-    for (int c = 1; c < 5; ++c)
-        m_control->setColumnWidth(c, width * 25 / 100);
+    QHeaderView *header = m_control->header();
+    for (int c = 0; c < 5; ++c)
+        m_control->setColumnWidth(c, std::max(width * (c == 0 ? 35 : 25) / 100, header->sectionSizeHint(c)));
+}
+
+void CProEditView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        OnInitialUpdate();
+    }
 }
 
 CProEditFrame::CProEditFrame(QWidget *parent) : ChildFrame(parent) {}

@@ -22,7 +22,7 @@ class QToolBar;
 
 // What the CTV dialog hands back: name, community (read-write, the editor's only one), address,
 // device type 1, 2 or 3, and the chassis chosen for a new CTV.
-struct CtvDefinition
+struct CEditedCtv
 {
     QString chassisName;
     QString name;
@@ -31,14 +31,14 @@ struct CtvDefinition
     int devType = 3;
 };
 
-// The dialogs the editor asks with; until they are set, the commands that need them are disabled.
+// The dialogs the editor asks with: "Chassis Name" and "CTV Properties Definition" unless set.
 struct CProEditDialogs
 {
     // A new chassis's name; false on Cancel.
     std::function<bool(QWidget *parent, const QList<CCMTSObject *> &chassis, QString *name)> chassisName;
     // A new CTV (ctv null, no chassis preselected) or the edit of ctv in chassisName; false on Cancel.
     std::function<bool(QWidget *parent, const QList<CCMTSObject *> &chassis, CCtvObject *ctv,
-                       const QString &chassisName, CtvDefinition *definition)>
+                       const QString &chassisName, CEditedCtv *definition)>
         ctvDefinition;
 };
 
@@ -92,8 +92,8 @@ public:
     void ClearChassisList();
 
     CCMTSObject *AddChassis(const QString &name);
-    CCtvObject *AddCtv(CCMTSObject *chassis, const CtvDefinition &definition);
-    void UpdateCtv(CCtvObject *ctv, const CtvDefinition &definition);
+    CCtvObject *AddCtv(CCMTSObject *chassis, const CEditedCtv &definition);
+    void UpdateCtv(CCtvObject *ctv, const CEditedCtv &definition);
     // A click on the item's box.
     void ToggleBox(CChassisTreeItem *item);
     void OnItemExpanded(CChassisTreeItem *item, bool expanded);
@@ -136,13 +136,18 @@ public:
 
     CChassisViewEditor &Editor() { return *m_editor; }
     QTreeWidget *TreeControl() const { return m_control; }
-    // Column widths from the client width: 35 % for the device, 25 % for each other column.
+    // Column widths from the client width: 35 % for the device, 25 % for each other column, each
+    // at least as wide as its heading.
     void OnInitialUpdate();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     std::unique_ptr<CChassisViewEditor> m_editor;
     QTreeWidget *m_control = nullptr;
     std::unique_ptr<CChassisTreeBinding> m_binding;
+    bool m_shown = false;
 };
 
 class CProEditFrame : public ChildFrame

@@ -2,6 +2,8 @@
 // the checked reader, merges what it opens into what it holds, deletes what is ticked and writes the
 // files back in the reader's key order, and it never throws away changes without asking.
 #include "platform/dialogs.h"
+#include "platform/controls.h"
+#include "shell/chassisdlgs.h"
 #include "shell/cmtsobject.h"
 #include "shell/ctvobj.h"
 #include "shell/mainfrm.h"
@@ -9,6 +11,11 @@
 #include "support/consoletest.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,6 +35,7 @@ class ChassisViewEditor : public ConsoleTest
 protected:
     void SetUp() override
     {
+        saved = CChassisViewEditor::Dialogs();
         startConsole();
         setFileDialogResponder([this](const FileDialogCall &call) {
             fileCalls << call;
@@ -38,7 +46,7 @@ protected:
             return !nextChassis.isEmpty();
         };
         CChassisViewEditor::Dialogs().ctvDefinition = [this](QWidget *, const QList<CCMTSObject *> &, CCtvObject *,
-                                                             const QString &, CtvDefinition *definition) {
+                                                             const QString &, CEditedCtv *definition) {
             *definition = nextCtv;
             return !nextCtv.name.isEmpty();
         };
@@ -52,7 +60,7 @@ protected:
     void TearDown() override
     {
         setFileDialogResponder({});
-        CChassisViewEditor::Dialogs() = {};
+        CChassisViewEditor::Dialogs() = saved;
         ConsoleTest::TearDown();
     }
     CChassisViewEditor &editor() { return frame->View()->Editor(); }
@@ -106,11 +114,12 @@ protected:
         return editor().GetPath() == chosen;
     }
 
+    CProEditDialogs saved;
     CProEditFrame *frame = nullptr;
     QString chosen;
     QList<FileDialogCall> fileCalls;
     QString nextChassis;
-    CtvDefinition nextCtv;
+    CEditedCtv nextCtv;
 };
 
 TEST_F(ChassisViewEditor, OpenShowsTheFileAndSaveWritesItBackInTheReadersKeyOrder)
@@ -279,6 +288,61 @@ TEST_F(ChassisViewEditor, ClosingWithChangesAsksWhetherToSaveThem)
             frame = nullptr;
     }
     EXPECT_TRUE(dir.read("saved.cvw").startsWith("[DEPENDENCIES]\nNumberOfCMTS=1\nCMTS1=Bench\n"));
+}
+
+// The editor's own dialogs: a chassis named in "Chassis Name", a CTV defined in "CTV Properties
+// Definition" (a name already in that chassis refused where it is typed), then edited.
+TEST_F(ChassisViewEditor, ChassisAndCtvsComeFromTheirDialogs)
+{
+    CChassisViewEditor::Dialogs() = saved;
+    const auto fill = [](int id, const QString &text) {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        if (auto *edit = qobject_cast<QLineEdit *>(childById(dialog, id)))
+            edit->setText(text);
+        else if (auto *combo = qobject_cast<QComboBox *>(childById(dialog, id)))
+            combo->setCurrentText(text);
+    };
+    const auto ok = [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (auto *name = qobject_cast<CChassisNameDlg *>(dialog))
+            name->OnOK();
+        else if (auto *ctv = qobject_cast<CCtvDefinitionDlg *>(dialog))
+            ctv->OnOK();
+    };
+    const auto closeDialog = [] {
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            qobject_cast<QDialog *>(dialog)->reject();
+    };
+    QTimer::singleShot(0, [&] {
+        fill(1161, "Bench");
+        ok();
+    });
+    command(CChassisViewEditor::ID_NEW_CHASSIS);
+    const auto defineCtv = [&](const QString &name, const QString &address, int radio) {
+        QTimer::singleShot(0, [&, name, address, radio] {
+            fill(1162, "Bench");
+            fill(1163, name);
+            fill(1131, address);
+            fill(1032, "rw");
+            qobject_cast<QRadioButton *>(childById(QApplication::activeModalWidget(), radio))->setChecked(true);
+            ok();
+            closeDialog(); // a refused definition leaves the dialog open
+        });
+    };
+    defineCtv("probe", "10.9.9.9", 1002);
+    command(CChassisViewEditor::ID_NEW_CTV);
+    defineCtv("probe", "10.9.9.8", 1001);
+    command(CChassisViewEditor::ID_NEW_CTV);
+    EXPECT_EQ(boxes(), QStringList{"This device title is already in use."});
+    EXPECT_EQ(names(), QStringList{"Bench(probe)"});
+    editor().Tree().SelectItem(itemOf("probe"));
+    QTimer::singleShot(0, [&] {
+        fill(1163, "probe-2");
+        ok();
+    });
+    command(CChassisViewEditor::ID_EDIT);
+    EXPECT_EQ(tree(), QStringList({"Cable Networks:8:0", "  Bench:7:1", "    probe-2|10.9.9.9|rw|rw|RF Return:3:1"}));
 }
 
 } // namespace
