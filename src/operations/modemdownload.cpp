@@ -6,9 +6,11 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "snmpui/snmplsb.h"
+#include "snmpui/snmpopg.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -532,12 +534,13 @@ bool CModemGroupDlg::OnInitDialog()
     for (int id : {kAvailable, kMembers, kName})
         if (QWidget *w = childById(this, id))
             w->setEnabled(!display);
+    // Each run has its controls made anew (the first its own): each button is connected once.
     if (auto *add = qobject_cast<QPushButton *>(childById(this, kAdd)))
-        connect(add, &QPushButton::clicked, this, [this] { OnAdd(); }, Qt::UniqueConnection);
+        connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });
     if (auto *remove = qobject_cast<QPushButton *>(childById(this, kRemove)))
-        connect(remove, &QPushButton::clicked, this, [this] { OnRemove(); }, Qt::UniqueConnection);
+        connect(remove, &QPushButton::clicked, this, [this] { OnRemove(); });
     if (auto *close = qobject_cast<QPushButton *>(childById(this, kClose)))
-        connect(close, &QPushButton::clicked, this, [this] { OnCancel(); }, Qt::UniqueConnection);
+        connect(close, &QPushButton::clicked, this, [this] { OnCancel(); });
     return ok;
 }
 
@@ -624,4 +627,88 @@ void CModemConfigDlg::OnSet()
     if (QWidget *list = childById(this, 1299))
         list->setEnabled(false);
     CSnmpDialog::OnSet();
+}
+
+// ---- init strings and modem groups -----------------------------------------------------------------
+
+namespace {
+
+void buildInitStringEditor(QDialog *d)
+{
+    d->setWindowTitle(QStringLiteral("Modems Init Strings Configuration"));
+    auto *form = new QFormLayout;
+    auto *name = new QLineEdit(d);
+    setControlId(name, 1090);
+    form->addRow(QStringLiteral("Name"), name);
+    auto *init = new QLineEdit(d);
+    setControlId(init, 787);
+    form->addRow(QStringLiteral("Init String"), init);
+    auto *outer = new QVBoxLayout(d);
+    outer->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    outer->addLayout(buttons);
+    addButton(d, buttons, 1, "OK");
+    addButton(d, buttons, 2, "Cancel");
+}
+
+CSnmpOptionPage *tablePage(int templateId, const char *caption, CSnmpDialog *editor)
+{
+    auto *page = new CSnmpOptionPage(templateId, editor);
+    editor->setParent(page, Qt::Dialog); // the page's editor goes with it
+    page->setWindowTitle(QString::fromLatin1(caption));
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(new CSnmpListBox(page, 100));
+    return page;
+}
+
+} // namespace
+
+CModemsView::CModemsView(QWidget *parent) : CSnmpOptionView(kTemplateId, parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *buttons = new QHBoxLayout;
+    for (const auto &[id, text] : {std::pair{1068, "&Get"}, std::pair{102, "&Set"}, std::pair{1219, "&Edit"},
+                                   std::pair{1063, "&New"}, std::pair{1064, "&Delete"}, std::pair{457, "E&xit"}}) {
+        QPushButton *button = addButton(this, buttons, id, text);
+        connect(button, &QPushButton::clicked, this, [this, id = id] { DoCommand(id); });
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+}
+
+void CModemsView::OnInitialUpdate()
+{
+    if (GetSheet())
+        return;
+    CSnmpOptionView::OnInitialUpdate();
+    if (!CSnmpDialog::HasTemplate(kInitStringEditor))
+        CSnmpDialog::RegisterTemplate(kInitStringEditor, buildInitStringEditor);
+    auto *sheet = new COptionSheet(this);
+    static_cast<QBoxLayout *>(layout())->insertWidget(0, sheet, 1);
+    sheet->AddPage(tablePage(kInitStringsPage, "Init Strings", new CSnmpDialog(kInitStringEditor)));
+    sheet->AddPage(tablePage(kGroupsPage, "Modem Groups", new CModemGroupDlg));
+    SetSheet(sheet);
+    sheet->Create();
+    ShowEditCaption();
+}
+
+CSnmpOptionPage *CModemsView::Page(int index) const
+{
+    return GetSheet() ? dynamic_cast<CSnmpOptionPage *>(GetSheet()->GetPage(index)) : nullptr;
+}
+
+void CModemsView::ShowEditCaption()
+{
+    auto *edit = qobject_cast<QPushButton *>(childById(this, 1219));
+    const COptionPage *page = GetSheet() ? GetSheet()->GetActivePage() : nullptr;
+    if (edit)
+        edit->setText(page && page->GetTemplateId() == kGroupsPage ? QStringLiteral("Di&splay") : QStringLiteral("&Edit"));
+}
+
+LRESULT CModemsView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CSnmpOptionView::windowProc(msg, wParam, lParam);
+    if (msg == WM_OPTIONPAGE_ACTIVATED)
+        ShowEditCaption();
+    return result;
 }

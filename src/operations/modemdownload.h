@@ -6,6 +6,7 @@
 
 #include "platform/timers.h"
 #include "snmpui/snmpdlg.h"
+#include "snmpui/snmpovw.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -194,6 +195,26 @@ protected:
 
 private:
     QString m_port;
+};
+
+// The modems' init strings and modem groups: an option view of two pages, each a table edited
+// through its row editor and set on Set. Its Edit button reads "Di&splay" on the groups page, whose
+// editor only shows a group.
+class CModemsView : public CSnmpOptionView
+{
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 354;
+    static constexpr int kInitStringsPage = 355;
+    static constexpr int kInitStringEditor = 356;
+    static constexpr int kGroupsPage = 423;
+    explicit CModemsView(QWidget *parent = nullptr);
+    void OnInitialUpdate() override;
+    CSnmpOptionPage *Page(int index) const;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ShowEditCaption();
 };
 
 void RegisterModemDownloadTemplates();

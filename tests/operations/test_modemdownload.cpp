@@ -5,10 +5,14 @@
 #include "operations/modemdownload.h"
 #include "platform/appstate.h"
 #include "snmpui/snmplsb.h"
+#include "snmpui/snmpopg.h"
 #include "support/snmptest.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -272,6 +276,70 @@ TEST_F(ModemDownload, EveryFailureStopsWithAMessageAndSendsNoFile)
         sim.reset();
         relay.reset();
     }
+}
+
+// The init strings and modem groups of the server: both pages walk their tables, the Edit button
+// reads "Di&splay" on the groups page, and a group's editor only shows its members, decoded from the
+// member code the device holds.
+TEST_F(ModemDownload, ModemsViewShowsInitStringsAndGroups)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    appState().currentDeviceIp = relay->target();
+    appState().currentCommunity = QStringLiteral("private");
+    CModemsView view;
+    view.OnInitialUpdate();
+    view.show();
+    const auto rows = [](CSnmpOptionPage *page) {
+        QStringList out;
+        auto *list = dynamic_cast<CSnmpListBox *>(CSnmpControl::FromWindow(childById(page, 100)));
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            out << list->GetText(i);
+        return out;
+    };
+    auto *edit = qobject_cast<QPushButton *>(childById(&view, 1219));
+    ASSERT_TRUE(waitFor([&] { return !rows(view.Page(0)).isEmpty(); }));
+    EXPECT_EQ(rows(view.Page(0)), QStringList{"default\tAT&F"});
+    EXPECT_EQ(edit->text(), "&Edit");
+    ASSERT_TRUE(view.GetSheet()->SetActivePage(1));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return !rows(view.Page(1)).isEmpty(); }));
+    EXPECT_EQ(rows(view.Page(1)), QStringList{"pool\t0300000004000000"});
+    EXPECT_EQ(edit->text(), "Di&splay");
+
+    QStringList members;
+    bool okShown = true, closeShown = false;
+    auto *list = dynamic_cast<CSnmpListBox *>(CSnmpControl::FromWindow(childById(view.Page(1), 100)));
+    list->SetCurSel(0);
+    QTimer::singleShot(0, [&] {
+        auto *group = dynamic_cast<CModemGroupDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(group, nullptr);
+        members = group->Members();
+        okShown = childById(group, 1)->isVisibleTo(group);
+        closeShown = childById(group, CModemGroupDlg::kClose)->isVisibleTo(group);
+        group->OnCancel();
+    });
+    view.DoCommand(1219);
+    EXPECT_EQ(members, QStringList({"mod:1", "mod:2"}));
+
+    // A new group: members added once each, in order, written as the member code.
+    CModemGroupDlg group;
+    QString row;
+    QTimer::singleShot(0, [&] {
+        auto *available = qobject_cast<QListWidget *>(childById(&group, CModemGroupDlg::kAvailable));
+        for (int n : {5, 3, 5}) {
+            available->setCurrentRow(n - 1);
+            qobject_cast<QPushButton *>(childById(&group, CModemGroupDlg::kAdd))->click();
+        }
+        qobject_cast<QLineEdit *>(childById(&group, CModemGroupDlg::kName))->setText("pair");
+        group.OnOK();
+    });
+    clearRecordedBeeps();
+    EXPECT_EQ(group.DoModalEdit(&row, SNMP_MODE_NEW, view.Page(1)), IDOK);
+    EXPECT_EQ(row, "pair\t0700000005000000");
+    EXPECT_EQ(recordedBeeps(), 1) << "mod:5 is a member already";
+    EXPECT_FALSE(okShown);
+    EXPECT_TRUE(closeShown);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
 }
 
 } // namespace
