@@ -11,11 +11,9 @@
 #include "support/consoletest.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -295,52 +293,36 @@ TEST_F(ChassisViewEditor, ClosingWithChangesAsksWhetherToSaveThem)
 TEST_F(ChassisViewEditor, ChassisAndCtvsComeFromTheirDialogs)
 {
     CChassisViewEditor::Dialogs() = saved;
-    const auto fill = [](int id, const QString &text) {
-        QWidget *dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        if (auto *edit = qobject_cast<QLineEdit *>(childById(dialog, id)))
-            edit->setText(text);
-        else if (auto *combo = qobject_cast<QComboBox *>(childById(dialog, id)))
-            combo->setCurrentText(text);
-    };
-    const auto ok = [] {
-        QWidget *dialog = QApplication::activeModalWidget();
+    // What the operator types into the next dialog, by control id; OK is pressed after it.
+    QList<QPair<int, QString>> typed;
+    int radio = 0;
+    setDialogResponder([&](QDialog *dialog) {
+        for (const auto &[id, text] : typed) {
+            if (auto *edit = qobject_cast<QLineEdit *>(childById(dialog, id)))
+                edit->setText(text);
+            else if (auto *combo = qobject_cast<QComboBox *>(childById(dialog, id)))
+                combo->setCurrentText(text);
+        }
+        if (auto *button = qobject_cast<QRadioButton *>(childById(dialog, radio)))
+            button->setChecked(true);
+        dialog->setResult(IDCANCEL);
         if (auto *name = qobject_cast<CChassisNameDlg *>(dialog))
             name->OnOK();
         else if (auto *ctv = qobject_cast<CCtvDefinitionDlg *>(dialog))
             ctv->OnOK();
-    };
-    const auto closeDialog = [] {
-        if (QWidget *dialog = QApplication::activeModalWidget())
-            qobject_cast<QDialog *>(dialog)->reject();
-    };
-    QTimer::singleShot(0, [&] {
-        fill(1161, "Bench");
-        ok();
+        return dialog->result() == QDialog::Accepted ? int(IDOK) : int(IDCANCEL);
     });
+    typed = {{1161, "Bench"}};
     command(CChassisViewEditor::ID_NEW_CHASSIS);
-    const auto defineCtv = [&](const QString &name, const QString &address, int radio) {
-        QTimer::singleShot(0, [&, name, address, radio] {
-            fill(1162, "Bench");
-            fill(1163, name);
-            fill(1131, address);
-            fill(1032, "rw");
-            qobject_cast<QRadioButton *>(childById(QApplication::activeModalWidget(), radio))->setChecked(true);
-            ok();
-            closeDialog(); // a refused definition leaves the dialog open
-        });
-    };
-    defineCtv("probe", "10.9.9.9", 1002);
+    radio = 1002;
+    typed = {{1162, "Bench"}, {1163, "probe"}, {1131, "10.9.9.9"}, {1032, "rw"}};
     command(CChassisViewEditor::ID_NEW_CTV);
-    defineCtv("probe", "10.9.9.8", 1001);
+    typed = {{1162, "Bench"}, {1163, "probe"}, {1131, "10.9.9.8"}, {1032, "rw"}};
     command(CChassisViewEditor::ID_NEW_CTV);
     EXPECT_EQ(boxes(), QStringList{"This device title is already in use."});
     EXPECT_EQ(names(), QStringList{"Bench(probe)"});
     editor().Tree().SelectItem(itemOf("probe"));
-    QTimer::singleShot(0, [&] {
-        fill(1163, "probe-2");
-        ok();
-    });
+    typed = {{1163, "probe-2"}};
     command(CChassisViewEditor::ID_EDIT);
     EXPECT_EQ(tree(), QStringList({"Cable Networks:8:0", "  Bench:7:1", "    probe-2|10.9.9.9|rw|rw|RF Return:3:1"}));
 }
