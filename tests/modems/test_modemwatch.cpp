@@ -6,6 +6,8 @@
 #include "modems/cmmultipage.h"
 #include "modems/cmmultiucc.h"
 #include "modems/modemwatch.h"
+#include "platform/controls.h"
+#include "snmpui/snmplsb.h"
 #include "peers/peers.h"
 #include "shell/cmtsobject.h"
 #include "shell/cmtstreeview.h"
@@ -16,6 +18,7 @@
 #include "shell/profileobject.h"
 #include "support/consoletest.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QTimer>
@@ -257,6 +260,40 @@ TEST_F(ModemWatch, TheToolbarOpensTheOperationsOnManyModemsOverTheWatchsModems)
         EXPECT_TRUE(rightPage);
         EXPECT_EQ(rows, 8);
     }
+}
+
+// The upstream change goes to the watch's CTV, also when the console's current device is another:
+// the changed channel cell, then the enable, and the CTV moves the modem.
+TEST_F(ModemWatch, TheUpstreamChangeGoesToTheWatchsCtv)
+{
+    ASSERT_NO_FATAL_FAILURE(startCtv(4));
+    ASSERT_NE(open(connectedModems()), nullptr);
+    app->SetCurrentDevice(QStringLiteral("127.0.0.1:9"), QStringLiteral("public"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch->CommandAction(CModemWatchView::MoveUpstream)->isEnabled(); }, kWaitMs));
+    QString target;
+    QString messages;
+    QTimer::singleShot(0, [&] {
+        auto *page = dynamic_cast<CCmMultiUccPage *>(QApplication::activeModalWidget());
+        if (!page)
+            return;
+        target = page->GetTargetAddress();
+        if (QTest::qWaitFor([&] { return page->Table()->GetCount() == 4; }, kWaitMs)) {
+            page->GetListCtrl()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            auto *channels = qobject_cast<QComboBox *>(childById(page, CCmMultiUccPage::kChannel));
+            channels->setCurrentIndex(channels->findData(11)); // slot 2 channel 2
+            qobject_cast<QAbstractButton *>(childById(page, 1307))->click();
+            (void)QTest::qWaitFor([&] { return page->GetMessageText().contains(QLatin1String("UCC")); }, kWaitMs);
+        }
+        messages = page->GetMessageText();
+        static_cast<QDialog *>(page)->reject();
+    });
+    watch->OnCommand(CModemWatchView::MoveUpstream);
+    EXPECT_EQ(target, ctv->target());
+    EXPECT_EQ(messages, "UCC Message Sent to CTV\r\n");
+    EXPECT_EQ(ctv->events().mid(ctv->events().size() - 2),
+              (QStringList{"set 1.3.6.1.4.1.32473.3.50.1.4.1 6", "set 1.3.6.1.4.1.32473.4.9.0 1"}));
+    const ToolResult up = runTool("snmpget", {"-v1", "-c", "public", "-Oqv", ctv->target(), kCmStatus + ".5.1"});
+    EXPECT_EQ(up.text().trimmed(), "11");
 }
 
 TEST_F(ModemWatch, RefreshShowsTheNewStatusAndKeepsTheTick)
