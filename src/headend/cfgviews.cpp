@@ -291,6 +291,25 @@ QString FindInterfaceIndex(const QStringList &rows, const QList<int> &types)
     return QString();
 }
 
+QString RouteRowWithInterface(const QString &row, const QString &ethernetIndex)
+{
+    return row.count(QLatin1Char('\t')) >= 4 ? row : row + QLatin1Char('\t') + ethernetIndex;
+}
+
+void NewRouteRow(const QString &ethernetIndex, const std::function<int(QString &row)> &runDialog,
+                 const std::function<int(const QString &row)> &addRow, QWidget *boxOwner)
+{
+    // The hidden fifth control receives the Ethernet interface's index.
+    QString row = QStringLiteral("\t\t\t\t") + ethernetIndex;
+    for (;;) {
+        if (runDialog(row) != IDOK)
+            return;
+        if (addRow(row) != -1)
+            return;
+        messageBox(boxOwner, loadString(kDuplicateRow), QString(), MB_OK | MB_ICONSTOP);
+    }
+}
+
 QString ArpRowToDialog(const QString &row, const QString &ethernetIndex, const QString &cableIndex)
 {
     const Split s = splitFirst(row);
@@ -372,25 +391,16 @@ void CRouteListView::OnNew()
 {
     if (!OnUpdateNew())
         return;
-    // The hidden fifth control receives the Ethernet interface's index.
-    QString row = QStringLiteral("\t\t\t\t") + FindEthernetIfIndex();
-    for (;;) {
-        if (RunDialog(row, SNMP_MODE_EDIT) != IDOK)
-            return;
-        if (AddRow(row) != -1)
-            return;
-        messageBox(this, loadString(kDuplicateRow), QString(), MB_OK | MB_ICONSTOP);
-    }
+    NewRouteRow(
+        FindEthernetIfIndex(), [this](QString &row) { return RunDialog(row, SNMP_MODE_EDIT); },
+        [this](const QString &row) { return AddRow(row); }, this);
 }
 
 void CRouteListView::OnEdit()
 {
     if (!OnUpdateEdit())
         return;
-    // A row without its interface cell gets the Ethernet interface's.
-    StandardEdit({}, [this](const QString &row) {
-        return row.count(QLatin1Char('\t')) >= 4 ? row : row + QLatin1Char('\t') + FindEthernetIfIndex();
-    });
+    StandardEdit({}, [this](const QString &row) { return RouteRowWithInterface(row, FindEthernetIfIndex()); });
 }
 
 CSPDTableView::CSPDTableView(QWidget *parent) : CConfigTableView(parent, infoOf<CSPDTableView>()) {}

@@ -101,6 +101,14 @@ bool IsRowOnInterface(const QString &row, const QString &interfaceText);
 // interface type as a decimal number). The index of the first row whose type is one of types;
 // empty when none.
 QString FindInterfaceIndex(const QStringList &rows, const QList<int> &types);
+// The route views' rows (destination, metric, gateway, netmask, interface index). An edited row
+// without its interface cell gets the Ethernet interface's index; one with it stays as it is.
+QString RouteRowWithInterface(const QString &row, const QString &ethernetIndex);
+// New of the route views: the route dialog (runDialog: IDOK or IDCANCEL) from four empty cells and
+// the Ethernet interface's index, added by addRow (-1: a duplicate, "Duplicate row" and the dialog
+// again with its text) until added or cancelled.
+void NewRouteRow(const QString &ethernetIndex, const std::function<int(QString &row)> &runDialog,
+                 const std::function<int(const QString &row)> &addRow, QWidget *boxOwner);
 // ARP rows between the list (interface index first) and the dialog (interface name first).
 QString ArpRowToDialog(const QString &row, const QString &ethernetIndex, const QString &cableIndex);
 QString ArpRowFromDialog(const QString &row, const QString &ethernetIndex, const QString &cableIndex);

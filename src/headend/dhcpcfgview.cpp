@@ -17,10 +17,11 @@ constexpr int kCpeValue = 1061;
 
 } // namespace
 
-CDHCPCfgView::CDHCPCfgView(QWidget *parent) : CSnmpFormView(459, nullptr, parent)
+namespace dhcpcfg {
+
+CSnmpListBox *Build(QWidget *host, CFormBuilder &b)
 {
-    setWindowTitle(QStringLiteral("DHCP Configuration"));
-    CFormBuilder b(this);
+    host->setWindowTitle(QStringLiteral("DHCP Configuration"));
     b.Combo(QStringLiteral("Relay Agent Status:"), 1027, CFormBuilder::Sorted);
     b.Edit(QStringLiteral("Primary DHCP Server:"), 1459);
     b.Edit(QStringLiteral("Alternate DHCP Server:"), 1462);
@@ -28,8 +29,54 @@ CDHCPCfgView::CDHCPCfgView(QWidget *parent) : CSnmpFormView(459, nullptr, parent
     b.Combo(QStringLiteral("CPEGIADDR"), kCpeChoices, CFormBuilder::DropDown | CFormBuilder::Sorted);
     b.HiddenEdit(kCmValue);
     b.HiddenEdit(kCpeValue);
-    m_addresses = new CSnmpListBox(this, 1060);
-    m_addresses->hide();
+    auto *addresses = new CSnmpListBox(host, 1060);
+    addresses->hide();
+    return addresses;
+}
+
+void FillGiAddrLists(QWidget *host, const CSnmpListBox *addresses)
+{
+    auto *cm = qobject_cast<QComboBox *>(childById(host, kCmChoices));
+    auto *cpe = qobject_cast<QComboBox *>(childById(host, kCpeChoices));
+    QStringList offered;
+    for (int i = 0; i < addresses->GetCount(); ++i) {
+        const QString line = addresses->GetText(i);
+        if (line.isEmpty())
+            continue;
+        const QStringList cells = line.split(u'\t');
+        // The interface is the cell between the first and the second TAB; letter case counts.
+        if (cells.size() > 2 && cells[1] == QLatin1String("qam:1"))
+            offered << cells[0];
+    }
+    for (auto [combo, valueId] : {std::pair{cm, kCmValue}, std::pair{cpe, kCpeValue}}) {
+        combo->clear();
+        combo->addItems(offered);
+        combo->setCurrentIndex(-1);
+        const QString held = qobject_cast<QLineEdit *>(childById(host, valueId))->text();
+        if (!held.isEmpty())
+            combo->setCurrentIndex(combo->findText(held, Qt::MatchFixedString));
+    }
+}
+
+void StoreGiAddrChoices(QWidget *host)
+{
+    // Only an entry chosen from the list counts; text typed into the combo box does not.
+    for (auto [choices, valueId] : {std::pair{kCmChoices, kCmValue}, std::pair{kCpeChoices, kCpeValue}}) {
+        auto *combo = qobject_cast<QComboBox *>(childById(host, choices));
+        if (combo->currentIndex() < 0)
+            continue;
+        auto *edit = qobject_cast<QLineEdit *>(childById(host, valueId));
+        edit->setText(combo->itemText(combo->currentIndex()));
+        edit->setModified(true);
+    }
+}
+
+} // namespace dhcpcfg
+
+CDHCPCfgView::CDHCPCfgView(QWidget *parent) : CSnmpFormView(459, nullptr, parent)
+{
+    CFormBuilder b(this);
+    m_addresses = dhcpcfg::Build(this, b);
     b.HiddenCommandButtons(1068, CFormBuilder::NoExit);
 }
 
@@ -45,40 +92,8 @@ void CDHCPCfgView::OnSnmpDone(int pduType)
     FillGiAddrLists();
 }
 
-void CDHCPCfgView::FillGiAddrLists()
-{
-    auto *cm = qobject_cast<QComboBox *>(childById(this, kCmChoices));
-    auto *cpe = qobject_cast<QComboBox *>(childById(this, kCpeChoices));
-    QStringList offered;
-    for (int i = 0; i < m_addresses->GetCount(); ++i) {
-        const QString line = m_addresses->GetText(i);
-        if (line.isEmpty())
-            continue;
-        const QStringList cells = line.split(u'\t');
-        // The interface is the cell between the first and the second TAB; letter case counts.
-        if (cells.size() > 2 && cells[1] == QLatin1String("qam:1"))
-            offered << cells[0];
-    }
-    for (auto [combo, valueId] : {std::pair{cm, kCmValue}, std::pair{cpe, kCpeValue}}) {
-        combo->clear();
-        combo->addItems(offered);
-        combo->setCurrentIndex(-1);
-        const QString held = qobject_cast<QLineEdit *>(childById(this, valueId))->text();
-        if (!held.isEmpty())
-            combo->setCurrentIndex(combo->findText(held, Qt::MatchFixedString));
-    }
-}
-
 void CDHCPCfgView::OnSet()
 {
-    // Only an entry chosen from the list counts; text typed into the combo box does not.
-    for (auto [choices, valueId] : {std::pair{kCmChoices, kCmValue}, std::pair{kCpeChoices, kCpeValue}}) {
-        auto *combo = qobject_cast<QComboBox *>(childById(this, choices));
-        if (combo->currentIndex() < 0)
-            continue;
-        auto *edit = qobject_cast<QLineEdit *>(childById(this, valueId));
-        edit->setText(combo->itemText(combo->currentIndex()));
-        edit->setModified(true);
-    }
+    dhcpcfg::StoreGiAddrChoices(this);
     CSnmpFormView::OnSet();
 }

@@ -4,7 +4,19 @@
 
 #include "snmpui/snmpformview.h"
 
+class CFormBuilder;
 class CSnmpListBox;
+
+// What the form and the option page of the relay settings share (template 459).
+namespace dhcpcfg {
+// Lays the controls out; the hidden list of the CTV's addresses.
+CSnmpListBox *Build(QWidget *host, CFormBuilder &b);
+// Offers the cable interface's addresses ("qam:1") in both gateway combo boxes and selects the ones
+// the CTV holds.
+void FillGiAddrLists(QWidget *host, const CSnmpListBox *addresses);
+// The entries chosen in the combo boxes go to the hidden bound edits, marked changed.
+void StoreGiAddrChoices(QWidget *host);
+} // namespace dhcpcfg
 
 class CDHCPCfgView : public CSnmpFormView
 {
@@ -15,9 +27,7 @@ public:
     void OnInitialUpdate() override;
     void OnSet() override;
     void OnSnmpDone(int pduType) override;
-    // Offers the cable interface's addresses ("qam:1") in both gateway combo boxes and selects the
-    // ones the CTV holds.
-    void FillGiAddrLists();
+    void FillGiAddrLists() { dhcpcfg::FillGiAddrLists(this, m_addresses); }
     CSnmpListBox *AddressList() const { return m_addresses; }
 
 private:

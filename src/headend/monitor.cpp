@@ -1,5 +1,7 @@
 #include "headend/monitor.h"
 
+#include "headend/cfgoptions.h"
+
 #include "comm/utility.h"
 #include "platform/controls.h"
 #include "snmpui/snmplsb.h"
@@ -335,16 +337,7 @@ QString CCableCount::SelectCounters(const QStringList &rows)
 
 CMonitor::CMonitor(QWidget *parent) : CSnmpOptionView(247, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    auto *buttons = new QHBoxLayout;
-    for (const auto &[id, text] : {std::pair{1068, "&Get"}, std::pair{457, "E&xit"}, std::pair{1066, "&Help"}}) {
-        auto *button = new QPushButton(QString::fromLatin1(text), this);
-        setControlId(button, id);
-        buttons->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, id = id] { DoCommand(id); });
-    }
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    AddCommandButtons(this, {{1068, "&Get"}, {457, "E&xit"}, {1066, "&Help"}});
 }
 
 CMonitor::~CMonitor()

@@ -2,6 +2,7 @@
 // rows and the TSI switch.
 #include "headend/cfgdialogs.h"
 #include "headend/cfgoptions.h"
+#include "headend/cfgviews.h"
 #include "peers/peers.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -126,6 +128,104 @@ TEST_F(CfgOptions, TheTsiDialogSetsTheSwitch)
     EXPECT_TRUE(sim.events().contains(set)) << sim.events().join('\n').toStdString();
     EXPECT_EQ(runTool("snmpget", {"-v1", "-c", sim.readCommunity(), "-Oqv", sim.target(), tsi}).text().trimmed(), "2");
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// Each option view no window opens, in a device window of the simulated CTV: every page reads its
+// values or walks its table when it comes to the front, and offers the view's commands.
+TEST_F(CfgOptions, EachOptionViewReadsEveryPage)
+{
+    SimPeer sim;
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    app->SetCurrentDevice(sim.target(), sim.writeCommunity());
+    CTableListView::RegisterFactory();
+    const auto rowsOf = [](CSnmpOptionPage *page) {
+        auto *list = dynamic_cast<CListPage *>(page);
+        return list && list->Table() ? list->Table()->GetRowCount() : -1;
+    };
+    const auto editText = [](QWidget *page, int id) {
+        auto *edit = qobject_cast<QLineEdit *>(childById(page, id));
+        return edit ? edit->text() : QString();
+    };
+    struct Case
+    {
+        std::function<CConfigOptionView *()> make;
+        // What shows that a page has read: rows in its list, or a value in one of its edits.
+        QList<std::function<bool(CSnmpOptionPage *)>> read;
+    };
+    const auto hasRows = [&](CSnmpOptionPage *page) { return rowsOf(page) > 0; };
+    const QList<Case> cases = {
+        {[] { return new CRoutesView; }, {hasRows}},
+        {[] { return new CDefaultGateWayView; }, {[&](CSnmpOptionPage *p) { return editText(p, 571) == "10.0.0.1"; }}},
+        {[] { return new CMIB2InterfaceView; },
+         {[&](CSnmpOptionPage *p) { return !editText(p, 1028).isEmpty(); }, hasRows}},
+        {[] { return new CHostsView; }, {hasRows, hasRows, hasRows, hasRows}},
+        {[] { return new CInterfacesView; }, {hasRows, hasRows, hasRows}},
+        {[] { return new CNetworksView; }, {hasRows, hasRows}},
+    };
+    for (const Case &c : cases) {
+        uitest::Frame frame(sim.target(), sim.writeCommunity());
+        CConfigOptionView *view = frame.adopt(c.make());
+        SCOPED_TRACE(view->Info().viewClass);
+        frame.show();
+        view->OnInitialUpdate();
+        ASSERT_EQ(view->GetSheet()->GetPageCount(), c.read.size());
+        for (int i = 0; i < c.read.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(view->GetSheet()->SetActivePage(i));
+            CSnmpOptionPage *page = view->Page(i);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return c.read[i](page) && !page->IsBusy(); }, 30000));
+            for (const auto &[id, text] : view->Info().buttons)
+                EXPECT_NE(childById(view, id), nullptr) << text;
+        }
+    }
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << recordedMessageBoxes().first().text.toStdString();
+}
+
+// The MIB-II interface view sets and edits only off its "System Information" page, whose rows show
+// without their index; the IP network pages keep their interface's rows.
+TEST_F(CfgOptions, PagesShowWhatTheirViewsShow)
+{
+    SimPeer sim;
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    CTableListView::RegisterFactory();
+    uitest::Frame frame(sim.target(), sim.writeCommunity());
+    auto *mib2 = frame.adopt(new CMIB2InterfaceView);
+    frame.show();
+    mib2->OnInitialUpdate();
+    for (int i : {0, 1, 0}) {
+        ASSERT_TRUE(mib2->GetSheet()->SetActivePage(i));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !mib2->Page(i)->IsBusy() && !mib2->IsBusy(); }, 30000));
+        QTest::qWait(0);
+        for (int id : {102, 1219})
+            EXPECT_EQ(childById(mib2, id)->isEnabled(), i == 1) << "page " << i << " command " << id;
+    }
+    auto *interfaces = dynamic_cast<CListPage *>(mib2->Page(1));
+    ASSERT_GT(interfaces->Table()->GetRowCount(), 0);
+    EXPECT_FALSE(interfaces->Table()->GetRowText(0).startsWith("1\t")) << interfaces->Table()->GetRowText(0).toStdString();
+
+    auto *networks = frame.adopt(new CNetworksView);
+    networks->OnInitialUpdate();
+    for (int i : {0, 1}) {
+        ASSERT_TRUE(networks->GetSheet()->SetActivePage(i));
+        auto *page = dynamic_cast<CListPage *>(networks->Page(i));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->Table() && page->Table()->GetRowCount() > 0 && !page->IsBusy(); }, 30000));
+        for (int r = 0; r < page->Table()->GetRowCount(); ++r)
+            EXPECT_TRUE(IsRowOnInterface(page->Table()->GetRowText(r), i == 0 ? "eth:1" : "qam:1"))
+                << page->Table()->GetRowText(r).toStdString();
+    }
+}
+
+TEST(CfgOptionRows, DropFirstCell)
+{
+    struct Case
+    {
+        const char *row, *shown;
+    } cases[] = {
+        {"1\tEthernet\t6", "Ethernet\t6"}, {"1 Ethernet\t6", "Ethernet\t6"}, {"1,Ethernet", "Ethernet"},
+        {"\tEthernet", "Ethernet"},         {"single", "single"},             {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DropFirstCell(c.row), c.shown) << c.row;
 }
 
 } // namespace

@@ -1244,6 +1244,23 @@ TEST(CfgViewHelpers, InterfacesAndArpNames)
     EXPECT_EQ(ArpRowFromDialog("eth:1\t10.1.0.9", "1", "2"), "1\t10.1.0.9");
 }
 
+// An edited route row gets the Ethernet interface's index only when it lacks its interface cell, so
+// an edit left alone changes nothing.
+TEST(CfgViewHelpers, RouteRowsKeepTheirInterface)
+{
+    struct Case
+    {
+        const char *row, *ethernet, *result;
+    } cases[] = {
+        {"10.0.0.0\t0\t10.0.0.2\t255.255.255.0\t2", "1", "10.0.0.0\t0\t10.0.0.2\t255.255.255.0\t2"},
+        {"10.0.0.0\t0\t10.0.0.2\t255.255.255.0\t", "1", "10.0.0.0\t0\t10.0.0.2\t255.255.255.0\t"},
+        {"10.0.0.0\t0\t10.0.0.2\t255.255.255.0", "1", "10.0.0.0\t0\t10.0.0.2\t255.255.255.0\t1"},
+        {"10.0.0.0\t0\t10.0.0.2\t255.255.255.0", "", "10.0.0.0\t0\t10.0.0.2\t255.255.255.0\t"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RouteRowWithInterface(c.row, c.ethernet), c.result) << c.row;
+}
+
 TEST(CfgViewHelpers, IpNetworkRowsByInterface)
 {
     struct Case
@@ -1276,7 +1293,7 @@ TEST(CfgViewHelpers, EveryDialogFitsItsViewsRow)
         EXPECT_TRUE(CSnmpDialog::HasTemplate(info.dialog)) << info.viewClass;
         EXPECT_FALSE(ConfigDialogCaption(info.dialog).isEmpty()) << info.viewClass;
     }
-    EXPECT_EQ(ConfigDialogTemplateIds().size(), 30);
+    EXPECT_EQ(ConfigDialogTemplateIds().size(), 32);
 }
 
 } // namespace
