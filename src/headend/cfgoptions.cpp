@@ -205,7 +205,7 @@ QString DropFirstCell(const QString &row)
 }
 
 CMib2InterfacePage::CMib2InterfacePage(int templateId, CSnmpDialog *rowEditor)
-    : CListPage(templateId, QStringLiteral("Interfaces"), rowEditor)
+    : CListPage(templateId, QStringLiteral("Interface Table"), rowEditor)
 {
 }
 
