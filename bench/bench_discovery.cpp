@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -48,18 +49,22 @@ struct Listed : CDiscoveryObserver
 
 void BM_ReceivePath(benchmark::State &state)
 {
+    // Made and dropped outside the timed part: the socket's opening and closing are no part of it.
+    std::unique_ptr<CAutoDiscovery> discovery;
+    std::unique_ptr<Listed> listed;
     for (auto _ : state) {
         state.PauseTiming();
-        Listed listed;
-        CAutoDiscovery discovery(&listed);
-        if (!discovery.Find()) {
+        discovery.reset();
+        listed = std::make_unique<Listed>();
+        discovery = std::make_unique<CAutoDiscovery>(listed.get());
+        if (!discovery->Find()) {
             state.SkipWithError("the find could not be sent");
             return;
         }
         state.ResumeTiming();
         for (const QByteArray &r : replies())
-            discovery.OnDatagram(r.constData(), r.size());
-        if (listed.macs.size() != discovery::kMaxDevices) {
+            discovery->OnDatagram(r.constData(), r.size());
+        if (listed->macs.size() != discovery::kMaxDevices) {
             state.SkipWithError("the list does not hold 256 devices");
             return;
         }

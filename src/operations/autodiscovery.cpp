@@ -133,6 +133,31 @@ quint64 CAutoDiscovery::Key(const Mac &mac)
     return k;
 }
 
+int CAutoDiscovery::DeviceTable::Slot(quint64 mac) const
+{
+    int slot = int((mac * 0x9E3779B97F4A7C15ull) >> 54); // 10 bits: 1024 slots
+    while (m_keys[size_t(slot)] && m_keys[size_t(slot)] != (mac | kUsed))
+        slot = (slot + 1) % kSlots;
+    return slot;
+}
+
+quint32 *CAutoDiscovery::DeviceTable::Find(quint64 mac)
+{
+    const int slot = Slot(mac);
+    return m_keys[size_t(slot)] ? &m_values[size_t(slot)] : nullptr;
+}
+
+bool CAutoDiscovery::DeviceTable::Insert(quint64 mac, quint32 value)
+{
+    if (m_count >= discovery::kMaxDevices)
+        return false;
+    const int slot = Slot(mac);
+    m_keys[size_t(slot)] = mac | kUsed;
+    m_values[size_t(slot)] = value;
+    ++m_count;
+    return true;
+}
+
 quint16 CAutoDiscovery::LocalPort() const
 {
     return m_socket ? m_socket->localPort() : 0;
@@ -143,10 +168,10 @@ std::optional<quint32> CAutoDiscovery::GetDeviceValue(const QString &macText) co
     Mac mac;
     if (!ParseMacText(macText, mac))
         return std::nullopt;
-    const auto it = m_values.constFind(Key(mac));
-    if (it == m_values.constEnd())
+    const quint32 *value = m_devices.Find(Key(mac));
+    if (!value)
         return std::nullopt;
-    return *it;
+    return *value;
 }
 
 void CAutoDiscovery::ReportSocketError(int code)
@@ -210,7 +235,8 @@ int CAutoDiscovery::Assign(const QString &macText, const QString &ip, const QStr
     m_netmask = qFromBigEndian<quint32>(maskOctets);
     m_community = community.toLatin1().left(kMaxCommunity);
     // The value echoed is the one this device answered with.
-    const quint32 value = m_values.value(Key(mac), 0);
+    const quint32 *found = m_devices.Find(Key(mac));
+    const quint32 value = found ? *found : 0;
     if (!EnsureSocket() || !Send(AssignRequest(value, m_ip, m_netmask, m_mac, m_community))) {
         messageBox(nullptr, loadString(16), QString(), MB_OK | MB_ICONEXCLAMATION);
         return 0;
@@ -237,14 +263,12 @@ void CAutoDiscovery::OnDatagram(const char *data, qsizetype size)
         return;
     if (m_state == FindSent && reply->type == kFind) {
         const quint64 key = Key(reply->mac);
-        auto it = m_values.find(key);
-        if (it != m_values.end()) {
-            *it = reply->value;
+        if (quint32 *value = m_devices.Find(key)) {
+            *value = reply->value;
             return;
         }
-        if (m_values.size() >= kMaxDevices)
+        if (!m_devices.Insert(key, reply->value))
             return;
-        m_values.insert(key, reply->value);
         if (m_observer)
             m_observer->OnDeviceFound(MacText(reply->mac));
         return;

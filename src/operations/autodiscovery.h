@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -85,7 +84,7 @@ public:
     int Assign(const QString &macText, const QString &ip, const QString &netmask, const QString &community);
 
     State GetState() const { return m_state; }
-    int GetDeviceCount() const { return int(m_values.size()); }
+    int GetDeviceCount() const { return m_devices.Count(); }
     // The find value a listed device answered with, by its MAC text.
     std::optional<quint32> GetDeviceValue(const QString &macText) const;
     bool HasSocket() const { return m_socket != nullptr; }
@@ -104,7 +103,28 @@ private:
     CDiscoveryObserver *m_observer = nullptr;
     std::unique_ptr<QUdpSocket> m_socket;
     State m_state = Idle;
-    QHash<quint64, quint32> m_values; // listed devices: MAC -> its find value
+    // The listed devices, MAC -> its find value: at most 256 in a table of four times that many slots,
+    // so a lookup for each of many answers costs about as much as reading the answer.
+    class DeviceTable
+    {
+    public:
+        // The value of a listed MAC, or null.
+        quint32 *Find(quint64 mac);
+        const quint32 *Find(quint64 mac) const { return const_cast<DeviceTable *>(this)->Find(mac); }
+        // False when the table is full.
+        bool Insert(quint64 mac, quint32 value);
+        int Count() const { return m_count; }
+
+    private:
+        static constexpr int kSlots = 4 * discovery::kMaxDevices;
+        static_assert(kSlots == 1024, "Slot() takes 10 bits of the hash");
+        static constexpr quint64 kUsed = quint64(1) << 63; // a MAC has 48 bits
+        int Slot(quint64 mac) const;
+        std::array<quint64, kSlots> m_keys{};
+        std::array<quint32, kSlots> m_values{};
+        int m_count = 0;
+    };
+    DeviceTable m_devices;
     // What the last assign sent, compared with the echo.
     quint32 m_ip = 0;
     quint32 m_netmask = 0;

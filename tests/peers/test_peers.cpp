@@ -865,6 +865,13 @@ TEST(SimCommandLine, RefusesBadImagesAndNonLoopbackAddresses)
         {"TFTP port zero", {}, {"--tftp-port", "0"}, "--tftp-port takes 1 to 65535"},
         {"reads as text", {}, {"--ready-after", "three"}, "--ready-after takes 0 to 1000000"},
         {"negative card status", {}, {"--lqb-status", "-1"}, "--lqb-status takes 0 to 1000"},
+        {"discovery off loopback", {}, {"--discovery", "192.0.2.255:6667"}, "refusing discovery on 192.0.2.255"},
+        {"discovery without a port", {}, {"--discovery", "127.255.255.255"}, "--discovery takes ADDR:PORT"},
+        {"MAC of five bytes", {}, {"--mac", "02:00:00:00:01"}, "--mac takes six hex bytes"},
+        {"MAC with a tail", {}, {"--mac", "02:00:00:00:00:01:07"}, "--mac takes six hex bytes"},
+        {"discovery value past 32 bits", {}, {"--discovery-value", "0x100000000"}, "--discovery-value takes 0 to 4294967295"},
+        {"negative discovery value", {}, {"--discovery-value", "-1"}, "--discovery-value takes 0 to 4294967295"},
+        {"identifier with an empty arc", {}, {"--sys-object-id", "1.3..6"}, "--sys-object-id takes a dotted OID"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
