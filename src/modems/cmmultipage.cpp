@@ -231,9 +231,9 @@ bool CCmMultiBasePage::StartOperation()
 
 void CCmMultiBasePage::OnOperationResult(const QString &address, const QString &status)
 {
-    if (address.trimmed().isEmpty())
-        return;
-    // The outcome belongs to the modem in flight, whatever its row's address reads.
+    (void)address;
+    // The outcome belongs to the modem in flight, whatever its row's address reads; a SET that
+    // could not go out (an address that is none) has no answered address and ends its row too.
     m_run.OnOutcome(status);
 }
 

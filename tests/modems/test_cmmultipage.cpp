@@ -282,6 +282,25 @@ TEST_F(CmMultiPage, ThreeModemsWithTheSecondDead)
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
 }
 
+// A modem whose address is no dotted IPv4 address cannot be asked: its SET is never sent, and its
+// row still ends in the outcome of a modem that does not answer, so the run goes on to the end.
+TEST_F(CmMultiPage, ModemsWithGarbageAddressesEachEndUnreachable)
+{
+    CCmMultiRebootPage page;
+    page.SetTarget(QStringLiteral("127.0.0.1:9"), QStringLiteral("public"));
+    page.SetCmList({modem(QStringLiteral("10.0.0"), 1, 1), modem(QStringLiteral("10.0.0.300"), 1, 2),
+                    modem(QStringLiteral("cm.example"), 1, 3)});
+    run(page, [&] {
+        page.SelectAll(true);
+        click(page, 1101);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.RunState().CanStart(); }, 3000)) << page.GetMessageText().toStdString();
+        EXPECT_EQ(column(page, 2), (QStringList{"Unable to reach CM", "Unable to reach CM", "Unable to reach CM"}));
+        EXPECT_EQ(page.GetProgressCtrl()->value(), 3);
+        EXPECT_EQ(page.GetProgressCtrl()->maximum(), 3);
+        EXPECT_TRUE(enabled(page, 1101));
+    });
+}
+
 // The server and file name are checked before anything is sent; a run leaves the download objects
 // with the agent and both entries at the top of their histories.
 TEST_F(CmMultiPage, DownloadChecksItsValuesThenTheAgentHoldsThem)
