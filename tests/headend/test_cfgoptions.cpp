@@ -228,4 +228,75 @@ TEST(CfgOptionRows, DropFirstCell)
         EXPECT_EQ(DropFirstCell(c.row), c.shown) << c.row;
 }
 
+// The routes page edits as the route view does: New starts from the Ethernet interface's index (the
+// first line of the interface list is the Ethernet interface), an Edit left alone records nothing,
+// and a changed one is set.
+TEST_F(CfgOptions, TheRoutesPageNewAndEditAsTheRouteView)
+{
+    SimPeer sim(SimPeer::Options().events());
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    CTableListView::RegisterFactory();
+    uitest::Frame frame(sim.target(), sim.writeCommunity());
+    auto *view = frame.adopt(new CRoutesView);
+    frame.show();
+    view->OnInitialUpdate();
+    auto *page = dynamic_cast<CIPRoutesPage *>(view->Page(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->GetEthernetIfIndex().isEmpty() && !page->IsBusy(); }, 30000));
+    EXPECT_EQ(page->GetEthernetIfIndex(), "1");
+    CTableListView *table = page->Table();
+    ASSERT_EQ(table->GetRowCount(), 3);
+
+    // What the operator does in the route dialog when it comes up: each call gets the dialog.
+    std::function<void(QDialog *)> operatorDoes;
+    QString shown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        shown = qobject_cast<QLineEdit *>(childById(dialog, 1093))->text();
+        operatorDoes(dialog);
+        qobject_cast<QPushButton *>(childById(dialog, 1))->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll.start();
+
+    table->List()->setCurrentItem(table->List()->topLevelItem(1));
+    ASSERT_EQ(table->GetSelectedRow(), 1);
+    operatorDoes = [](QDialog *) {};
+    sendMessage(view, WM_COMMAND, 1219);
+    EXPECT_EQ(shown, "1");
+    EXPECT_FALSE(page->IsModified()) << "an Edit left alone";
+
+    operatorDoes = [](QDialog *d) {
+        auto *metric = qobject_cast<QLineEdit *>(childById(d, 1120));
+        metric->setText("7");
+        metric->setModified(true);
+    };
+    sendMessage(view, WM_COMMAND, 1219);
+    EXPECT_TRUE(page->IsModified());
+    EXPECT_EQ(table->GetRowText(table->GetSelectedRow()), "10.0.0.0\t7\t10.0.0.2\t255.255.255.0\t1");
+
+    shown.clear();
+    operatorDoes = [](QDialog *d) {
+        for (auto [id, text] : {std::pair{1119, "10.9.0.0"}, std::pair{1120, "2"}, std::pair{571, "10.0.0.9"}, std::pair{770, "255.255.0.0"}}) {
+            auto *edit = qobject_cast<QLineEdit *>(childById(d, id));
+            edit->setText(QLatin1String(text));
+            edit->setModified(true);
+        }
+    };
+    sendMessage(view, WM_COMMAND, 1063);
+    EXPECT_EQ(shown, "1") << "New starts with the Ethernet interface's index";
+    ASSERT_EQ(table->GetRowCount(), 4);
+    sendMessage(view, WM_COMMAND, 102);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsBusy() && !page->IsModified(); }, 30000));
+    const QStringList events = sim.events();
+    EXPECT_TRUE(events.contains("set 1.3.6.1.2.1.4.21.1.3.10.0.0.0 7")) << events.join('\n').toStdString();
+    EXPECT_TRUE(events.contains("set 1.3.6.1.2.1.4.21.1.2.10.9.0.0 1")) << events.join('\n').toStdString();
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << recordedMessageBoxes().first().text.toStdString();
+}
+
 } // namespace
