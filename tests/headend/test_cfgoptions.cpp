@@ -250,19 +250,13 @@ TEST_F(CfgOptions, TheRoutesPageNewAndEditAsTheRouteView)
     // What the operator does in the route dialog when it comes up: each call gets the dialog.
     std::function<void(QDialog *)> operatorDoes;
     QString shown;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
+    const auto dialogs = onEveryDialog([&](QDialog *dialog) {
         shown = qobject_cast<QLineEdit *>(childById(dialog, 1093))->text();
         operatorDoes(dialog);
         qobject_cast<QPushButton *>(childById(dialog, 1))->click();
         if (dialog->isVisible())
             dialog->reject();
     });
-    poll.start();
 
     table->List()->setCurrentItem(table->List()->topLevelItem(1));
     ASSERT_EQ(table->GetSelectedRow(), 1);
@@ -271,23 +265,13 @@ TEST_F(CfgOptions, TheRoutesPageNewAndEditAsTheRouteView)
     EXPECT_EQ(shown, "1");
     EXPECT_FALSE(page->IsModified()) << "an Edit left alone";
 
-    operatorDoes = [](QDialog *d) {
-        auto *metric = qobject_cast<QLineEdit *>(childById(d, 1120));
-        metric->setText("7");
-        metric->setModified(true);
-    };
+    operatorDoes = [](QDialog *d) { typeInto(d, {{1120, "7"}}); };
     sendMessage(view, WM_COMMAND, 1219);
     EXPECT_TRUE(page->IsModified());
     EXPECT_EQ(table->GetRowText(table->GetSelectedRow()), "10.0.0.0\t7\t10.0.0.2\t255.255.255.0\t1");
 
     shown.clear();
-    operatorDoes = [](QDialog *d) {
-        for (auto [id, text] : {std::pair{1119, "10.9.0.0"}, std::pair{1120, "2"}, std::pair{571, "10.0.0.9"}, std::pair{770, "255.255.0.0"}}) {
-            auto *edit = qobject_cast<QLineEdit *>(childById(d, id));
-            edit->setText(QLatin1String(text));
-            edit->setModified(true);
-        }
-    };
+    operatorDoes = [](QDialog *d) { typeInto(d, {{1119, "10.9.0.0"}, {1120, "2"}, {571, "10.0.0.9"}, {770, "255.255.0.0"}}); };
     sendMessage(view, WM_COMMAND, 1063);
     EXPECT_EQ(shown, "1") << "New starts with the Ethernet interface's index";
     ASSERT_EQ(table->GetRowCount(), 4);

@@ -1375,15 +1375,10 @@ TEST_F(UnopenedViews, EachWalksUnderTheLabelItIsGivenWithItsCommands)
         // A double click opens no dialog; Edit does where it is offered.
         select(v, 0);
         int dialogs = 0;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-                ++dialogs;
-                d->reject();
-            }
+        const auto poll = onEveryDialog([&](QDialog *d) {
+            ++dialogs;
+            d->reject();
         });
-        poll.start();
         const QRect cell = v->visualRect(v->model()->index(0, 0));
         QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::qWait(50);

@@ -118,22 +118,11 @@ TEST_F(PingWindow, ATickThrowsNothingAwayAndStacksNothingUp)
 
     // A new entry: ticks while its dialog is up and after it, until Set.
     int ticksInDialog = 0;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
+    const auto dialogs = onEveryDialog([&](QDialog *dialog) {
         tick(view);
         ++ticksInDialog;
-        const std::pair<int, const char *> fields[] = {{1037, "5"},  {1119, "127.0.0.9"}, {1521, "56"}, {1520, "2"},
-                                                       {1523, "4"},  {1524, "60"},        {1525, "64"}, {1036, "0"}};
-        for (auto [id, text] : fields) {
-            auto *edit = qobject_cast<QLineEdit *>(childById(dialog, id));
-            edit->setText(QLatin1String(text));
-            edit->setModified(true);
-        }
+        typeInto(dialog, {{1037, "5"}, {1119, "127.0.0.9"}, {1521, "56"}, {1520, "2"}, {1523, "4"}, {1524, "60"},
+                          {1525, "64"}, {1036, "0"}});
         auto *status = qobject_cast<QComboBox *>(childById(dialog, 1027));
         status->setCurrentIndex(status->findText("createAndGo"));
         qobject_cast<QPushButton *>(childById(dialog, 1))->click();
@@ -142,7 +131,6 @@ TEST_F(PingWindow, ATickThrowsNothingAwayAndStacksNothingUp)
             dialog->reject();
         }
     });
-    poll.start();
     frame->OnCommand(1063);
     ASSERT_EQ(ticksInDialog, 1);
     ASSERT_EQ(view->GetRowCount(), 3);

@@ -5,9 +5,13 @@
 #include "app/templates.h"
 #include "platform/dialogs.h"
 #include "shell/tvmapp.h"
+#include "platform/controls.h"
 #include "support/programfolder.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QImage>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -49,6 +53,31 @@ protected:
     std::unique_ptr<CTVMApp> app;
     int answer = IDOK;
 };
+
+// Runs action on the modal dialog that is up, every time one is, while the returned timer lives; the
+// action ends the dialog.
+inline std::unique_ptr<QTimer> onEveryDialog(std::function<void(QDialog *dialog)> action)
+{
+    auto poll = std::make_unique<QTimer>();
+    poll->setInterval(10);
+    QObject::connect(poll.get(), &QTimer::timeout, [action = std::move(action)] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible())
+            action(dialog);
+    });
+    poll->start();
+    return poll;
+}
+
+// Types the texts into the dialog's edits as the operator does (each marked changed).
+inline void typeInto(QWidget *dialog, std::initializer_list<std::pair<int, const char *>> fields)
+{
+    for (const auto &[id, text] : fields)
+        if (auto *edit = qobject_cast<QLineEdit *>(childById(dialog, id))) {
+            edit->setText(QString::fromLatin1(text));
+            edit->setModified(true);
+        }
+}
 
 // A desktop's palette, while it lives: a window without the focus shows its selection in light grey.
 struct GreyInactiveSelection
