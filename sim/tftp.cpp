@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace ctvsim {
 
@@ -164,10 +165,32 @@ bool TftpServer::open(const std::string &address, uint16_t port, const std::stri
 
 void TftpServer::onRequest(int fd, void *self)
 {
+    auto *server = static_cast<TftpServer *>(self);
+    // A client's last acknowledgement and its next request can both wait when the loop wakes; the
+    // acknowledgement goes first, so the event log keeps the order in which the client worked.
+    server->takeWaitingSessionPackets();
     std::string packet;
     sockaddr_in from{};
     if (receive(fd, packet, from))
-        static_cast<TftpServer *>(self)->request(packet, from);
+        server->request(packet, from);
+}
+
+void TftpServer::takeWaitingSessionPackets()
+{
+    std::vector<int> running;
+    for (const auto &[fd, s] : m_sessions)
+        if (!s->ended)
+            running.push_back(fd);
+    for (const int fd : running) {
+        // A packet may end its session, which then is gone from the map.
+        for (auto it = m_sessions.find(fd); it != m_sessions.end() && !it->second->ended; it = m_sessions.find(fd)) {
+            std::string data;
+            sockaddr_in from{};
+            if (!receive(fd, data, from))
+                break;
+            packet(*it->second, data, from);
+        }
+    }
 }
 
 void TftpServer::refuse(const sockaddr_in &to, int code, const std::string &text)

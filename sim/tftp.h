@@ -42,6 +42,7 @@ private:
     static void onSessionTimer(unsigned int, void *session);
 
     void request(const std::string &packet, const sockaddr_in &from);
+    void takeWaitingSessionPackets();
     void refuse(const sockaddr_in &to, int code, const std::string &text);
     // Whether a request is served (a read's file content read); an error code and text if not.
     bool admit(const Transfer &t, size_t active, std::string &content, int &code, std::string &text) const;

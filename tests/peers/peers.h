@@ -52,6 +52,8 @@ public:
     // What the peer wrote to its error output or log file so far.
     QString log() const;
     bool isRunning() const;
+    // The peer's process id (0 before it starts), for tests that hold it with SIGSTOP.
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
     // SIGTERM, then SIGKILL after 3 s; true when the peer had ended by itself on SIGTERM with status 0.
     bool stop();
 

@@ -14,6 +14,8 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
@@ -665,6 +667,31 @@ TEST_F(SimTftpTest, EachTransferRunsFromItsOwnPortInLockStepAndGivesUpOnASilentC
     while (client.hasPendingDatagrams() || client.waitForReadyRead(200))
         repeats += next(client).left(4) == QByteArray("\0\3\0\2", 4);
     EXPECT_EQ(repeats, 5);
+}
+
+// A read's last ACK and the client's next request can wait together when the simulator wakes: the
+// log keeps the order in which the client worked (tests read the order of a save from it).
+TEST_F(SimTftpTest, ALastAckWaitingBesideTheNextRequestIsLoggedFirst)
+{
+    dir.write(QStringLiteral("files/first.cfg"), "abc");
+    QUdpSocket client, next; // a transfer each, from a port of its own, as the console's client does
+    ASSERT_TRUE(client.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    ASSERT_TRUE(next.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const QHostAddress server(sim->address());
+    client.writeDatagram(QByteArray("\0\1first.cfg\0octet\0", 18), server, sim->tftpPort());
+    ASSERT_TRUE(client.waitForReadyRead(5000));
+    quint16 transferPort = 0;
+    QByteArray p(1024, '\0');
+    p.truncate(static_cast<int>(client.readDatagram(p.data(), p.size(), nullptr, &transferPort)));
+    ASSERT_EQ(p, QByteArray("\0\3\0\1abc", 7));
+
+    // Both datagrams are queued before the simulator runs again.
+    ASSERT_EQ(::kill(pid_t(sim->processId()), SIGSTOP), 0);
+    client.writeDatagram(QByteArray("\0\4\0\1", 4), server, transferPort);
+    next.writeDatagram(QByteArray("\0\1missing.cfg\0octet\0", 20), server, sim->tftpPort());
+    ASSERT_EQ(::kill(pid_t(sim->processId()), SIGCONT), 0);
+    EXPECT_EQ(events(2), (QStringList{QStringLiteral("tftp rrq first.cfg octet 3 ok"),
+                                      QStringLiteral("tftp rrq missing.cfg octet 0 err")}));
 }
 
 // A file stored while the filter action stands at "add" gets its row of the filter-file table, or
