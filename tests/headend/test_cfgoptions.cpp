@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -280,6 +281,45 @@ TEST_F(CfgOptions, TheRoutesPageNewAndEditAsTheRouteView)
     const QStringList events = sim.events();
     EXPECT_TRUE(events.contains("set 1.3.6.1.2.1.4.21.1.3.10.0.0.0 7")) << events.join('\n').toStdString();
     EXPECT_TRUE(events.contains("set 1.3.6.1.2.1.4.21.1.2.10.9.0.0 1")) << events.join('\n').toStdString();
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << recordedMessageBoxes().first().text.toStdString();
+}
+
+// The DHCP form's relay settings on a page: read when the page comes up, the cable interface's
+// addresses offered as gateways, the chosen one set.
+class DhcpView : public CSnmpOptionView
+{
+public:
+    DhcpView() : CSnmpOptionView(458) {}
+    void OnInitialUpdate() override
+    {
+        auto *sheet = new COptionSheet(this);
+        page = new CDhcpConfigPage;
+        sheet->AddPage(page);
+        SetSheet(sheet);
+        sheet->Create();
+    }
+    CDhcpConfigPage *page = nullptr;
+};
+
+TEST_F(CfgOptions, TheDhcpPageOffersTheCableAddressesAndSetsTheChoice)
+{
+    SimPeer sim;
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    uitest::Frame frame(sim.target(), sim.writeCommunity());
+    auto *view = frame.adopt(new DhcpView);
+    frame.show();
+    view->OnInitialUpdate();
+    auto *cm = qobject_cast<QComboBox *>(childById(view->page, 1058));
+    auto *cpe = qobject_cast<QComboBox *>(childById(view->page, 1059));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cm->count() == 2 && !view->page->IsBusy(); }, 30000));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(childById(view->page, 1459))->text(), "10.0.0.30");
+    EXPECT_EQ(cm->currentText(), "10.1.0.254");
+    EXPECT_EQ(cpe->currentIndex(), -1);
+    cpe->setCurrentIndex(1);
+    view->page->DoSet(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->page->IsBusy() && !view->page->IsModified(); }, 30000));
+    EXPECT_EQ(runTool("snmpget", {"-v1", "-c", "public", "-Ovq", sim.target(), "1.3.6.1.4.1.32473.1.2.5.0"}).text().trimmed(),
+              "10.2.0.254");
     EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << recordedMessageBoxes().first().text.toStdString();
 }
 
