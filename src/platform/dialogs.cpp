@@ -136,7 +136,7 @@ void fitCaption(QDialog *dialog)
     font.setBold(true);
     const int bar = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
     const QString caption = dialog->windowTitle();
-    int width = QFontMetrics(font).horizontalAdvance(caption) + 4 * bar;
+    int width = QFontMetrics(font).horizontalAdvance(caption) + 6 * bar;
     if (const QLayout *layout = dialog->layout())
         width = qMax(width, layout->totalMinimumSize().width());
     if (width > dialog->minimumWidth())
