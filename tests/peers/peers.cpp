@@ -9,14 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -392,23 +396,85 @@ QString SimPeer::nextAddress(const QString &address, int n)
     return QStringLiteral("%1.%2.%3.%4").arg(host >> 24).arg((host >> 16) & 0xff).arg((host >> 8) & 0xff).arg(host & 0xff);
 }
 
+namespace {
+
+// Modem agents listen on the addresses the CTV's table names, chosen before they start, so an agent
+// cannot move elsewhere when another test program took its address meanwhile. Programs that ctest
+// runs side by side therefore reserve each address with a lock file, held while the address is in use.
+std::map<int, int> &heldModemAddresses() // last octet -> the locked file
+{
+    static std::map<int, int> held;
+    return held;
+}
+
+QString modemAddress(int octet)
+{
+    return QStringLiteral("127.0.1.%1").arg(octet);
+}
+
+bool modemAddressFree(int octet)
+{
+    quint16 port = ::geteuid() == 0 ? 161 : 0;
+    return udpFree(modemAddress(octet), port);
+}
+
+bool reserveModemAddress(int octet)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("headend-test-modem-addresses"));
+    QDir().mkpath(dir);
+    const QByteArray path = QFile::encodeName(QDir(dir).filePath(QString::number(octet)));
+    const int fd = ::open(path.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    heldModemAddresses()[octet] = fd;
+    return true;
+}
+
+void releaseModemAddress(int octet)
+{
+    auto &held = heldModemAddresses();
+    if (const auto it = held.find(octet); it != held.end()) {
+        ::close(it->second);
+        held.erase(it);
+    }
+}
+
+} // namespace
+
 QString SimPeer::freeModemAddresses(int count)
 {
     if (count < 1 || count > 254)
         return QString();
+    // What this program reserved and no agent listens on any more is given back first.
+    std::vector<int> unused;
+    for (const auto &[octet, fd] : heldModemAddresses())
+        if (modemAddressFree(octet))
+            unused.push_back(octet);
+    for (const int octet : unused)
+        releaseModemAddress(octet);
     // Test programs that ctest starts together have consecutive ids: their runs start 37 apart.
     const int start = static_cast<int>((static_cast<long long>(::getpid()) * 37) % 254);
     for (int offset = 0; offset < 254; ++offset) {
         const int first = 1 + (start + offset) % 254;
         if (first + count - 1 > 254)
             continue;
+        std::vector<int> taken;
         bool free = true;
         for (int i = 0; i < count && free; ++i) {
-            quint16 port = ::geteuid() == 0 ? 161 : 0;
-            free = udpFree(QStringLiteral("127.0.1.%1").arg(first + i), port);
+            const int octet = first + i;
+            free = !heldModemAddresses().count(octet) && reserveModemAddress(octet);
+            if (free)
+                taken.push_back(octet);
+            free = free && modemAddressFree(octet);
         }
         if (free)
-            return QStringLiteral("127.0.1.%1").arg(first);
+            return modemAddress(first);
+        for (const int octet : taken)
+            releaseModemAddress(octet);
     }
     return QString();
 }
