@@ -2,6 +2,7 @@
 // channels each, n doubling from 256 to 8192: the time per card should stay flat (Big-O printed as
 // N), however many rows a device reports. The first and the last size are compared in one run.
 #include "shell/ctvobj.h"
+#include "ratioreporter.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -36,9 +37,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-#ifndef NDEBUG
-    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
-#endif
+    WarnIfUnoptimised();
     benchmark::RegisterBenchmark("BM_UpdateCards", BM_UpdateCards)
         ->RangeMultiplier(2)
         ->Range(256, 8192)

@@ -122,9 +122,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-#ifndef NDEBUG
-    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
-#endif
+    WarnIfUnoptimised();
     const std::vector<int> sizes = {50, 200, 800};
     using Bench = void (*)(benchmark::State &);
     const std::pair<const char *, Bench> benches[] = {

@@ -7,6 +7,7 @@
 #include "shell/ctvobj.h"
 #include "shell/datacollectionmgr.h"
 #include "simulator.h"
+#include "ratioreporter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -161,9 +162,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_devicepoll: %s\n", qPrintable(CPelmSNMP::LastApiError()));
         return 1;
     }
-#ifndef NDEBUG
-    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
-#endif
+    WarnIfUnoptimised();
     benchmark::RegisterBenchmark("BM_BareEngineWalk", BM_BareEngineWalk)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DevicePoll", BM_DevicePoll)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

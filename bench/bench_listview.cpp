@@ -11,6 +11,7 @@
 #include "simwalk.h"
 #include "viewwalk.h"
 #include "snmpui/listview.h"
+#include "ratioreporter.h"
 
 #include <QApplication>
 #include <QImage>
@@ -171,9 +172,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_listview: message box: %s\n", qPrintable(call.text));
         return IDOK;
     });
-#ifndef NDEBUG
-    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
-#endif
+    WarnIfUnoptimised();
     std::printf("Walking %d rows of 22 columns at %s\n", kModems, qPrintable(g_target));
 
     benchmark::RegisterBenchmark("BM_ViewWalk", BM_ViewWalk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);

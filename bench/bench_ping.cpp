@@ -84,9 +84,7 @@ int main(int argc, char **argv)
         return IDOK;
     });
     benchmark::Initialize(&argc, argv);
-#ifndef NDEBUG
-    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
-#endif
+    WarnIfUnoptimised();
     benchmark::RegisterBenchmark("BM_CloseIdle", BM_CloseIdle)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_CloseWhileWaiting", BM_CloseWhileWaiting)->Unit(benchmark::kMicrosecond);
     RatioReporter reporter;

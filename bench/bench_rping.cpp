@@ -8,6 +8,7 @@
 #include "platform/doctemplate.h"
 #include "simwalk.h"
 #include "viewwalk.h"
+#include "ratioreporter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -114,9 +115,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_rping: message box: %s\n", qPrintable(call.text));
         return IDOK;
     });
-#ifndef NDEBUG
-    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
-#endif
+    WarnIfUnoptimised();
     std::printf("Walking %d ping entries of 23 cells at %s\n", kEntries, qPrintable(g_target));
 
     benchmark::RegisterBenchmark("BM_PingViewWalk", BM_PingViewWalk)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

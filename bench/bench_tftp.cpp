@@ -6,6 +6,7 @@
 // 20 ms: a wait that spins shows here (goal: under 0.05).
 // in.tftpd changes root into its folder, so the throughput part needs root.
 #include "comm/tftpclnt.h"
+#include "ratioreporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -209,9 +210,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-#ifndef NDEBUG
-    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
-#endif
+    WarnIfUnoptimised();
     Server server;
     QString error;
     Ratios reporter;

@@ -9,6 +9,14 @@
 #include <string>
 #include <vector>
 
+// Times of a build without optimisation say little; say so before they are printed.
+inline void WarnIfUnoptimised()
+{
+#ifndef NDEBUG
+    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
+#endif
+}
+
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -27,9 +35,7 @@ public:
 inline std::map<std::string, double> RunAndTime(int &argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-#ifndef NDEBUG
-    std::printf("Built without optimisation (and maybe with sanitizers): compare in a Release build.\n");
-#endif
+    WarnIfUnoptimised();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return reporter.times;
