@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr int kReadyWaitMs = 10000;
+// A bound that tells a peer that never comes up from one started on a loaded machine (a
+// sanitizer build beside parallel test programs).
+constexpr int kReadyWaitMs = 60000;
 constexpr int kAttempts = 8;
 
 // Child processes die with the test process, whatever ends it, and lead their own process group
