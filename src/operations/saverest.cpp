@@ -101,6 +101,11 @@ QString CSaveRestore::StripFilePrefix(const QString &value)
     return value.startsWith(kFilePrefix) ? value.mid(kFilePrefix.size()) : QString();
 }
 
+bool CSaveRestore::IsMalformedName(const QString &value)
+{
+    return !value.isEmpty() && StripFilePrefix(value).isEmpty();
+}
+
 QStringList CSaveRestore::GroupNames() const
 {
     return QStringList(std::begin(m_names), std::end(m_names));
@@ -181,6 +186,8 @@ bool CSaveRestore::OnInitDialog()
     m_extras.clear();
     for (QString &name : m_names)
         name.clear();
+    for (QString &value : m_values)
+        value.clear();
     std::fill(std::begin(m_flags), std::end(m_flags), true);
     // The session binds the hidden controls by the template's caption; the caption changes after.
     const bool ok = CSnmpDialog::OnInitDialog();
@@ -262,8 +269,10 @@ void CSaveRestore::Refresh()
 {
     for (int i = 0; i < kGroups; ++i) {
         const Group &g = kGroupOrder[i];
-        if (auto *edit = qobject_cast<QLineEdit *>(childById(this, g.nameId)))
-            m_names[i] = StripFilePrefix(edit->text());
+        if (auto *edit = qobject_cast<QLineEdit *>(childById(this, g.nameId))) {
+            m_values[i] = edit->text();
+            m_names[i] = StripFilePrefix(m_values[i]);
+        }
         if (auto *flag = qobject_cast<QCheckBox *>(childById(this, g.flagId)))
             m_flags[i] = flag->isChecked();
     }
@@ -348,8 +357,24 @@ void CSaveRestore::OnOK()
     Leave(IDOK);
 }
 
+bool CSaveRestore::CheckGroupNames()
+{
+    for (int i = 0; i < kGroups; ++i) {
+        if (!m_flags[i] || !IsMalformedName(m_values[i]))
+            continue;
+        stop(this, QStringLiteral("The CTV named the file of the group \"%1\" as \"%2\", not as \"@file://\" and a "
+                                  "file name: nothing was saved.")
+                       .arg(QString::fromLatin1(kGroupOrder[i].label), m_values[i]));
+        return false;
+    }
+    return true;
+}
+
 void CSaveRestore::SaveFiles()
 {
+    // A backup that leaves out a group the CTV has is no backup: nothing is fetched then.
+    if (!CheckGroupNames())
+        return;
     for (int i = 0; i < kGroups; ++i)
         if (!AppendRecord(m_flags[i], m_names[i], m_address))
             return;

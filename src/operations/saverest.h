@@ -53,6 +53,9 @@ public:
 
     // The name of a group-name value: what follows "@file://", else empty.
     static QString StripFilePrefix(const QString &value);
+    // A group-name value that names no file the right way: neither empty (the group has no file)
+    // nor "@file://" and a name.
+    static bool IsMalformedName(const QString &value);
 
 protected:
     bool OnInitDialog() override;
@@ -72,6 +75,8 @@ private:
     // The first group (in save order) whose file has that name; -1 when none.
     int GroupOf(const QString &name) const;
     void SaveFiles();
+    // False, with a message, when an included group's name value is malformed.
+    bool CheckGroupNames();
     void RestoreFiles();
     bool AppendRecord(bool include, const QString &name, const QString &host);
     bool PutRecord(bool include, const ncf::Record &record, const QString &host);
@@ -89,6 +94,7 @@ private:
     QByteArray m_file;
     int m_records = 0;
     QString m_names[kGroups];
+    QString m_values[kGroups]; // the group-name values as the CTV gave them
     bool m_flags[kGroups];
     QList<Extra> m_extras;
     bool m_busy = false;

@@ -42,12 +42,23 @@ protected:
         ConsoleTest::TearDown();
         CPelmSNMP::SetTimeoutForTesting(0);
     }
-    // The CTV with these files, and the console with a document for it.
-    void start(const QMap<QString, QByteArray> &files)
+    // The CTV with these files, and the console with a document for it. dnsValue, when given, is
+    // what the CTV answers for the DNS group's file name (its file then not among the files).
+    void start(const QMap<QString, QByteArray> &files, const char *dnsValue = nullptr)
     {
         for (auto it = files.begin(); it != files.end(); ++it)
             ctvFiles.write(it.key(), it.value());
-        sim = std::make_unique<SimPeer>(SimPeer::Options().files(ctvFiles.path()).events());
+        SimPeer::Options options = SimPeer::Options().files(ctvFiles.path()).events();
+        if (dnsValue) {
+            QFile original(QStringLiteral(HEADEND_TESTS_DIR "/../sim/ctv-default.img"));
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            QByteArray image = original.readAll();
+            const QByteArray line = "1.3.6.1.4.1.32473.5.2.2.2.0 OCTETSTR \"\"\n";
+            ASSERT_TRUE(image.contains(line));
+            image.replace(line, "1.3.6.1.4.1.32473.5.2.2.2.0 OCTETSTR \"" + QByteArray(dnsValue) + "\"\n");
+            options.image(dir.write("ctv.img", image));
+        }
+        sim = std::make_unique<SimPeer>(options);
         ASSERT_TRUE(sim->isReady()) << sim->error().toStdString();
         ASSERT_NO_FATAL_FAILURE(startConsole(
             ConsoleTemplates(), dataFile("TOVAPP.INI") + QStringLiteral("\n[TFTP]\nPort=%1\n").arg(sim->tftpPort()).toLatin1(),
@@ -128,7 +139,7 @@ TEST_F(SaveRestore, SaveFetchesTheGroupsInSaveOrderThenTheExtraFiles)
     EXPECT_TRUE(reboots.isEmpty()) << "a save reboots nothing";
 }
 
-TEST_F(SaveRestore, ANoOrAFailedFetchLeavesTheBackupAsItWas)
+TEST_F(SaveRestore, ANoAFailedFetchOrAMalformedGroupNameLeavesTheBackupAsItWas)
 {
     const struct
     {
@@ -138,17 +149,29 @@ TEST_F(SaveRestore, ANoOrAFailedFetchLeavesTheBackupAsItWas)
         int button;
         const char *box;
         const char *lastFetch;
+        const char *dnsValue = nullptr; // the DNS group's name as the CTV gives it
     } cases[] = {
         {"No", "cmts", false, 2, nullptr, nullptr},
         {"a file over 65535 bytes", QByteArray(ncf::kMaxDataLength + 1, 'x'), false, 1,
          "The file CMTS.cfg of the CTV is longer than 65535 bytes: it cannot be saved.", "tftp rrq CMTS.cfg octet"},
         {"a file not found", "cmts", true, 1, "File not found", "tftp rrq DNS.cfg octet 0 err"},
+        // A group left out would make a backup that restores less than the CTV had.
+        {"a group's name without its prefix", "cmts", false, 1,
+         "The CTV named the file of the group \"DNS\" as \"DNS.cfg\", not as \"@file://\" and a file name: nothing was saved.",
+         nullptr, "DNS.cfg"},
+        {"a group's name with a wrong prefix", "cmts", false, 1, "\"DNS\" as \"@file:/DNS.cfg\"", nullptr, "@file:/DNS.cfg"},
+        {"a group's prefix without a name", "cmts", false, 1, "\"DNS\" as \"@file://\"", nullptr, "@file://"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         ctvFiles.write("CMTS.cfg", c.cmts);
-        ASSERT_NO_FATAL_FAILURE(start({{"DNS.cfg", "dns"}, {"ConfigProcess.cfg", "config"}}));
+        if (c.dnsValue) {
+            QFile::remove(ctvFiles.file("DNS.cfg"));
+            ASSERT_NO_FATAL_FAILURE(start({{"ConfigProcess.cfg", "config"}}, c.dnsValue));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(start({{"DNS.cfg", "dns"}, {"ConfigProcess.cfg", "config"}}));
+        }
         if (c.removeDns)
             QFile::remove(ctvFiles.file("DNS.cfg"));
         const QString path = dir.write("old.ncf", "the operator's earlier backup");
