@@ -320,5 +320,6 @@ bool CCustomerRecords::Load(const QString &path, QString *error)
 
 bool CCustomerRecords::Save(const QString &path, QString *error) const
 {
-    return writeFileAtomically(path, customerdata::encode(m_records), error);
+    // Names, addresses and phone numbers: for the operator's eyes only.
+    return writeFileAtomically(path, customerdata::encode(m_records), error, true);
 }

@@ -67,7 +67,8 @@ public:
     // Reads the file; on any failure the records are left as they were and `error` says why
     // (a missing file included).
     bool Load(const QString &path, QString *error = nullptr);
-    // Replaces the file whole; a failed write leaves the old file as it was and says why.
+    // Replaces the file whole, readable by its owner alone; a failed write leaves the old file as
+    // it was and says why.
     bool Save(const QString &path, QString *error = nullptr) const;
 
 private:

@@ -385,7 +385,8 @@ void CSaveRestore::SaveFiles()
         stop(this, QStringLiteral("The CTV named no configuration file to save: the file was not written."));
         return;
     }
-    if (!writeFileAtomically(m_path, m_file)) {
+    // The backup holds the CTV's SNMP communities and its users.
+    if (!writeFileAtomically(m_path, m_file, nullptr, true)) {
         stop(this, loadString(9));
         return;
     }

@@ -4,6 +4,7 @@
 #include "comm/snmpsoc.h"
 #include "comm/utility.h"
 #include "platform/appstate.h"
+#include "platform/atomicfile.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -346,8 +347,10 @@ ChildFrame *CTVMApp::OpenDeviceWindow(int command, int mode)
         const QString data = GetCustomerDataPath();
         if (m_programFolder.isEmpty())
             messageBox(m_mainFrame, QStringLiteral("Can't get the directory containing PGN.ini!"), QString(), MB_OK);
-        if (!QFile::exists(data) && QFile::exists(m_programFolder + QStringLiteral("cust.dat")))
-            QFile::copy(m_programFolder + QStringLiteral("cust.dat"), data);
+        QFile seed(m_programFolder + QStringLiteral("cust.dat"));
+        // Owner-only from the start, as every later save of the records.
+        if (!QFile::exists(data) && seed.open(QIODevice::ReadOnly))
+            writeFileAtomically(data, seed.readAll(), nullptr, true);
         m_customerFileToPrepare = false;
     }
     if (command == 40199)

@@ -1,5 +1,6 @@
 // Customer records without windows: the file byte for byte, its length prefixes and counts at their
-// boundaries, damaged files refused whole, the index by MAC in one normal form, and a failed save.
+// boundaries, damaged files refused whole, the index by MAC in one normal form, and a failed save;
+// the file is its owner's alone.
 #include "modems/cmdoc.h"
 #include "modems/customerdata.h"
 #include "modems/customerfixture.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +24,12 @@ QByteArray shortStrings(std::initializer_list<const char *> fields)
         out.append(text);
     }
     return out;
+}
+
+int fileMode(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
 const QByteArray kClassHeader = bytes({0xFF, 0xFF, 0x01, 0x00, 0x09, 0x00}) + "CCustomer";
@@ -235,6 +243,7 @@ TEST(CustomerRecords, AFailedSaveKeepsTheOldFile)
     QString error;
     ASSERT_TRUE(records.Save(path, &error)) << error.toStdString();
     const QByteArray old = dir.read("customerdata");
+    EXPECT_EQ(fileMode(path), 0600) << "names, addresses and phone numbers";
 
     records.SetCustomer("0010A4AABBCC", customer({R2}));
     records.SetCustomer("0010A4AABBCD", customer({"Third", "Record", "0010A4AABBCD"}));
@@ -246,7 +255,10 @@ TEST(CustomerRecords, AFailedSaveKeepsTheOldFile)
     EXPECT_EQ(dir.read("customerdata"), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"customerdata"}) << "no temporary file left";
 
+    // A file another program left readable by everyone is not kept so.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     ASSERT_TRUE(records.Save(path, &error));
+    EXPECT_EQ(fileMode(path), 0600);
     CCustomerRecords back;
     ASSERT_TRUE(back.Load(path, &error));
     EXPECT_EQ(back.Records(), records.Records());

@@ -105,8 +105,12 @@ TEST_F(SaveRestore, SaveFetchesTheGroupsInSaveOrderThenTheExtraFiles)
                                    {"default.flt", "deny all\r\n"},
                                    {"block-netbios.flt", "deny 137\r\n"},
                                    {"broken.flt", "x"}}));
-    const QString path = dir.file("config.ncf");
+    // An earlier backup readable by everyone.
+    const QString path = dir.write("config.ncf", "old");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     EXPECT_EQ(run(CSaveRestore::kSaveMode, path, 1), IDOK);
+    // It holds the CTV's SNMP communities and users.
+    EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(names.mid(0, 6).join(',').toStdString(), QStringList({"ConfigProcess.cfg", "DNS.cfg", "", "", "PelmExecNMProcess.cfg", "PppProcess.cfg"}).join(',').toStdString());
     EXPECT_EQ(extras.join(',').toStdString(), "block-netbios.flt,broken.flt,default.flt");
     EXPECT_EQ(boxTexts(), QStringList{"Your configuration was successfully save in the file " + path});

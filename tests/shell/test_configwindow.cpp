@@ -149,6 +149,9 @@ TEST_F(ConfigWindow, CustomerDataIsCopiedOnceAndOnlyWhenMissing)
     ChildFrame *customers = app->OpenDeviceWindow(40208);
     ASSERT_NE(customers, nullptr);
     EXPECT_EQ(dir.read("customerdata"), sample);
+    EXPECT_EQ(QFile::permissions(dir.file("customerdata")) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner)
+        << "the shipped sample is everyone's to read, the operator's customers are not";
     customers->close();
     QFile::remove(dir.file("customerdata"));
     dir.write("cust.dat", customerdata::encode({}));
