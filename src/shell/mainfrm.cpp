@@ -444,7 +444,8 @@ void CMainFrame::OnChangeSnmpSettings()
     if (!Hooks().changeSnmpSettings(this, entry) || !guard)
         return;
     const QString address = device->GetIPAddress();
-    device->SetCommunity(entry.ctvReadWrite);
+    // Each community keeps its own place: the read one polls, the read-write one sets.
+    device->SetSnmpParams(address, entry.ctvRead, entry.ctvReadWrite);
     m_cmReadWrite = entry.cmReadWrite;
     m_cmRead = entry.cmRead;
     if (m_conciseBar && m_conciseBar->IsShowingCtv(device))

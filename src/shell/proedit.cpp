@@ -113,7 +113,7 @@ QString CChassisViewEditor::DevTypeText(int type)
 
 QStringList CChassisViewEditor::CtvColumns(const CCtvObject *ctv)
 {
-    return {ctv->GetIPAddress(), ctv->GetRwCommunity(), ctv->GetRwCommunity(), DevTypeText(ctv->GetDevType())};
+    return {ctv->GetIPAddress(), ctv->GetRwCommunity(), ctv->GetReadCommunity(), DevTypeText(ctv->GetDevType())};
 }
 
 void CChassisViewEditor::SetModified(bool modified)
@@ -306,9 +306,6 @@ bool CChassisViewEditor::LoadChassisView(QString *fault)
     view.GetCmtsList().clear();
     for (CCMTSObject *chassis : loaded) {
         chassis->setParent(this);
-        // One community per CTV here: the read-write one, written under both keys.
-        for (CCtvObject *ctv : chassis->GetCtvList())
-            ctv->SetReadCommunity(ctv->GetRwCommunity());
         m_chassis.append(chassis);
     }
     return true;
@@ -383,6 +380,7 @@ CCtvObject *CChassisViewEditor::AddCtv(CCMTSObject *chassis, const CEditedCtv &d
     auto *ctv = new CCtvObject();
     ctv->SetName(definition.name);
     ctv->SetChassisName(chassis->GetName());
+    // A new CTV has only the community typed: it reads and writes with it.
     ctv->SetRwCommunity(definition.community);
     ctv->SetReadCommunity(definition.community);
     ctv->SetIPAddress(definition.address);
@@ -401,8 +399,8 @@ CCtvObject *CChassisViewEditor::AddCtv(CCMTSObject *chassis, const CEditedCtv &d
 void CChassisViewEditor::UpdateCtv(CCtvObject *ctv, const CEditedCtv &definition)
 {
     ctv->SetName(definition.name);
+    // The dialog edits the read-write community; the read one stays as the file had it.
     ctv->SetRwCommunity(definition.community);
-    ctv->SetReadCommunity(definition.community);
     ctv->SetIPAddress(definition.address);
     ctv->SetDevType(definition.devType);
     if (CChassisTreeItem *item = m_tree.FindItemOfObject(ctv))

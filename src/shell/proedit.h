@@ -20,8 +20,8 @@ class CCtvObject;
 class QAction;
 class QToolBar;
 
-// What the CTV dialog hands back: name, community (read-write, the editor's only one), address,
-// device type 1, 2 or 3, and the chassis chosen for a new CTV.
+// What the CTV dialog hands back: name, community (the read-write one; a new CTV reads with it
+// too), address, device type 1, 2 or 3, and the chassis chosen for a new CTV.
 struct CEditedCtv
 {
     QString chassisName;
@@ -101,7 +101,7 @@ public:
     // save was cancelled or failed).
     bool QueryClose();
 
-    // A CTV row's columns: address, community twice, type text.
+    // A CTV row's columns: address, read-write community, read community, type text.
     static QStringList CtvColumns(const CCtvObject *ctv);
     static QString DevTypeText(int type);
 

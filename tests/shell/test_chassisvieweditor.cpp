@@ -127,13 +127,13 @@ TEST_F(ChassisViewEditor, OpenShowsTheFileAndSaveWritesItBackInTheReadersKeyOrde
     dir.write("lab.cvw", mixed);
     ASSERT_TRUE(open("lab.cvw"));
     EXPECT_TRUE(fileCalls.last().filter.contains("*.cvw"));
+    // The communities as read-write, then read.
     EXPECT_EQ(tree(), QStringList({"Cable Networks:8:0", "  Lab:7:1", "    north|10.0.0.1|private|private|RF Return:3:1",
-                                   "    south|10.0.0.2|sec|sec|Telco Return:3:1", "  Roof:7:1",
+                                   "    south|10.0.0.2|sec|public|Telco Return:3:1", "  Roof:7:1",
                                    "    top|10.0.1.1:1161|up|up|Three Way:3:1"}));
     EXPECT_FALSE(editor().IsModified());
     command(CChassisViewEditor::ID_SAVE_VIEW);
-    // The editor keeps one community per CTV: the read-write one goes under both keys.
-    EXPECT_EQ(dir.read("lab.cvw").toStdString(), kLab.toStdString());
+    EXPECT_EQ(dir.read("lab.cvw").toStdString(), mixed.toStdString());
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
 }
 
@@ -156,6 +156,33 @@ TEST_F(ChassisViewEditor, OpenWithoutAPathMergesAndSaveWritesBothToTheOpenedFile
     EXPECT_TRUE(written.startsWith("[DEPENDENCIES]\nNumberOfCMTS=3\nCMTS1=Bench\nCMTS2=Lab\nCMTS3=Roof\n")) << written.constData();
     EXPECT_TRUE(written.contains("[Bench_probe]\nIPADDRESS=10.9.9.9\nRCOMMUNITY=rw\nRWCOMMUNITY=rw\nDEV_TYPE=1\n"));
     EXPECT_FALSE(editor().IsModified());
+}
+
+// Each CTV keeps its read community through Open, New CTV, Edit and Save: the editor's one
+// community is the read-write one, and only a CTV made here reads with it too.
+TEST_F(ChassisViewEditor, SaveKeepsEachCtvsReadCommunity)
+{
+    QByteArray apart = kLab;
+    apart.replace("RCOMMUNITY=private\n", "RCOMMUNITY=look\n");
+    apart.replace("RCOMMUNITY=sec\n", "RCOMMUNITY=public\n");
+    dir.write("lab.cvw", apart);
+    ASSERT_TRUE(open("lab.cvw"));
+    nextCtv = {QStringLiteral("Roof"), QStringLiteral("probe"), QStringLiteral("fresh"), QStringLiteral("10.9.9.9"), 1};
+    command(CChassisViewEditor::ID_NEW_CTV);
+    editor().Tree().SelectItem(itemOf("south"));
+    nextCtv = {QStringLiteral("Lab"), QStringLiteral("south"), QStringLiteral("sec-2"), QStringLiteral("10.0.0.2"), 1};
+    command(CChassisViewEditor::ID_EDIT);
+    EXPECT_EQ(tree(), QStringList({"Cable Networks:8:0", "  Lab:7:1", "    north|10.0.0.1|private|look|RF Return:3:1",
+                                   "    south|10.0.0.2|sec-2|public|Telco Return:3:1", "  Roof:7:1",
+                                   "    top|10.0.1.1:1161|up|up|Three Way:3:1",
+                                   "    probe|10.9.9.9|fresh|fresh|Telco Return:3:1"}));
+    command(CChassisViewEditor::ID_SAVE_VIEW);
+    QByteArray expected = apart;
+    expected.replace("RWCOMMUNITY=sec\n", "RWCOMMUNITY=sec-2\n");
+    expected.replace("[Roof]\nNumberOfCtvs=1\nCTV1=top\n", "[Roof]\nNumberOfCtvs=2\nCTV1=top\nCTV2=probe\n");
+    expected += "[Roof_probe]\nIPADDRESS=10.9.9.9\nRCOMMUNITY=fresh\nRWCOMMUNITY=fresh\nDEV_TYPE=1\nLogTimer=15\n";
+    EXPECT_EQ(dir.read("lab.cvw").toStdString(), expected.toStdString());
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
 }
 
 TEST_F(ChassisViewEditor, DeleteRemovesWhatIsTicked)

@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 #include "shell/chassisdlgs.h"
 #include "shell/chassisviewwizard.h"
+#include "shell/datacollectionmgr.h"
 #include "shell/cmtslistdockbar.h"
 #include "shell/ctvsnmpsettings.h"
 #include "shell/cmtsobject.h"
@@ -562,10 +563,72 @@ TEST_F(DeviceTree, ChassisViewCommandsRunTheirWindows)
     for (int run = 0; run < 2; ++run)
         sendMessage(frame(), WM_COMMAND, 40228, 0);
     EXPECT_EQ(a->GetRwCommunity(), "fresh");
-    EXPECT_EQ(a->GetReadCommunity(), "fresh");
+    EXPECT_EQ(a->GetReadCommunity(), "") << "the read community was not typed: it stays as it was";
     EXPECT_EQ(cmShown, "cm-rw"); // the second time, what was applied the first
     EXPECT_EQ(frame()->CmReadWriteCommunity(), "cm-rw");
     EXPECT_EQ(shown, QStringList({"CChassisViewWizard", "CProfileSelectionDlg", "CCtvSnmpSettings", "CCtvSnmpSettings"}));
+}
+
+// Change SNMP Settings edits the CTV's two communities apart: each typed one goes under its own key
+// of the chassis-view file at the exit, one left as it was stays as it was, and the polls read with
+// the read community while the resets and reboots set with the read-write one.
+TEST_F(DeviceTree, ChangeSnmpSettingsKeepsEachCtvCommunityInItsPlace)
+{
+    const QString path = dir.write("snmp.cvw", "[DEPENDENCIES]\nNumberOfCMTS=1\nCMTS1=Lab\n"
+                                               "[Lab]\nNumberOfCtvs=4\nCTV1=a\nCTV2=b\nCTV3=c\nCTV4=d\n"
+                                               "[Lab_a]\nIPADDRESS=10.0.0.1\nRCOMMUNITY=ro-a\nRWCOMMUNITY=rw-a\n"
+                                               "[Lab_b]\nIPADDRESS=10.0.0.2\nRCOMMUNITY=ro-b\nRWCOMMUNITY=rw-b\n"
+                                               "[Lab_c]\nIPADDRESS=10.0.0.3\nRCOMMUNITY=ro-c\nRWCOMMUNITY=rw-c\n"
+                                               "[Lab_d]\nIPADDRESS=10.0.0.4\nRCOMMUNITY=ro-d\nRWCOMMUNITY=rw-d\n");
+    ASSERT_TRUE(frame()->OpenChassisView(path));
+    const struct
+    {
+        const char *what;
+        const char *read; // typed into "Read Community" (null: left as shown)
+        const char *readWrite;
+        int button;
+        const char *wantRead;
+        const char *wantReadWrite;
+    } cases[] = {
+        {"a: the read community typed", "ro-new", nullptr, IDOK, "ro-new", "rw-a"},
+        {"b: the read-write community typed", nullptr, "rw-new", IDOK, "ro-b", "rw-new"},
+        {"c: both typed", "ro-2", "rw-2", IDOK, "ro-2", "rw-2"},
+        {"d: both typed, then Cancel", "ro-x", "rw-x", IDCANCEL, "ro-d", "rw-d"},
+    };
+    CProfileObject *opened = app->GetChassisViewList().last();
+    const QList<CCtvObject *> ctvs = opened->GetCmtsList()[0]->GetCtvList();
+    ASSERT_EQ(ctvs.size(), 4);
+    int at = 0;
+    setDialogResponder([&](QDialog *d) {
+        const auto &c = cases[at];
+        if (c.read)
+            qobject_cast<QLineEdit *>(childById(d, 1224))->setText(QString::fromLatin1(c.read));
+        if (c.readWrite)
+            qobject_cast<QLineEdit *>(childById(d, 1218))->setText(QString::fromLatin1(c.readWrite));
+        qobject_cast<QPushButton *>(childById(d, c.button))->click();
+        return d->result();
+    });
+    for (at = 0; at < int(std::size(cases)); ++at) {
+        CCtvObject *ctv = ctvs[at];
+        bar()->GetActiveTree()->setCurrentItem(ctv->GetTreeItem());
+        sendMessage(frame(), WM_COMMAND, 40228, 0);
+        const auto &c = cases[at];
+        EXPECT_EQ(ctv->GetReadCommunity(), c.wantRead) << c.what;
+        EXPECT_EQ(ctv->GetRwCommunity(), c.wantReadWrite) << c.what;
+        EXPECT_EQ(ctv->CmCollector()->GetCommunity(), c.wantRead) << c.what;
+        EXPECT_EQ(ctv->CardCollector()->GetCommunity(), c.wantRead) << c.what;
+        EXPECT_EQ(ctv->RebootCollector()->GetCommunity(), c.wantReadWrite) << c.what;
+        EXPECT_EQ(ctv->LqbResetCollector()->GetCommunity(), c.wantReadWrite) << c.what;
+    }
+    EXPECT_TRUE(frame()->close());
+    const QByteArray written = dir.read("snmp.cvw");
+    for (const auto &c : cases) {
+        const QByteArray section = QByteArray("[Lab_") + c.what[0] + "]\n";
+        const QByteArray keys = QByteArray("RCOMMUNITY=") + c.wantRead + "\nRWCOMMUNITY=" + c.wantReadWrite + "\n";
+        const qsizetype from = written.indexOf(section);
+        ASSERT_GE(from, 0) << c.what << "\n" << written.constData();
+        EXPECT_EQ(written.indexOf(keys, from), written.indexOf("RCOMMUNITY=", from)) << c.what << "\n" << written.constData();
+    }
 }
 
 } // namespace
