@@ -505,9 +505,11 @@ bool CChassisViewEditor::QueryClose()
 {
     if (!m_modified)
         return true;
-    if (messageBox(m_parent, SaveQuestion(), QString(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
-        return true;
-    return SaveChassisView();
+    switch (messageBox(m_parent, SaveQuestion(), QString(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return SaveChassisView();
+    case IDNO: return true;
+    default: return false;
+    }
 }
 
 // ---- the view and the frame ---------------------------------------------------------------------

@@ -97,8 +97,8 @@ public:
     // A click on the item's box.
     void ToggleBox(CChassisTreeItem *item);
     void OnItemExpanded(CChassisTreeItem *item, bool expanded);
-    // Closing the window: with changes, asks whether to save them first; false keeps it open (the
-    // save was cancelled or failed).
+    // Closing the window: with changes, asks whether to save them first (Yes, No, Cancel); false
+    // keeps it open with its changes (Cancel, or the save was cancelled or failed).
     bool QueryClose();
 
     // A CTV row's columns: address, read-write community, read community, type text.

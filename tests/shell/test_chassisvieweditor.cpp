@@ -287,10 +287,11 @@ TEST_F(ChassisViewEditor, ClosingWithChangesAsksWhetherToSaveThem)
         bool closed;
         bool written;
     } cases[] = {
-        {"nothing changed: no question", false, IDOK, QString(), false, true, false},
-        {"Cancel: closed without saving", true, IDCANCEL, QString(), true, true, false},
-        {"OK: saved, then closed", true, IDOK, QStringLiteral("saved.cvw"), true, true, true},
-        {"OK and the save dialog cancelled: stays open", true, IDOK, QString(), true, false, false},
+        {"nothing changed: no question", false, IDYES, QString(), false, true, false},
+        {"No: closed without saving", true, IDNO, QString(), true, true, false},
+        {"Cancel: stays open with its changes", true, IDCANCEL, QString(), true, false, false},
+        {"Yes and the save dialog cancelled: stays open", true, IDYES, QString(), true, false, false},
+        {"Yes: saved, then closed", true, IDYES, QStringLiteral("saved.cvw"), true, true, true},
     };
     for (const auto &c : cases) {
         if (!frame) {
@@ -299,18 +300,26 @@ TEST_F(ChassisViewEditor, ClosingWithChangesAsksWhetherToSaveThem)
             ASSERT_NE(frame, nullptr) << c.what;
         }
         QPointer<CProEditFrame> guard = frame;
-        if (c.change)
+        if (c.change && !editor().IsModified())
             command(CChassisViewEditor::ID_NEW_CHASSIS);
+        const QStringList held = names();
         clearRecordedMessageBoxes();
         answer = c.answer;
         chosen = c.path.isEmpty() ? QString() : dir.file(c.path);
         frame->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(boxes(), c.asked ? QStringList{"Would you like to save the changes ?"} : QStringList()) << c.what;
+        if (c.asked) {
+            EXPECT_EQ(recordedMessageBoxes()[0].style & 0x0F, MB_YESNOCANCEL) << c.what;
+        }
         EXPECT_EQ(guard.isNull() || !guard->isVisible(), c.closed) << c.what;
         EXPECT_EQ(QFile::exists(dir.file(c.path.isEmpty() ? QStringLiteral("none.cvw") : c.path)), c.written) << c.what;
-        if (c.closed)
+        if (c.closed) {
             frame = nullptr;
+        } else {
+            EXPECT_EQ(names(), held) << c.what;
+            EXPECT_TRUE(editor().IsModified()) << c.what;
+        }
     }
     EXPECT_TRUE(dir.read("saved.cvw").startsWith("[DEPENDENCIES]\nNumberOfCMTS=1\nCMTS1=Bench\n"));
 }
