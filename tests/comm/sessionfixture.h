@@ -80,6 +80,10 @@ public:
     // agent's answer; when it gives none, the request is forwarded.
     std::function<QList<QByteArray>(const snmpwire::Request &)> answer;
     QList<SeenRequest> requests;
+    // "ask N" when request N is first seen and "answer N" when an answer to it goes back, in order;
+    // onAnswer hears N as that answer goes.
+    QStringList log;
+    std::function<void(int)> onAnswer;
 
 private:
     void fromSession()
@@ -102,12 +106,13 @@ private:
                     seen.oids << oidText(o);
                 seen.dropped = drop && drop(ordinal);
                 requests.append(seen);
+                log << QStringLiteral("ask %1").arg(ordinal);
             }
             if (requests[ordinal - 1].dropped)
                 continue;
             const QList<QByteArray> own = answer ? answer(r) : QList<QByteArray>();
             for (const QByteArray &datagram : own)
-                m_front.writeDatagram(datagram, from, port);
+                passBack(datagram, from, port);
             if (own.isEmpty())
                 m_back.writeDatagram(data, m_agent, m_agentPort);
         }
@@ -117,8 +122,18 @@ private:
         while (m_back.hasPendingDatagrams()) {
             QByteArray data(int(m_back.pendingDatagramSize()), Qt::Uninitialized);
             data.resize(int(m_back.readDatagram(data.data(), data.size())));
-            m_front.writeDatagram(data, m_client, m_clientPort);
+            passBack(data, m_client, m_clientPort);
         }
+    }
+    void passBack(const QByteArray &datagram, const QHostAddress &to, quint16 port)
+    {
+        m_front.writeDatagram(datagram, to, port);
+        const int ordinal = int(m_ids.indexOf(snmpwire::parse(datagram).requestId)) + 1;
+        if (ordinal == 0)
+            return;
+        log << QStringLiteral("answer %1").arg(ordinal);
+        if (onAnswer)
+            onAnswer(ordinal);
     }
 
     QUdpSocket m_front;

@@ -1,20 +1,32 @@
 // The engine against real agents on loopback: net-snmp's snmpd and our simulated CTV. Values
 // travel in the console's wire forms both ways; error statuses come back with their index; a
-// request of 25 objects goes out as parts of 10, 10 and 5, answered in order.
+// request of 25 objects goes out as parts of 10, 10 and 5, answered in order; a session waits its
+// parts' delays.
 #include "comm/enginetest.h"
 #include "comm/oiddict.h"
+#include "comm/sessionfixture.h"
+#include "comm/sessionprobe.h"
 #include "comm/snmpreq.h"
 #include "peers/peers.h"
 #include "platform/appstate.h"
 #include "platform/dialogs.h"
 #include "support/tempdir.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+// Readable texts in failure messages.
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
 
 namespace {
 
@@ -184,37 +196,21 @@ TEST_F(EngineTest, ErrorStatusesComeBackWithTheirIndex)
     EXPECT_EQ(first.GetVbItemValue(0), QByteArray("-5"));
 }
 
-// Drives a request's parts as the session does: one part on the wire at a time, each after its
-// before delay and after the previous part's answer and after delay, the waits on the event loop.
+// Drives a request's parts one at a time, each sent once the previous part was answered.
 struct ChainRun
 {
     QList<std::uint32_t> answeredIds;
     QList<int> answeredCounts;
     QList<QStringList> answeredOids;
-    QList<qint64> sentAt;
-    QList<qint64> answeredAt;
-    qint64 finishedAt = 0;
-    int ticksDuringWaits = 0;
 };
 
 ChainRun runChain(CPelmSNMP &engine, Recorder &owner, CSnmpRequest *head)
 {
     ChainRun run;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer ticker; // other work that must go on while a part waits
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++run.ticksDuringWaits; });
     for (CSnmpRequest *part = head; part; part = part->GetNextPart()) {
-        if (part->GetBeforeDelay() > 0) {
-            ticker.start(10);
-            waitWithPump(part->GetBeforeDelay());
-            ticker.stop();
-        }
-        run.sentAt << clock.elapsed();
         CSnmp_pdu answer;
         if (exchange(engine, owner, part->GetPdu(), answer) != 0)
             return run;
-        run.answeredAt << clock.elapsed();
         CSnmpRequest *answered = CSnmpRequest::FindPart(answer.GetRequestId());
         EXPECT_EQ(answered, part) << "the answer leads back to its part";
         run.answeredIds << answer.GetRequestId();
@@ -223,13 +219,7 @@ ChainRun runChain(CPelmSNMP &engine, Recorder &owner, CSnmpRequest *head)
         for (int i = 0; i < answer.GetVarbindCount(); ++i)
             oids << answer.GetVbItemOid(i);
         run.answeredOids << oids;
-        if (part->GetAfterDelay() > 0) {
-            ticker.start(10);
-            waitWithPump(part->GetAfterDelay());
-            ticker.stop();
-        }
     }
-    run.finishedAt = clock.elapsed();
     return run;
 }
 
@@ -299,28 +289,44 @@ TEST_F(ChainTest, TwentyFiveObjectsGoOutAsPartsOfTenTenAndFiveAnsweredInOrder)
     delete head;
 }
 
+// The session's own delays: a part waits its before delay after the previous part's answer, and the
+// request is over only after its last part's after delay. Each answer starts a mark timer of half
+// the delay as it goes back to the session; the session's next step must come after that mark, and
+// the marks fire while the session waits.
 TEST_F(ChainTest, BeforeAndAfterDelaysWaitOnTheEventLoop)
 {
     SimPeer sim(SimPeer::Options().modems(10));
-    Session session;
-    session.target = sim.target();
-    auto *creator = new CSnmpRequest(&session, SNMP_PDU_GET, 0);
-    addCells(creator, 3);
-    creator->AddVarbind(QStringLiteral("Before"), nullptr, QStringLiteral("300"));
-    addCells(creator, 2);
-    creator->AddVarbind(QStringLiteral("After"), nullptr, QStringLiteral("200"));
-    addCells(creator, 1);
-    CSnmpRequest *head = creator->GetHead();
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    sessiontest::Relay relay(sim.address(), sim.port());
+    constexpr int kDelay = 1000;
+    relay.onAnswer = [&](int n) {
+        QTimer::singleShot(kDelay / 2, &relay, [&relay, n] { relay.log << QStringLiteral("mark %1").arg(n); });
+    };
+    sessionprobe::Probe probe(relay.target());
+    probe.onTold = [&](const QString &what) { relay.log << what; };
+    QList<sessionprobe::Binding> bindings;
+    const QStringList columns = {"docsIfCmtsCmStatusMacAddress", "docsIfCmtsCmStatusIpAddress",
+                                 "docsIfCmtsCmStatusDownChannelIfIndex"};
+    for (const QString &column : columns)
+        bindings << sessionprobe::Binding{column, {}, ".1"};
+    bindings << sessionprobe::Binding{"Before", QString::number(kDelay)};
+    for (const QString &column : columns.mid(0, 2))
+        bindings << sessionprobe::Binding{column, {}, ".2"};
+    bindings << sessionprobe::Binding{"After", QString::number(kDelay)};
+    bindings << sessionprobe::Binding{columns[0], {}, ".3"};
+    probe.request(SNMP_PDU_GET, bindings);
+    ASSERT_TRUE(probe.waitTold(1));
+    waitWithPump(kDelay); // every mark has fired
 
-    const ChainRun run = runChain(*engine, owner, head);
-    ASSERT_EQ(run.answeredCounts, (QList<int>{3, 2, 1}));
-    // Qt's coarse timers may fire a little early; without a delay the gaps would be a millisecond.
-    EXPECT_GE(run.sentAt[1] - run.answeredAt[0], 250) << "the second part waits its before delay";
-    EXPECT_GE(run.sentAt[2] - run.answeredAt[1], 250) << "a later part keeps the before delay";
-    EXPECT_GE(run.finishedAt - run.answeredAt[2], 150) << "the part that After opened waits after its answer";
-    EXPECT_LT(run.sentAt[0], 100) << "the first part has no delay";
-    EXPECT_GT(run.ticksDuringWaits, 10) << "timers kept firing while the parts waited";
-    delete head;
+    EXPECT_EQ(relay.log, (QStringList{"ask 1", "answer 1", "mark 1", // the second part waits its before delay
+                                      "ask 2", "answer 2", "mark 2", // and so does the third
+                                      "ask 3", "answer 3", "mark 3", // whose answer waits its after delay
+                                      "done 160"}));
+    ASSERT_EQ(probe.answers.size(), 1);
+    QList<int> sizes;
+    for (const QStringList &part : probe.answers[0])
+        sizes << int(part.size());
+    EXPECT_EQ(sizes, (QList<int>{3, 2, 1}));
 }
 
 } // namespace

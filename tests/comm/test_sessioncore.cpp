@@ -1,0 +1,300 @@
+// The SNMP session on its own, against the simulated CTV on loopback: requests queued and sent one
+// at a time, a request's parts of ten bindings, walks and every way they end, and each failure told
+// to the owner whose request it was. No dialog and no bound control: an owner that records what it
+// is told, and the answers as the session hands them over.
+#include "comm/sessionprobe.h"
+#include "platform/profile.h"
+#include "support/snmptest.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace sessionprobe;
+
+// Readable texts in failure messages.
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+namespace {
+
+const QString kBase = QStringLiteral("1.3.6.1.4.1.32473.99");
+
+QString oid(const QString &suffix)
+{
+    return kBase + u'.' + suffix;
+}
+
+QByteArray image()
+{
+    QByteArray text = "1.3.6.1.2.1.1.1.0 OCTETSTR \"session core\"\n"
+                      "1.3.6.1.4.1.32473.99.1.0 rw:INTEGER 1\n"
+                      "1.3.6.1.4.1.32473.99.2.0 rw:INTEGER 2\n";
+    for (int n = 1; n <= 25; ++n)
+        text += "1.3.6.1.4.1.32473.99.20." + QByteArray::number(n) + ".0 INTEGER " + QByteArray::number(n) + "\n";
+    // A table of two columns, then the agent's last objects.
+    for (int row = 1; row <= 5; ++row) {
+        text += "1.3.6.1.4.1.32473.99.6.1.1.2." + QByteArray::number(row) + " OCTETSTR row" + QByteArray::number(row) + "\n";
+        text += "1.3.6.1.4.1.32473.99.6.1.1.3." + QByteArray::number(row) + " INTEGER " + QByteArray::number(row) + "\n";
+    }
+    text += "1.3.6.1.4.1.32473.99.99.1.1.1.1 OCTETSTR tail1\n"
+            "1.3.6.1.4.1.32473.99.99.1.1.1.2 OCTETSTR tail2\n";
+    return text;
+}
+
+QByteArray dictionary()
+{
+    QByteArray text = "[Object-Id]\n"
+                      "first=1.3.6.1.4.1.32473.99.1.0 W 2\n"
+                      "second=1.3.6.1.4.1.32473.99.2.0 W 2\n";
+    for (int n = 1; n <= 25; ++n)
+        text += "n" + QByteArray::number(n) + "=1.3.6.1.4.1.32473.99.20." + QByteArray::number(n) + ".0 R 2\n";
+    return text;
+}
+
+// The names n1 .. n<count>, and what the device answers for them.
+QList<Binding> numbered(int count)
+{
+    QList<Binding> out;
+    for (int n = 1; n <= count; ++n)
+        out << Binding{QStringLiteral("n%1").arg(n)};
+    return out;
+}
+
+QStringList numberedAnswers(int from, int to)
+{
+    QStringList out;
+    for (int n = from; n <= to; ++n)
+        out << oid(QStringLiteral("20.%1.0=%1").arg(n));
+    return out;
+}
+
+class SessionCore : public SnmpPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        useProgramFolder("[Trace]\nTraceLevel=0\n", dictionary());
+        simImagePath = dir.write("core.img", image());
+        startEngine();
+    }
+
+    // The text the session gives an error status.
+    static QString statusText(CSnmpSocket &session, int status)
+    {
+        CSnmp_pdu pdu;
+        pdu.SetErrors(status, 1, 0);
+        QString text;
+        session.GetSNMPErrMessage(pdu, text);
+        return text;
+    }
+
+    // The PDU tag and binding count of every request the device was asked, in order.
+    QStringList asked() const
+    {
+        QStringList out;
+        for (const sessiontest::SeenRequest &r : relay->requests)
+            out << QStringLiteral("%1/%2").arg(r.pduTag, 0, 16).arg(r.oids.size());
+        return out;
+    }
+};
+
+// Requests given to a busy session wait in order; each goes out only once the one before it was
+// answered, a request without bindings goes nowhere, and the owner hears done once, at the end.
+TEST_F(SessionCore, QueuedRequestsGoOneAfterAnotherAndDoneIsToldOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().delay(50)));
+    Probe probe(relay->target(), QStringLiteral("private"));
+    probe.onTold = [&](const QString &what) { relay->log << what; };
+    probe.request(SNMP_PDU_GET, {{"n1"}, {"n2"}});
+    EXPECT_TRUE(probe.busy());
+    probe.request(SNMP_PDU_GET, {{"Before", "10"}});
+    probe.request(SNMP_PDU_SET, {{"first", "7"}});
+    probe.request(SNMP_PDU_GET, {{"first"}});
+    ASSERT_TRUE(probe.waitTold(1));
+    waitWithPump(200); // nothing more comes
+
+    EXPECT_EQ(relay->log, (QStringList{"ask 1", "answer 1", "ask 2", "answer 2", "ask 3", "answer 3", "done 160"}));
+    EXPECT_EQ(asked(), (QStringList{"a0/2", "a3/1", "a0/1"}));
+    ASSERT_EQ(probe.answers.size(), 3);
+    EXPECT_EQ(probe.answers[0], Answer{numberedAnswers(1, 2)});
+    EXPECT_EQ(probe.answers[1], Answer{{oid("1.0=7")}});
+    EXPECT_EQ(probe.answers[2], Answer{{oid("1.0=7")}});
+    EXPECT_EQ(probe.dropped, 0);
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// A request of more than ten bindings goes out in parts of ten, strictly one after another, and is
+// handed over whole; a part that times out drops the rest of its request, and the queue moves on.
+TEST_F(SessionCore, ARequestGoesInPartsOfTenAndAFailedPartDropsTheRest)
+{
+    struct Case
+    {
+        const char *name;
+        int droppedRequest; // 0: none
+        QStringList log;
+        QStringList asked;
+        QStringList told;
+    };
+    const std::vector<Case> cases = {
+        {"answered", 0,
+         {"ask 1", "answer 1", "ask 2", "answer 2", "ask 3", "answer 3", "ask 4", "answer 4"},
+         {"a0/10", "a0/10", "a0/5", "a0/1"},
+         {"done 160"}},
+        // The second part is never answered: the third is never sent, nothing is handed over.
+        {"second part times out", 2,
+         {"ask 1", "answer 1", "ask 2", "timeout", "ask 3", "answer 3"},
+         {"a0/10", "a0/10", "a0/1"},
+         {"timeout", "done 160"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startSim());
+        relay->drop = [&](int n) { return n == c.droppedRequest; };
+        Probe probe(relay->target());
+        probe.onTold = [&](const QString &what) { relay->log << what; };
+        probe.request(SNMP_PDU_GET, numbered(25));
+        probe.request(SNMP_PDU_GET, {{"second"}});
+        ASSERT_TRUE(probe.waitTold(int(c.told.size())));
+        waitWithPump(200);
+
+        EXPECT_EQ(relay->log.filter(QRegularExpression("^(ask|answer|timeout)")), c.log);
+        EXPECT_EQ(asked(), c.asked);
+        EXPECT_EQ(probe.told, c.told);
+        QList<Answer> answers;
+        if (c.droppedRequest == 0)
+            answers << Answer{numberedAnswers(1, 10), numberedAnswers(11, 20), numberedAnswers(21, 25)};
+        answers << Answer{{oid("2.0=2")}};
+        EXPECT_EQ(probe.answers, answers);
+        EXPECT_EQ(probe.dropped, c.droppedRequest == 0 ? 0 : 1);
+    }
+}
+
+// A walk reads its column row by row and ends, done, where the column ends or the agent's objects
+// do; a refusal, a silence, an agent that does not move forward or a walk past its bounds fails it
+// with the reason, and what it read so far stays as read.
+TEST_F(SessionCore, AWalkEndsDoneOrFailsWithItsReason)
+{
+    const QString column = oid("6.1.1.2");
+    auto rows = [&](int n) {
+        QStringList out;
+        for (int row = 1; row <= n; ++row)
+            out << QStringLiteral("%1.%2=row%2").arg(column).arg(row);
+        return out;
+    };
+    struct Case
+    {
+        const char *name;
+        SimPeer::Options options;
+        int dropRequest;
+        const char *boundKey;
+        const char *bound;
+        QString walked;
+        QStringList rows;
+        int requests;
+        QString told; // "genErr" stands for the device's refusal
+    };
+    const std::vector<Case> cases = {
+        {"leaves its column", SimPeer::Options(), 0, nullptr, nullptr, column, rows(5), 6, "done 161"},
+        {"runs off the agent's end", SimPeer::Options(), 0, nullptr, nullptr, oid("99.1.1.1"),
+         {oid("99.1.1.1.1=tail1"), oid("99.1.1.1.2=tail2")}, 3, "done 161"},
+        {"refused on the third row", SimPeer::Options().error(column + ".3", QStringLiteral("genErr")), 0, nullptr,
+         nullptr, column, rows(2), 3, "genErr\n@" + column + ".2"},
+        {"silent on the third row", SimPeer::Options(), 3, nullptr, nullptr, column, rows(2), 3, "timeout"},
+        {"does not advance", SimPeer::Options().repeatGetNext(), 0, nullptr, nullptr, column, rows(1), 2,
+         "error The device's answer does not advance the walk\n@" + column + ".1"},
+        {"bounded in rows", SimPeer::Options(), 0, "MaxWalkRows", "3", column, rows(3), 4,
+         "error The walk was stopped after 3 rows (MaxWalkRows)\n@" + column},
+        // Each answer brings its 30-character name and a 4-byte value: the third passes 80 bytes.
+        {"bounded in bytes", SimPeer::Options(), 0, "MaxWalkBytes", "80", column, rows(2), 3,
+         "error The walk was stopped after 80 bytes (MaxWalkBytes)\n@" + column},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.boundKey) {
+            ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "SNMP", c.boundKey, QString::fromLatin1(c.bound)));
+        }
+        ASSERT_NO_FATAL_FAILURE(startSim(c.options));
+        relay->drop = [&](int n) { return n == c.dropRequest; };
+        Probe probe(relay->target());
+        probe.walk(c.walked);
+        ASSERT_TRUE(probe.waitTold(1));
+        waitWithPump(200);
+
+        QString told = c.told;
+        if (told.startsWith("genErr"))
+            told = "error " + statusText(*probe.session, SNMP_ERROR_GENERR) + told.mid(6);
+        EXPECT_EQ(probe.told, QStringList{told});
+        EXPECT_EQ(probe.rows, c.rows);
+        EXPECT_EQ(relay->requests.size(), c.requests);
+        for (const sessiontest::SeenRequest &r : relay->requests)
+            EXPECT_EQ(r.pduTag, 0xA1);
+        EXPECT_FALSE(probe.busy());
+        if (c.boundKey) {
+            ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "SNMP", c.boundKey, std::nullopt));
+        }
+    }
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// Each failure reaches the owner of the request that failed, once, and no other owner; the other
+// session's request beside it is answered as usual.
+TEST_F(SessionCore, AFailureIsToldToTheOwnerWhoseRequestFailed)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().error(oid("2"), QStringLiteral("badValue"))));
+    SimPeer silent(SimPeer::Options().drop());
+    ASSERT_TRUE(silent.isReady()) << silent.error().toStdString();
+    struct Case
+    {
+        const char *name;
+        QString target;
+        int type;
+        QList<Binding> bindings;
+        QString told; // "badValue" stands for the device's refusal; a "~" prefix: told text contains the rest
+    };
+    const std::vector<Case> cases = {
+        {"time-out", silent.target(), SNMP_PDU_GET, {{"first"}}, "timeout"},
+        {"error status on the second binding", relay->target(), SNMP_PDU_SET, {{"first", "5"}, {"second", "9"}},
+         "badValue\n@" + oid("2.0")},
+        {"send refused", QStringLiteral("999.1.1.1"), SNMP_PDU_GET, {{"first"}}, "~999.1.1.1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe asker(c.target, QStringLiteral("private"));
+        Probe bystander(relay->target());
+        asker.request(c.type, c.bindings);
+        bystander.request(SNMP_PDU_GET, {{"first"}});
+        ASSERT_TRUE(asker.waitTold(1));
+        ASSERT_TRUE(bystander.waitTold(1));
+        waitWithPump(200);
+
+        ASSERT_EQ(asker.told.size(), 1) << asker.told.join(u'|').toStdString();
+        if (c.told.startsWith(u'~')) {
+            EXPECT_TRUE(asker.told[0].startsWith("error ") && asker.told[0].contains(c.told.mid(1)))
+                << asker.told[0].toStdString();
+        } else {
+            QString told = c.told;
+            if (told.startsWith("badValue"))
+                told = "error " + statusText(*asker.session, SNMP_ERROR_BADVALUE) + told.mid(8);
+            EXPECT_EQ(asker.told[0], told);
+        }
+        EXPECT_TRUE(asker.answers.isEmpty());
+        EXPECT_FALSE(asker.busy());
+        EXPECT_EQ(bystander.told, QStringList{"done 160"});
+        EXPECT_EQ(bystander.answers, QList<Answer>{Answer{{oid("1.0=1")}}});
+    }
+    // The refused set changed nothing, not even its first binding.
+    Probe check(relay->target());
+    check.request(SNMP_PDU_GET, {{"first"}});
+    ASSERT_TRUE(check.waitTold(1));
+    EXPECT_EQ(check.answers, QList<Answer>{Answer{{oid("1.0=1")}}});
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+} // namespace
