@@ -37,6 +37,17 @@ QString CDownloadSequence::StatusText(int code)
     return QStringLiteral("Unknown status %1").arg(code);
 }
 
+QString CDownloadSequence::EndText(int lastKind, int failed, int items)
+{
+    if (failed > 0)
+        return QStringLiteral("Upgrade failed: %1 of %2 %3 failed.")
+            .arg(failed)
+            .arg(items)
+            .arg(items == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+    return lastKind == LqbItem ? QStringLiteral("Sucessfully upgraded.If you wish to reboot your KVT, click Reboot button")
+                               : QStringLiteral("Sucessfully upgraded.If you wish to reboot your CTV, click Reboot button.");
+}
+
 int CDownloadSequence::ProgressPercent(qint64 blocksSent, qint64 length)
 {
     const qint64 blocks = (length + 511) / 512;
@@ -99,6 +110,9 @@ bool CDownloadSequence::Start(bool haveCtvImage, bool haveLqbImage)
         m_host.ShowMessage(QStringLiteral("Please select the card that you want to updgarde, and then click Upgrade"), 0);
         return false;
     }
+    m_items = 0;
+    m_failed = 0;
+    m_cancelled = false;
     FindItem(true);
     if (!m_host.AimAt(m_host.CurrentData(), m_host.CurrentParentDevice())) {
         m_host.ShowMessage(QStringLiteral("Download can not be performed. Snmp initialization failed!"), 0);
@@ -112,6 +126,8 @@ void CDownloadSequence::StartItem()
 {
     m_lastKind = m_kind;
     m_outcomeWritten = false;
+    m_itemOk = false;
+    ++m_items;
     m_polls = 0;
     m_host.SetProgress(0);
     m_host.EnableControl(kFirstRead, true);
@@ -161,7 +177,7 @@ void CDownloadSequence::StopPolling()
 
 void CDownloadSequence::OnPollTick()
 {
-    if (!IsPollingState() || m_pollOut)
+    if (!IsPollingState() || m_pollOut || m_cancelled)
         return;
     if (m_polls >= m_maxPolls) {
         Fail(m_state == Triggered ? QStringLiteral("Timed out: not ready for download")
@@ -191,7 +207,14 @@ bool CDownloadSequence::TakePollingAnswer(int pduType)
 void CDownloadSequence::OnDone(int pduType)
 {
     if (IsPollingState()) {
-        if (!TakePollingAnswer(pduType) || pduType != kPduGet)
+        if (!TakePollingAnswer(pduType))
+            return;
+        if (m_cancelled) {
+            if (!m_pollOut && !m_triggerOut)
+                CancelItem();
+            return;
+        }
+        if (pduType != kPduGet)
             return;
         if (m_state == Triggered && m_host.GetControlText(ItemControl()) == kReady) {
             m_state = Transferring;
@@ -206,16 +229,28 @@ void CDownloadSequence::OnDone(int pduType)
     switch (m_state) {
     case FirstGet:
         m_host.EnableControl(kFirstRead, false);
+        if (m_cancelled) {
+            Fail(QStringLiteral("Cancelled")); // nothing was added yet
+            return;
+        }
         m_state = Added;
         Write(kRowControl, QStringLiteral("add"), {});
         return;
     case Added:
+        if (m_cancelled) {
+            CancelItem();
+            return;
+        }
         m_state = Triggered;
         StartPolling();
         m_triggerOut = true;
         Write(ItemControl(), QStringLiteral("triggerDownLoad"), {kRowControl});
         return;
     case ToLqb:
+        if (m_cancelled) {
+            CancelItem();
+            return;
+        }
         m_state = LqbPolling;
         m_host.SetControlText(kLqbStatus, QString());
         m_host.EnableControl(kLqbStatus, true);
@@ -263,12 +298,18 @@ void CDownloadSequence::TransferStep()
         return;
     if (!sent) {
         m_host.SetProgress(0);
+        if (m_cancelled)
+            Outcome(QStringLiteral("Cancelled"));
         Fail(result);
         return;
     }
     if (!lqb) {
-        Outcome(QStringLiteral("Completed"));
+        Outcome(QStringLiteral("Completed"), true);
         Cleanup();
+        return;
+    }
+    if (m_cancelled) {
+        CancelItem();
         return;
     }
     m_state = ToLqb;
@@ -282,7 +323,7 @@ void CDownloadSequence::StatusStep()
 {
     StopPolling();
     const int code = leadingInt(m_host.GetControlText(kLqbStatus).left(1024));
-    Outcome(StatusText(code));
+    Outcome(StatusText(code), code == 9);
     Cleanup();
 }
 
@@ -296,12 +337,34 @@ void CDownloadSequence::Cleanup()
     Write(kRowControl, QStringLiteral("delete"), {});
 }
 
-void CDownloadSequence::Outcome(const QString &text)
+void CDownloadSequence::CancelItem()
+{
+    Outcome(QStringLiteral("Cancelled"));
+    Cleanup();
+}
+
+void CDownloadSequence::Outcome(const QString &text, bool ok)
 {
     if (m_outcomeWritten)
         return;
     m_outcomeWritten = true;
+    m_itemOk = ok;
     m_host.SetCurrentText(4, text);
+}
+
+bool CDownloadSequence::Cancel()
+{
+    if (!IsRunning())
+        return false;
+    if (m_cancelled)
+        return true;
+    m_cancelled = true;
+    if (m_state == Transferring)
+        m_host.CancelImage(); // the transfer step goes on with its failure
+    else if (IsPollingState() && !m_pollOut && !m_triggerOut)
+        CancelItem();
+    // Any other state goes on at the answer it waits for.
+    return true;
 }
 
 // A failed step: the outcome, then the row is deleted unless it was never added.
@@ -322,6 +385,8 @@ void CDownloadSequence::OnTimeout()
     if (IsPollingState()) {
         if (!TakePollingAnswer(kPduSet))
             TakePollingAnswer(kPduGet);
+        if (m_cancelled && !m_pollOut && !m_triggerOut)
+            CancelItem();
         return;
     }
     if (m_await != AwaitNone)
@@ -330,16 +395,24 @@ void CDownloadSequence::OnTimeout()
 
 void CDownloadSequence::OnError(const QString &text)
 {
-    const bool pending = IsPollingState() ? (TakePollingAnswer(kPduSet) || TakePollingAnswer(kPduGet))
-                                          : m_await != AwaitNone;
-    if (pending)
+    const bool polling = IsPollingState();
+    const bool pending = polling ? (TakePollingAnswer(kPduSet) || TakePollingAnswer(kPduGet))
+                                 : m_await != AwaitNone;
+    if (!pending)
+        return;
+    // A cancelled item is undone only once nothing else is out, so its "normal" comes last.
+    if (polling && m_cancelled && (m_pollOut || m_triggerOut))
+        Outcome(text.section(QLatin1Char('\n'), 0, 0));
+    else
         Fail(text.section(QLatin1Char('\n'), 0, 0));
 }
 
 void CDownloadSequence::NextItem()
 {
     m_await = AwaitNone;
-    if (!FindItem(false)) {
+    if (!m_itemOk)
+        ++m_failed;
+    if (m_cancelled || !FindItem(false)) {
         End();
         return;
     }
@@ -358,5 +431,7 @@ void CDownloadSequence::End()
     m_kind = NoItem;
     m_host.SetProgress(0);
     m_host.ShowProgress(false);
-    m_host.OnSequenceEnded(m_lastKind);
+    if (!m_cancelled)
+        m_host.SetStatusLine(EndText(m_lastKind, m_failed, m_items));
+    m_host.OnSequenceEnded();
 }

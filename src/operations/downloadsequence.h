@@ -6,6 +6,7 @@
 // status code of that transfer; then "delete" on the row control and "normal" on the item's
 // control. Every ticked item ends in exactly one outcome in its row (done, error or time-out),
 // and after any outcome of an item whose row was added the row is deleted and the control reset.
+// Cancel ends the item in work that way too (a transfer in flight fails) and starts no other.
 //
 // All SNMP traffic goes through hidden bound controls of the host's session (ids below); only the
 // answer to the pending request moves the sequence on.
@@ -37,14 +38,16 @@ public:
     // calling onBlock after each data block; false with the reason in result.
     virtual bool SendImage(int kind, const QString &remoteName, const std::function<void()> &onBlock,
                            QString &result) = 0;
+    // Ends the transfer SendImage is running, as failed; nothing when none runs.
+    virtual void CancelImage() = 0;
     virtual qint64 ImageLength(int kind) const = 0;
     virtual void SetStatusLine(const QString &text) = 0;
     virtual void SetProgress(int percent) = 0;
     virtual void ShowProgress(bool show) = 0;
     // A plain message box; focusId the control to give the focus to (0 for none).
     virtual void ShowMessage(const QString &text, int focusId) = 0;
-    // No item left; lastKind the kind of the last item started (0 when none was).
-    virtual void OnSequenceEnded(int lastKind) = 0;
+    // No item left, or the sequence was cancelled; the status line already says how it ended.
+    virtual void OnSequenceEnded() = 0;
 };
 
 class CDownloadSequence : public QObject
@@ -73,6 +76,9 @@ public:
     static constexpr int kDefaultReadyPolls = 60;
 
     static QString StatusText(int code);
+    // The status line at the end: the upgrade's success by the kind of the last item, or how many
+    // of the items failed.
+    static QString EndText(int lastKind, int failed, int items);
     // Blocks sent of blocks in an image of length bytes, as a percentage never past 100.
     static int ProgressPercent(qint64 blocksSent, qint64 length);
 
@@ -94,6 +100,11 @@ public:
     void OnError(const QString &text);
     // A tick of the poll timer: one poll at a time, at most the bound per awaited value.
     void OnPollTick();
+    // Cancel: false when nothing runs. Else the item in work fails, what it set on its device is
+    // undone, no other item starts, and OnSequenceEnded follows.
+    bool Cancel();
+    bool IsRunning() const { return m_state != Constructed && m_state != Ended; }
+    bool IsCancelled() const { return m_cancelled; }
 
     int GetState() const { return m_state; }
     int GetItemKind() const { return m_kind; }
@@ -112,8 +123,10 @@ private:
     void StatusStep();
     void Cleanup();
     void CleanupStepEnded();
+    // Cancelled with no answer awaited: the item's row goes and its control is reset.
+    void CancelItem();
     // The item's one outcome; later ones of the same item are not written.
-    void Outcome(const QString &text);
+    void Outcome(const QString &text, bool ok = false);
     void Fail(const QString &text);
     void NextItem();
     void End();
@@ -131,6 +144,10 @@ private:
     Await m_await = AwaitNone;
     int m_polls = 0;
     bool m_outcomeWritten = false;
+    bool m_itemOk = false;
+    bool m_cancelled = false;
+    int m_items = 0;  // started
+    int m_failed = 0; // ended without success
     bool m_pollOut = false;    // a poll's GET is out
     bool m_triggerOut = false; // the trigger's SET is out
     qint64 m_blocksSent = 0;

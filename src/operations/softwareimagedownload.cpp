@@ -12,6 +12,7 @@
 #include "shell/lqbobject.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
+#include "snmpui/textprogressctrl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,8 +20,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -29,6 +33,9 @@ namespace {
 const QStringList kHeaders = {QStringLiteral("CMTS"), QStringLiteral("Software Version"),
                               QStringLiteral("IP Address/device type"), QStringLiteral("Slot"),
                               QStringLiteral("Download Status"), QStringLiteral("Reboot Status")};
+
+// The longest texts the sequences write into the status columns.
+const QString kWidestStatus[] = {QStringLiteral("Tftp Error: File Open Failed"), QStringLiteral("Failed:Snmp Timout!!!")};
 
 // The hidden controls bound to the session: edits, then combos.
 constexpr int kHiddenEdits[] = {CDownloadSequence::kFirstRead, CDownloadSequence::kLqbSlot,
@@ -84,9 +91,8 @@ void CSoftwareImageDownloadDlg::BuildControls()
         QObject::connect(button, &QPushButton::clicked, this, [this, kind] { ChooseImage(kind); });
     }
     AddTickAllBoxes(this, outer);
-    auto *progress = new QProgressBar(this);
-    progress->setRange(0, 100);
-    progress->setTextVisible(true);
+    auto *progress = new CTextProgressCtrl(this);
+    progress->SetRange(0, 100);
     setControlId(progress, kProgress);
     progress->hide();
     outer->addWidget(progress);
@@ -131,13 +137,66 @@ bool CSoftwareImageDownloadDlg::OnInitDialog()
         control<QPushButton>(this, kReboot)->setEnabled(true);
         SetStatusLine(QString());
     }
+    control<CTextProgressCtrl>(this, kProgress)->SetRange(0, 100);
     SetProgress(0);
     ShowProgress(false);
     auto *tree = control<QTreeWidget>(this, kTree);
     AttachTree(tree);
     SetupTreeColumns(tree, kHeaders);
     InitTree();
+    FitColumns();
     return ok;
+}
+
+void CSoftwareImageDownloadDlg::FitColumns()
+{
+    m_fitPending = false;
+    auto *tree = control<QTreeWidget>(this, kTree);
+    if (!tree)
+        return;
+    const QFontMetrics metrics(tree->font());
+    // A cell's text stands between margins on both sides.
+    const int margin = 2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 8;
+    int total = 0;
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        tree->resizeColumnToContents(c); // the heading's width and the widest cell's
+        // Some room between one column's text and the next.
+        int width = tree->columnWidth(c) + margin;
+        if (c >= 4 && c - 4 < int(std::size(kWidestStatus)))
+            width = qMax(width, metrics.horizontalAdvance(kWidestStatus[c - 4]) + margin);
+        tree->setColumnWidth(c, width);
+        total += width;
+    }
+    tree->setMinimumWidth(total + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width());
+}
+
+void CSoftwareImageDownloadDlg::FitColumnsSoon()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] { FitColumns(); });
+}
+
+// Opened over its owner, but never with its title bar or a side off the screen.
+void CSoftwareImageDownloadDlg::showEvent(QShowEvent *event)
+{
+    CChassisViewBaseDlg::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QSize size = frameGeometry().size().expandedTo(geometry().size() + QSize(0, titleBar));
+    QRect frame(frameGeometry().topLeft(), size);
+    if (parentWidget())
+        frame.moveCenter(parentWidget()->window()->frameGeometry().center());
+    frame.moveLeft(qBound(room.left(), frame.left(), qMax(room.left(), room.right() + 1 - frame.width())));
+    frame.moveTop(qBound(room.top(), frame.top(), qMax(room.top(), room.bottom() + 1 - frame.height())));
+    move(frame.topLeft());
 }
 
 void CSoftwareImageDownloadDlg::OnDeviceItemAdded(HTREEITEM item, bool flag, CCtvObject *device)
@@ -148,6 +207,7 @@ void CSoftwareImageDownloadDlg::OnDeviceItemAdded(HTREEITEM item, bool flag, CCt
     Tree().SetItemText(item, device->GetVersionText(), 1);
     Tree().SetItemText(item, device->GetIPAddress() + QLatin1Char('/') + deviceTypeText(device->GetDevType()), 2);
     Tree().SetItemText(item, device->GetMasterSlot(), 3);
+    FitColumnsSoon();
 }
 
 void CSoftwareImageDownloadDlg::OnCardItemInserted(HTREEITEM item, CLQBObject *card, CTreeInsert insert)
@@ -158,6 +218,7 @@ void CSoftwareImageDownloadDlg::OnCardItemInserted(HTREEITEM item, CLQBObject *c
     Tree().SetItemText(item, card->GetIdent(), 1);
     Tree().SetItemText(item, QStringLiteral("NA"), 2);
     Tree().SetItemText(item, card->GetName(), 3);
+    FitColumnsSoon();
 }
 
 void CSoftwareImageDownloadDlg::ChooseImage(CSoftwareImage::Kind kind)
@@ -237,6 +298,25 @@ void CSoftwareImageDownloadDlg::OnSnmpError(const QString &text)
     m_download.OnError(text);
 }
 
+void CSoftwareImageDownloadDlg::OnCancel()
+{
+    if (m_download.Cancel()) {
+        // Pressed again it would change nothing: the download is already being wound up.
+        if (QWidget *cancel = childById(this, 2))
+            cancel->setEnabled(false);
+        return;
+    }
+    CChassisViewBaseDlg::OnCancel();
+}
+
+bool CSoftwareImageDownloadDlg::OnClose()
+{
+    if (!m_download.IsRunning())
+        return CChassisViewBaseDlg::OnClose();
+    OnCancel();
+    return false;
+}
+
 LRESULT CSoftwareImageDownloadDlg::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if ((msg == WM_COLLECTION_DONE || msg == WM_COLLECTION_TIMEOUT) && m_reboot && m_reboot->OnOutcome(msg, lParam))
@@ -311,11 +391,19 @@ bool CSoftwareImageDownloadDlg::SendImage(int kind, const QString &remoteName, c
     }
     CTFTPClient client;
     qint64 counter = image.GetLength();
+    m_transfer = &client;
     const bool ok = client.Transfer(m_pSocket->GetTargetAddress(), CTFTPClient::WriteFromFile, remoteName,
                                     QStringLiteral("octet"), CTFTPClient::Local::File(file), &counter,
                                     [&onBlock](CTFTPClient &) { onBlock(); });
+    m_transfer = nullptr;
     result = client.GetErrorText();
     return ok;
+}
+
+void CSoftwareImageDownloadDlg::CancelImage()
+{
+    if (m_transfer && m_transfer->isActive())
+        m_transfer->SetError(0);
 }
 
 qint64 CSoftwareImageDownloadDlg::ImageLength(int kind) const
@@ -330,12 +418,12 @@ void CSoftwareImageDownloadDlg::SetStatusLine(const QString &text)
 
 void CSoftwareImageDownloadDlg::SetProgress(int percent)
 {
-    control<QProgressBar>(this, kProgress)->setValue(percent);
+    control<CTextProgressCtrl>(this, kProgress)->SetPos(percent);
 }
 
 void CSoftwareImageDownloadDlg::ShowProgress(bool show)
 {
-    control<QProgressBar>(this, kProgress)->setVisible(show);
+    control<CTextProgressCtrl>(this, kProgress)->setVisible(show);
 }
 
 void CSoftwareImageDownloadDlg::ShowMessage(const QString &text, int focusId)
@@ -345,14 +433,15 @@ void CSoftwareImageDownloadDlg::ShowMessage(const QString &text, int focusId)
         w->setFocus();
 }
 
-void CSoftwareImageDownloadDlg::OnSequenceEnded(int lastKind)
+void CSoftwareImageDownloadDlg::OnSequenceEnded()
 {
+    if (CTVMApp *app = CTVMApp::instance())
+        app->SetWaitCursor(false);
+    if (m_download.IsCancelled()) {
+        CChassisViewBaseDlg::OnCancel();
+        return;
+    }
     control<QPushButton>(this, kUpgrade)->hide();
     control<QPushButton>(this, kReboot)->show();
     control<QPushButton>(this, kReboot)->setEnabled(true);
-    SetStatusLine(lastKind == CDownloadSequence::LqbItem
-                      ? QStringLiteral("Sucessfully upgraded.If you wish to reboot your KVT, click Reboot button")
-                      : QStringLiteral("Sucessfully upgraded.If you wish to reboot your CTV, click Reboot button."));
-    if (CTVMApp *app = CTVMApp::instance())
-        app->SetWaitCursor(false);
 }

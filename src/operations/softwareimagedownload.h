@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class CTFTPClient;
+
 class CSoftwareImageDownloadDlg : public CChassisViewBaseDlg, public CDownloadHost
 {
 public:
@@ -37,6 +39,10 @@ public:
     void OnSnmpDone(int pduType) override;
     void OnSnmpTimeout() override;
     void OnSnmpError(const QString &text) override;
+    // While the download runs, Cancel and the close box cancel it; the window closes when the
+    // devices it started on are back to normal.
+    void OnCancel() override;
+    bool OnClose() override;
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnDeviceItemAdded(HTREEITEM item, bool flag, CCtvObject *device) override;
     void OnCardItemInserted(HTREEITEM item, CLQBObject *card, CTreeInsert insert) override;
@@ -55,22 +61,31 @@ public:
     bool AimAt(QObject *data, CCtvObject *parentDevice) override;
     bool SendImage(int kind, const QString &remoteName, const std::function<void()> &onBlock,
                    QString &result) override;
+    void CancelImage() override;
     qint64 ImageLength(int kind) const override;
     void SetStatusLine(const QString &text) override;
     void SetProgress(int percent) override;
     void ShowProgress(bool show) override;
     void ShowMessage(const QString &text, int focusId) override;
-    void OnSequenceEnded(int lastKind) override;
+    void OnSequenceEnded() override;
 
 protected:
     bool OnInitDialog() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void BuildControls();
+    // Each column as wide as its heading and what it shows (the status columns their longest
+    // texts), and the tree wide enough for all of them; again soon after items come.
+    void FitColumns();
+    void FitColumnsSoon();
     void TakeImage(int kind, const QString &path);
     CSoftwareImage &Image(int kind) { return kind == CDownloadSequence::LqbItem ? m_lqbImage : m_ctvImage; }
 
     int m_runMode = kModeDownload;
+    CTFTPClient *m_transfer = nullptr; // the transfer in flight
+    bool m_fitPending = false;
+    bool m_placed = false;
     CChassisTreeWalk m_walk{Tree()};
     CDownloadSequence m_download{*this};
     std::unique_ptr<CRebootSequence> m_reboot;

@@ -1,6 +1,7 @@
 // The software-download sequence against a scripted device: the order add -> readiness polls ->
 // transfer -> delete/normal, a card's hand-over with its status code, the bound on the polls,
-// one outcome per item, and only the pending request's answer moving on.
+// one outcome per item, only the pending request's answer moving on, the end's text by what
+// failed, and Cancel at any step undoing what the device was told.
 #include "operations/downloadsequence.h"
 #include "operations/fakewalk.h"
 #include "platform/strings.h"
@@ -36,6 +37,12 @@ public:
         bool usdb = false;
     };
 
+    void log(const QString &event)
+    {
+        events << target + QLatin1Char(' ') + event;
+        if (onEvent)
+            onEvent(event);
+    }
     void SetControlText(int id, const QString &text) override
     {
         texts[id] = text;
@@ -54,7 +61,7 @@ public:
             if (enabled.value(it.key()) && modified.contains(it.key()))
                 parts << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
         modified.clear();
-        events << target + QStringLiteral(" set ") + parts.join(QLatin1Char(' '));
+        log(QStringLiteral("set ") + parts.join(QLatin1Char(' ')));
         if (manual)
             return true;
         if (behaviour().silent) {
@@ -81,7 +88,7 @@ public:
     {
         if (!force && pending > 0)
             return;
-        events << target + QStringLiteral(" get");
+        log(QStringLiteral("get"));
         if (manual)
             return;
         if (behaviour().silent)
@@ -113,7 +120,12 @@ public:
     bool SendImage(int kind, const QString &remoteName, const std::function<void()> &onBlock,
                    QString &result) override
     {
-        events << target + QStringLiteral(" tftp ") + remoteName;
+        imageCancelled = false;
+        log(QStringLiteral("tftp ") + remoteName);
+        if (imageCancelled) {
+            result = QStringLiteral("TFTP error while sending");
+            return false;
+        }
         if (behaviour().transferFails) {
             result = QStringLiteral("Tftp Error: Access violation");
             return false;
@@ -126,16 +138,13 @@ public:
         result = QStringLiteral("Success");
         return true;
     }
+    void CancelImage() override { imageCancelled = true; }
     qint64 ImageLength(int kind) const override { return kind == CDownloadSequence::CtvItem ? 1024 : 700; }
     void SetStatusLine(const QString &text) override { status = text; }
     void SetProgress(int percent) override { progress << percent; }
     void ShowProgress(bool) override {}
     void ShowMessage(const QString &text, int focusId) override { messages << QStringLiteral("%1|%2").arg(text).arg(focusId); }
-    void OnSequenceEnded(int kind) override
-    {
-        ended = true;
-        lastKind = kind;
-    }
+    void OnSequenceEnded() override { ended = true; }
 
     Behaviour &behaviour() { return behaviours[target]; }
     void answerLater(std::function<void()> answer)
@@ -170,7 +179,9 @@ public:
     int pending = 0;
     bool manual = false;
     bool ended = false;
-    int lastKind = -1;
+    bool imageCancelled = false;
+    // Told of each event as it happens (inside the sequence's call).
+    std::function<void(const QString &)> onEvent;
 };
 
 class DownloadSequenceTest : public ::testing::Test
@@ -209,7 +220,7 @@ TEST_F(DownloadSequenceTest, DeviceWaitsForReadinessThenTakesTheImage)
     EXPECT_EQ(host.text(a, 4), "Completed");
     EXPECT_EQ(sequence.PollsMade(), 4);
     EXPECT_FALSE(sequence.IsPolling());
-    EXPECT_EQ(host.lastKind, CDownloadSequence::CtvItem);
+    EXPECT_EQ(host.status, "Sucessfully upgraded.If you wish to reboot your CTV, click Reboot button.");
     EXPECT_EQ(sequence.GetState(), CDownloadSequence::Ended);
     // Three calls for a 1024-byte image (two blocks and the empty last one): never past 100 %.
     EXPECT_EQ(host.progress.mid(host.progress.indexOf(50)), (QList<int>{50, 100, 100, 0}));
@@ -231,7 +242,8 @@ TEST_F(DownloadSequenceTest, CardTakesTheImageThroughItsCtvAndShowsItsStatus)
     EXPECT_EQ(host.text(b, 4), "Completed");
     EXPECT_EQ(host.text(host.card(b, "1"), 4), "Completed");
     EXPECT_EQ(host.eventsOf("B").mid(7, 3), (QStringList{"get", "set 1028=add", "set 1029=triggerDownLoad"}));
-    EXPECT_EQ(host.lastKind, CDownloadSequence::LqbItem);
+    // A card status other than success is a failed item.
+    EXPECT_EQ(host.status, "Upgrade failed: 1 of 3 items failed.");
 }
 
 TEST_F(DownloadSequenceTest, EachItemEndsInOneBoundedOutcome)
@@ -252,6 +264,7 @@ TEST_F(DownloadSequenceTest, EachItemEndsInOneBoundedOutcome)
     EXPECT_EQ(host.text(b, 4), "Tftp Error: Access violation");
     const QStringList bEvents = host.eventsOf("B");
     EXPECT_EQ(bEvents.mid(bEvents.size() - 3), (QStringList{"tftp farlink.dmf", "set 1028=delete", "set 1027=normal"}));
+    EXPECT_EQ(host.status, "Upgrade failed: 3 of 3 items failed.");
 }
 
 TEST_F(DownloadSequenceTest, SilentDeviceTimesOutAndTheNextItemRuns)
@@ -304,6 +317,72 @@ TEST_F(DownloadSequenceTest, OnlyTheAwaitedAnswerMovesOn)
     sequence.OnDone(CDownloadSequence::kPduGet);
     EXPECT_EQ(sequence.GetState(), CDownloadSequence::Deleting);
     EXPECT_EQ(host.text(a, 4), "Completed");
+}
+
+// Cancel while each kind of step is out: the item in work ends there, what was added is deleted and
+// its control set back to normal after the answer that was awaited, and the next item never starts.
+TEST_F(DownloadSequenceTest, CancelAtAnyStepReturnsTheDeviceToNormal)
+{
+    const QStringList ctvStart = {"get", "set 1028=add", "set 1027=triggerDownLoad"};
+    const QStringList undoCtv = {"set 1028=delete", "set 1027=normal"};
+    const QStringList lqbStart = {"get", "set 1028=add", "set 1029=triggerDownLoad", "get", "get", "tftp usdbfile",
+                                  "set 1005=2 1029=downloadToLQB"};
+    const QStringList undoLqb = {"set 1028=delete", "set 1029=normal"};
+    struct Case
+    {
+        const char *name;
+        bool card;      // the item is A's card 2, else A itself
+        QString at;     // cancelled when this event happens...
+        int occurrence; // ...for the n-th time
+        QStringList events;
+        QString outcome;
+    };
+    const QList<Case> cases = {
+        {"first GET out: nothing was added", false, "get", 1, {"get"}, "Cancelled"},
+        {"add out", false, "set 1028=add", 1, QStringList{"get", "set 1028=add"} + undoCtv, "Cancelled"},
+        {"trigger out", false, "set 1027=triggerDownLoad", 1, ctvStart + undoCtv, "Cancelled"},
+        {"a readiness poll out", false, "get", 2, ctvStart + QStringList{"get"} + undoCtv, "Cancelled"},
+        {"transfer running", false, "tftp farlink.dmf", 1,
+         ctvStart + QStringList{"get", "get", "tftp farlink.dmf"} + undoCtv, "Cancelled"},
+        {"delete out: the control is still reset", false, "set 1028=delete", 1,
+         ctvStart + QStringList{"get", "get", "tftp farlink.dmf"} + undoCtv, "Completed"},
+        {"card's transfer running", true, "tftp usdbfile", 1, lqbStart.mid(0, 6) + undoLqb, "Cancelled"},
+        {"card's hand-over out", true, "set 1005=2 1029=downloadToLQB", 1, lqbStart + undoLqb, "Cancelled"},
+        {"card's status poll out", true, "get", 4, lqbStart + QStringList{"get"} + undoLqb, "Cancelled"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHost host;
+        CCtvObject *a = host.addDevice(QStringLiteral("A"), true, {QStringLiteral("1"), QStringLiteral("2")});
+        CCtvObject *b = host.addDevice(QStringLiteral("B"), false);
+        CDownloadSequence sequence(host);
+        sequence.SetPollPeriod(1);
+        host.sequence = &sequence;
+        host.behaviours["A"].readyAfter = 1;
+        host.behaviours["A"].lqbStatus = 9;
+        QObject *item = c.card ? static_cast<QObject *>(host.card(a, "2")) : a;
+        if (c.card)
+            host.card(a, "2")->SetSelected(true);
+        else
+            a->SetSelected(true);
+        b->SetSelected(true);
+        int seen = 0;
+        host.onEvent = [&](const QString &event) {
+            if (event == c.at && ++seen == c.occurrence) {
+                EXPECT_TRUE(sequence.Cancel());
+            }
+        };
+        ASSERT_TRUE(sequence.Start(true, true));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.ended; }, 10000));
+        EXPECT_EQ(host.eventsOf("A"), c.events);
+        EXPECT_TRUE(host.eventsOf("B").isEmpty());
+        EXPECT_EQ(host.text(item, 4), c.outcome);
+        EXPECT_TRUE(sequence.IsCancelled());
+        EXPECT_FALSE(sequence.IsRunning());
+        EXPECT_FALSE(sequence.IsPolling());
+        EXPECT_FALSE(host.status.startsWith("Sucessfully")) << host.status.toStdString();
+        EXPECT_FALSE(sequence.Cancel()) << "nothing runs any more";
+    }
 }
 
 TEST_F(DownloadSequenceTest, StartNeedsTheImagesOfWhatIsTicked)

@@ -1,6 +1,7 @@
 // File > Software Download against the simulated CTV as TFTP server: the images arrive whole, the
 // device sees add, trigger, transfer, delete and normal in that order, a card's status code is
-// shown, a device that never gets ready ends in a bounded failure row, and Reboot follows.
+// shown, a device that never gets ready ends in a bounded failure row, the status line says whether
+// every item succeeded, Cancel during a transfer still returns the CTV to normal, and Reboot follows.
 #include "comm/pelmsnmp.h"
 #include "comm/utility.h"
 #include "operations/softwareimagedownload.h"
@@ -14,13 +15,20 @@
 #include "shell/lqbobject.h"
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
+#include "snmpui/textprogressctrl.h"
 #include "support/consoletest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QFile>
-#include <QLineEdit>
+#include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -30,12 +38,12 @@ namespace {
 constexpr int kWaitMs = 60000;
 const QString kDl = QStringLiteral("set 1.3.6.1.4.1.32473.5.1.");
 
-QByteArray dmfImage(const QByteArray &name)
+QByteArray dmfImage(const QByteArray &name, int bodySize = 2500)
 {
     QByteArray header(CSoftwareImage::kHeaderSize, '\0');
     header.replace(9, name.size(), name);
     QByteArray body;
-    for (int i = 0; i < 2500; ++i)
+    for (int i = 0; i < bodySize; ++i)
         body.append(char(i * 7));
     return QByteArray("CTV image\r\n") + '\x1a' + header + body;
 }
@@ -88,24 +96,55 @@ protected:
         QFile f(sim->eventsFile());
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
     }
-    // Inside the dialog: both images chosen, the objects ticked, Upgrade pressed and waited for.
+    // The text bar's position and text at each of its repaints.
+    class ProgressWatch : public QObject
+    {
+    public:
+        std::function<void(CTextProgressCtrl *)> onPaint;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && onPaint)
+                onPaint(static_cast<CTextProgressCtrl *>(watched));
+            return false;
+        }
+    };
+    // Inside the dialog: both images chosen, the objects ticked, Upgrade pressed.
+    CSoftwareImageDownloadDlg *startUpgrade(const QList<QObject *> &ticked)
+    {
+        auto *dialog = dynamic_cast<CSoftwareImageDownloadDlg *>(QApplication::activeModalWidget());
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return nullptr;
+        auto *progress = qobject_cast<CTextProgressCtrl *>(childById(dialog, 1166));
+        EXPECT_NE(progress, nullptr) << "the progress bar writes its percentage across the bar";
+        if (progress) {
+            progress->installEventFilter(&watch);
+            watch.onPaint = [this](CTextProgressCtrl *bar) {
+                if (bar->GetPos() > highest) {
+                    highest = bar->GetPos();
+                    highestText = bar->DisplayText();
+                }
+            };
+        }
+        for (int id : {1170, 657})
+            qobject_cast<QAbstractButton *>(childById(dialog, id))->click();
+        for (QObject *object : ticked)
+            emit dialog->TreeBinding().boxClicked(dialog->FindItemOfObject(object));
+        qobject_cast<QAbstractButton *>(childById(dialog, 1173))->click();
+        return dialog;
+    }
+    // Inside the dialog: Upgrade pressed and waited for.
     void upgrade(const QList<QObject *> &ticked, const std::function<void(CSoftwareImageDownloadDlg *)> &after = {})
     {
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            auto *dialog = dynamic_cast<CSoftwareImageDownloadDlg *>(QApplication::activeModalWidget());
+            CSoftwareImageDownloadDlg *dialog = startUpgrade(ticked);
             ASSERT_NE(dialog, nullptr);
-            auto *progress = qobject_cast<QProgressBar *>(childById(dialog, 1166));
-            QObject::connect(progress, &QProgressBar::valueChanged, [&](int v) { highest = std::max(highest, v); });
-            for (int id : {1170, 657})
-                qobject_cast<QAbstractButton *>(childById(dialog, id))->click();
-            for (QObject *object : ticked)
-                emit dialog->TreeBinding().boxClicked(dialog->FindItemOfObject(object));
-            qobject_cast<QAbstractButton *>(childById(dialog, 1173))->click();
             auto *reboot = qobject_cast<QAbstractButton *>(childById(dialog, 1290));
             EXPECT_TRUE(QTest::qWaitFor([&] { return reboot->isVisible(); }, kWaitMs));
             for (QObject *object : ticked)
                 rows << dialog->FindItemOfObject(object)->Text(4);
+            statusLine = qobject_cast<QLabel *>(childById(dialog, 1301))->text();
             if (after)
                 after(dialog);
             ran = true;
@@ -120,7 +159,10 @@ protected:
     QString dmfPath;
     QString lvPath;
     QStringList rows;
+    QString statusLine;
+    ProgressWatch watch;
     int highest = -1;
+    QString highestText;
 };
 
 TEST_F(SoftwareDownload, ImagesArriveWholeInOrder)
@@ -135,9 +177,11 @@ TEST_F(SoftwareDownload, ImagesArriveWholeInOrder)
         EXPECT_EQ(dialog->FindItemOfObject(ctv())->Text(5), "Issued");
     });
     EXPECT_EQ(rows, (QStringList{"Completed", "Completed"}));
+    EXPECT_EQ(statusLine, "Sucessfully upgraded.If you wish to reboot your KVT, click Reboot button");
     EXPECT_EQ(files.read("farlink.dmf"), dmfImage("fa42.dmf"));
     EXPECT_EQ(files.read("usdbfile"), lvImage());
     EXPECT_EQ(highest, 100);
+    EXPECT_EQ(highestText, "100%");
     const QString dmfBytes = QString::number(dmfImage("fa42.dmf").size());
     const QString lvBytes = QString::number(lvImage().size());
     EXPECT_EQ(events(), (QStringList{kDl + "1.0 2", kDl + "2.0 2", "tftp wrq farlink.dmf octet " + dmfBytes + " ok",
@@ -154,6 +198,7 @@ TEST_F(SoftwareDownload, CardStatusIsShownAndTheNextCardRuns)
     startSim(SimPeer::Options().lqbStatus(5));
     upgrade({ctv()->GetLqbList()[0], ctv()->GetLqbList()[1]});
     EXPECT_EQ(rows, (QStringList{"Tftp Error: Time out", "Tftp Error: Time out"}));
+    EXPECT_EQ(statusLine, "Upgrade failed: 2 of 2 items failed.");
     const QStringList log = events();
     EXPECT_EQ(log.count(kDl + "3.0 4"), 2);
     EXPECT_EQ(log.filter("usdbfile").size(), 2);
@@ -167,8 +212,97 @@ TEST_F(SoftwareDownload, NeverReadyEndsInABoundedFailure)
     startSim(SimPeer::Options().neverReady());
     upgrade({ctv(), ctv()->GetLqbList()[0]});
     EXPECT_EQ(rows, (QStringList{"Timed out: not ready for download", "Timed out: not ready for download"}));
+    EXPECT_EQ(statusLine, "Upgrade failed: 2 of 2 items failed.");
     EXPECT_EQ(events(), (QStringList{kDl + "1.0 2", kDl + "2.0 2", kDl + "1.0 3", kDl + "2.0 1",
                                      kDl + "1.0 2", kDl + "3.0 2", kDl + "1.0 3", kDl + "3.0 1"}));
+}
+
+// Cancel while the image is on its way: the transfer ends as failed, the CTV is still told "delete"
+// and "normal", the ticked card never starts, and only then does the window close.
+TEST_F(SoftwareDownload, CancelDuringTransferReturnsTheCtvToNormal)
+{
+    dmfPath = dir.write("fa42.dmf", dmfImage("fa42.dmf", 4 << 20));
+    startSim(SimPeer::Options());
+    bool cancelled = false;
+    bool hiddenBeforeTheEnd = false;
+    QPointer<CSoftwareImageDownloadDlg> dialog;
+    QTimer watchProgress;
+    QObject::connect(&watchProgress, &QTimer::timeout, [&] {
+        if (cancelled || !dialog)
+            return;
+        QWidget *bar = childById(dialog, 1166);
+        auto *textBar = qobject_cast<CTextProgressCtrl *>(bar);
+        const int percent = textBar ? textBar->GetPos() : qobject_cast<QProgressBar *>(bar)->value();
+        if (percent < 5 || percent == 100)
+            return;
+        cancelled = true;
+        qobject_cast<QAbstractButton *>(childById(dialog, 2))->click();
+        // The window stays until the CTV is back to normal.
+        hiddenBeforeTheEnd = !dialog->isVisible();
+    });
+    QTimer::singleShot(0, [&] {
+        dialog = startUpgrade({ctv(), ctv()->GetLqbList().first()});
+        ASSERT_NE(dialog, nullptr);
+        watchProgress.start(0);
+        QTimer::singleShot(kWaitMs, dialog, [&] { dialog->done(-1); });
+    });
+    sendMessage(app->MainFrame(), WM_COMMAND, 32824, 0);
+    ASSERT_TRUE(cancelled);
+    EXPECT_FALSE(hiddenBeforeTheEnd);
+    const QStringList log = events();
+    ASSERT_EQ(log.size(), 5) << log.join('\n').toStdString();
+    EXPECT_EQ(log.mid(0, 2), (QStringList{kDl + "1.0 2", kDl + "2.0 2"}));
+    EXPECT_TRUE(log[2].startsWith("tftp wrq farlink.dmf octet ") && log[2].endsWith(" err")) << log[2].toStdString();
+    EXPECT_EQ(log.mid(3), (QStringList{kDl + "1.0 3", kDl + "2.0 1"}));
+    EXPECT_FALSE(QFile::exists(files.file("farlink.dmf"))) << "a broken-off transfer stores nothing";
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// The window opens with every heading, label and column whole: no column lies beyond the tree's
+// visible width, no cell is narrower than its text, and the title bar is on the screen.
+TEST_F(SoftwareDownload, OpensWithEveryColumnWhole)
+{
+    startSim(SimPeer::Options());
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = dynamic_cast<CSoftwareImageDownloadDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *tree = qobject_cast<QTreeWidget *>(childById(dialog, 1172));
+        ASSERT_NE(tree, nullptr);
+        QTest::qWait(50); // the columns are fitted again once the items are in
+        ASSERT_EQ(tree->columnCount(), 6);
+        for (int c = 0; c < tree->columnCount(); ++c) {
+            SCOPED_TRACE(tree->headerItem()->text(c).toStdString());
+            EXPECT_LE(tree->header()->sectionViewportPosition(c) + tree->header()->sectionSize(c),
+                      tree->viewport()->width());
+            EXPECT_GE(tree->header()->sectionSize(c), tree->header()->sectionSizeHint(c));
+        }
+        int cells = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            for (int c = 0; c < tree->columnCount(); ++c) {
+                const QModelIndex index = tree->model()->index(tree->indexFromItem(*it).row(), c,
+                                                               tree->indexFromItem(*it).parent());
+                if ((*it)->text(c).isEmpty())
+                    continue;
+                ++cells;
+                EXPECT_GE(tree->visualRect(index).width(), tree->sizeHintForIndex(index).width())
+                    << (*it)->text(c).toStdString();
+            }
+        }
+        EXPECT_GE(cells, 14) << "the CTV with its version, address and slot, and its two cards";
+        for (QWidget *w : dialog->findChildren<QWidget *>()) {
+            if ((qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)) && w->isVisible()) {
+                EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className();
+            }
+        }
+        if (QScreen *screen = dialog->screen()) {
+            EXPECT_GE(dialog->frameGeometry().top(), screen->availableGeometry().top());
+        }
+        ran = true;
+        qobject_cast<QAbstractButton *>(childById(dialog, 2))->click();
+    });
+    sendMessage(app->MainFrame(), WM_COMMAND, 32824, 0);
+    ASSERT_TRUE(ran);
 }
 
 // A refused image is said at once and leaves its path empty, whether chosen or typed; Upgrade then
