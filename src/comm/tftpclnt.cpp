@@ -1,11 +1,13 @@
 #include "comm/tftpclnt.h"
 
 #include "comm/utility.h"
+#include "platform/atomicfile.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QSaveFile>
 #include <QUdpSocket>
 
 #include <netdb.h>
@@ -76,6 +78,8 @@ bool CTFTPClient::Transfer(const QString &host, int type, const QString &remoteN
     m_retries = 0;
     m_lastBlockSent = false;
     m_portLatched = false;
+    m_path.clear();
+    m_received.clear();
 
     if (type < ReadToMemory || type > WriteFromFile) {
         SetError(4);
@@ -99,9 +103,20 @@ bool CTFTPClient::Transfer(const QString &host, int type, const QString &remoteN
     case WriteFromFile:
         m_file = local.file;
         break;
+    case ReadToPath: {
+        // The old file stays whole until the new one has arrived; here only whether it can be replaced.
+        QSaveFile probe(resolvePath(local.path));
+        if (!probe.open(QIODevice::WriteOnly)) {
+            SetError(1);
+            return false;
+        }
+        probe.cancelWriting();
+        m_path = local.path;
+        break;
+    }
     default: {
         const QByteArray path = QFile::encodeName(resolvePath(local.path));
-        m_file = std::fopen(path.constData(), type == ReadToPath ? "wb" : "rb");
+        m_file = std::fopen(path.constData(), "rb");
         if (!m_file) {
             SetError(1);
             return false;
@@ -189,7 +204,8 @@ void CTFTPClient::OnReceive()
 {
     // Read before asking whether more is pending: the answer to this datagram goes out without a
     // second system call in front of it, which is what a lock-step transfer waits on.
-    char buffer[kPacketSize];
+    // One byte more than a packet holds tells a longer datagram from a full one.
+    char buffer[kPacketSize + 1];
     do {
         QHostAddress from;
         quint16 port = 0;
@@ -228,6 +244,11 @@ void CTFTPClient::handleDatagram(const QByteArray &data, const QHostAddress &fro
             SetError(4);
             return;
         }
+        // A longer block cut to the block size would be stored damaged and pass for the whole file.
+        if (data.size() > kPacketSize) {
+            SetError(4);
+            return;
+        }
         // Block numbers travel modulo 65536.
         if (get16(data, 2) == quint16(m_block))
             onReadData(QByteArray::fromRawData(data.constData() + 4, data.size() - 4));
@@ -252,12 +273,19 @@ void CTFTPClient::onReadData(const QByteArray &data)
             std::memcpy(m_memory, data.constData(), size_t(data.size()));
             m_memory += data.size();
         }
+    } else if (m_type == ReadToPath) {
+        m_received.append(data);
     } else if (!data.isEmpty() && std::fwrite(data.constData(), 1, size_t(data.size()), m_file) != size_t(data.size())) {
         SetError(3);
         return;
     }
     *m_counter += data.size();
     m_deadline.setRemainingTime(m_resendMs); // the timer itself is set again only when it fires
+    // The file is replaced before the last ACK: a server told of a failed write knows the copy is lost.
+    if (data.size() < kBlockSize && m_type == ReadToPath && !writeFileAtomically(m_path, m_received)) {
+        SetError(3);
+        return;
+    }
     m_send.resize(0);
     put16(m_send, ACK);
     put16(m_send, quint16(m_block));
@@ -266,13 +294,8 @@ void CTFTPClient::onReadData(const QByteArray &data)
     ++m_block;
     if (m_progress)
         m_progress(*this);
-    if (data.size() < kBlockSize && m_active && m_errorCode < 0) {
-        if (m_ownFile && std::fflush(m_file) != 0) {
-            SetError(3);
-            return;
-        }
+    if (data.size() < kBlockSize && m_active && m_errorCode < 0)
         finish();
-    }
 }
 
 void CTFTPClient::onAck(quint16)
@@ -338,7 +361,7 @@ void CTFTPClient::closeOwnFile()
 
 void CTFTPClient::SetError(int code)
 {
-    m_errorCode = short(code);
+    m_errorCode = code;
     const QString reason = reasonText(code);
     if (m_active && m_socket) {
         QByteArray packet;

@@ -23,7 +23,7 @@ public:
     enum Type {
         ReadToMemory = 1,   // the counter grows by each block's size
         WriteFromMemory = 2, // the counter holds the bytes still to send
-        ReadToPath = 3,
+        ReadToPath = 3,     // the file is replaced once the whole file has arrived
         WriteFromPath = 4,  // the counter holds the bytes to send (the file's size when null)
         ReadToFile = 5,     // a file already open
         WriteFromFile = 6,  // a file already open; the counter holds the bytes to send
@@ -90,7 +90,7 @@ private:
     void closeOwnFile();
     bool isRead() const { return m_type == ReadToMemory || m_type == ReadToPath || m_type == ReadToFile; }
 
-    short m_errorCode = -1;
+    int m_errorCode = -1; // a server's code is 0 to 65535: none of them may read as "no error"
     QString m_result;
     bool m_active = false;
     int m_retries = 0;
@@ -99,6 +99,8 @@ private:
     bool m_lastBlockSent = false;
     FILE *m_file = nullptr;
     bool m_ownFile = false;
+    QString m_path;      // a read to a path: the file replaced once the whole file arrived
+    QByteArray m_received;
     QString m_remoteName;
     quint16 m_serverPort = 69;
     bool m_portLatched = false;

@@ -301,6 +301,19 @@ TEST(TftpClient, FaultsEndTheTransferWithTheirReason)
     const Case cases[] = {
         {"server error", [](ScriptedServer &s) { s.send(errorPacket(2, "no")); }, 2, "Access violation"},
         {"unknown error code", [](ScriptedServer &s) { s.send(errorPacket(42, "?")); }, 42, "Undefined error code"},
+        // A code with the top bit set is still an error, not "no error" read as a negative number.
+        {"error code 0xFFFF after a block",
+         [](ScriptedServer &s) {
+             s.send(dataPacket(1, QByteArray(512, 'a')));
+             s.send(errorPacket(0xFFFF, "stop"));
+         },
+         0xFFFF, "Undefined error code"},
+        {"block longer than 512 bytes",
+         [](ScriptedServer &s) {
+             s.send(dataPacket(1, QByteArray(600, 'a')));
+             s.send(dataPacket(2, QByteArray(10, 'b')));
+         },
+         4, "Illegal TFTP operation"},
         {"short datagram", [](ScriptedServer &s) { s.send(QByteArray("\0\3", 2)); }, 4, "Illegal TFTP operation"},
         {"ACK to a read", [](ScriptedServer &s) { s.send(ackPacket(1)); }, 4, "Illegal TFTP operation"},
         {"more than the area holds",
@@ -330,6 +343,86 @@ TEST(TftpClient, FaultsEndTheTransferWithTheirReason)
         QTest::qWait(20);
         EXPECT_EQ(server.count(5), 1) << "and told once";
     }
+}
+
+TEST(TftpClient, AWriteEndsAtTheServersErrorWhateverItsCode)
+{
+    for (const quint16 code : {quint16(3), quint16(0x8000), quint16(0xFFFF)}) {
+        SCOPED_TRACE(code);
+        ScriptedServer server([code](ScriptedServer &s, const QByteArray &p) {
+            if (opcodeOf(p) == 2)
+                s.send(ackPacket(0));
+            else if (opcodeOf(p) == 3)
+                s.send(errorPacket(code, "refused"));
+        });
+        Client c(server);
+        const QByteArray out(2000, 'w');
+        qint64 left = out.size();
+        EXPECT_FALSE(c.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::WriteFromMemory, QStringLiteral("a.ncf"),
+                                     QStringLiteral("octet"), CTFTPClient::Local::Memory(out.constData()), &left));
+        EXPECT_EQ(c.tftp.errorCode(), code);
+        EXPECT_EQ(c.tftp.GetErrorText(), QStringLiteral("TFTP error while sending\nFile:a.ncf\nBlock:1\nRetries:0\n"
+                                                        "Reason:%1").arg(CTFTPClient::reasonText(code)));
+        EXPECT_EQ(server.count(3), 1) << "nothing sent after the error";
+    }
+}
+
+// A read to a path replaces the file only with a whole new one; a failure leaves the old one as it
+// was, and nothing beside it.
+TEST(TftpClient, AReadToAPathKeepsTheOldFileUntilTheNewOneArrivedWhole)
+{
+    const QByteArray fresh = randomBytes(700);
+    struct Case
+    {
+        const char *what;
+        ScriptedServer::React react;
+        int code; // -1: success
+    };
+    const auto onRequest = [](std::function<void(ScriptedServer &)> f) {
+        return [f](ScriptedServer &s, const QByteArray &p) {
+            if (opcodeOf(p) == 1)
+                f(s);
+        };
+    };
+    const Case cases[] = {
+        {"file not found", onRequest([](ScriptedServer &s) { s.send(errorPacket(1, "no such file")); }), 1},
+        {"error after a block",
+         onRequest([](ScriptedServer &s) {
+             s.send(dataPacket(1, QByteArray(512, 'p')));
+             s.send(errorPacket(2, "gone"));
+         }),
+         2},
+        {"block longer than 512 bytes", onRequest([](ScriptedServer &s) { s.send(dataPacket(1, QByteArray(600, 'p'))); }),
+         4},
+        {"whole file", serve(fresh), -1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir local;
+        const QByteArray old("old configuration\n");
+        const QString path = local.write(QStringLiteral("cm.cfg"), old);
+        ScriptedServer server(k.react);
+        Client c(server);
+        qint64 count = 0;
+        const bool ok = c.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::ReadToPath, QStringLiteral("cm.cfg"),
+                                        QStringLiteral("octet"), CTFTPClient::Local::Path(path), &count);
+        EXPECT_EQ(ok, k.code < 0) << c.tftp.GetErrorText().toStdString();
+        EXPECT_EQ(c.tftp.errorCode(), k.code);
+        EXPECT_EQ(local.read(QStringLiteral("cm.cfg")), k.code < 0 ? fresh : old);
+        EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cm.cfg")});
+    }
+
+    // A file that cannot be written is refused before anything goes out.
+    ScriptedServer server(serve(fresh));
+    Client c(server);
+    TempDir local;
+    qint64 count = 0;
+    EXPECT_FALSE(c.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::ReadToPath, QStringLiteral("cm.cfg"),
+                                 QStringLiteral("octet"),
+                                 CTFTPClient::Local::Path(local.file(QStringLiteral("no-such-folder/cm.cfg"))), &count));
+    EXPECT_TRUE(c.tftp.GetErrorText().endsWith(QStringLiteral("Reason:File not found")));
+    QTest::qWait(20);
+    EXPECT_TRUE(server.received.isEmpty());
 }
 
 TEST(TftpClient, RefusesWhatCannotBeSentWhole)
