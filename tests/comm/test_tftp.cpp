@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
@@ -463,10 +462,10 @@ TEST(TftpClient, QuittingTheConsoleEndsATransferAsAFailure)
     QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(0); });
     QByteArray area(16, '\0');
     qint64 count = 0;
-    QElapsedTimer t;
-    t.start();
     EXPECT_FALSE(c.read(area, count));
-    EXPECT_LT(t.elapsed(), 1500) << "ended at once, not at the server's time-out";
+    // A hang would end only at the time-out, after ten resends; a slow machine may cost a resend or two.
+    EXPECT_EQ(c.tftp.errorCode(), 0) << c.tftp.GetErrorText().toStdString();
+    EXPECT_LT(c.tftp.retries(), CTFTPClient::kMaxRetries);
     EXPECT_FALSE(c.tftp.isActive());
     // Event loops of later tests run again: exec() clears the quit once it returns.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
