@@ -1,0 +1,3 @@
+#include "comm/clientsocket.h"
+
+CClientSocket::CClientSocket(QObject *owner) : m_pOwner(owner) {}
