@@ -138,7 +138,9 @@ int main(int argc, char **argv)
     double first[2] = {0, 0};
     double last[2] = {0, 0};
     for (int n : sizes) {
-        const std::string arg = "/" + std::to_string(n);
+        // Appended, not "/" + std::to_string(n): GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+        std::string arg = "/";
+        arg += std::to_string(n);
         const double build = reporter.times["BM_BuildItems" + arg];
         if (build <= 0)
             continue;
