@@ -247,6 +247,7 @@ Check check(const QString &path)
     int chassisCount = 0;
     if (!readCount(path, kDependencies, QStringLiteral("NumberOfCMTS"), &chassisCount, &fault))
         return refuse(fault);
+    int ctvCount = 0;
     for (int i = 1; i <= chassisCount; ++i) {
         const QString chassis = readValue(path, kDependencies, QStringLiteral("CMTS%1").arg(i));
         if (!isWritableName(chassis))
@@ -256,6 +257,9 @@ Check check(const QString &path)
         int deviceCount = 0;
         if (!readCount(path, chassis, QStringLiteral("NumberOfCtvs"), &deviceCount, &fault))
             return refuse(fault);
+        ctvCount += deviceCount;
+        if (ctvCount > kMaxCtvs)
+            return refuse(QStringLiteral("it names more than %1 CTVs").arg(kMaxCtvs));
         for (int j = 1; j <= deviceCount; ++j) {
             const QString device = readValue(path, chassis, QStringLiteral("CTV%1").arg(j));
             if (!isWritableName(device))

@@ -51,6 +51,8 @@ namespace chassisfile {
 
 constexpr qint64 kMaxFileSize = 1024 * 1024;
 constexpr int kMaxCount = 1000;
+// CTVs of one view at most: each is a device object with its own sessions and polls.
+constexpr int kMaxCtvs = 10000;
 
 struct Check
 {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,47 @@ TEST(ChassisFile, HostileFilesAreRefusedAndNeverWritten)
     QString fault;
     EXPECT_FALSE(CProfileObject::Open(dir.path(), &fault));
     EXPECT_EQ(fault, "it is not a regular file");
+}
+
+// A view of `total` CTVs in chassis of 1000, written as tightly as the reader takes it: 96,000
+// of them fit in 1 MiB.
+QByteArray manyCtvs(int total)
+{
+    const int chassis = (total + 999) / 1000;
+    QByteArray text = "[DEPENDENCIES]\nNumberOfCMTS=" + QByteArray::number(chassis) + "\n";
+    for (int c = 1; c <= chassis; ++c)
+        text += "CMTS" + QByteArray::number(c) + "=" + QByteArray::number(c) + "\n";
+    for (int c = 1; c <= chassis; ++c) {
+        const int count = std::min(1000, total - (c - 1) * 1000);
+        text += "[" + QByteArray::number(c) + "]\nNumberOfCtvs=" + QByteArray::number(count) + "\n";
+        for (int d = 1; d <= count; ++d)
+            text += "CTV" + QByteArray::number(d) + "=" + QByteArray::number(d, 36) + "\n";
+    }
+    return text;
+}
+
+TEST(ChassisFile, AViewOfMoreThanTenThousandCtvsIsRefused)
+{
+    TempDir dir;
+    const struct
+    {
+        int ctvs;
+        bool refused;
+    } cases[] = {{96000, true}, {10001, true}, {10000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ctvs);
+        const QByteArray bytes = manyCtvs(c.ctvs);
+        ASSERT_LE(bytes.size(), chassisfile::kMaxFileSize);
+        const QString path = dir.write("many.cvw", bytes);
+        const chassisfile::Check check = chassisfile::check(path);
+        ASSERT_EQ(check.refused, c.refused) << check.fault.toStdString();
+        if (!c.refused)
+            continue;
+        EXPECT_EQ(check.fault, "it names more than 10000 CTVs");
+        QString fault;
+        EXPECT_FALSE(CProfileObject::Open(path, &fault));
+        EXPECT_EQ(fault, check.fault);
+    }
 }
 
 TEST(ChassisFile, WriterRefusals)

@@ -206,6 +206,21 @@ TEST_F(ChassisViewEditor, DeleteRemovesWhatIsTicked)
     EXPECT_EQ(dir.read("lab.cvw"), "[DEPENDENCIES]\nNumberOfCMTS=0\n");
 }
 
+// 10,001 CTVs: eleven chassis of 1000, the last with one.
+QByteArray tooManyCtvs()
+{
+    QByteArray text = "[DEPENDENCIES]\nNumberOfCMTS=11\n";
+    for (int c = 1; c <= 11; ++c)
+        text += "CMTS" + QByteArray::number(c) + "=c" + QByteArray::number(c) + "\n";
+    for (int c = 1; c <= 11; ++c) {
+        const int count = c == 11 ? 1 : 1000;
+        text += "[c" + QByteArray::number(c) + "]\nNumberOfCtvs=" + QByteArray::number(count) + "\n";
+        for (int d = 1; d <= count; ++d)
+            text += "CTV" + QByteArray::number(d) + "=d" + QByteArray::number(d) + "\n";
+    }
+    return text;
+}
+
 TEST_F(ChassisViewEditor, ARefusedFileIsToldAndAddsNothing)
 {
     dir.write("lab.cvw", kLab);
@@ -220,6 +235,7 @@ TEST_F(ChassisViewEditor, ARefusedFileIsToldAndAddsNothing)
         {"binary data", QByteArray("[DEPENDENCIES]\0\1\2", 17), "binary"},
         {"a bad address", "[DEPENDENCIES]\nNumberOfCMTS=1\nCMTS1=A\n[A]\nNumberOfCtvs=1\nCTV1=b\n[A_b]\nIPADDRESS=10.0.0.300\n", "address"},
         {"no chassis view at all", "[Settings]\nKey=1\n", "not a chassis view"},
+        {"more CTVs than a view may hold", tooManyCtvs(), "more than 10000 CTVs"},
     };
     nextChassis = QStringLiteral("Bench");
     command(CChassisViewEditor::ID_NEW_CHASSIS);
