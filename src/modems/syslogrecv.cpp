@@ -13,7 +13,14 @@ QString SyslogText(const QByteArray &datagram)
     for (char &c : text)
         if (uchar(c) < 0x20 || uchar(c) == 0x7f)
             c = ' ';
-    return QString::fromUtf8(text);
+    QString decoded = QString::fromUtf8(text);
+    // Line breaks and direction controls of Unicode would break the row or turn the text around.
+    for (QChar &c : decoded) {
+        const char16_t u = c.unicode();
+        if (u == 0x0085 || (u >= 0x2028 && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069))
+            c = u' ';
+    }
+    return decoded;
 }
 
 bool CSyslogList::Add(const QString &sender, const QDateTime &received, const QString &text)
@@ -85,8 +92,9 @@ quint16 CListeningSocket::localPort() const
 
 void CListeningSocket::OnReceive()
 {
-    // Every waiting datagram: a burst queued before the loop ran is not left behind.
-    while (m_socket->hasPendingDatagrams()) {
+    // A bounded share per turn of the event loop, so that a flood cannot hold the console; what
+    // is left wakes the socket's notifier again at the next turn.
+    for (int n = 0; n < kDatagramsPerTurn && m_socket->hasPendingDatagrams(); ++n) {
         QByteArray buffer(kBufferSize, '\0');
         QHostAddress sender;
         const qint64 got = m_socket->readDatagram(buffer.data(), buffer.size(), &sender);

@@ -13,8 +13,9 @@
 
 class QUdpSocket;
 
-// A datagram's text: its first 2048 bytes, up to the first zero byte, control characters as
-// blanks so that one datagram stays one row and one saved line.
+// A datagram's text: its first 2048 bytes, up to the first zero byte, control characters (also
+// Unicode's line and paragraph separators, NEL and direction controls) as blanks so that one
+// datagram stays one row and one saved line.
 QString SyslogText(const QByteArray &datagram);
 
 // The received messages, newest first, at most kMaxRows of them.
@@ -43,12 +44,14 @@ private:
     std::deque<Row> m_rows;
 };
 
-// The syslog socket: every datagram waiting at a notification is read and handed on.
+// The syslog socket: the datagrams waiting at a notification are read and handed on, at most
+// kDatagramsPerTurn of them each turn of the event loop.
 class CListeningSocket : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kBufferSize = 2048;
+    static constexpr int kDatagramsPerTurn = 64;
     static constexpr int kReceiveBuffer = 4 * 1024 * 1024;
     using Handler = std::function<void(const QString &sender, const QDateTime &received, const QString &text)>;
     explicit CListeningSocket(Handler handler, QObject *parent = nullptr);

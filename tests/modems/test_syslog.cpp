@@ -11,7 +11,17 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QUdpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -29,6 +39,12 @@ TEST(SyslogText, OneDatagramIsOneLineOfAtMost2048Bytes)
         {QByteArray("\0rest", 5), ""},
         {"one\r\ntwo\tthree\x7f\x01", "one  two three  "},
         {QByteArray(2047, 'c') + "\xc3\xa9", QString(2047, 'c') + "\xef\xbf\xbd"}, // a character cut in two
+        // NEL, the line and paragraph separators, the embeddings and overrides, the isolates.
+        {"a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d", "a b c d"},
+        {"\xe2\x80\xaa" "1\xe2\x80\xab" "2\xe2\x80\xac" "3\xe2\x80\xad" "4\xe2\x80\xae" "5", " 1 2 3 4 5"},
+        {"\xe2\x81\xa6" "6\xe2\x81\xa7" "7\xe2\x81\xa8" "8\xe2\x81\xa9", " 6 7 8 "},
+        // Their neighbours stay: e with an accent, the zero-width joiner, the word joiner.
+        {"\xc3\xa9\xe2\x80\x8d\xe2\x81\xa0", "\xc3\xa9\xe2\x80\x8d\xe2\x81\xa0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SyslogText(c.datagram), c.text) << c.datagram.left(40).toStdString();
@@ -75,6 +91,57 @@ TEST(ListeningSocket, ReadsEveryDatagramOfABurstQueuedBeforeTheLoopRuns)
     EXPECT_EQ(texts.first(), "<13>Dec 14 10:00:00 cm0: registration");
     EXPECT_EQ(texts.last(), "<13>Dec 14 10:00:00 cm499: registration");
     EXPECT_EQ(senders.count("127.0.0.1"), 500);
+}
+
+// A flood from several loopback senders at once, faster than the console reads: the event loop
+// still gets its turns (a timer ticks) and messages keep arriving while the flood goes on.
+TEST(ListeningSocket, AFloodFromManySendersLeavesTheEventLoopItsTurns)
+{
+    int received = 0;
+    CListeningSocket socket([&](const QString &, const QDateTime &, const QString &) { ++received; });
+    ASSERT_TRUE(socket.Create(QHostAddress::LocalHost, 0));
+    const quint16 port = socket.localPort();
+    constexpr int kSenders = 4;
+    std::atomic<bool> stop{false};
+    std::atomic<int> flooding{kSenders};
+    std::vector<std::thread> senders;
+    for (int s = 0; s < kSenders; ++s) {
+        senders.emplace_back([&, s] {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(0x7f000000u + 10 + quint32(s));
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            to.sin_port = htons(port);
+            const QByteArray text = "<13>Dec 14 10:00:00 cm" + QByteArray::number(s) + ": flood";
+            // Bounded in count and time; the test stops it sooner.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) == 0)
+                for (int i = 0; i < 2000000 && !stop && (i % 1024 || std::chrono::steady_clock::now() < end); ++i)
+                    ::sendto(fd, text.constData(), size_t(text.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+            if (fd >= 0)
+                ::close(fd);
+            --flooding;
+        });
+    }
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    bool turnsDuringFlood = false;
+    while (flooding == kSenders) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (ticks >= 20 && received >= 1000) {
+            turnsDuringFlood = flooding == kSenders;
+            break;
+        }
+    }
+    stop = true;
+    for (std::thread &t : senders)
+        t.join();
+    EXPECT_TRUE(turnsDuringFlood) << ticks << " ticks, " << received << " messages before the flood ended";
 }
 
 quint16 freePort()
