@@ -220,6 +220,7 @@ int CAutoDiscovery::Find()
         return 0;
     }
     m_state = FindSent;
+    m_toldFull = false;
     return 1;
 }
 
@@ -267,8 +268,12 @@ void CAutoDiscovery::OnDatagram(const char *data, qsizetype size)
             *value = reply->value;
             return;
         }
-        if (!m_devices.Insert(key, reply->value))
+        if (!m_devices.Insert(key, reply->value)) {
+            if (!m_toldFull && m_observer)
+                m_observer->OnListFull();
+            m_toldFull = true;
             return;
+        }
         if (m_observer)
             m_observer->OnDeviceFound(MacText(reply->mac));
         return;

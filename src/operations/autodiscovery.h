@@ -66,6 +66,8 @@ public:
     virtual void OnDeviceFound(const QString &macText) = 0;
     // The device confirmed its assignment; the current device is set.
     virtual void OnAssignConfirmed() {}
+    // A device answered that the full list could not take; told once for each find.
+    virtual void OnListFull() {}
 };
 
 class CAutoDiscovery : public QObject
@@ -125,6 +127,7 @@ private:
         int m_count = 0;
     };
     DeviceTable m_devices;
+    bool m_toldFull = false;
     // What the last assign sent, compared with the echo.
     quint32 m_ip = 0;
     quint32 m_netmask = 0;

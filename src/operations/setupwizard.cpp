@@ -344,6 +344,12 @@ void CSetupNewDevicePage::OnDeviceFound(const QString &macText)
         list->setCurrentRow(0);
 }
 
+void CSetupNewDevicePage::OnListFull()
+{
+    // Told from the event loop, not from inside the reading of answers.
+    postMessage(this, WM_DISCOVERY_FULL);
+}
+
 void CSetupNewDevicePage::OnAssignConfirmed()
 {
     if (m_wait)
@@ -370,6 +376,12 @@ LRESULT CSetupNewDevicePage::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_DISCOVERY_STARTED) {
         m_timers.setTimer(kTimerId, GetTimerInterval(4));
         m_timerRunning = true;
+        return 0;
+    }
+    if (msg == WM_DISCOVERY_FULL) {
+        messageBox(this,
+                   QStringLiteral("More than %1 devices answered; the rest are not listed.").arg(discovery::kMaxDevices),
+                   QString(), MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     if (msg == WM_TIMER) {

@@ -19,6 +19,8 @@ class CSnmpDialog;
 
 // The private message the discovery page posts to itself once its find is out.
 constexpr UINT WM_DISCOVERY_STARTED = WM_USER + 105;
+// ... and when its list of devices is full.
+constexpr UINT WM_DISCOVERY_FULL = WM_USER + 106;
 
 // Configuration modes of the welcome page.
 constexpr int kModeTelcoReturn = 1;
@@ -90,6 +92,7 @@ public:
 
     void OnDeviceFound(const QString &macText) override;
     void OnAssignConfirmed() override;
+    void OnListFull() override;
 
 private:
     void OnTimer();

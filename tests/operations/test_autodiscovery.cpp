@@ -32,8 +32,10 @@ struct Recorder : CDiscoveryObserver
 {
     void OnDeviceFound(const QString &mac) override { found << mac; }
     void OnAssignConfirmed() override { ++confirmed; }
+    void OnListFull() override { ++full; }
     QStringList found;
     int confirmed = 0;
+    int full = 0;
 };
 
 class AutoDiscovery : public ProgramFolderTest
@@ -182,10 +184,20 @@ TEST_F(AutoDiscovery, DuplicatesAndDatagramsThatAreNoAnswerAreIgnoredAndTheListE
     // A device that answers again keeps its place with the value it answered last.
     EXPECT_EQ(d.GetDeviceValue("02 00 00 00 01 01"), 2u);
     EXPECT_TRUE(boxTexts().isEmpty());
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300; ++i) {
         d.OnDatagram(findReply({4, 0, 0, 0, quint8(i >> 8), quint8(i)}, 0).constData(), 96);
+        EXPECT_EQ(seen.full, i < discovery::kMaxDevices - 2 ? 0 : 1) << i;
+    }
     EXPECT_EQ(d.GetDeviceCount(), discovery::kMaxDevices);
     EXPECT_EQ(seen.found.size(), discovery::kMaxDevices);
+    // A listed device answering again is no overflow; the next find that overflows is told again.
+    d.OnDatagram(one.constData(), 96);
+    ASSERT_EQ(d.Find(), 1);
+    d.OnDatagram(one.constData(), 96);
+    EXPECT_EQ(seen.full, 1);
+    d.OnDatagram(findReply({5, 0, 0, 0, 0, 1}, 0).constData(), 96);
+    d.OnDatagram(findReply({5, 0, 0, 0, 0, 2}, 0).constData(), 96);
+    EXPECT_EQ(seen.full, 2);
 }
 
 TEST_F(AutoDiscovery, ABadDiscoverySettingIsToldAndNothingIsSent)

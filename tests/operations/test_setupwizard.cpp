@@ -215,6 +215,38 @@ TEST_F(SetupWizard, NextRefusesWhatCannotBeAssignedAndAnEchoThatNeverComesEndsAt
     });
 }
 
+// Five thousand forged answers to one find: the list takes 256, and the operator is told once
+// that the rest are not listed.
+TEST_F(SetupWizard, AFullDeviceListIsToldOnce)
+{
+    int listed = 0;
+    QStringList boxes;
+    runWizard([&](CSetupWizard &w) {
+        w.OnNext();
+        auto *page = active<CSetupNewDevicePage>(w);
+        ASSERT_TRUE(page);
+        QUdpSocket forger;
+        QByteArray reply = discovery::FindRequest();
+        reply[6] = reply[7] = 0;
+        reply[20] = 2;
+        for (int i = 0; i < 5000; ++i) {
+            reply[24] = char(i >> 8);
+            reply[25] = char(i);
+            forger.writeDatagram(reply, QHostAddress::LocalHost, port);
+            if (i % 50 == 49)
+                QCoreApplication::processEvents(); // the page reads them before the socket's buffer fills
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->DeviceList()->count() == 256 && !boxTexts().isEmpty(); }, kWaitMs));
+        QTest::qWait(100);
+        sendMessage(page, WM_TIMER, CSetupNewDevicePage::kTimerId);
+        listed = page->DeviceList()->count();
+        boxes = boxTexts();
+        w.done(IDCANCEL);
+    });
+    EXPECT_EQ(listed, 256);
+    EXPECT_EQ(boxes, QStringList{"More than 256 devices answered; the rest are not listed."});
+}
+
 TEST_F(SetupWizard, ANewDeviceIsAddressedConfiguredSavedAndItsChassisViewOpens)
 {
     struct Case
