@@ -158,15 +158,14 @@ IcmpEcho::Result IcmpEcho::Echo(quint32 address, const QByteArray &payload, int 
             getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size);
             continue;
         }
-        for (;;) {
-            sockaddr_in sender{};
-            socklen_t length = sizeof sender;
-            const ssize_t got = recvfrom(m_fd, datagram.data(), size_t(datagram.size()), 0,
-                                         reinterpret_cast<sockaddr *>(&sender), &length);
-            if (got < 0)
-                break;
-            if (IsReplyTo(datagram.left(got), m_kind, ntohl(sender.sin_addr.s_addr), address, m_identifier, sequence))
-                return Result::Reply;
-        }
+        // One datagram per turn: under a flood of other hosts' replies the deadline and the
+        // wake-up are looked at again before the next one.
+        sockaddr_in sender{};
+        socklen_t length = sizeof sender;
+        const ssize_t got = recvfrom(m_fd, datagram.data(), size_t(datagram.size()), 0,
+                                     reinterpret_cast<sockaddr *>(&sender), &length);
+        if (got >= 0
+            && IsReplyTo(datagram.left(got), m_kind, ntohl(sender.sin_addr.s_addr), address, m_identifier, sequence))
+            return Result::Reply;
     }
 }

@@ -9,10 +9,23 @@
 #include "support/consoletest.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <linux/icmp.h>
+#include <netinet/in.h>
+#include <set>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -202,6 +215,112 @@ TEST_F(PingDialog, CancelAndCloseBoxStopTheWaitingWorker)
         EXPECT_EQ(texts, QStringList{sending(1, kSilent)});
         EXPECT_EQ(finished, 0);
     }
+}
+
+// Echo replies to nobody's request, from raw sockets on several loopback addresses, as fast as
+// they go: bounded in count and time, stopped by the test or its destructor.
+class ReplyFlood
+{
+public:
+    static constexpr int kSenders = 4;
+    ReplyFlood()
+    {
+        for (int s = 0; s < kSenders; ++s)
+            m_threads.emplace_back([this, s] { send(s); });
+    }
+    ~ReplyFlood()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    // Every sender is still at it.
+    bool Running() const { return m_flooding == kSenders; }
+    long Sent() const { return m_sent; }
+
+private:
+    void send(int s)
+    {
+        const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        // The senders' own sockets take no copy of the flood.
+        icmp_filter none{};
+        none.data = ~0u;
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7f000000u + 20 + quint32(s));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QByteArray reply(16, '\0'); // type 0: an echo reply
+        qToBigEndian<quint16>(quint16(0x5000 + s), reply.data() + 4);
+        qToBigEndian<quint16>(IcmpEcho::Checksum(reply), reply.data() + 2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        if (fd >= 0 && ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &none, sizeof none) == 0
+            && ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) == 0)
+            for (int i = 0; i < 2000000 && !m_stop && (i % 1024 || std::chrono::steady_clock::now() < end); ++i)
+                if (::sendto(fd, reply.constData(), size_t(reply.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to) > 0)
+                    ++m_sent;
+        if (fd >= 0)
+            ::close(fd);
+        --m_flooding;
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_flooding{kSenders};
+    std::atomic<long> m_sent{0};
+    std::vector<std::thread> m_threads;
+};
+
+// The raw ICMP sockets this process has open.
+std::set<int> rawIcmpSockets()
+{
+    std::set<int> out;
+    for (const QString &name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+        const int fd = name.toInt();
+        int type = 0, protocol = 0;
+        socklen_t size = sizeof type;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_RAW)
+            continue;
+        size = sizeof protocol;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size) == 0 && protocol == IPPROTO_ICMP)
+            out.insert(fd);
+    }
+    return out;
+}
+
+// A flood of other hosts' echo replies pours into the raw socket faster than it is read (its
+// queue made deep, so that the flood never lets it run dry): a wait still ends at its time-out,
+// and a wake-up still ends an hour-long wait, both while the flood goes on.
+TEST(IcmpFlood, AWaitEndsAtItsTimeOutOrWakeUpWhileForeignRepliesPourIn)
+{
+    RUN_IN_SILENT_NETWORK(SilentNetwork::Sockets::Raw);
+    const std::set<int> before = rawIcmpSockets();
+    IcmpEcho echo;
+    ASSERT_EQ(echo.SocketKind(), IcmpEcho::Kind::RawSocket);
+    std::set<int> added = rawIcmpSockets();
+    for (int fd : before)
+        added.erase(fd);
+    ASSERT_EQ(added.size(), 1u);
+    const int deep = 64 * 1024 * 1024;
+    ASSERT_EQ(::setsockopt(*added.begin(), SOL_SOCKET, SO_RCVBUFFORCE, &deep, sizeof deep), 0);
+    quint32 silent = 0;
+    ASSERT_TRUE(CPingOnceDlg::ReadAddress(kSilent, silent));
+
+    ReplyFlood flood;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.Sent() >= 50000 || !flood.Running(); }, kWaitMs));
+    EXPECT_EQ(echo.Echo(silent, "h", 200), IcmpEcho::Result::NoReply);
+    EXPECT_TRUE(flood.Running()) << "the time-out came only with the end of the flood";
+
+    IcmpWakeUp wake;
+    const long sent = flood.Sent();
+    std::thread waker([&] {
+        while (flood.Sent() < sent + 20000 && flood.Running())
+            std::this_thread::yield();
+        wake.Signal();
+    });
+    EXPECT_EQ(echo.Echo(silent, "h", 3600000, &wake), IcmpEcho::Result::Woken);
+    EXPECT_TRUE(flood.Running()) << "the wake-up was heard only at the end of the flood";
+    waker.join();
 }
 
 // Each refused field: its message, the focus on it, no worker.
