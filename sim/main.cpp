@@ -59,6 +59,7 @@ const char kUsage[] =
     "  --write-community TEXT    read-write community (default private)\n"
     "  --modems N                replace the image's cable modems by N generated ones\n"
     "  --modem-ip BASE           the modems' addresses in the CTV's table: BASE, BASE+1, ... (loopback)\n"
+    "  --without OID             serve no object OID (a missing cell of a table); repeatable\n"
     "  --cards K                 replace the image's cards by a master card and K upstream cards\n"
     "  --no-master               with --cards: slot 0 is empty instead of holding the master card\n"
     "  --files DIR               serve and store the files of DIR by TFTP (plain names only)\n"
@@ -174,7 +175,7 @@ int main(int argc, char **argv)
 {
     enum {
         kListen = 1000, kImage, kRead, kWrite, kModems, kModemIp, kCards, kNoMaster, kFiles, kTftpPort, kEvents, kDrop, kDelay,
-        kError, kRepeat, kReadyAfter, kNeverReady, kLqbStatus, kDiscovery, kMac, kDiscoveryValue, kSysObjectId, kHelp
+        kError, kWithout, kRepeat, kReadyAfter, kNeverReady, kLqbStatus, kDiscovery, kMac, kDiscoveryValue, kSysObjectId, kHelp
     };
     static const option longOptions[] = {
         {"listen", required_argument, nullptr, kListen},
@@ -191,6 +192,7 @@ int main(int argc, char **argv)
         {"drop", no_argument, nullptr, kDrop},
         {"delay", required_argument, nullptr, kDelay},
         {"error", required_argument, nullptr, kError},
+        {"without", required_argument, nullptr, kWithout},
         {"repeat-getnext", no_argument, nullptr, kRepeat},
         {"ready-after", required_argument, nullptr, kReadyAfter},
         {"never-ready", no_argument, nullptr, kNeverReady},
@@ -218,6 +220,7 @@ int main(int argc, char **argv)
     ctvsim::DiscoveryResponder::Mac mac = {0x02, 0, 0, 0, 0, 0x01};
     uint32_t discoveryValue = 0x01020304;
     std::string sysObjectId;
+    std::vector<ctvsim::Oid> without;
     int c = 0;
     while ((c = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
         const std::string arg = optarg ? optarg : "";
@@ -324,6 +327,13 @@ int main(int argc, char **argv)
             discoveryValue = uint32_t(v);
             break;
         }
+        case kWithout: {
+            ctvsim::Oid parsed;
+            if (!ctvsim::parseOid(arg, parsed))
+                return usageError("--without takes a dotted OID, e.g. 1.3.6.1.2.1.10.127.1.3.3.1.2.11");
+            without.push_back(parsed);
+            break;
+        }
         case kSysObjectId: {
             ctvsim::Oid parsed;
             if (!ctvsim::parseOid(arg, parsed))
@@ -393,6 +403,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ctvsim: --modem-ip: the modems' addresses from there leave 127.0.0.0/8\n");
         return 2;
     }
+    for (const ctvsim::Oid &name : without)
+        if (image.objects.erase(name) == 0) {
+            std::fprintf(stderr, "ctvsim: --without %s: the image has no such object\n", ctvsim::oidText(name).c_str());
+            return 2;
+        }
 
     if (pipe(g_wakePipe) != 0) {
         std::perror("ctvsim: pipe");

@@ -352,6 +352,8 @@ QStringList SimPeer::Options::arguments() const
         args << QStringLiteral("--delay") << QString::number(m_delayMs);
     for (const auto &[prefix, status] : m_errors)
         args << QStringLiteral("--error") << prefix + QLatin1Char('=') + status;
+    for (const QString &oid : m_without)
+        args << QStringLiteral("--without") << oid;
     if (m_repeat)
         args << QStringLiteral("--repeat-getnext");
     if (m_readyAfter >= 0)

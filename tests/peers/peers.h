@@ -152,6 +152,8 @@ public:
         Options &delay(int ms) { m_delayMs = ms; return *this; }
         Options &error(const QString &prefix, const QString &status) { m_errors.append({prefix, status}); return *this; }
         Options &repeatGetNext(bool on = true) { m_repeat = on; return *this; }
+        // Serves no object oid: a table with a missing cell.
+        Options &without(const QString &oid) { m_without.append(oid); return *this; }
         // Software download: readiness after n reads of "triggerDownLoad", or never; the status
         // "downloadToLQB" leaves.
         Options &readyAfter(int n) { m_readyAfter = n; return *this; }
@@ -191,6 +193,7 @@ public:
         int m_delayMs = 0;
         QList<QPair<QString, QString>> m_errors;
         bool m_repeat = false;
+        QStringList m_without;
         int m_readyAfter = -1;
         bool m_neverReady = false;
         int m_lqbStatus = -1;
