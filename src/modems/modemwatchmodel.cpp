@@ -28,6 +28,9 @@ int CModemWatchModel::RowImage(int modemType, int status)
 
 QString CModemWatchModel::UpstreamText(const CCmEntry &entry, bool rewritten)
 {
+    // A row without its upstream cell says nothing of the modem's kind.
+    if (!entry.IsUpstreamKnown())
+        return QStringLiteral("Unknown");
     if (IsTelcoReturn(entry.GetModemType()))
         return rewritten ? QStringLiteral(" Telco Return Cable Modem ") : QStringLiteral(" Telco Return Modem ");
     return (rewritten ? QStringLiteral("Slot Number: %1 Channel: %2  ") : QStringLiteral("Slot Number : %1 Channel : %2  "))

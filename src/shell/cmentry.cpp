@@ -76,6 +76,7 @@ CCmEntry::CCmEntry(const QString &ip, const QString &mac, const QString &downInd
     m_status = status;
     m_downIndex = leadingInt(downIndex);
     setUpstream(leadingInt(upIndex));
+    m_upstreamKnown = !QStringView(upIndex).trimmed().isEmpty();
     m_modemType = m_upIndex != 0 ? 1 : 0;
 }
 
@@ -130,7 +131,7 @@ void CCmEntry::setUpstream(int upIndex)
 bool CCmEntry::IsSameState(const CCmEntry &other) const
 {
     return m_status == other.m_status && m_upIndex == other.m_upIndex
-           && m_downIndex == other.m_downIndex;
+           && m_upstreamKnown == other.m_upstreamKnown && m_downIndex == other.m_downIndex;
 }
 
 QString RegistrationStatusText(int status)

@@ -10,6 +10,7 @@ class CCmEntry
 public:
     CCmEntry();
     // One row of the CTV's modem table: address, MAC, downstream and upstream index texts, status.
+    // An empty upstream text is a cell the table did not give: the upstream is unknown.
     CCmEntry(const QString &ip, const QString &mac, const QString &downIndex, const QString &upIndex,
              int status);
     CCmEntry(const QString &ip, int modemType);
@@ -23,6 +24,8 @@ public:
 
     // Same registration status and upstream and downstream index.
     bool IsSameState(const CCmEntry &other) const;
+    // False when the CTV's row held no upstream index (index, slot and channel then read 0).
+    bool IsUpstreamKnown() const { return m_upstreamKnown; }
 
     const QString &GetIPAddress() const { return m_ip; }
     const QString &GetMacAddress() const { return m_mac; }
@@ -76,6 +79,7 @@ private:
     int m_timeout = 2000;
     int m_retries = 3;
     int m_upIndex = 0;
+    bool m_upstreamKnown = true;
     int m_downIndex = 0;
     int m_slot = 0;
     int m_channel = 0;

@@ -123,6 +123,25 @@ int subIdentifiers(QStringView instance)
     return count;
 }
 
+// SNMP order of two instances (".5.1" before ".12"): negative, zero or positive.
+int compareInstances(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        // Past the '.', one sub-identifier each: the longer number is the greater.
+        const qsizetype ai = ++i, bj = ++j;
+        while (i < a.size() && a[i] != u'.')
+            ++i;
+        while (j < b.size() && b[j] != u'.')
+            ++j;
+        if (i - ai != j - bj)
+            return i - ai < j - bj ? -1 : 1;
+        if (const int c = a.sliced(ai, i - ai).compare(b.sliced(bj, j - bj)); c != 0)
+            return c;
+    }
+    return (i < a.size()) - (j < b.size());
+}
+
 // oid == base + instance, without building the right side.
 bool isAt(const QString &oid, const QString &base, const QString &instance)
 {
@@ -654,7 +673,20 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
     for (const CSnmpRequest *part = head; part; part = part->GetNextPart())
         for (const CSnmp_pdu::Varbind &vb : part->GetPdu().Varbinds())
             bindings.append(&vb);
-    const QString instance = bindings.isEmpty() ? QString() : instanceUnder(bindings[0]->oid, m_columnBases[0]);
+    // Rows are joined by their index: the row is the first instance any column answered within
+    // its own column. A column without a cell there answered a later row, or left its column,
+    // and has a hole in this row; asked again from this row, it answers that later cell again.
+    QStringView first;
+    for (qsizetype i = 0; i < std::min<qsizetype>(bindings.size(), set0.m_columnObjects.size()); ++i) {
+        const QString &oid = bindings[i]->oid;
+        const QString &base = m_columnBases[i];
+        if (base.isEmpty() || oid.size() <= base.size() + 1 || !oid.startsWith(base) || oid[base.size()] != u'.')
+            continue;
+        const QStringView at = QStringView(oid).sliced(base.size());
+        if (subIdentifiers(at) > 0 && (first.isNull() || compareInstances(at, first) < 0))
+            first = at;
+    }
+    const QString instance = first.toString();
     if (instance.isEmpty()) {
         m_walkInstance.clear();
         delete head;

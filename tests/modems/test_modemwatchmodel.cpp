@@ -143,6 +143,24 @@ TEST(ModemWatchModel, MergeKeepsEachRowByMacWithTheTextsOfHowItWasWritten)
     EXPECT_TRUE(model.Fill().empty);
 }
 
+// A row the CTV gave without its upstream cell: the upstream reads unknown, not telco return,
+// and a modem whose upstream comes or goes has changed.
+TEST(ModemWatchModel, AMissingUpstreamCellIsUnknown)
+{
+    CModemWatchModel model;
+    const CCmEntry unknown("10.1.0.1", "02:00:00:00:00:01", "2", "", 6);
+    model.Merge({unknown, CCmEntry("10.1.0.2", "02:00:00:00:00:02", "2", "6", 6)});
+    model.Fill();
+    SortByMac(model);
+    EXPECT_EQ(RowTexts(model), (QStringList{"02:00:00:00:00:01|10.1.0.1|Registration Complete|Unknown #7",
+                                            "02:00:00:00:00:02|10.1.0.2|Registration Complete|Slot Number : 1 Channel : 1   #4"}));
+    model.Merge({Modem("02:00:00:00:00:01", "10.1.0.1", 6, 6), CCmEntry("10.1.0.2", "02:00:00:00:00:02", "2", " ", 6)});
+    model.Fill();
+    SortByMac(model);
+    EXPECT_EQ(RowTexts(model), (QStringList{"02:00:00:00:00:01|10.1.0.1|Registration Complete|Slot Number: 1 Channel: 1   #4",
+                                            "02:00:00:00:00:02|10.1.0.2|Registration Complete|Unknown #7"}));
+}
+
 TEST(ModemWatchModel, AKnownModemKeepsWhatTheOperatorGaveItButTakesTheTablesType)
 {
     CModemWatchModel model;

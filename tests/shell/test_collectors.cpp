@@ -513,6 +513,57 @@ TEST_F(Collectors, LqbListBarKeepsOneRootForItsOwnCtv)
     EXPECT_EQ(bar.Tree()->topLevelItem(0)->text(0), sim.target());
 }
 
+// A modem table with cells missing in different columns, the first and the last row among them:
+// each modem keeps its own cells, a missing cell leaves only itself empty, and a missing upstream
+// is unknown rather than a telco-return modem's.
+TEST_F(Collectors, ModemRowsAreJoinedByTheirIndexWhateverCellsAreMissing)
+{
+    const QString entry = QStringLiteral("1.3.6.1.2.1.10.127.1.3.3.1.");
+    SimPeer sim(SimPeer::Options().modems(12).without(entry + "2.1").without(entry + "2.11").without(entry + "3.4")
+                    .without(entry + "5.7").without(entry + "9.9").without(entry + "9.12"));
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    ASSERT_TRUE(frame()->OpenChassisView(writeView("gaps.cvw", {{"gaps", sim.target()}})));
+    CCtvObject *ctv = device(0, 0);
+    Listener modems;
+    ctv->AddCmListener(&modems);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modems.count(WM_COLLECTION_DONE) >= 1; }, kWaitMs));
+    ctv->RemoveCmListener(&modems);
+    struct Modem
+    {
+        const char *mac;
+        const char *ip;
+        int status;
+        int up; // -1: unknown
+    };
+    const Modem expected[] = {
+        {"", "10.1.0.1", 6, 6},
+        {"02:00:00:00:00:02", "10.1.0.2", 6, 7},
+        {"02:00:00:00:00:03", "10.1.0.3", 6, 8},
+        {"02:00:00:00:00:04", "", 6, 9},
+        {"02:00:00:00:00:05", "10.1.0.5", 6, 10},
+        {"02:00:00:00:00:06", "10.1.0.6", 6, 11},
+        {"02:00:00:00:00:07", "10.1.0.7", 6, -1},
+        {"02:00:00:00:00:08", "10.1.0.8", 6, 13},
+        {"02:00:00:00:00:09", "10.1.0.9", 0, 14},
+        {"02:00:00:00:00:0A", "10.1.0.10", 2, 15},
+        {"", "10.1.0.11", 6, 16},
+        {"02:00:00:00:00:0C", "10.1.0.12", 0, 17},
+    };
+    const QList<CCmEntry> &got = ctv->CmList();
+    ASSERT_EQ(got.size(), int(std::size(expected)));
+    for (int i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const Modem &m = expected[i];
+        EXPECT_EQ(got[i].GetMacAddress(), m.mac);
+        EXPECT_EQ(got[i].GetIPAddress(), m.ip);
+        EXPECT_EQ(got[i].GetStatus(), m.status);
+        EXPECT_EQ(got[i].IsUpstreamKnown(), m.up >= 0);
+        EXPECT_EQ(got[i].GetUpIndex(), std::max(0, m.up));
+        EXPECT_EQ(got[i].GetDownIndex(), 2);
+    }
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
 TEST(CmRows, ParsedAsTheModemTableDeliversThem)
 {
     struct Row
@@ -535,6 +586,8 @@ TEST(CmRows, ParsedAsTheModemTableDeliversThem)
         EXPECT_EQ(e.GetUpIndex(), r.up);
         EXPECT_EQ(e.GetRangingCount(), r.ranging);
         EXPECT_EQ(e.GetModemType(), r.up != 0 ? 1 : 0);
+        // The last row has no upstream cell at all.
+        EXPECT_EQ(e.IsUpstreamKnown(), r.text.count(u'\t') >= 4);
     }
     // A modem's counter rows: index, texts, then counters; missing cells read as 0.
     const auto counters = CCmResetDataCollectionMgr::ParseRow("4\tA\tB\t1\t 2 \t3", 2, 13);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
+#include <vector>
 
 // Readable parts in failure messages.
 void PrintTo(const QString &s, std::ostream *os)
@@ -280,6 +281,54 @@ TEST_P(Engine, AWalkAsksAtTheLastInstanceAndFormatsEachRowByTheDictionaryOfTheMo
     EXPECT_EQ(engine->GetRowText(0), "1\ta\thigh\tx");
     EXPECT_EQ(engine->GetRowText(1), "2\tb\tlow\tx");
     EXPECT_EQ(engine->GetRowText(2), "3\tc\t2\tx");
+}
+
+// A table whose columns each miss cells, the first column among them, and whose first column
+// ends before the others: the walk joins every cell to the row of its own index, a missing cell
+// leaves only itself empty, and the walk goes on until every column has left the table.
+TEST_P(Engine, AWalkJoinsCellsByTheirIndexAroundMissingCells)
+{
+    // The agent's objects in SNMP order: column 2 name, 3 level, 4 ro, then one object after.
+    const std::map<std::vector<int>, std::pair<QString, int>> objects = {
+        {{2, 1}, {"a", SNMP_SYNTAX_OCTETS}},  {{2, 3}, {"c", SNMP_SYNTAX_OCTETS}},  {{2, 5}, {"e", SNMP_SYNTAX_OCTETS}},
+        {{3, 2}, {"1", SNMP_SYNTAX_INT}},     {{3, 3}, {"2", SNMP_SYNTAX_INT}},     {{3, 7}, {"1", SNMP_SYNTAX_INT}},
+        {{4, 1}, {"x", SNMP_SYNTAX_OCTETS}},  {{4, 2}, {"y", SNMP_SYNTAX_OCTETS}},  {{4, 10}, {"z", SNMP_SYNTAX_OCTETS}},
+        {{5, 1}, {"1", SNMP_SYNTAX_INT}},
+    };
+    const QString after = QStringLiteral("1.3.6.1.4.1.32473.99.41.0");
+    // The next object after an OID of the table (or before it).
+    const auto next = [&](const QString &oid) -> std::pair<QString, std::pair<QString, int>> {
+        std::vector<int> asked;
+        if (oid.startsWith(kEntry))
+            for (const QString &part : oid.mid(kEntry.size()).split(u'.'))
+                asked.push_back(part.toInt());
+        const auto it = objects.upper_bound(asked);
+        if (it == objects.end())
+            return {after, {QStringLiteral("0"), SNMP_SYNTAX_INT}};
+        return {kEntry + QString::number(it->first[0]) + u'.' + QString::number(it->first[1]), it->second};
+    };
+    std::vector<CSnmpRequest *> queued;
+    engine->SetRequestSink([&](CSnmpRequest *r) { queued.push_back(r); });
+    auto *walk = new CSnmpRequest(&session, SNMP_PDU_GETNEXT, 0);
+    engine->AddToGetRequest(walk);
+    queued.push_back(walk);
+    for (int turn = 0; turn < 50 && !queued.empty(); ++turn) {
+        CSnmpRequest *asked = queued.front();
+        queued.erase(queued.begin());
+        CSnmp_pdu pdu;
+        pdu.SetPduType(SNMP_PDU_RESPONSE);
+        for (int i = 0; i < asked->GetPdu().GetVarbindCount(); ++i) {
+            const auto [oid, value] = next(asked->GetPdu().GetVbItemOid(i));
+            pdu.AddToVbItem(oid, value.first, value.second);
+        }
+        asked->GetPdu() = pdu;
+        engine->OnSnmpResponse(asked);
+    }
+    ASSERT_TRUE(queued.empty()) << "the walk did not end";
+    QStringList rows;
+    for (int r = 0; r < engine->GetRowCount(); ++r)
+        rows << engine->GetRowText(r);
+    EXPECT_EQ(rows, (QStringList{"1\ta\t\tx", "2\t\tlow\ty", "3\tc\thigh\t", "5\te\t\t", "7\t\tlow\t", "10\t\t\tz"}));
 }
 
 std::string flagsName(const ::testing::TestParamInfo<int> &info)
