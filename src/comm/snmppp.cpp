@@ -169,6 +169,7 @@ struct Snmp::Impl : public QObject, public MessageTarget
     std::unordered_map<std::uint32_t, Request> requests;
     std::uint32_t nextId = 1;
     int dispatching = 0; // callbacks running (a callback may pump messages)
+    QString errorText;
 
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
     {
@@ -189,6 +190,7 @@ struct Snmp::Impl : public QObject, public MessageTarget
             reason = SNMP_CLASS_TIMEOUT;
         } else if (wParam != 0) {
             reason = SNMP_CLASS_TL_FAILED;
+            engine->GetSNMPApiErrMessage(errorText);
         } else {
             for (const CSnmp_pdu::Varbind &v : answer.Varbinds()) {
                 Vb vb{Oid::fromEngine(v.oid)};
@@ -248,10 +250,23 @@ int Snmp::pending() const
     return int(d->requests.size());
 }
 
+QString Snmp::error_text() const
+{
+    return d->errorText;
+}
+
 int Snmp::send(int pduType, Pdu &pdu, const CTarget &target, snmp_callback callback, void *callbackData)
 {
-    if (!callback || !target.valid() || pdu.get_vb_count() == 0)
-        return SNMP_CLASS_ERROR;
+    const auto refuse = [this](const QString &why, int status = SNMP_CLASS_ERROR) {
+        d->errorText = why;
+        return status;
+    };
+    if (!callback)
+        return refuse(QStringLiteral("no one would be told its outcome"));
+    if (!target.valid())
+        return refuse(QStringLiteral("the target is no valid SNMP address"));
+    if (pdu.get_vb_count() == 0)
+        return refuse(QStringLiteral("it names no object"));
     CSnmp_pdu out;
     out.SetPduType(pduType);
     out.SetIPAddress(target.get_address().get_printable());
@@ -268,12 +283,15 @@ int Snmp::send(int pduType, Pdu &pdu, const CTarget &target, snmp_callback callb
                                                  int(vb.get_raw_value().size()))
                                : out.AddToVbItem(vb.get_oid().get_printable(), QByteArray(), SNMP_SYNTAX_NULL, 0);
         if (!added)
-            return SNMP_CLASS_ERROR;
+            return refuse(QStringLiteral("the binding of %1 can't be encoded").arg(vb.get_oid().get_printable()));
     }
     const int sends = std::clamp(target.get_retry(), 0, 9) + 1;
     d->engine->SetTiming(int(std::min<unsigned long>(target.get_timeout(), 6000)) * 10 * sends, sends);
-    if (!d->engine->SendPDU(out))
-        return SNMP_CLASS_TL_FAILED;
+    if (!d->engine->SendPDU(out)) {
+        QString why;
+        d->engine->GetSNMPApiErrMessage(why);
+        return refuse(why, SNMP_CLASS_TL_FAILED);
+    }
     d->requests[id] = Impl::Request{callback, callbackData, target};
     return SNMP_CLASS_SUCCESS;
 }

@@ -183,6 +183,9 @@ public:
 
     // Requests sent and not yet told.
     int pending() const;
+    // Why the last request was refused by a call above, or why the last one told as failed
+    // (SNMP_CLASS_TL_FAILED) failed; empty when the session has no such text.
+    QString error_text() const;
 
     struct Impl;
 

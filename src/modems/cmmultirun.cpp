@@ -22,12 +22,6 @@ quint64 CmAddressSortKey(const QString &address)
     return key;
 }
 
-bool CmHasNoAddress(const CCmEntry &modem)
-{
-    const QString ip = modem.GetIPAddress().trimmed();
-    return ip.isEmpty() || CmAddressSortKey(ip) == 0;
-}
-
 void CCmMultiRun::SetRows(const QList<CCmEntry> &modems, const QString &status,
                           const std::function<QStringList(const CCmEntry &)> &extra)
 {
@@ -110,7 +104,7 @@ void CCmMultiRun::SendNext()
     while (m_running && m_next < m_queue.size()) {
         const int row = m_queue[m_next++];
         const CCmEntry &modem = m_rows[size_t(row)].modem;
-        if (CmHasNoAddress(modem) || !m_sender) {
+        if (!m_sender) {
             // Never asked: it gets the outcome of a modem that does not answer.
             SetStatus(row, kUnreachable);
             ++m_done;

@@ -18,9 +18,6 @@
 // every address.
 quint64 CmAddressSortKey(const QString &address);
 
-// A modem that cannot be asked: no address, or 0.0.0.0.
-bool CmHasNoAddress(const CCmEntry &modem);
-
 class CCmMultiRunObserver
 {
 public:

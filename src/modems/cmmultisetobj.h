@@ -1,8 +1,8 @@
 // One asynchronous SET of up to ten bindings to one agent (a cable modem, or the CTV) through
 // SNMP++, and its outcome told to the owner exactly once: the answer (with or without an SNMP
-// error) or a time-out. A SET that cannot be sent, or whose answer is unusable, ends as a time-out
-// does ("Unable to reach CM"), so an owner that waits for each outcome before the next modem never
-// stalls. Nothing is told to an owner that is gone, nor after the object is deleted.
+// error), a time-out, or that the SET could not be sent and why. Even a SET that is not sent has
+// its outcome, so an owner that waits for each outcome before the next modem never stalls.
+// Nothing is told to an owner that is gone, nor after the object is deleted.
 #pragma once
 
 #include "comm/snmppp.h"
@@ -63,9 +63,12 @@ public:
     void SetIntValue(int value);
     void SetCleanValue();       // 2
 
-    // Sends the SET of the bindings SetObjects named: SNMP_CLASS_SUCCESS, or the reason it could not
-    // be sent, whose outcome then reaches the owner from the event loop.
+    // Sends the SET of the bindings SetObjects named: SNMP_CLASS_SUCCESS, or the status of a SET
+    // that could not be sent, whose outcome (with the reason) then reaches the owner from the
+    // event loop.
     int Send();
+    // Why the last Send could not send its SET; empty after one that went out.
+    const QString &GetNotSentReason() const { return m_notSentReason; }
 
     int GetStatus() const { return m_status; }
     int GetBindingCount() const { return m_bindingCount; }
@@ -78,12 +81,24 @@ public:
 private:
     void OnResponse(const Pdu &answer, const CTarget &target);
     void OnTimeout(const CTarget &target);
+    void OnNotSent(const CTarget &target, const QString &address, const QString &reason);
+    // Why the SET as it stands cannot go out; empty when nothing is known against it.
+    QString CheckSendable() const;
+    // "SNMP Error occured while setting ..." for an answer with an error status.
+    QString ErrorText(const Pdu &answer, const QString &device, const QString &address) const;
     QWidget *Owner() const;
     void TakeAddress(const CTarget &target);
 
     QString m_answeredAddress;
     std::unique_ptr<Snmp> m_session;
     CTarget m_target;
+    QString m_targetText; // the address as given, to name it when it is none
+    QStringList m_names;  // of the bindings, as SetObjects got them
+    QStringList m_sentNames; // of the SET in flight
+    QString m_objectsRefused;
+    // A value that cannot travel in its binding, by binding.
+    std::array<QString, kMaxBindings> m_badValues;
+    QString m_notSentReason;
     int m_status = SNMP_CLASS_SUCCESS;
     Pdu m_request;
     std::array<Vb, kMaxBindings> m_bindings;

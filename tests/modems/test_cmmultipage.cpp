@@ -83,8 +83,8 @@ TEST(CmMultiRun, RowsSortByTheAddressAsA32BitNumber)
     }
 }
 
-// The modems ticked when Start is pressed are the ones asked, each once, each with one outcome;
-// a modem without an address is never asked and gets the failure text.
+// The modems ticked when Start is pressed are the ones asked, each once, each with one outcome,
+// whatever their addresses: whether a SET can go to one is for the SET to tell.
 TEST(CmMultiRun, EachModemTakenAtStartEndsInOneOutcome)
 {
     CCmMultiRun run;
@@ -97,18 +97,20 @@ TEST(CmMultiRun, EachModemTakenAtStartEndsInOneOutcome)
     for (int row : {0, 1, 2, 4})
         run.SetTicked(row, true);
     EXPECT_EQ(run.Start(), CCmMultiRun::StartResult::Started);
-    EXPECT_EQ(sent, QStringList{"10.0.0.1"});
-    EXPECT_EQ(statusesOf(run)[0], CCmMultiRun::kUnreachable);
+    EXPECT_EQ(sent, QStringList{"0.0.0.0"});
     EXPECT_FALSE(run.CanStart());
+    EXPECT_TRUE(run.OnOutcome(QStringLiteral("Request not sent")));
+    EXPECT_EQ(sent, (QStringList{"0.0.0.0", "10.0.0.1"}));
     // Ticks changed during the run change nothing of it.
     run.SetTicked(2, false);
     run.SetTicked(3, true);
     EXPECT_TRUE(run.OnOutcome(QStringLiteral("Reboot Message Sent")));
-    EXPECT_EQ(sent, (QStringList{"10.0.0.1", "10.0.0.3"}));
+    EXPECT_EQ(sent, (QStringList{"0.0.0.0", "10.0.0.1", "10.0.0.3"}));
     EXPECT_TRUE(run.OnOutcome(QStringLiteral("Unable to reach CM")));
-    EXPECT_EQ(sent, (QStringList{"10.0.0.1", "10.0.0.3"}));
-    EXPECT_EQ(statusesOf(run), (QStringList{"Unable to reach CM", "Reboot Message Sent", "Unable to reach CM",
-                                            " Ready ", "Unable to reach CM"}));
+    EXPECT_EQ(sent, (QStringList{"0.0.0.0", "10.0.0.1", "10.0.0.3", ""}));
+    EXPECT_TRUE(run.OnOutcome(QStringLiteral("Request not sent")));
+    EXPECT_EQ(statusesOf(run), (QStringList{"Request not sent", "Reboot Message Sent", "Unable to reach CM",
+                                            " Ready ", "Request not sent"}));
     EXPECT_EQ(run.Done(), 4);
     EXPECT_EQ(run.Total(), 4);
     EXPECT_FALSE(run.IsRunning());
@@ -120,7 +122,7 @@ TEST(CmMultiRun, EachModemTakenAtStartEndsInOneOutcome)
 
     run.SelectAll(false);
     EXPECT_EQ(run.Start(), CCmMultiRun::StartResult::NothingTicked);
-    EXPECT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.size(), 4);
 }
 
 TEST(CmMultiRun, CancelKeepsStartDisabledUntilTheSetInFlightAnswers)
@@ -282,21 +284,28 @@ TEST_F(CmMultiPage, ThreeModemsWithTheSecondDead)
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
 }
 
-// A modem whose address is no dotted IPv4 address cannot be asked: its SET is never sent, and its
-// row still ends in the outcome of a modem that does not answer, so the run goes on to the end.
-TEST_F(CmMultiPage, ModemsWithGarbageAddressesEachEndUnreachable)
+// A modem whose address is none cannot be asked: its SET is never sent, its row says so and the
+// messages say why, and the run goes on to the end.
+TEST_F(CmMultiPage, ModemsWithoutAnAddressAreToldNotSentAndWhy)
 {
     CCmMultiRebootPage page;
     page.SetTarget(QStringLiteral("127.0.0.1:9"), QStringLiteral("public"));
     page.SetCmList({modem(QStringLiteral("10.0.0"), 1, 1), modem(QStringLiteral("10.0.0.300"), 1, 2),
-                    modem(QStringLiteral("cm.example"), 1, 3)});
+                    modem(QStringLiteral("cm.example"), 1, 3), modem(QString(), 1, 4),
+                    modem(QStringLiteral("0.0.0.0"), 1, 5)});
     run(page, [&] {
         page.SelectAll(true);
         click(page, 1101);
         ASSERT_TRUE(QTest::qWaitFor([&] { return page.RunState().CanStart(); }, 3000)) << page.GetMessageText().toStdString();
-        EXPECT_EQ(column(page, 2), (QStringList{"Unable to reach CM", "Unable to reach CM", "Unable to reach CM"}));
-        EXPECT_EQ(page.GetProgressCtrl()->value(), 3);
-        EXPECT_EQ(page.GetProgressCtrl()->maximum(), 3);
+        EXPECT_EQ(column(page, 2), QStringList(5, QStringLiteral("Request not sent")));
+        EXPECT_EQ(page.GetMessageText(),
+                  "SNMP request to CM : 0.0.0.0 could not be sent: 0.0.0.0 is the address of no device\r\n"
+                  "SNMP request to CM : 10.0.0 could not be sent: '10.0.0' is not an IP address\r\n"
+                  "SNMP request to CM : 10.0.0.300 could not be sent: '10.0.0.300' is not an IP address\r\n"
+                  "SNMP request to CM : cm.example could not be sent: 'cm.example' is not an IP address\r\n"
+                  "SNMP request to CM :  could not be sent: no address is known\r\n");
+        EXPECT_EQ(page.GetProgressCtrl()->value(), 5);
+        EXPECT_EQ(page.GetProgressCtrl()->maximum(), 5);
         EXPECT_TRUE(enabled(page, 1101));
     });
 }
@@ -571,6 +580,31 @@ TEST_F(CmMultiUcc, OnlyTheChangedCellsThenTheEnableAtTheWatchsCtv)
     EXPECT_EQ(upstreamOf(2), "7");
     EXPECT_EQ(upstreamOf(3), "10");
     EXPECT_EQ(upstreamOf(5), "7");
+}
+
+// The CTV refuses the change itself: the page shows its error, never that the change was sent, and
+// the modem stays on its channel.
+TEST_F(CmMultiUcc, ARefusedChangeShowsTheErrorAndMovesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startSim(SimPeer::Options().modems(6).cards(2).error(QStringLiteral("1.3.6.1.4.1.32473.4.9.0"), QStringLiteral("badValue"))));
+    CCmMultiUccPage page;
+    open(page, ctvModems());
+    run(page, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.Table()->GetCount() == 6; }, kWaitMs));
+        tick(page, {0});
+        choose(page, 1);
+        click(page, 1307);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.GetMessageText().isEmpty(); }, kWaitMs));
+        EXPECT_EQ(page.GetMessageText(),
+                  QStringLiteral("SNMP Error occured while setting teskCableUccEnable ,Error Status 3 , Error index 1 "
+                                 "for CTV : %1 \r\n")
+                      .arg(relay->target().section(u':', 0, 0)));
+        EXPECT_TRUE(childById(&page, 1307)->isEnabled());
+    });
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
+    ASSERT_EQ(sets().size(), 2);
+    EXPECT_EQ(upstreamOf(1), "6");
 }
 
 // Refusals before anything is set, a selection that has no row in the CTV's table, and a SET that

@@ -3,6 +3,7 @@
 #include "modems/cmmultisetobj.h"
 
 #include "comm/pelmsnmp.h"
+#include "comm/sessionfixture.h"
 #include "peers/peers.h"
 #include "platform/winmsg.h"
 #include "shell/cmentry.h"
@@ -129,28 +130,34 @@ TEST_F(MultiSet, EveryOwnerIsToldEachOutcomeOnceInItsTexts)
     };
     const auto page = [](Op op) { return [op] { return std::unique_ptr<QWidget>(std::make_unique<Page>(op)); }; };
     const auto window = [] { return std::unique_ptr<QWidget>(std::make_unique<Window>()); };
+    // The agent refuses the first binding: the line names its object.
     const QString badValueText = QStringLiteral(
-        "message: SNMP Error occured while setting Index : 10.1.0.251 ,Error Status 3 , Error index 1 for CM : %1 ");
+        "message: SNMP Error occured while setting docsDevSwServer ,Error Status 3 , Error index 1 for CM : %1 ");
     const QStringList downloadTimedOut = {QStringLiteral("message: SNMP operation to CM : %1 timed out."),
                                           QStringLiteral("row %1: Unable to reach CM")};
+    const QString badServer = QStringLiteral("docsDevSwServer: '10.1.0.300' is not an IP address");
+    const QStringList notSent = {QStringLiteral("message: SNMP request to CM : %1 could not be sent: ") + badServer,
+                                 QStringLiteral("row %1: Request not sent")};
     const std::vector<Case> cases = {
         {"download page, answer", page(Op::Download), Outcome::Answer,
          {"row %1: Download Started", "message: SNMP command message sent successfully to %1"}},
         {"download page, badValue", page(Op::Download), Outcome::BadValue, {"row %1: SNMP Error occurred ", badValueText}},
         {"download page, time-out", page(Op::Download), Outcome::TimeOut, downloadTimedOut},
-        {"download page, cannot send", page(Op::Download), Outcome::CannotSend, downloadTimedOut},
+        {"download page, cannot send", page(Op::Download), Outcome::CannotSend, notSent},
         {"reboot page, answer", page(Op::Reboot), Outcome::Answer,
          {"row %1: Reboot Message Sent", "message: SNMP command message sent successfully to %1"}},
         {"reboot page, badValue", page(Op::Reboot), Outcome::BadValue, {"row %1: SNMP Error occurred ", badValueText}},
         {"reboot page, time-out", page(Op::Reboot), Outcome::TimeOut, downloadTimedOut},
-        {"reboot page, cannot send", page(Op::Reboot), Outcome::CannotSend, downloadTimedOut},
+        {"reboot page, cannot send", page(Op::Reboot), Outcome::CannotSend, notSent},
         {"other page, answer", page(Op::Other), Outcome::Answer,
          {"row %1: ", "message: SNMP command message sent successfully to %1"}},
         {"other page, time-out", page(Op::Other), Outcome::TimeOut, downloadTimedOut},
         {"UCC page, answer", page(Op::Ucc), Outcome::Answer, {"message: UCC Message Sent to CTV"}},
-        {"UCC page, badValue", page(Op::Ucc), Outcome::BadValue, {"message: UCC Message Sent to CTV"}},
+        {"UCC page, badValue", page(Op::Ucc), Outcome::BadValue,
+         {"message: SNMP Error occured while setting docsDevSwServer ,Error Status 3 , Error index 1 for CTV : %1 "}},
         {"UCC page, time-out", page(Op::Ucc), Outcome::TimeOut, {"message: UCC operation to CTV : %1 timed out."}},
-        {"UCC page, cannot send", page(Op::Ucc), Outcome::CannotSend, {"message: UCC operation to CTV : %1 timed out."}},
+        {"UCC page, cannot send", page(Op::Ucc), Outcome::CannotSend,
+         {"message: UCC request to CTV : %1 could not be sent: " + badServer}},
         {"window, answer", window, Outcome::Answer, {"WM_MULTISET_DONE 0 0"}},
         {"window, badValue", window, Outcome::BadValue, {"WM_MULTISET_DONE 1 0"}},
         {"window, time-out", window, Outcome::TimeOut, {"WM_COLLECTION_TIMEOUT 0 0"}},
@@ -179,6 +186,69 @@ TEST_F(MultiSet, EveryOwnerIsToldEachOutcomeOnceInItsTexts)
         EXPECT_EQ(told, expected);
         EXPECT_EQ(set.GetAnsweredAddress(), agent.address());
     }
+}
+
+// The error line names the object the answer's error index points at, or gives the index when it
+// points at none (0: the request as a whole; the engine reads an index past the bindings as 0).
+TEST_F(MultiSet, TheErrorLineNamesTheObjectAtTheErrorIndex)
+{
+    sessiontest::Relay relay(answering->address(), answering->port());
+    int index = 0;
+    relay.answer = [&](const snmpwire::Request &r) {
+        QList<QByteArray> bindings;
+        for (const QByteArray &oid : r.oids)
+            bindings << snmpwire::varbind(oid, snmpwire::null());
+        return QList<QByteArray>{snmpwire::message(r.community, 0xA2, r.requestId, 5, index, bindings)};
+    };
+    const std::vector<std::pair<int, QString>> cases = {
+        {1, QStringLiteral("docsDevSwServer")}, {2, QStringLiteral("docsDevSwFilename")},
+        {3, QStringLiteral("docsDevSwAdminStatus")}, {0, QStringLiteral("Index : 0")},
+    };
+    for (const auto &[errorIndex, named] : cases) {
+        SCOPED_TRACE(errorIndex);
+        index = errorIndex;
+        Page page(CCmMultiSetOwner::Operation::Download);
+        CCmMultiSetObj set(&page);
+        const QStringList target = relay.target().split(u':');
+        set.SetTarget(entryFor(target[0], target[1].toUShort()));
+        ASSERT_TRUE(set.SetObjects(kDownload));
+        set.SetDownloadValues(QStringLiteral("10.1.0.251"), QStringLiteral("image-2.1.8.bin"));
+        ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
+        settle(page.told);
+        EXPECT_EQ(page.told.value(1),
+                  QStringLiteral("message: SNMP Error occured while setting %1 ,Error Status 5 , Error index %2 for CM : %3 ")
+                      .arg(named)
+                      .arg(errorIndex)
+                      .arg(target[0]));
+    }
+}
+
+// A SET that cannot go out tells the page so, with the reason, and reaches no agent.
+TEST_F(MultiSet, ASetThatCannotGoOutSaysWhy)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("10.1.0"), QStringLiteral("'10.1.0' is not an IP address")},
+        {QStringLiteral("cm.example"), QStringLiteral("'cm.example' is not an IP address")},
+        {QString(), QStringLiteral("no address is known")},
+        {QStringLiteral("0.0.0.0"), QStringLiteral("0.0.0.0 is the address of no device")},
+    };
+    for (const auto &[address, why] : cases) {
+        SCOPED_TRACE(address.toStdString());
+        Page page(CCmMultiSetOwner::Operation::Reboot);
+        CCmMultiSetObj set(&page);
+        CCmEntry modem = entryFor(*answering);
+        modem.SetIPAddress(address);
+        set.SetTarget(modem);
+        ASSERT_TRUE(set.SetObjects({QStringLiteral("docsDevResetNow")}));
+        set.SetResetValue();
+        EXPECT_NE(set.Send(), SNMP_CLASS_SUCCESS);
+        EXPECT_EQ(set.GetNotSentReason(), why);
+        settle(page.told);
+        ASSERT_EQ(page.told.size(), 2) << page.told.join('\n').toStdString();
+        EXPECT_EQ(page.told[0], QStringLiteral("message: SNMP request to CM : %1 could not be sent: %2").arg(address, why));
+        EXPECT_TRUE(page.told[1].endsWith(": Request not sent")) << page.told[1].toStdString();
+    }
+    EXPECT_TRUE(answering->events().isEmpty());
 }
 
 // The agent takes the three download objects with their types (a binding of another type than the
@@ -215,14 +285,18 @@ TEST_F(MultiSet, TheAgentTakesTheDownloadObjectsWithTheirTypes)
     EXPECT_EQ(answering->events().value(3), QStringLiteral("set 1.3.6.1.2.1.69.1.1.3.0 1"));
 }
 
-// More than ten names are refused and nothing reaches the agent, yet the owner hears the SET's end
-// once; a SET with no binding likewise.
+// More than ten names are refused and nothing reaches the agent, yet the owner hears once that the
+// SET was not sent, and why; a SET with no binding likewise.
 TEST_F(MultiSet, AtMostTenBindingsAndStillOneOutcome)
 {
     QStringList eleven;
     for (int i = 0; i < 11; ++i)
         eleven << QStringLiteral("docsDevResetNow");
-    for (const QStringList &names : {eleven, QStringList()}) {
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {eleven, QStringLiteral("a SET carries at most 10 objects, not 11")},
+        {QStringList(), QStringLiteral("it names no object")},
+    };
+    for (const auto &[names, why] : cases) {
         SCOPED_TRACE(names.size());
         Page page(CCmMultiSetOwner::Operation::Reboot);
         CCmMultiSetObj set(&page);
@@ -232,8 +306,9 @@ TEST_F(MultiSet, AtMostTenBindingsAndStillOneOutcome)
         set.SetResetValue();
         EXPECT_NE(set.Send(), SNMP_CLASS_SUCCESS);
         settle(page.told);
-        EXPECT_EQ(page.told, (QStringList{QStringLiteral("message: SNMP operation to CM : %1 timed out.").arg(answering->address()),
-                                          QStringLiteral("row %1: Unable to reach CM").arg(answering->address())}));
+        EXPECT_EQ(page.told, (QStringList{QStringLiteral("message: SNMP request to CM : %1 could not be sent: %2")
+                                              .arg(answering->address(), why),
+                                          QStringLiteral("row %1: Request not sent").arg(answering->address())}));
     }
     EXPECT_TRUE(answering->events().isEmpty());
 
