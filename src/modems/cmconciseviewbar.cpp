@@ -73,12 +73,12 @@ void CCmTabInfoDlg::AddTwoWayGroups(const char *snrLabel)
 
 void CCmTabInfoDlg::AddTelcoGroups(const QString &rfTitle, const char *snrLabel)
 {
+    // "NA" until a value is read: a field nothing reads (every field of the telco-return external
+    // tab) never shows a made-up value as the modem's.
     AddGroup(QStringLiteral("General"),
-             {{"Software Version :", 1075, "NA"}, {"Login Name :", 1076, "JoeUser"},
-              {"ISP Phone #1 :", 1077, "555 1212"}, {"Serial Number :", 1078, "6LZ555111"}});
-    AddGroup(rfTitle, {{"Rx Channel :", 1079, "3"}, {"Rx Modulation :", 1080, "QAM 64"},
-                       {"Rx Frequency (Hz) :", 1081, "231 Mhz"}, {snrLabel, 1082, "36.5"}});
-    AddGroup(QStringLiteral("Data Statistics"), {{"Rx Rate (Kbps) :", 1083, "1500"}, {"Rx Frame Errors :", 1084, "0"}});
+             {{"Software Version :", 1075}, {"Login Name :", 1076}, {"ISP Phone #1 :", 1077}, {"Serial Number :", 1078}});
+    AddGroup(rfTitle, {{"Rx Channel :", 1079}, {"Rx Modulation :", 1080}, {"Rx Frequency (Hz) :", 1081}, {snrLabel, 1082}});
+    AddGroup(QStringLiteral("Data Statistics"), {{"Rx Rate (Kbps) :", 1083}, {"Rx Frame Errors :", 1084}});
 }
 
 void CCmTabInfoDlg::Finish()

@@ -39,7 +39,7 @@ public:
 protected:
     CCmTabInfoDlg(int templateId, const QString &prefix, QStringList getNames, QStringList getNextNames,
                   QWidget *parent);
-    // A group of labelled value controls showing "NA" unless a row gives its own template text.
+    // A group of labelled value controls showing "NA".
     void AddGroup(const QString &title, std::initializer_list<CCmValueRow> rows);
     // The groups of the two-way dialogs (10101, 10102), their SNR label differing.
     void AddTwoWayGroups(const char *snrLabel);
@@ -69,7 +69,7 @@ public:
     explicit CCm2wayExtTabInfoDlg(QWidget *parent = nullptr);
 };
 
-// Polls nothing: its dialog keeps its template texts.
+// Polls nothing: every field reads "NA".
 class CCmTelcoExtTabInfoDlg : public CCmTabInfoDlg
 {
     Q_OBJECT

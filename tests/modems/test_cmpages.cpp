@@ -386,13 +386,14 @@ TEST_F(CmBar, TheModemsTypeChoosesTheTab)
     EXPECT_EQ(barTexts({1075, 1076, 1077, 1078, 1079, 1080, 1081, 1082, 1083, 1084}),
               (QStringList{"1.4.2", "JoeUser", "555 1212", "6LZ555111", "3", "qam64", "231000000", "35", "1500", "0"}));
 
-    // The telco-return external tab asks nothing and keeps its dialog's texts.
+    // The telco-return external tab asks nothing: no field shows a value as the modem's.
     CCmEntry external = modem(4);
     barWindow->ShowCm(&external);
     EXPECT_EQ(barWindow->GetShownTab()->GetTemplateId(), 10100);
     EXPECT_TRUE(barWindow->GetShownTab()->GetPollData()->SentItems(1).empty());
     EXPECT_TRUE(barWindow->GetShownTab()->GetPollData()->SentItems(0).empty());
-    EXPECT_EQ(barTexts({1076, 1077, 1081, 1315}), (QStringList{"JoeUser", "555 1212", "231 Mhz", "NA"}));
+    EXPECT_EQ(barTexts({1075, 1076, 1077, 1078, 1079, 1080, 1081, 1082, 1083, 1084, 1315}),
+              QStringList(QList<QString>(11, QStringLiteral("NA"))));
 
     // Types without a tab empty the barWindow->
     for (int type : {0, 1, 6, -1}) {
