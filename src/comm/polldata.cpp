@@ -133,11 +133,20 @@ void CPollData::Poll()
         pdu.set_vblist(m_room[kind].data(), m_counts[kind]);
         const int result = kind ? m_session->get(pdu, m_target, &CPollData::GetCallback, this)
                                 : m_session->get_next(pdu, m_target, &CPollData::GetNextCallback, this);
-        if (result == SNMP_CLASS_SUCCESS)
+        if (result == SNMP_CLASS_SUCCESS) {
             m_ready[kind] = 0;
-        else
+        } else {
             qCDebug(lcPoll) << "poll request refused:" << result;
+            const QString why = m_session->error_text();
+            TellFailure(why.isEmpty() ? QStringLiteral("The SNMP request could not be sent") : why);
+        }
     }
+}
+
+void CPollData::TellFailure(const QString &text)
+{
+    if (auto *told = dynamic_cast<CPollDataOwner *>(m_owner.data()))
+        told->OnPollFailed(text);
 }
 
 void CPollData::GetCallback(int reason, Snmp *, Pdu &pdu, CTarget &, void *data)
@@ -154,10 +163,13 @@ void CPollData::Answered(int kind, int reason, const Pdu &pdu)
 {
     // Every outcome ends the request: a failed one is sent again by the next poll.
     m_ready[kind] = 1;
-    if (reason == SNMP_CLASS_ASYNC_RESPONSE)
+    if (reason == SNMP_CLASS_ASYNC_RESPONSE) {
         ProcessResponse(kind, pdu);
-    else
-        qCDebug(lcPoll) << "poll request ended without an answer, reason" << reason;
+        return;
+    }
+    qCDebug(lcPoll) << "poll request ended without an answer, reason" << reason;
+    QString why = reason == SNMP_CLASS_TIMEOUT || !m_session ? QString() : m_session->error_text();
+    TellFailure(why.isEmpty() ? QStringLiteral("SNMP Request timed out") : why);
 }
 
 QString CPollData::FormatValue(const CIniContents &element, const Vb &vb)

@@ -25,6 +25,9 @@ public:
     virtual ~CPollDataOwner() = default;
     virtual Delivery PollDelivery() const { return Delivery::Controls; }
     virtual void OnPollValues(const QStringList &texts) { (void)texts; }
+    // A request got no answer ("SNMP Request timed out"), failed or could not be sent (the
+    // session's text).
+    virtual void OnPollFailed(const QString &text) { (void)text; }
     // Cable-modem pages show "NA" when their values are cleared; other owners keep theirs.
     virtual bool ClearsToNotAvailable() const { return false; }
 };
@@ -80,6 +83,7 @@ public:
 
 private:
     void Answered(int kind, int reason, const Pdu &pdu);
+    void TellFailure(const QString &text);
     // The owner's control of each element sent of that kind, in binding order (null for none).
     const std::vector<QPointer<QWidget>> &ControlsOf(int kind, QWidget *owner);
     void Cancel();

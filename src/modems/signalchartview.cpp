@@ -2,6 +2,7 @@
 
 #include "modems/cmdoc.h"
 #include "shell/tvmconfigfrm.h"
+#include "snmpui/snmpformview.h"
 #include "snmpui/uiseams.h"
 
 #include <QCategoryAxis>
@@ -26,7 +27,6 @@ CSignalChartView::CSignalChartView(const CSignalChartClass &chartClass, QWidget 
     : QChartView(parent), m_class(chartClass), m_series(chartClass.divisor), m_timers(this)
 {
     setWindowTitle(m_class.tabLabel);
-    m_series.Reset(QTime::currentTime());
     BuildChart();
 }
 
@@ -104,8 +104,10 @@ void CSignalChartView::OnInitialUpdate()
     if (const auto *doc = qobject_cast<const CCmDoc *>(FindDocumentOf(this)))
         m_modem = doc->GetCm();
     SetTarget(m_modem);
-    m_series.Reset(QTime::currentTime());
+    m_series.Reset();
     ShowSeries();
+    // Nothing is read yet: what the line said came from another page.
+    SendStatusText(this, 0, QString());
     SetupChart(m_class.title, m_class.axisTitle, m_class.maximum, m_class.minimum,
                ReadSignalChartPeriod(m_class.periodKey));
 }
@@ -119,31 +121,39 @@ void CSignalChartView::Poll()
 void CSignalChartView::OnPollValues(const QStringList &texts)
 {
     // An answer without a number (an error text, "NA" for a value of another column) adds nothing.
-    if (texts.isEmpty() || !m_series.AddAnswer(texts.first(), QTime::currentTime()))
+    const QTime now = QTime::currentTime();
+    if (texts.isEmpty() || !m_series.AddAnswer(texts.first(), now))
         return;
     ShowSeries();
+    SendStatusText(this, 0, QStringLiteral("Last updated at ") + StatusTime(now));
+}
+
+void CSignalChartView::OnPollFailed(const QString &text)
+{
+    // The chart keeps what it read; the line says why nothing new comes.
+    SendStatusText(this, 0, StatusLine(text));
 }
 
 void CSignalChartView::ShowSeries()
 {
     const auto &points = m_series.Points();
     QList<QPointF> xy;
-    for (int i = 0; i < CSignalSeries::kPoints; ++i)
-        xy << QPointF(i, points[std::size_t(i)].value);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        xy << QPointF(double(i), points[i].value);
     m_line->replace(xy);
 
     // A category axis takes each label once; points that came within one second share theirs, so
-    // a later one gets invisible zero-width spaces.
+    // a later one gets invisible zero-width spaces. Positions without a point have no label.
     for (const QString &label : m_axisX->categoriesLabels())
         m_axisX->remove(label);
     m_axisX->setStartValue(-0.5);
     QStringList labels;
-    for (int i = 0; i < CSignalSeries::kPoints; ++i) {
-        QString label = points[std::size_t(i)].label;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        QString label = points[i].label;
         while (labels.contains(label))
             label += QChar(0x200B);
         labels << label;
-        m_axisX->append(label, i + 0.5);
+        m_axisX->append(label, double(i) + 0.5);
     }
     m_axisX->setRange(-0.5, CSignalSeries::kPoints - 0.5);
     viewport()->update();

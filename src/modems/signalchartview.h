@@ -1,5 +1,6 @@
 // The "Performance" pages of the CM window: a strip chart of one signal level of the modem, polled
-// at the chart's period, showing the five latest values with the time each came.
+// at the chart's period, showing the latest values read (at most five) with the time each came;
+// the window's status line says when the last one came, or that the modem did not answer.
 #pragma once
 
 #include "comm/polldata.h"
@@ -25,8 +26,8 @@ public:
 
     const CSignalChartClass &ChartClass() const { return m_class; }
 
-    // A new poller of the chart's variable aimed at the modem, the placeholder points, the period
-    // read again and the poll timer restarted. Every activation of the tab runs it.
+    // A new poller of the chart's variable aimed at the modem, no point, the period read again and
+    // the poll timer restarted. Every activation of the tab runs it.
     void OnInitialUpdate();
     // The modem the chart polls; its document's modem when the view has one.
     void SetTarget(const CCmEntry &modem);
@@ -44,6 +45,7 @@ public:
 
     Delivery PollDelivery() const override { return Delivery::Values; }
     void OnPollValues(const QStringList &texts) override;
+    void OnPollFailed(const QString &text) override;
 
 private:
     static constexpr unsigned kPollTimer = 1;

@@ -44,11 +44,9 @@ int ReadSignalChartPeriod(const QString &key)
 
 CSignalSeries::CSignalSeries(int divisor) : m_divisor(divisor < 1 ? 1 : divisor) {}
 
-void CSignalSeries::Reset(const QTime &now)
+void CSignalSeries::Reset()
 {
-    const QString label = TimeLabel(now);
-    for (Point &p : m_points)
-        p = Point{kPlaceholder, label};
+    m_points.clear();
 }
 
 std::optional<double> CSignalSeries::ValueOf(const QString &text) const
@@ -71,8 +69,9 @@ bool CSignalSeries::AddAnswer(const QString &text, const QTime &at)
 
 void CSignalSeries::AddPoint(double value, const QTime &at)
 {
-    std::rotate(m_points.begin(), m_points.begin() + 1, m_points.end());
-    m_points.back() = Point{value, TimeLabel(at)};
+    if (m_points.size() == std::size_t(kPoints))
+        m_points.erase(m_points.begin());
+    m_points.push_back(Point{value, TimeLabel(at)});
 }
 
 QString CSignalSeries::TimeLabel(const QTime &time)

@@ -1,12 +1,12 @@
 // The signal-level charts of a cable modem without their widgets: what each chart polls and shows,
-// its poll period, and the five latest values it plots.
+// its poll period, and the (at most five) latest values it plots.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <QTime>
-#include <array>
 #include <optional>
+#include <vector>
 
 // Where the four charts differ.
 struct CSignalChartClass
@@ -34,24 +34,23 @@ int SignalChartPeriod(int configuredSeconds);
 // The period of a chart's key in [GRAPH-SETTINGS] of the settings file; 5 when the key is missing.
 int ReadSignalChartPeriod(const QString &key);
 
-// Five points, oldest first; each answer that carries a number drops the oldest and becomes the
-// newest, labelled with the time it came.
+// At most five points, oldest first, each a value read: each answer that carries a number becomes
+// the newest, labelled with the time it came, and past five the oldest goes.
 class CSignalSeries
 {
 public:
     static constexpr int kPoints = 5;
-    static constexpr double kPlaceholder = 24.0;
 
     struct Point
     {
-        double value = kPlaceholder;
+        double value = 0;
         QString label;
     };
 
     explicit CSignalSeries(int divisor = 1);
 
-    // Five placeholder points, all labelled with now.
-    void Reset(const QTime &now);
+    // No point.
+    void Reset();
     // The value an answer's text plots: the whole number it holds divided by the divisor; none for
     // a text that is no whole number ("NA", empty, "12abc").
     std::optional<double> ValueOf(const QString &text) const;
@@ -59,12 +58,12 @@ public:
     bool AddAnswer(const QString &text, const QTime &at);
     void AddPoint(double value, const QTime &at);
 
-    const std::array<Point, kPoints> &Points() const { return m_points; }
+    const std::vector<Point> &Points() const { return m_points; }
 
     // The time as a 12-hour clock without AM or PM: "03:04:05".
     static QString TimeLabel(const QTime &time);
 
 private:
     int m_divisor;
-    std::array<Point, kPoints> m_points;
+    std::vector<Point> m_points;
 };

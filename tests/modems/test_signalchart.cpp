@@ -69,24 +69,19 @@ QStringList labels(const CSignalSeries &series)
     return l;
 }
 
-const std::vector<double> kPlaceholders(5, 24.0);
-
 } // namespace
 
-TEST(SignalSeries, FivePlaceholdersThenEachAnswerShiftsOneIn)
+TEST(SignalSeries, StartsEmptyThenEachAnswerIsAPointAndPastFiveTheOldestGoes)
 {
     CSignalSeries series(10);
-    const QTime start(14, 0, 7);
-    series.Reset(start);
-    EXPECT_EQ(values(series), kPlaceholders);
-    EXPECT_EQ(labels(series), QStringList(5, "02:00:07"));
+    EXPECT_TRUE(series.Points().empty());
 
     EXPECT_TRUE(series.AddAnswer("-35", QTime(14, 0, 12)));
-    EXPECT_EQ(values(series), (std::vector<double>{24, 24, 24, 24, -3.5}));
+    EXPECT_EQ(values(series), (std::vector<double>{-3.5}));
     EXPECT_TRUE(series.AddAnswer(" 420 ", QTime(14, 0, 17)));
     EXPECT_TRUE(series.AddAnswer("+7", QTime(14, 0, 22)));
-    EXPECT_EQ(values(series), (std::vector<double>{24, 24, -3.5, 42, 0.7}));
-    EXPECT_EQ(labels(series), (QStringList{"02:00:07", "02:00:07", "02:00:12", "02:00:17", "02:00:22"}));
+    EXPECT_EQ(values(series), (std::vector<double>{-3.5, 42, 0.7}));
+    EXPECT_EQ(labels(series), (QStringList{"02:00:12", "02:00:17", "02:00:22"}));
 
     // Past five answers the oldest goes.
     for (int i = 1; i <= 3; ++i)
@@ -94,22 +89,24 @@ TEST(SignalSeries, FivePlaceholdersThenEachAnswerShiftsOneIn)
     EXPECT_EQ(values(series), (std::vector<double>{42, 0.7, 1, 2, 3}));
     EXPECT_EQ(labels(series).last(), "12:00:03");
 
+    series.Reset();
+    EXPECT_TRUE(series.Points().empty());
+
     // A whole-dB object is plotted as read.
     CSignalSeries whole(1);
-    whole.Reset(start);
-    EXPECT_TRUE(whole.AddAnswer("35", start));
-    EXPECT_EQ(whole.Points().back().value, 35.0);
+    EXPECT_TRUE(whole.AddAnswer("35", QTime(14, 0, 7)));
+    EXPECT_EQ(values(whole), (std::vector<double>{35.0}));
 }
 
 TEST(SignalSeries, ATextThatIsNoWholeNumberAddsNothing)
 {
     for (const char *text : {"NA", "", " ", "abc", "12abc", "3.5", "0x10", "99999999999999999999"}) {
         CSignalSeries series(10);
-        series.Reset(QTime(9, 30, 0));
+        series.AddPoint(1.5, QTime(9, 30, 0));
         EXPECT_FALSE(series.ValueOf(text).has_value()) << text;
         EXPECT_FALSE(series.AddAnswer(text, QTime(9, 30, 5))) << text;
-        EXPECT_EQ(values(series), kPlaceholders) << text;
-        EXPECT_EQ(labels(series).last(), "09:30:00") << text;
+        EXPECT_EQ(values(series), (std::vector<double>{1.5})) << text;
+        EXPECT_EQ(labels(series), QStringList{"09:30:00"}) << text;
     }
 }
 
@@ -193,23 +190,24 @@ TEST_F(Charts, FourClassesTitlesRangesAndConversions)
         EXPECT_EQ(chart->ValueAxis()->min(), c.minimum);
         EXPECT_EQ(chart->TimeAxis()->titleText(), "Time ");
         EXPECT_EQ(chart->LineSeries()->color(), QColor(0, 0, 255));
-        EXPECT_EQ(chart->LineSeries()->count(), 5);
-        EXPECT_EQ(chart->LineSeries()->at(4), QPointF(4, 24.0));
+        // Nothing is plotted before a value is read.
+        EXPECT_EQ(chart->LineSeries()->count(), 0);
+        EXPECT_TRUE(chart->TimeAxis()->categoriesLabels().isEmpty());
         for (int command : {1068, 102, 1063, 1219, 1064, 457, 1066, 40140})
             EXPECT_EQ(RouteViewEnabled(chart.get(), command), 0) << command;
 
         ASSERT_NO_FATAL_FAILURE(pollOnce(*chart));
         EXPECT_EQ(relay->requests.last().pduTag, c.pduTag);
         EXPECT_EQ(relay->requests.last().oids, QStringList{c.asked});
-        EXPECT_EQ(values(chart->Series()), (std::vector<double>{24, 24, 24, 24, c.plotted}));
-        EXPECT_EQ(chart->LineSeries()->at(4), QPointF(4, c.plotted));
-        EXPECT_EQ(chart->LineSeries()->at(3), QPointF(3, 24.0));
-        EXPECT_EQ(chart->TimeAxis()->categoriesLabels().size(), 5);
+        EXPECT_EQ(values(chart->Series()), (std::vector<double>{c.plotted}));
+        ASSERT_EQ(chart->LineSeries()->count(), 1);
+        EXPECT_EQ(chart->LineSeries()->at(0), QPointF(0, c.plotted));
+        EXPECT_EQ(chart->TimeAxis()->categoriesLabels().size(), 1);
 
         // Selecting the tab again starts afresh.
         sendMessage(chart.get(), WM_REINIT_VIEW);
-        EXPECT_EQ(values(chart->Series()), kPlaceholders);
-        EXPECT_EQ(chart->LineSeries()->at(4), QPointF(4, 24.0));
+        EXPECT_TRUE(chart->Series().Points().empty());
+        EXPECT_EQ(chart->LineSeries()->count(), 0);
     }
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
@@ -239,14 +237,12 @@ TEST_F(Charts, AnswersWithoutAValueOfTheColumnAddNothing)
         std::unique_ptr<CSignalChartView> chart = chartOf(QStringLiteral("CSignalDownChartView"));
         ASSERT_TRUE(chart);
         sendMessage(chart.get(), WM_REINIT_VIEW);
-        const QStringList before = labels(chart->Series());
         ASSERT_NO_FATAL_FAILURE(pollOnce(*chart));
         if (c.adds) {
-            EXPECT_EQ(values(chart->Series()), (std::vector<double>{24, 24, 24, 24, -3.5}));
+            EXPECT_EQ(values(chart->Series()), (std::vector<double>{-3.5}));
         } else {
-            EXPECT_EQ(values(chart->Series()), kPlaceholders);
-            EXPECT_EQ(labels(chart->Series()), before);
-            EXPECT_EQ(chart->LineSeries()->at(4), QPointF(4, 24.0));
+            EXPECT_TRUE(chart->Series().Points().empty());
+            EXPECT_EQ(chart->LineSeries()->count(), 0);
         }
     }
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
@@ -327,7 +323,7 @@ TEST_F(CmWindowCharts, ASetOnTheModemMovesItsChart)
         EXPECT_FALSE(frame->IsCommandEnabled(command)) << command;
 
     // The image's 2.5 dBmV comes with the ticks, then the value set on the modem.
-    const auto newest = [&] { return chart ? chart->Series().Points().back().value : 0.0; };
+    const auto newest = [&] { return chart && !chart->Series().Points().empty() ? chart->Series().Points().back().value : 0.0; };
     ASSERT_TRUE(waitFor([&] { return newest() == 2.5; }));
     const ToolResult set = runTool(QStringLiteral("snmpset"),
                                    {QStringLiteral("-v1"), QStringLiteral("-c"), QStringLiteral("mintark"), agent.target(),
@@ -335,13 +331,59 @@ TEST_F(CmWindowCharts, ASetOnTheModemMovesItsChart)
                                     QStringLiteral("-35")});
     ASSERT_EQ(set.exitCode, 0) << set.text().toStdString();
     ASSERT_TRUE(waitFor([&] { return newest() == -3.5; }));
-    EXPECT_EQ(chart->Series().Points()[3].value, 2.5);
+    const std::vector<double> read = values(chart->Series());
+    ASSERT_GE(read.size(), 2u);
+    EXPECT_EQ(read[read.size() - 2], 2.5);
 
     // Another current modem later changes nothing of the open window: its chart, started afresh,
     // still reads its own modem.
     app->SetCurrentCm(CCmEntry(QStringLiteral("127.0.0.9"), QStringLiteral("other"), QStringLiteral("00:10:a4:09:09:09"), 3));
     sendMessage(chart.data(), WM_REINIT_VIEW);
-    EXPECT_EQ(values(chart->Series()), kPlaceholders);
+    EXPECT_TRUE(chart->Series().Points().empty());
     ASSERT_TRUE(waitFor([&] { return newest() == -3.5; }));
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// The status line is the chart's own: empty until a value is read (whatever another page left
+// there), the time of the last value, and a modem that stops answering is told there while the
+// chart keeps only what it read.
+TEST_F(CmWindowCharts, TheStatusLineTellsTheLastValueAndASilentModem)
+{
+    const QString address = SimPeer::freeModemAddresses(1);
+    ASSERT_FALSE(address.isEmpty()) << "no free address in 127.0.1.0/24";
+    auto agent = std::make_unique<SimPeer>(SimPeer::Options()
+                                               .modem(SimPeer::Modem::TwoWay, address)
+                                               .readCommunity(QStringLiteral("qorvex"))
+                                               .writeCommunity(QStringLiteral("mintark")));
+    ASSERT_TRUE(agent->isReady()) << agent->error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(start(agent->port()));
+    CCmEntry modem(agent->address(), QStringLiteral("mintark"), QStringLiteral("00:10:a4:01:02:03"), 3);
+    modem.SetReadCommunity(QStringLiteral("qorvex"));
+    app->SetCurrentDevice(QStringLiteral("127.0.0.2"), QStringLiteral("private"));
+    app->SetCurrentCm(modem);
+    auto *frame = qobject_cast<CCmConfigFrame *>(app->OpenCmWindow());
+    ASSERT_TRUE(frame);
+    frame->OnSetStatusText(0, QStringLiteral("Last updated at 01:02:03"));
+    QString node = QStringLiteral("Downstream Signal Level");
+    sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&node));
+    QPointer<CSignalChartView> chart = qobject_cast<CSignalChartView *>(frame->GetActiveTabView());
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(frame->GetStatusText(), "");
+    EXPECT_EQ(chart->LineSeries()->count(), 0);
+
+    // The image's 2.5 dBmV, read at two ticks.
+    ASSERT_TRUE(waitFor([&] { return chart && chart->Series().Points().size() >= 2; }));
+    EXPECT_EQ(chart->Series().Points()[0].value, 2.5);
+    EXPECT_TRUE(frame->GetStatusText().startsWith("Last updated at ")) << frame->GetStatusText().toStdString();
+
+    // The modem goes silent: nothing more is plotted, and the line says why.
+    agent.reset();
+    ASSERT_TRUE(waitFor([&] { return frame->GetStatusText() == "SNMP Request timed out"; }, 20000))
+        << frame->GetStatusText().toStdString();
+    ASSERT_TRUE(chart);
+    const std::vector<double> read = values(chart->Series());
+    EXPECT_GE(read.size(), 2u);
+    EXPECT_EQ(read, std::vector<double>(read.size(), 2.5));
+    EXPECT_EQ(chart->LineSeries()->count(), qsizetype(read.size()));
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
