@@ -113,6 +113,7 @@ bool ParsedCharAccepted(quint16 style, QChar c)
     case PES_DOTTED: return isDigit(c) || c == QLatin1Char('.');
     case PES_ALNUM: return isLetter(c) || isDigit(c);
     case PES_MAC: return isHexDigit(c) || c == QLatin1Char('-');
+    case PES_SIGNED: return isDigit(c) || c == QLatin1Char('-');
     default: return true; // 3, 4 and every other style: any character
     }
 }
@@ -127,7 +128,9 @@ ParsedEditVerdict CheckParsedText(const ParsedEditRules &rules, const QString &t
         return fail(QStringLiteral("Please enter at most %1 character(s)").arg(rules.maxLength));
 
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!ParsedCharAccepted(rules.style, text[i])) {
+        // A sign only leads a number: not after the first character, nor alone.
+        const bool misplacedSign = rules.style == PES_SIGNED && text[i] == QLatin1Char('-') && (i > 0 || text.size() == 1);
+        if (misplacedSign || !ParsedCharAccepted(rules.style, text[i])) {
             ParsedEditVerdict v = fail(QStringLiteral("Please check highlighted character"));
             v.badChar = int(i);
             return v;
@@ -136,6 +139,7 @@ ParsedEditVerdict CheckParsedText(const ParsedEditRules &rules, const QString &t
 
     switch (rules.style) {
     case PES_NUMBERS:
+    case PES_SIGNED:
         if (rules.minimum != rules.maximum && !inRange(leadingNumber(text), rules.minimum, rules.maximum))
             return fail(QStringLiteral("Range for the field is between %1 & %2").arg(rules.minimum).arg(rules.maximum));
         break;
@@ -269,6 +273,14 @@ bool CParsedEdit::OnChar(QChar c)
         accepted = false;
     else if (!ParsedCharAccepted(m_rules.style, c))
         accepted = false;
+    else if (m_rules.style == PES_SIGNED && c == QLatin1Char('-')) {
+        // Only in front of the number, and once.
+        const qsizetype at = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+        QString rest = e->text();
+        if (e->hasSelectedText())
+            rest.remove(e->selectionStart(), selected);
+        accepted = at == 0 && !rest.startsWith(QLatin1Char('-'));
+    }
     if (!accepted && !e->isReadOnly())
         OnBadInput();
     return accepted;

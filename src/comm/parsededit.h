@@ -22,6 +22,8 @@ constexpr quint16 PES_TIME = 10;
 constexpr quint16 PES_DOTTED = 11;
 constexpr quint16 PES_ALNUM = 12;
 constexpr quint16 PES_MAC = 13;
+// Digits after an optional leading '-': a number of a signed object (the range, when set).
+constexpr quint16 PES_SIGNED = 14;
 constexpr quint16 PES_ALL = 0xFFFF;
 
 // Scroll codes of a spin control.
@@ -46,7 +48,7 @@ struct ParsedEditVerdict
     bool quiet = false; // message only: no focus change, no selection, no beep
 };
 
-// Whether the style lets this character be typed.
+// Whether the style lets this character be typed (anywhere; a signed number's '-' only first).
 bool ParsedCharAccepted(quint16 style, QChar c);
 // The check of a whole text; the first problem found.
 ParsedEditVerdict CheckParsedText(const ParsedEditRules &rules, const QString &text);

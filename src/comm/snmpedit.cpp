@@ -23,6 +23,9 @@ ParsedEditRules ObjectEditRules(const QString &name, int *typeOut, char *accessO
         rules.minimum = minimum;
         rules.maximum = maximum;
     }
+    // An INTEGER is signed: without a range, or with one below 0, it may be typed with a '-'.
+    if (type == OID_INTEGER && (maximum < minimum || minimum < 0))
+        rules.style = PES_SIGNED;
     if (const int maxLength = info.MaxEditLength(size); maxLength > 0)
         rules.maxLength = maxLength;
     if (typeOut)

@@ -47,7 +47,7 @@ int FindIndexedRow(const CSnmpListBox *list, int index)
 QString CheckObjectText(const QString &object, const QString &text)
 {
     ParsedEditRules rules = ObjectEditRules(object);
-    if (rules.style == PES_NUMBERS)
+    if (rules.style == PES_NUMBERS || rules.style == PES_SIGNED)
         rules.minLength = std::max(rules.minLength, 1); // no number is no value
     const ParsedEditVerdict verdict = CheckParsedText(rules, text);
     return verdict.ok ? QString() : verdict.message;

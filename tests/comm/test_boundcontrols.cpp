@@ -122,6 +122,15 @@ TEST(ParsedEditCheck, WholeTextByStyle)
         // Five '-' in the wrong places are no six pairs.
         {rules(PES_MAC), "0-011-22-33-44-55", mac, -1, true},
         {rules(PES_ALL), "anything at all !", ""},
+        // A signed number: a '-' leads it, nowhere else, and not alone; the range holds.
+        {rules(PES_SIGNED), "-30", ""},
+        {rules(PES_SIGNED), "30", ""},
+        {rules(PES_SIGNED), "3-0", "Please check highlighted character", 1},
+        {rules(PES_SIGNED), "--3", "Please check highlighted character", 1},
+        {rules(PES_SIGNED), "-", "Please check highlighted character", 0},
+        {rules(PES_SIGNED), "-3x", "Please check highlighted character", 2},
+        {rules(PES_SIGNED, -30, 30), "-31", "Range for the field is between -30 & 30"},
+        {rules(PES_SIGNED, -30, 30), "-30", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " style " + std::to_string(c.rules.style));
@@ -188,6 +197,26 @@ TEST_F(ParsedEditWindow, KeysOutsideTheStyleAreRefused)
     line->setReadOnly(true);
     QTest::keyClicks(line, "b");
     EXPECT_EQ(line->text(), "2");
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// A signed field takes one '-', in front of its number.
+TEST_F(ParsedEditWindow, ASignedFieldTakesAMinusInFrontOnly)
+{
+    edit.SetParseStyle(PES_SIGNED);
+    QTest::keyClicks(line, "-3-0");
+    EXPECT_EQ(line->text(), "-30");
+    EXPECT_EQ(boxTexts(), QStringList{loadString(26)});
+    clearRecordedMessageBoxes();
+    line->setCursorPosition(0);
+    QTest::keyClicks(line, "-");
+    EXPECT_EQ(line->text(), "-30");
+    EXPECT_EQ(recordedMessageBoxes().size(), 1);
+    // Typed over a selected '-', it replaces it.
+    clearRecordedMessageBoxes();
+    line->setSelection(0, 2);
+    QTest::keyClicks(line, "-");
+    EXPECT_EQ(line->text(), "-0");
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
@@ -316,7 +345,8 @@ TEST_F(Bound, EditTakesStyleRangeAndLengthsFromItsObject)
         {"macAddr", PES_MAC, 0, 0, 17, 0},
         {"percent", PES_NUMBERS, 0, 100, 3, 0},
         {"mandatoryText", PES_ALL, 0, 0, 8, 1},
-        {"flags", PES_NUMBERS, 0, 0, -1, 0},
+        // An INTEGER without a range may be below 0.
+        {"flags", PES_SIGNED, 0, 0, -1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.object.toStdString());

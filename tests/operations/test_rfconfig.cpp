@@ -395,6 +395,42 @@ TEST_F(RfDialog, AChannelShowsWhatItsAnsweredSetGaveIt)
     EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << boxTexts().join(" | ").toStdString();
 }
 
+// A power level below 0, as the CTV reports it, shows as read; Apply with nothing changed sets
+// nothing, and a negative level typed is set.
+TEST_F(RfDialog, ANegativePowerLevelIsShownKeptAndSet)
+{
+    SimPeer sim(SimPeer::Options().cards(2).events());
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(snmpset(sim, kDownModulation + "4", "i", "4"));
+    ASSERT_NO_FATAL_FAILURE(snmpset(sim, kPower + "7", "i", "-30"));
+    const qsizetype mark = events(sim).size();
+    ASSERT_NO_FATAL_FAILURE(openView({sim.target()}, {0}));
+    runQuick([&](CRfQuickConfigDlg *d) {
+        waitIdle(d);
+        tick(d, device(0));
+        tick(d, channel(0, 7));
+        select(d, channel(0, 7));
+        EXPECT_EQ(edit(d, CRfQuickConfigDlg::kPowerLevel)->text(), "-30");
+        apply(d, CRfQuickConfigDlg::kApply);
+        EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << boxTexts().join(" | ").toStdString();
+        EXPECT_TRUE(events(sim, mark).isEmpty());
+
+        edit(d, CRfQuickConfigDlg::kPowerLevel)->setText(QStringLiteral("-12"));
+        apply(d, CRfQuickConfigDlg::kApply);
+        // A minus anywhere but in front, or alone, is no number.
+        for (const char *text : {"1-2", "-", "--3"}) {
+            SCOPED_TRACE(text);
+            clearRecordedMessageBoxes();
+            edit(d, CRfQuickConfigDlg::kPowerLevel)->setText(QString::fromLatin1(text));
+            apply(d, CRfQuickConfigDlg::kApply);
+            EXPECT_EQ(boxTexts(), QStringList{"Input Power Level (dBmV): Please check highlighted character"});
+        }
+        clearRecordedMessageBoxes();
+    });
+    EXPECT_EQ(events(sim, mark), QStringList{"set " + kPower + "7 -12"});
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << boxTexts().join(" | ").toStdString();
+}
+
 // Values are checked before anything is sent; a channel whose row the CTV lacks (the default
 // image has extension rows for 6 to 9 only) gets a status line and the rest goes on.
 TEST_F(RfDialog, BadValuesSendNothingAndAChannelWithoutItsRowIsSkipped)
