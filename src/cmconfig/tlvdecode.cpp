@@ -489,13 +489,14 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
             ++i;
             continue;
         }
-        if (i + 2 > n || i + 2 + bytes[i + 1] > n) {
+        size_t header = 0;
+        size_t len = 0;
+        if (!option_extent(bytes, i, n, header, len)) {
             codec_fail("Option %d at position %zu runs past the end of the file.", type, i);
             return -1;
         }
-        const size_t len = bytes[i + 1];
-        const uint8_t *v = bytes + i + 2;
-        const size_t total = 2 + len;
+        const uint8_t *v = bytes + i + header;
+        const size_t total = header + len;
         const uint8_t *option = bytes + i;
         auto keep = [&] { keep_foreign(c, option, total, selector, i); };
         auto refuse = [&](const char *what) {

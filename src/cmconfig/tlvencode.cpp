@@ -31,9 +31,11 @@ void sign_cmts(const uint8_t *bytes, size_t from, size_t end, const uint8_t *cmM
                 ++p;
                 continue;
             }
-            if (p + 2 > end || p + 2 + bytes[p + 1] > end)
+            size_t header = 0;
+            size_t length = 0;
+            if (!option_extent(bytes, p, end, header, length))
                 break;
-            const size_t total = 2 + size_t(bytes[p + 1]);
+            const size_t total = header + length;
             if (bytes[p] == type)
                 mac.update(bytes + p, total);
             p += total;
@@ -743,15 +745,17 @@ int check_config_mics(const uint8_t *bytes, int length)
             ++p;
             continue;
         }
-        if (p + 2 > n || p + 2 + bytes[p + 1] > n)
+        size_t header = 0;
+        size_t length = 0;
+        if (!option_extent(bytes, p, n, header, length))
             break;
-        if (bytes[p + 1] == 16 && bytes[p] == 6 && !cm) {
+        if (length == 16 && bytes[p] == 6 && !cm) {
             cm = bytes + p + 2;
             cmAt = p;
-        } else if (bytes[p + 1] == 16 && bytes[p] == 7 && !cmts) {
+        } else if (length == 16 && bytes[p] == 7 && !cmts) {
             cmts = bytes + p + 2;
         }
-        p += 2 + size_t(bytes[p + 1]);
+        p += header + length;
     }
     int wrong = 0;
     uint8_t digest[16];

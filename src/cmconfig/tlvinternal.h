@@ -28,6 +28,21 @@ int read_bpi_timers(const uint8_t *bytes, size_t length, uint32_t bpi[7], uint32
 // copy; -1 when a sub-option runs past the end, -2 when concatenation support is not one byte.
 int read_modem_caps(const uint8_t *bytes, size_t length, uint8_t &concat);
 
+// The PacketCable configuration option of a DOCSIS 3.0 file: the one option whose length takes
+// two bytes (most significant first).
+inline constexpr uint8_t TLV_PACKETCABLE = 64;
+
+// The header size and value length of the top-level option at `at` of bytes[0, end). False when
+// its length or its value runs past end.
+inline bool option_extent(const uint8_t *bytes, size_t at, size_t end, size_t &header, size_t &length)
+{
+    header = bytes[at] == TLV_PACKETCABLE ? 3 : 2;
+    if (at + header > end)
+        return false;
+    length = header == 3 ? size_t(bytes[at + 1]) << 8 | bytes[at + 2] : bytes[at + 1];
+    return length <= end - at - header;
+}
+
 // A dotted name cut to fit a record text field, ending in "..." when it was cut.
 void put_name(char *field, size_t size, const std::string &name);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cmconfig/cfgrecord.h"
+#include "cmconfig/hmacmd5.h"
 
 #include <cstdint>
 #include <cstring>
@@ -84,4 +85,48 @@ inline void setText(char *field, size_t size, std::string_view text)
 {
     std::memset(field, 0, size);
     std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
+}
+
+// The PacketCable configuration option of a DOCSIS 3.0 file, made by hand: type 64 and a two-byte
+// length (280), then the telephony adapter's own options: its start marker, a vendor option (43,
+// a type the CMTS check signs at the top level), sixteen MIB objects and its end marker. Read
+// with a one-byte length, the walk would go on inside it and take its options for the modem's.
+inline Bytes packetCableOption()
+{
+    Bytes value = {0xFE, 0x01, 0x01, 0x2B, 0x05, 0x08, 0x03, 0x00, 0x10, 0xA4};
+    const Bytes sysName = {0x0B, 0x0F, 0x30, 0x0D, 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02,
+                           0x01, 0x01, 0x05, 0x00, 0x04, 0x01, 0x61};
+    for (int k = 0; k < 15; ++k)
+        value.insert(value.end(), sysName.begin(), sysName.end());
+    value.insert(value.end(), {0x0B, 0x0A, 0x30, 0x08, 0x06, 0x03, 0x2B, 0x06, 0x01, 0x04, 0x01, 0x62});
+    value.insert(value.end(), {0xFE, 0x01, 0xFF});
+    Bytes option = {64, uint8_t(value.size() >> 8), uint8_t(value.size())};
+    option.insert(option.end(), value.begin(), value.end());
+    return option;
+}
+
+// A whole DOCSIS 3.0 file around it: network access before it, maximum CPEs 4 after it, the CM MIC,
+// the CMTS MIC keyed with secret (of network access, the CM MIC and maximum CPEs, in that order),
+// the end marker.
+inline Bytes packetCableFile(const char *secret)
+{
+    Bytes file = {0x03, 0x01, 0x01};
+    const Bytes option = packetCableOption();
+    file.insert(file.end(), option.begin(), option.end());
+    const Bytes maxCpe = {0x12, 0x01, 0x04};
+    file.insert(file.end(), maxCpe.begin(), maxCpe.end());
+    Bytes cmMic = {0x06, 0x10};
+    cmMic.resize(18);
+    Md5Digest(file.data(), file.size(), cmMic.data() + 2);
+    file.insert(file.end(), cmMic.begin(), cmMic.end());
+    HmacMd5 mac(reinterpret_cast<const uint8_t *>(secret), std::strlen(secret));
+    mac.update(file.data(), 3);
+    mac.update(cmMic.data(), cmMic.size());
+    mac.update(maxCpe.data(), maxCpe.size());
+    Bytes cmtsMic = {0x07, 0x10};
+    cmtsMic.resize(18);
+    mac.final(cmtsMic.data() + 2);
+    file.insert(file.end(), cmtsMic.begin(), cmtsMic.end());
+    file.push_back(0xFF);
+    return file;
 }

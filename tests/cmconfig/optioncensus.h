@@ -9,7 +9,8 @@
 
 // For each option type: how many options and how many value bytes (a telephony descriptor's pad
 // bytes not counted), leaving out the integrity checks, pad bytes and end markers whose number a
-// written-back file sets anew. The walk stops at an option that runs past the end.
+// written-back file sets anew. The walk stops at an option that runs past the end. Option 64
+// (PacketCable) has a two-byte length.
 inline std::map<int, std::pair<int, size_t>> option_census(const uint8_t *bytes, size_t length)
 {
     std::map<int, std::pair<int, size_t>> census;
@@ -20,14 +21,18 @@ inline std::map<int, std::pair<int, size_t>> option_census(const uint8_t *bytes,
             ++i;
             continue;
         }
-        if (i + 2 > length || i + 2 + bytes[i + 1] > length)
+        const size_t header = type == 64 ? 3 : 2;
+        if (i + header > length)
             break;
-        const size_t end = i + 2 + bytes[i + 1];
+        const size_t value = type == 64 ? size_t(bytes[i + 1]) * 256 + bytes[i + 2] : bytes[i + 1];
+        if (i + header + value > length)
+            break;
+        const size_t end = i + header + value;
         if (type != 6 && type != 7) {
             auto &entry = census[type];
             ++entry.first;
             if (type != 15) {
-                entry.second += bytes[i + 1];
+                entry.second += value;
             } else {
                 for (size_t j = i + 2; j < end && (bytes[j] == 0 || j + 2 <= end);) {
                     if (bytes[j] == 0) {

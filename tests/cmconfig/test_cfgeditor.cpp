@@ -559,6 +559,22 @@ TEST_F(EditorTest, OptionsTheRecordCannotKeepAreWarnedAboutAndAsked)
     EXPECT_EQ(boxes, std::vector<QString>{});
 }
 
+// A DOCSIS 3.0 file with a PacketCable configuration (its length in two bytes) opens without a word
+// and is saved with that option as it stands.
+TEST_F(EditorTest, PacketCableOptionOpensAndIsSavedWhole)
+{
+    auto bytes = [](const Bytes &b) { return QByteArray(reinterpret_cast<const char *>(b.data()), qsizetype(b.size())); };
+    const QString source = dir.write(QStringLiteral("d30.cfg"), bytes(packetCableFile(kTestSecret)));
+    open(source);
+    EXPECT_EQ(boxes, std::vector<QString>{});
+    EXPECT_EQ(frame->CurrentPath(), source);
+    EXPECT_EQ(conf().max_cpe, 4);
+    ASSERT_TRUE(saveAs(dir.file(QStringLiteral("d30-saved.cfg"))));
+    EXPECT_EQ(boxes, std::vector<QString>{});
+    EXPECT_TRUE(fileBytes(QStringLiteral("d30-saved.cfg")).contains(bytes(packetCableOption())));
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("tlvdata.out"))));
+}
+
 // Network access is written only when the file had it or the operator set the box; a file without
 // it is not saved, since a modem refuses a file without it.
 TEST_F(EditorTest, NetworkAccessIsStoredOnlyWhenReadOrSet)

@@ -54,13 +54,15 @@ Bytes mutate(Bytes b, std::mt19937 &rng)
 
 TEST(ConfigCodecMutation, DamagedFilesAreReadSafelyOrRefusedWithAReason)
 {
-    const char *const seeds[] = {"minimal.cfg", "full10.cfg", "edge.cfg", "foreign11.cfg", "foreign11_mixed.cfg"};
+    const char *const seeds[] = {"minimal.cfg", "full10.cfg", "edge.cfg", "foreign11.cfg", "foreign11_mixed.cfg",
+                                 "packetcable"};
     std::mt19937 rng(20240611);
     set_shared_secret("cm-test-secret", 14);
     int accepted = 0;
     int refused = 0;
     for (const char *seed : seeds) {
-        const Bytes original = readData(seed);
+        // The option with a two-byte length, made by hand.
+        const Bytes original = seed == std::string("packetcable") ? packetCableFile("cm-test-secret") : readData(seed);
         ASSERT_FALSE(original.empty()) << seed;
         for (int iteration = 0; iteration < 800; ++iteration) {
             const Bytes input = mutate(original, rng);

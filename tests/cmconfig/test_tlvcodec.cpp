@@ -417,6 +417,50 @@ TEST(ConfigCodec, OptionsWithoutAFieldAreKeptAndWrittenBack)
     EXPECT_EQ(toHex(reinterpret_cast<const uint8_t *>(c.cpe_ip), 12), "c0 a8 00 0a c0 a8 00 0b 00 00 00 00");
 }
 
+// A DOCSIS 3.0 file with a PacketCable configuration: the option's two-byte length is read, it is
+// kept whole and written back as it stands, and the integrity checks find the options after it.
+TEST(ConfigCodec, PacketCableOptionWithItsTwoByteLengthIsKeptWhole)
+{
+    useSecret(kSecret);
+    const Bytes file = packetCableFile(kSecret);
+    const Bytes option = packetCableOption();
+    CodecReport report;
+    auto data = decode(file, report);
+    EXPECT_EQ(report.error, "");
+    EXPECT_EQ(report.unkept, 0);
+    const conf_info &c = data->conf;
+    EXPECT_EQ(toHex(c.foreign, c.foreign_len), toHex(option));
+    EXPECT_EQ(c.max_cpe, 4);
+    EXPECT_EQ(c.set_obj_count, 0u) << "the telephony adapter's objects are not the modem's";
+    EXPECT_EQ(c.vso_present[0], 0);
+
+    auto flipped = [&file](size_t at) {
+        Bytes b = file;
+        b[at] ^= 0x01;
+        return b;
+    };
+    const size_t maxCpeAt = 3 + option.size() + 2;
+    const struct
+    {
+        const char *name;
+        Bytes bytes;
+        int wrong;
+    } checks[] = {
+        {"as made", file, 0},
+        {"inside the PacketCable option, which only the CM MIC covers", flipped(3 + 20), MIC_CM_MISMATCH},
+        {"maximum CPEs after it", flipped(maxCpeAt), MIC_CM_MISMATCH | MIC_CMTS_MISMATCH},
+    };
+    for (const auto &k : checks)
+        EXPECT_EQ(check_config_mics(k.bytes.data(), int(k.bytes.size())), k.wrong) << k.name;
+
+    const Bytes saved = encode(*data);
+    EXPECT_NE(std::search(saved.begin(), saved.end(), option.begin(), option.end()), saved.end()) << toHex(saved);
+    EXPECT_EQ(check_config_mics(saved.data(), int(saved.size())), 0);
+    auto reread = decode(saved);
+    EXPECT_EQ(toHex(reread->conf.foreign, reread->conf.foreign_len), toHex(option));
+    EXPECT_EQ(toHex(encode(*reread)), toHex(saved));
+}
+
 TEST(ConfigCodec, ListsBeyondTheirCapacityKeepTheRestAsItStands)
 {
     struct ListCase
@@ -616,6 +660,9 @@ TEST(ConfigCodec, MalformedFilesAreRefusedWithAReason)
         {"the maker's telephony option cut short", hex("03 01 01 0F 09 2B 07 08 03 00 00 5E 0D 05"),
          "Option 15 at position 3: its vendor-specific option at position 5 is cut short"},
         {"DHCP options longer than the record holds", longDhcpOptions, "Option 15 at position 3: the DHCP options at position 12"},
+        {"PacketCable option whose two-byte length runs past the end", hex("03 01 01 40 01 00 FE 01 01 03 01 01"),
+         "Option 64 at position 3 runs past"},
+        {"PacketCable option cut inside its length", hex("03 01 01 40 01"), "Option 64 at position 3 runs past"},
         {"PacketCable MTA file", hex("FE 01 01 0B 0F 30 0D 06 08 2B 06 01 02 01 01 05 00 04 01 61 FE 01 FF"),
          "It is a PacketCable MTA configuration file"},
     };
