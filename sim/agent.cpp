@@ -92,16 +92,47 @@ bool Agent::install(std::string &error)
         error = "cannot register the SNMP handler";
         return false;
     }
-    if (m_settings.faults.drop)
+    const auto &setFaults = m_settings.faults.setFaults;
+    if (m_settings.faults.drop
+        || std::any_of(setFaults.begin(), setFaults.end(), [](const SetFault &f) { return f.status == 0; }))
+    {
+        // net-snmp frees a callback's client argument at shutdown: the agent is found by a static.
+        s_dropping = this;
         snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_ACM_CHECK_INITIAL, &Agent::dropEntry, nullptr);
+    }
     return true;
 }
 
 int Agent::dropEntry(int, int, void *serverarg, void *)
 {
+    auto *view = static_cast<view_parameters *>(serverarg);
     // Refused before processing: the agent drops the request unanswered and sends no trap.
-    static_cast<view_parameters *>(serverarg)->errorcode = VACM_NOSUCHCONTEXT;
+    if (s_dropping && s_dropping->dropsRequest(view->pdu))
+        view->errorcode = VACM_NOSUCHCONTEXT;
     return SNMP_ERR_NOERROR;
+}
+
+int Agent::setFault(const netsnmp_variable_list *vb) const
+{
+    if (vb->type != ASN_INTEGER || !vb->val.integer)
+        return -1;
+    const Oid name = nameOf(vb);
+    for (const SetFault &f : m_settings.faults.setFaults)
+        if (f.object == name && f.value == *vb->val.integer)
+            return f.status;
+    return -1;
+}
+
+bool Agent::dropsRequest(const netsnmp_pdu *pdu) const
+{
+    if (m_settings.faults.drop)
+        return true;
+    if (!pdu || pdu->command != SNMP_MSG_SET)
+        return false;
+    for (const netsnmp_variable_list *vb = pdu->variables; vb; vb = vb->next_variable)
+        if (setFault(vb) == 0)
+            return true;
+    return false;
 }
 
 int Agent::injectedError(const Oid &name) const
@@ -248,6 +279,8 @@ void Agent::reserveSet(netsnmp_agent_request_info *reqinfo, netsnmp_request_info
     }
     for (netsnmp_request_info *r = requests; r; r = r->next) {
         int status = injectedError(nameOf(r->requestvb));
+        if (!status)
+            status = std::max(setFault(r->requestvb), 0);
         if (!status)
             status = validateSet(r->requestvb, creating);
         if (status) {

@@ -14,12 +14,21 @@
 
 namespace ctvsim {
 
+// A set that gives one object one INTEGER value is dropped (status 0) or answered with status.
+struct SetFault
+{
+    Oid object;
+    long value = 0;
+    int status = 0;
+};
+
 struct Faults
 {
     bool drop = false;          // never answer
     unsigned delayMs = 0;       // answer every request this late
     bool repeatGetNext = false; // get-next of an existing object answers that same object
     std::vector<std::pair<Oid, int>> errors; // OID prefix -> error status
+    std::vector<SetFault> setFaults;
 };
 
 struct Settings
@@ -43,6 +52,7 @@ private:
     static int handlerEntry(netsnmp_mib_handler *, netsnmp_handler_registration *,
                             netsnmp_agent_request_info *, netsnmp_request_info *);
     static int dropEntry(int, int, void *serverarg, void *clientarg);
+    static inline const Agent *s_dropping = nullptr; // the agent whose faults drop requests
     static void resumeDelayed(unsigned int, void *clientarg);
 
     void answerGet(netsnmp_agent_request_info *, netsnmp_request_info *);
@@ -52,6 +62,9 @@ private:
     void commitBinding(const Oid &name, const netsnmp_variable_list *vb, const std::string &raw);
     int validateSet(const netsnmp_variable_list *vb, const std::vector<Oid> &creating) const;
     int injectedError(const Oid &name) const;
+    // The set fault a binding meets: -1 none, 0 drop, else the error status.
+    int setFault(const netsnmp_variable_list *vb) const;
+    bool dropsRequest(const netsnmp_pdu *pdu) const;
     void delay(netsnmp_mib_handler *, netsnmp_handler_registration *, netsnmp_agent_request_info *,
                netsnmp_request_info *);
 

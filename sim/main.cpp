@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,8 @@ const char kUsage[] =
     "  --delay MS                answer every request MS milliseconds late\n"
     "  --error PREFIX=STATUS     answer requests for objects under PREFIX with STATUS\n"
     "                            (a number or tooBig, noSuchName, badValue, readOnly, genErr)\n"
+    "  --set-fault OID=VALUE:F   a set that gives OID the INTEGER VALUE is dropped (F drop) or answered\n"
+    "                            with the error status F; other values are taken\n"
     "  --repeat-getnext          get-next of an existing object answers that same object\n"
     "  --ready-after N           a download control answers readyForDownLoad after N reads\n"
     "  --never-ready             fault: a download control never gets ready\n"
@@ -175,7 +178,8 @@ int main(int argc, char **argv)
 {
     enum {
         kListen = 1000, kImage, kRead, kWrite, kModems, kModemIp, kCards, kNoMaster, kFiles, kTftpPort, kEvents, kDrop, kDelay,
-        kError, kWithout, kRepeat, kReadyAfter, kNeverReady, kLqbStatus, kDiscovery, kMac, kDiscoveryValue, kSysObjectId, kHelp
+        kError, kWithout, kSetFault, kRepeat, kReadyAfter, kNeverReady, kLqbStatus, kDiscovery, kMac, kDiscoveryValue,
+        kSysObjectId, kHelp
     };
     static const option longOptions[] = {
         {"listen", required_argument, nullptr, kListen},
@@ -193,6 +197,7 @@ int main(int argc, char **argv)
         {"delay", required_argument, nullptr, kDelay},
         {"error", required_argument, nullptr, kError},
         {"without", required_argument, nullptr, kWithout},
+        {"set-fault", required_argument, nullptr, kSetFault},
         {"repeat-getnext", no_argument, nullptr, kRepeat},
         {"ready-after", required_argument, nullptr, kReadyAfter},
         {"never-ready", no_argument, nullptr, kNeverReady},
@@ -288,6 +293,24 @@ int main(int argc, char **argv)
                 || !parseErrorStatus(arg.substr(eq + 1), status))
                 return usageError("--error takes PREFIX=STATUS, e.g. 1.3.6.1.2.1.1.5=genErr");
             settings.faults.errors.emplace_back(prefix, status);
+            break;
+        }
+        case kSetFault: {
+            const size_t eq = arg.find('=');
+            const size_t colon = arg.find(':', eq == std::string::npos ? 0 : eq);
+            ctvsim::SetFault fault;
+            const std::string value = eq == std::string::npos || colon == std::string::npos
+                                          ? std::string()
+                                          : arg.substr(eq + 1, colon - eq - 1);
+            char *end = nullptr;
+            errno = 0;
+            fault.value = value.empty() ? 0 : std::strtol(value.c_str(), &end, 10);
+            const std::string what = colon == std::string::npos ? std::string() : arg.substr(colon + 1);
+            if (value.empty() || errno != 0 || *end != '\0' || fault.value < INT32_MIN || fault.value > INT32_MAX
+                || !ctvsim::parseOid(arg.substr(0, eq), fault.object)
+                || (what != "drop" && !parseErrorStatus(what, fault.status)))
+                return usageError("--set-fault takes OID=VALUE:drop or OID=VALUE:STATUS, e.g. 1.3.6.1.4.1.32473.3.6.2.0=3:genErr");
+            settings.faults.setFaults.push_back(fault);
             break;
         }
         case kRepeat:

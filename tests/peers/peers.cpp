@@ -354,6 +354,8 @@ QStringList SimPeer::Options::arguments() const
         args << QStringLiteral("--error") << prefix + QLatin1Char('=') + status;
     for (const QString &oid : m_without)
         args << QStringLiteral("--without") << oid;
+    for (const QString &fault : m_setFaults)
+        args << QStringLiteral("--set-fault") << fault;
     if (m_repeat)
         args << QStringLiteral("--repeat-getnext");
     if (m_readyAfter >= 0)

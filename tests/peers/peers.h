@@ -154,6 +154,13 @@ public:
         Options &repeatGetNext(bool on = true) { m_repeat = on; return *this; }
         // Serves no object oid: a table with a missing cell.
         Options &without(const QString &oid) { m_without.append(oid); return *this; }
+        // A set that gives object the INTEGER value is dropped (fault "drop") or answered with the
+        // error status fault; other values of object are taken.
+        Options &setFault(const QString &object, int value, const QString &fault)
+        {
+            m_setFaults.append(QStringLiteral("%1=%2:%3").arg(object).arg(value).arg(fault));
+            return *this;
+        }
         // Software download: readiness after n reads of "triggerDownLoad", or never; the status
         // "downloadToLQB" leaves.
         Options &readyAfter(int n) { m_readyAfter = n; return *this; }
@@ -192,6 +199,7 @@ public:
         bool m_drop = false;
         int m_delayMs = 0;
         QList<QPair<QString, QString>> m_errors;
+        QStringList m_setFaults;
         bool m_repeat = false;
         QStringList m_without;
         int m_readyAfter = -1;

@@ -794,6 +794,7 @@ TEST(SimFaults, EachFaultShowsAsTheClientSeesIt)
     };
     const QString sysDescr = QStringLiteral("1.3.6.1.2.1.1.1.0");
     const QString sysName = QStringLiteral("1.3.6.1.2.1.1.5.0");
+    const QString kFilterAction = QStringLiteral("1.3.6.1.4.1.32473.3.6.2.0");
     const std::vector<Case> cases = {
         {"every request dropped", SimPeer::Options().drop(),
          {{"snmpget", {sysDescr}, "1", "Timeout: No Response"}}},
@@ -806,6 +807,13 @@ TEST(SimFaults, EachFaultShowsAsTheClientSeesIt)
         {"late answers", SimPeer::Options().delay(1500),
          {{"snmpget", {sysDescr}, "0.5", "Timeout: No Response"},
           {"snmpget", {sysDescr}, "6", "STRING: \"Cable Tovrinhubline (simulated)\""}}},
+        {"a set of one value refused", SimPeer::Options().setFault(kFilterAction, 3, QStringLiteral("genErr")),
+         {{"snmpset", {kFilterAction, "i", "3"}, "2", "(genError)"},
+          {"snmpset", {kFilterAction, "i", "2"}, "2", "INTEGER: 2"}}},
+        {"a set of one value dropped", SimPeer::Options().setFault(kFilterAction, 3, QStringLiteral("drop")),
+         {{"snmpset", {kFilterAction, "i", "3"}, "1", "Timeout: No Response"},
+          {"snmpget", {kFilterAction}, "2", "INTEGER: 1"},
+          {"snmpset", {kFilterAction, "i", "2"}, "2", "INTEGER: 2"}}},
         {"get-next that does not advance", SimPeer::Options().repeatGetNext(),
          {{"snmpwalk", {QStringLiteral("1.3.6.1.2.1.1")}, "2", "OID not increasing"}}},
     };
@@ -886,6 +894,8 @@ TEST(SimCommandLine, RefusesBadImagesAndNonLoopbackAddresses)
         {"modem addresses past loopback", {}, {"--modems", "3", "--modem-ip", "127.255.255.254"},
          "--modem-ip: the modems' addresses from there leave 127.0.0.0/8"},
         {"error without status", {}, {"--error", "1.3.6.1"}, "--error takes PREFIX=STATUS"},
+        {"set fault without a value", {}, {"--set-fault", "1.3.6.1.4.1.32473.3.6.2.0=:drop"}, "--set-fault takes OID=VALUE:drop"},
+        {"set fault of another kind", {}, {"--set-fault", "1.3.6.1.4.1.32473.3.6.2.0=3:late"}, "--set-fault takes OID=VALUE:drop"},
         {"community with a blank", {}, {"--read-community", "two words"}, "a community is"},
         {"no master without cards", {}, {"--no-master"}, "--no-master goes with --cards"},
         {"files folder missing", {}, {"--files", "/nonexistent/files"}, "--files /nonexistent/files: no such folder"},
