@@ -281,3 +281,28 @@ void CFilterFileDlg::OnSnmpDone(int pduType)
     default: break;
     }
 }
+
+void CFilterFileDlg::OnSnmpTimeout()
+{
+    CSnmpDialog::OnSnmpTimeout();
+    EndFailedStep();
+}
+
+void CFilterFileDlg::OnSnmpError(const QString &text)
+{
+    CSnmpDialog::OnSnmpError(text);
+    EndFailedStep();
+}
+
+// No completion follows a failed exchange: the step ends here, or Save would wait for it forever.
+void CFilterFileDlg::EndFailedStep()
+{
+    // The "add" before a fetch failed: nothing was read, so Save must not write the empty text over it.
+    if (m_step == FetchPending)
+        m_unreadName = m_name;
+    // A store whose "delete" failed stays on the CTV; Save runs the whole exchange again.
+    m_step = Idle;
+    EnableControl(kAction, false);
+    EnableFields(true);
+    UpdateSaveButton();
+}

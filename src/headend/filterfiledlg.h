@@ -32,6 +32,9 @@ public:
 
     void OnSave();
     void OnSnmpDone(int pduType) override;
+    // A time-out or an error ends the step after the base dialog's message: the dialog is usable.
+    void OnSnmpTimeout() override;
+    void OnSnmpError(const QString &text) override;
     // The template has no OK button and Enter ends nothing: only the exchange closes with OK.
     void OnOK() override {}
 
@@ -53,6 +56,7 @@ private:
     bool Fetch(QString &error);
     bool Store(QString &error);
     void UpdateSaveButton();
+    void EndFailedStep();
 
     QString m_text;
     QString m_name;

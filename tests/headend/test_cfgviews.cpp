@@ -1,5 +1,6 @@
 // The configuration window's table views against the simulated CTV: walks, row creation, edits,
 // deletions and sets, faults, and the window's device.
+#include "comm/pelmsnmp.h"
 #include "headend/cfgdialogs.h"
 #include "headend/cfgviews.h"
 #include "headend/filterfiledlg.h"
@@ -1125,6 +1126,94 @@ TEST_F(FilterFiles, AFailedStoreKeepsTheDialogOpen)
     EXPECT_EQ(rowOf("sub/bad.flt"), -1);
     EXPECT_NE(rowOf("good.flt"), -1);
     EXPECT_EQ(files.read("good.flt"), "permit ip any any\n");
+}
+
+// A time-out or a refusal of the "add" or the "delete" ends that step with the session's message and
+// leaves the dialog usable: Save runs the whole exchange again (the fault still there, it ends the
+// same way), and a file that could not be read is not written over with an empty text.
+TEST_F(FilterFiles, AFailedActionSetEndsItsStepAndLeavesTheDialogUsable)
+{
+    struct ShortTimeout
+    {
+        ShortTimeout() { CPelmSNMP::SetTimeoutForTesting(600); }
+        ~ShortTimeout() { CPelmSNMP::SetTimeoutForTesting(0); }
+    } shortTimeout;
+    struct Case
+    {
+        const char *what;
+        bool edit;         // Edit of default.flt; otherwise New of new.flt
+        int value;         // the action the CTV does not take: 2 add, 3 delete
+        const char *fault; // "drop" or an error status
+    };
+    const Case cases[] = {
+        {"New, its add unanswered", false, 2, "drop"},
+        {"New, its add refused", false, 2, "genErr"},
+        {"New, the delete after the store unanswered", false, 3, "drop"},
+        {"New, the delete after the store refused", false, 3, "genErr"},
+        {"Edit, its add unanswered", true, 2, "drop"},
+        {"Edit, its add refused", true, 2, "genErr"},
+        {"Edit, the delete after the fetch unanswered", true, 3, "drop"},
+        {"Edit, the delete after the fetch refused", true, 3, "genErr"},
+    };
+    const QByteArray original = "permit ip any any\n";
+    const QString typed = QStringLiteral("deny ip any any\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (frame)
+            frame->close();
+        sim.reset();
+        QFile::remove(files.file("new.flt"));
+        files.write("default.flt", original);
+        ASSERT_NO_FATAL_FAILURE(start(SimPeer::Options().setFault(kAction, c.value, c.fault)));
+        const bool timedOut = QLatin1String(c.fault) == QLatin1String("drop");
+        const bool deleteFails = c.value == 3;
+        clearRecordedMessageBoxes();
+        auto failedOnce = [&](int times) {
+            if (!QTest::qWaitFor([times] { return recordedMessageBoxes().size() >= times; }, 30000))
+                return false;
+            const QString text = recordedMessageBoxes().back().text;
+            EXPECT_TRUE(timedOut ? text == "SNMP Request timed out" : text.contains(kAction)) << text.toStdString();
+            return true;
+        };
+        run(c.edit ? rowOf("default.flt") : -1, [&](CFilterFileDlg *d) {
+            if (!c.edit) {
+                setText(d, 1090, "new.flt");
+                textEdit(d)->setPlainText(typed);
+                save(d);
+            }
+            ASSERT_TRUE(failedOnce(1));
+            ASSERT_TRUE(waitDialogIdle(d)) << "step " << d->GetStep();
+            for (int id : {992, 1090, 1028})
+                EXPECT_TRUE(childById(d, id)->isEnabled()) << id;
+            EXPECT_FALSE(childById(d, 1029)->isEnabled());
+            EXPECT_TRUE(d->isVisible());
+            const bool unread = c.edit && !deleteFails;
+            EXPECT_EQ(textEdit(d)->toPlainText(), c.edit ? (unread ? QString() : QString::fromLatin1(original)) : typed);
+            EXPECT_EQ(saveButton(d)->isEnabled(), !unread) << "no empty text over a file that was not read";
+            if (!unread) {
+                save(d);
+                ASSERT_TRUE(failedOnce(2)) << "Save acts again";
+                ASSERT_TRUE(waitDialogIdle(d));
+                EXPECT_TRUE(d->isVisible());
+            }
+            EXPECT_EQ(recordedMessageBoxes().size(), unread ? 1 : 2);
+            d->OnCancel();
+        });
+        const QString name = c.edit ? "default.flt" : "new.flt";
+        const QString store = QString("tftp wrq %1 netascii %2 ok").arg(name).arg(c.edit ? original.size() : typed.size());
+        QStringList expected;
+        if (deleteFails) {
+            if (c.edit)
+                expected << set("2") << QString("tftp rrq default.flt netascii %1 ok").arg(original.size());
+            else
+                expected << set("2") << store;
+            expected << set("2") << store;
+        }
+        EXPECT_EQ(events().join('\n').toStdString(), expected.join('\n').toStdString());
+        EXPECT_EQ(files.read("default.flt"), original);
+        EXPECT_EQ(QFile::exists(files.file("new.flt")), !c.edit && deleteFails);
+        EXPECT_FALSE(list->IsModified()) << "nothing handed to the list";
+    }
 }
 
 // ---- Unit tables -------------------------------------------------------------------------------
