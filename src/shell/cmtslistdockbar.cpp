@@ -1,5 +1,6 @@
 #include "shell/cmtslistdockbar.h"
 
+#include "comm/utility.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -93,17 +94,40 @@ bool CCmtsListDockBar::AddChassisView(const QString &path)
         for (CCtvObject *device : chassis->GetCtvList())
             device->AddStatusListener(tree);
     }
-    // Once the pane is laid out, the bar widens to show its names whole (up to a third of the window).
+    // A CTV opened shows its cards and modems: their names are read whole too.
+    connect(tree, &QTreeWidget::itemExpanded, this, [this, tree] { WidenToNames(tree); });
+    WidenToNames(tree);
+    emit activePaneChanged();
+    return true;
+}
+
+void CCmtsListDockBar::WidenToNames(CCMTSTreeView *tree)
+{
     QTimer::singleShot(0, this, [this, pane = QPointer<CCMTSTreeView>(tree)] {
         auto *main = qobject_cast<QMainWindow *>(parentWidget());
-        if (!pane || !main || !pane->isVisible())
+        if (!pane || !main || !pane->isVisible() || isFloating())
             return;
         const int wanted = qMin(width() + ReadableTreeWidth(pane) - pane->width(), main->width() / 3);
         if (wanted > width())
             main->resizeDocks({this}, {wanted}, Qt::Horizontal);
     });
-    emit activePaneChanged();
-    return true;
+}
+
+int CCmtsListDockBar::SavedWidth()
+{
+    QString text;
+    ReadProfileString(QStringLiteral("Chassis View"), QStringLiteral("Width"), text);
+    bool ok = false;
+    const int width = text.trimmed().toInt(&ok);
+    return ok && width > 0 && width <= 16384 ? width : kDefaultWidth;
+}
+
+void CCmtsListDockBar::SaveWidth() const
+{
+    if (isHidden() || isFloating())
+        return;
+    const QString width = QString::number(this->width());
+    WriteProfileString(QStringLiteral("Chassis View"), QStringLiteral("Width"), &width);
 }
 
 void CCmtsListDockBar::MarkAllChassisViews()

@@ -44,6 +44,12 @@ public:
 
     // The picture of every pane.
     static constexpr int kPaneIcon = 10077;
+    static constexpr int kDefaultWidth = 150;
+    // The width the operator left the bar at, kept in the settings file ([Chassis View] Width);
+    // kDefaultWidth when none was kept or the kept one is no width.
+    static int SavedWidth();
+    // Keeps the bar's width for the next start (while it is docked and shown).
+    void SaveWidth() const;
     int PaneCount() const;
     QString PaneLabel(int pane) const;
     int ActivePane() const;
@@ -54,6 +60,9 @@ signals:
 
 private:
     void ClosePane(CProfileObject *view);
+    // Once the pane is laid out, the bar widens to show its names whole (up to a third of the
+    // main window); it never narrows.
+    void WidenToNames(CCMTSTreeView *pane);
 
     QToolBox *m_bar = nullptr;
     QList<QPointer<CCMTSTreeView>> m_panes;

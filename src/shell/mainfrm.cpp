@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -120,7 +121,7 @@ CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), m_timers(this)
     statusBar();
     m_chassisBar = new CCmtsListDockBar(this);
     addDockWidget(Qt::LeftDockWidgetArea, m_chassisBar);
-    resizeDocks({m_chassisBar}, {150}, Qt::Horizontal);
+    resizeDocks({m_chassisBar}, {CCmtsListDockBar::kDefaultWidth}, Qt::Horizontal);
     connect(m_chassisBar, &CCmtsListDockBar::activePaneChanged, this, &CMainFrame::UpdateCommandUI);
     // Queued: a closing window is hidden by the time the menus follow.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::UpdateCommandUI, Qt::QueuedConnection);
@@ -545,6 +546,19 @@ bool CMainFrame::SaveLastChassisViews()
     return true;
 }
 
+void CMainFrame::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_barWidthRestored)
+        return;
+    m_barWidthRestored = true;
+    // The bar takes the width the operator left it at once the frame has its size: before, the
+    // layout would squeeze it into the frame's first, small size.
+    QTimer::singleShot(0, this, [this] {
+        resizeDocks({m_chassisBar}, {CCmtsListDockBar::SavedWidth()}, Qt::Horizontal);
+    });
+}
+
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
     m_timers.killTimer(kRefreshTimer);
@@ -558,6 +572,7 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         return;
     }
     SaveLastChassisViews();
+    m_chassisBar->SaveWidth();
     if (CTVMApp *a = app())
         a->WriteOpenChassisViews();
     event->accept();

@@ -120,6 +120,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct Command;
@@ -138,6 +139,7 @@ private:
     WindowTimers m_timers;
     QString m_cmRead;
     QString m_cmReadWrite;
+    bool m_barWidthRestored = false;
     QMap<int, QAction *> m_actions;
     QMap<int, QAction *> m_frameActions; // Toolbar and Status Bar of the View menu
     QPointer<QToolBar> m_toolBar;

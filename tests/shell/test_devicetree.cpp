@@ -8,6 +8,7 @@
 #include "shell/ctvsnmpsettings.h"
 #include "shell/cmtsobject.h"
 #include "shell/cmtstreeview.h"
+#include "shell/configmenuview.h"
 #include "shell/ctvobj.h"
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
@@ -407,6 +408,55 @@ TEST_F(DeviceTree, AViewOpensWithItsNamesWhole)
     pane->expandAll();
     QTest::qWait(0);
     EXPECT_LE(static_cast<QAbstractItemView *>(pane)->sizeHintForColumn(0), pane->viewport()->width());
+}
+
+// The bar widens to the names of a CTV's cards and channels when the CTV is opened in the tree, as
+// it does when a view opens, and keeps the width the operator left it at for the next start.
+TEST_F(DeviceTree, TheBarWidensToAnOpenedCtvAndKeepsItsWidth)
+{
+    frame()->showNormal();
+    frame()->resize(1600, 1000);
+    QTest::qWait(0);
+    CCtvObject *a = device(0, 0);
+    answer(a, {"0\t" + kMaster + "\tv/n/m", "3\t" + kUp + "\tid", "7\t" + kUp + "\tid"},
+           {"3\t1\tconnect", "7\t2\tconnect"});
+    tree->topLevelItem(0)->child(0)->setExpanded(true);
+    QTest::qWait(0);
+    const int before = bar()->width();
+    ASSERT_GT(ReadableTreeWidth(tree), tree->width()) << "the cards' names are wider than the bar";
+    QTreeWidgetItem *item = a->GetTreeItem();
+    item->setExpanded(true);
+    for (int i = 0; i < item->childCount(); ++i)
+        item->child(i)->setExpanded(true);
+    QTest::qWait(0);
+    EXPECT_GT(bar()->width(), before);
+    EXPECT_LE(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0), tree->viewport()->width());
+
+    frame()->resizeDocks({bar()}, {420}, Qt::Horizontal);
+    QTest::qWait(0);
+    const int left = bar()->width();
+    EXPECT_TRUE(frame()->close());
+    app->ExitInstance();
+    app.reset();
+    app = std::make_unique<CTVMApp>(probeTemplates(), dir.path());
+    ASSERT_TRUE(app->InitInstance(QString()));
+    frame()->showNormal();
+    frame()->resize(1600, 1000);
+    QTest::qWait(0);
+    EXPECT_EQ(bar()->width(), left);
+}
+
+TEST_F(DeviceTree, AKeptBarWidthThatIsNoWidthGivesTheDefault)
+{
+    const struct
+    {
+        const char *kept;
+        int width;
+    } cases[] = {{"", 150}, {"wide", 150}, {"-40", 150}, {"0", 150}, {"99999999999", 150}, {"260", 260}, {" 270 ", 270}};
+    for (const auto &c : cases) {
+        dir.write("TOVAPP.INI", QByteArray("[Trace]\nTraceLevel=0\n[Chassis View]\nWidth=") + c.kept + "\n");
+        EXPECT_EQ(CCmtsListDockBar::SavedWidth(), c.width) << c.kept;
+    }
 }
 
 TEST_F(DeviceTree, TheSelectedCtvReadsWithoutTheFocus)
