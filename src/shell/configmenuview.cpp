@@ -194,7 +194,8 @@ LRESULT CConfigMenuView::OnSelectItem(QTreeWidgetItem *item)
 
 void CConfigMenuView::OnItemExpanded(QTreeWidgetItem *item, bool expanded)
 {
-    if (!item)
+    // "*" expands every node, leaves too: a leaf keeps its own picture.
+    if (!item || item->childCount() == 0)
         return;
     const int picture = item->data(0, PictureRole).toInt();
     SetItemPicture(item, expanded && picture == m_closedFolder ? m_openFolder : m_closedFolder);

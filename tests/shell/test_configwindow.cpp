@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -250,6 +251,26 @@ TEST_F(ConfigWindow, ExpandingAFolderShowsTheOpenPicture)
     EXPECT_EQ(hosts->data(0, CConfigMenuView::PictureRole).toInt(), CConfigMenuView::OpenFolder);
     hosts->setExpanded(false);
     EXPECT_EQ(hosts->data(0, CConfigMenuView::PictureRole).toInt(), CConfigMenuView::ClosedFolder);
+
+    // "*" on the root opens every folder; each leaf keeps its own picture.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTest::keyClick(tree, Qt::Key_Asterisk);
+    int leaves = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QTreeWidgetItem *item = *it;
+        const int picture = item->data(0, CConfigMenuView::PictureRole).toInt();
+        if (item->childCount() > 0) {
+            EXPECT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+            EXPECT_EQ(picture, CConfigMenuView::OpenFolder) << item->text(0).toStdString();
+            continue;
+        }
+        ++leaves;
+        const int own = item->text(0) == "Filters" ? CConfigMenuView::Filters
+                        : item->text(0) == "Chassis Connection Details" ? CConfigMenuView::Chassis
+                                                                       : CConfigMenuView::Item;
+        EXPECT_EQ(picture, own) << item->text(0).toStdString();
+    }
+    EXPECT_GT(leaves, 0);
 }
 
 TEST_F(ConfigWindow, NodesReplaceTheTab)
