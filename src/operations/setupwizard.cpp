@@ -460,7 +460,7 @@ int CSetupNewDevicePage::OnWizardNext()
                                      "address is the device's, then click Next again."));
     }
     // The new address is checked over SNMP, and the model read, before the wizard goes on.
-    CDiscoveryDlg check(nullptr);
+    CDiscoveryDlg check(this);
     check.SetMessage(QStringLiteral("Discovering Cable Tovrinhubline %1").arg(appState().currentDeviceIp));
     if (check.DoModalEdit(nullptr, SNMP_MODE_EDIT) == IDCANCEL)
         return self ? refuse(QString()) : -1;

@@ -50,7 +50,7 @@ QList<ButtonSpec> buttonsOf(unsigned style)
 int messageBox(QWidget *parent, const QString &text, const QString &caption, unsigned style)
 {
     const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
-    recorded.append({text, title, style});
+    recorded.append({text, title, style, parent});
     if (boxResponder)
         return boxResponder(recorded.last());
 

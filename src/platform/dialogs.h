@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -37,6 +38,7 @@ struct MessageBoxCall
     QString text;
     QString caption;
     unsigned style = MB_OK;
+    QPointer<QWidget> parent; // the window the box is centred on
 };
 
 // Shows a modal message box and returns the button pressed (IDOK, IDYES, ...).

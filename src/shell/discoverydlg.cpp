@@ -21,8 +21,8 @@ int g_tickMs = 0;
 
 void build(QDialog *d)
 {
+    // No fixed place: it opens centred on the window that runs it.
     d->setWindowTitle(QStringLiteral("Discovering Cable Tovrinhubline"));
-    d->move(100, 100);
     auto *outer = new QVBoxLayout(d);
     auto *top = new QHBoxLayout;
     outer->addLayout(top);

@@ -53,6 +53,23 @@ void setText(QWidget *page, int id, const QString &text)
     qobject_cast<QLineEdit *>(childById(page, id))->setText(text);
 }
 
+// Tells of every window shown while it lives.
+class ShowWatch : public QObject
+{
+public:
+    explicit ShowWatch(std::function<void(QWidget *)> seen) : m_seen(std::move(seen)) { qApp->installEventFilter(this); }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            m_seen(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> m_seen;
+};
+
 class SetupWizard : public ConsoleTest
 {
 protected:
@@ -289,7 +306,15 @@ TEST_F(SetupWizard, ANewDeviceIsAddressedConfiguredSavedAndItsChassisViewOpens)
                 }
         });
         presser.start(50);
+        // The discovery dialog belongs to the wizard, so it opens centred on it.
+        QList<QWidget *> discoveryOwners;
+        ShowWatch discovery([&](QWidget *shown) {
+            if (auto *dialog = dynamic_cast<CDiscoveryDlg *>(shown))
+                discoveryOwners << (dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr);
+        });
+        QWidget *wizard = nullptr;
         runWizard([&](CSetupWizard &w) {
+            wizard = &w;
             qobject_cast<QAbstractButton *>(childById(w.Welcome(), c.box))->click();
             w.OnNext();
             auto *device = active<CSetupNewDevicePage>(w);
@@ -342,6 +367,7 @@ TEST_F(SetupWizard, ANewDeviceIsAddressedConfiguredSavedAndItsChassisViewOpens)
             w.OnFinish();
         });
         presser.stop();
+        EXPECT_EQ(discoveryOwners, QList<QWidget *>{wizard});
         EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), (QSet<QString>{"02 00 00 00 00 41", mac}));
         EXPECT_EQ(gatewayShown, "10.0.0.1");
         EXPECT_EQ(cableRows, (QStringList{"cable-a/qam:1", "cable-b/qam:1"}));

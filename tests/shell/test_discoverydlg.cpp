@@ -5,7 +5,9 @@
 #include "shell/discoverydlg.h"
 #include "support/snmptest.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -122,6 +124,27 @@ TEST_F(DiscoveryDialog, NoAnswerCountsDownFromNineToZeroThenTellsAndCancels)
     EXPECT_EQ(countdown, expected);
     EXPECT_EQ(boxTexts().mid(boxesBeforeTheEnd.size()), QStringList{kFailure});
     EXPECT_EQ(d.GetResult(), "");
+    // Both boxes stand over the dialog.
+    for (const MessageBoxCall &box : recordedMessageBoxes())
+        EXPECT_EQ(box.parent, &d) << box.text.toStdString();
+}
+
+// The dialog opens centred on the window that runs it, wherever that window stands.
+TEST_F(DiscoveryDialog, ItOpensCentredOnItsOwner)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().delay(3000)));
+    QWidget owner;
+    owner.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(300, 200, -40, -30));
+    owner.show();
+    CDiscoveryDlg d(&owner);
+    QRect shown;
+    run(d, sim->target(), sim->writeCommunity(), [&](CDiscoveryDlg &dlg) {
+        shown = dlg.frameGeometry();
+        dlg.OnCancel();
+    });
+    ASSERT_TRUE(shown.isValid());
+    const QPoint offset = shown.center() - owner.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << "dialog at " << shown.x() << "," << shown.y();
 }
 
 TEST_F(DiscoveryDialog, CancelEndsItAtOnceWithoutAMessage)
