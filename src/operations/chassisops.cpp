@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 
 CChassisTreeWalk::CChassisTreeWalk(CChassisTree &tree) : m_tree(tree)
@@ -108,6 +110,28 @@ void SetupTreeColumns(QTreeWidget *control, const QStringList &headers)
     const int width = qMax(control->viewport()->width(), control->minimumWidth());
     for (int c = 0; c < headers.size(); ++c)
         control->setColumnWidth(c, c == 0 ? width / 2 : width / 5);
+}
+
+void FitTreeColumns(QTreeWidget *control, const QMap<int, QStringList> &later)
+{
+    if (!control)
+        return;
+    QStyle *style = control->style();
+    // A cell's text stands between the item's margins.
+    const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, control) + 1) + 4;
+    int total = 0;
+    for (int c = 0; c < control->columnCount(); ++c) {
+        int width = qMax(control->header()->sectionSizeHint(c), static_cast<const QAbstractItemView *>(control)->sizeHintForColumn(c));
+        for (const QString &text : later.value(c))
+            width = qMax(width, control->fontMetrics().horizontalAdvance(text) + margin);
+        control->setColumnWidth(c, width);
+        total += width;
+    }
+    int wanted = total + 2 * control->frameWidth() + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, control);
+    if (const QScreen *screen = control->screen())
+        wanted = qMin(wanted, screen->availableGeometry().width() * 9 / 10);
+    if (wanted > control->minimumWidth())
+        control->setMinimumWidth(wanted);
 }
 
 QTreeWidget *AddChassisTree(CChassisViewBaseDlg *dialog, QBoxLayout *layout)

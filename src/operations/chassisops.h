@@ -6,6 +6,7 @@
 #include "operations/treewalk.h"
 #include "shell/chassistree.h"
 
+#include <QMap>
 #include <QStringList>
 
 class CChassisViewBaseDlg;
@@ -43,6 +44,9 @@ void ToggleTreeBox(CChassisTree &tree, CChassisTreeItem *item);
 void TickAllTreeItems(CChassisTree &tree, bool cards, bool ticked);
 // The control's headers; the first column half the width, the others a fifth each.
 void SetupTreeColumns(QTreeWidget *control, const QStringList &headers);
+// Each column as wide as its heading, its rows' texts and the texts it is given to show later
+// (by column), and the control as wide as its columns, within the screen.
+void FitTreeColumns(QTreeWidget *control, const QMap<int, QStringList> &later = {});
 
 // The controls of a chassis dialog's tree: the label and the tree control (1172), whose box
 // clicks tick items; and the "All LQB" (1169) and "All CTV" (1090) boxes.

@@ -91,6 +91,9 @@ bool CRebootDeviceDlg::OnInitDialog()
     AttachTree(tree);
     SetupTreeColumns(tree, kHeaders);
     InitTree();
+    const CRebootSequence::Texts texts =
+        factory ? CRebootSequence::FactoryDefaultTexts(3) : CRebootSequence::RebootTexts(3);
+    FitTreeColumns(tree, {{texts.column, {texts.sending, texts.done, texts.timeout}}});
     m_sequence.reset();
     return ok;
 }

@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QHeaderView>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,10 +93,13 @@ protected:
                 qobject_cast<QAbstractButton *>(childById(dialog, id))->click();
             if (more)
                 more(dialog);
+            auto *tree = qobject_cast<QTreeWidget *>(childById(dialog, 1172));
+            expectWhole(tree, "opened");
             start = qobject_cast<QAbstractButton *>(childById(dialog, command == 32826 ? 1290 : 1291));
             start->click();
             EXPECT_FALSE(start->isEnabled());
             EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Sequence() && !dialog->Sequence()->IsRunning(); }, kWaitMs));
+            expectWhole(tree, "after the run");
             for (CChassisTreeItem *i = dialog->Tree().GetFirstItem(); i; i = dialog->Tree().GetNextItem(i))
                 if (i->Data())
                     shown << i->Text() + QLatin1Char('=') + i->Text(3);
@@ -106,6 +111,19 @@ protected:
         ASSERT_TRUE(ran);
     }
 
+    // Every heading and every cell's text (the outcomes the run wrote too) shows whole, the
+    // columns side by side within the tree.
+    static void expectWhole(QTreeWidget *tree, const char *when)
+    {
+        ASSERT_NE(tree, nullptr);
+        int total = 0;
+        for (int c = 0; c < tree->columnCount(); ++c) {
+            EXPECT_LE(tree->header()->sectionSizeHint(c), tree->columnWidth(c)) << when << ": heading " << c;
+            EXPECT_LE(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(c), tree->columnWidth(c)) << when << ": column " << c;
+            total += tree->columnWidth(c);
+        }
+        EXPECT_LE(total, tree->viewport()->width()) << when;
+    }
     // A master CTV with two cards, one without master card with one card, one that never answers.
     void startThree()
     {
