@@ -543,8 +543,9 @@ void CTabListViewEx::OnDefinitionLoaded()
     m_nColumns = m_engine.GetColumnCount();
     m_model->endReset();
     const auto &columns = m_engine.Definition().m_columns;
+    // A column opens at least as wide as its heading.
     for (int i = 0; i < columns.size(); ++i)
-        header()->resizeSection(i, columns[i].width);
+        header()->resizeSection(i, qMax(columns[i].width, header()->sectionSizeHint(i)));
     m_cxStateImageOffset = kPictureSize;
 }
 

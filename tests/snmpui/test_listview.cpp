@@ -30,7 +30,11 @@ protected:
                "100WIDTH=33,44\n"
                "[Endless]\n"
                "100={eIdx} eText\n"
-               "100H=Index,Text\n";
+               "100H=Index,Text\n"
+               "[Narrow]\n"
+               "100={tcpConnLocalAddress tcpConnLocalPort tcpConnRemAddress tcpConnRemPort} tcpConnState\n"
+               "100H=Local Address,Local Port,Remote Address,Remote Port,State\n"
+               "100WIDTH=10,10,10,10\n";
     }
     QByteArray extraDictionary() const override
     {
@@ -279,6 +283,37 @@ TEST_F(ListView, ADraggedWidthIsWrittenAtCloseAndNothingElseChanges)
     addView(QStringLiteral("Class of Service List"));
     views.clear();
     EXPECT_EQ(dir.read("TOVAPP.INI"), written);
+}
+
+// A column opens at least as wide as its heading, whatever width the settings give it; the shipped
+// tables of addresses open with room for the longest value of each column.
+TEST_F(ListView, ColumnsOpenWithTheirHeadingsAndValuesWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    const QString address = QStringLiteral("255.255.255.255");
+    const struct
+    {
+        const char *label;
+        QStringList longest; // by column
+    } tables[] = {
+        {"Narrow", {}},
+        {"TCP Connections", {address, "65535", address, "65535", "synReceived"}},
+        {"Network Management Access Information",
+         {"65535", address, address, "qorvex-readonly", "rwWithTraps", QString(64, u'0')}},
+    };
+    for (const auto &t : tables) {
+        CTabListViewEx *view = addView(QString::fromLatin1(t.label));
+        ASSERT_TRUE(activate(view)) << t.label;
+        QHeaderView *header = view->header();
+        for (int c = 0; c < header->count(); ++c) {
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << t.label << " heading " << c;
+            const QString value = t.longest.value(c);
+            if (!value.isEmpty()) {
+                EXPECT_EQ(CTabListViewEx::FitCellText(view->font(), value, header->sectionSize(c), c == 0 ? 4 : 12).toStdString(), value.toStdString())
+                    << t.label << " column " << c << " is " << header->sectionSize(c) << " wide";
+            }
+        }
+    }
 }
 
 TEST_F(ListView, WithoutADeviceTheViewHasNoSessionUntilTheNextActivation)
