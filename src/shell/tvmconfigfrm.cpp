@@ -299,8 +299,26 @@ bool CTVMConfigFrame::OpenNodeView(const QString &viewClass, const QString &labe
         return false;
     tabs->SetTabIcon(0, QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     tabs->ActivateTab(0);
+    FitActivePage();
     UpdateCommands();
     return true;
+}
+
+void CTVMConfigFrame::FitActivePage()
+{
+    QWidget *view = GetActiveTabView();
+    QWidget *room = parentWidget();
+    if (!view || !room || !isVisible() || isMaximized() || isMinimized())
+        return;
+    const QSize wanted = view->sizeHint().expandedTo(view->minimumSizeHint());
+    const QSize more = (wanted - view->size()).expandedTo(QSize(0, 0));
+    if (more.width() == 0 && more.height() == 0)
+        return;
+    const QSize size = (this->size() + more).boundedTo(room->size());
+    QPoint at = pos();
+    at.setX(qMax(0, qMin(at.x(), room->width() - size.width())));
+    at.setY(qMax(0, qMin(at.y(), room->height() - size.height())));
+    setGeometry(QRect(at, size));
 }
 
 LRESULT CTVMConfigFrame::OnSetStatusText(int pane, const QString &text)

@@ -96,6 +96,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A page that needs more room than the window gives it (a form of many rows) makes the
+    // window larger, within the main window's client area.
+    void FitActivePage();
+
     bool m_opened = false;
     QPointer<QSplitter> m_splitter;
     QPointer<CConfigMenuView> m_menuView;

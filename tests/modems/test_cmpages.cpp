@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using sessiontest::waitFor;
@@ -206,6 +207,49 @@ TEST_F(CmPages, EachPageReadsItsModemKind)
             if (controlId(label) > 1116)
                 shown += label->text() != "NA" && label->text() != "Static";
         EXPECT_EQ(shown, c.valueControls) << "every value control of the form filled";
+        frame->close();
+        agent.reset();
+    }
+}
+
+// On a 1600 x 1000 screen with the concise bar shown, each page opens with every label and value
+// whole, no two of them on top of each other, and the window's title bar inside the main window.
+TEST_F(CmPages, EachPageOpensWithEveryLabelWhole)
+{
+    CMainFrame *main = app->MainFrame();
+    main->showNormal();
+    main->resize(1600, 1000);
+    sendMessage(main, WM_COMMAND, 40233); // Concise Details
+    QTest::qWait(0);
+    const struct
+    {
+        int type;
+        SimPeer::Modem kind;
+    } cases[] = {{3, SimPeer::Modem::TwoWay}, {4, SimPeer::Modem::TelcoExternal}, {2, SimPeer::Modem::TelcoInternal}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_NO_FATAL_FAILURE(startAgent(c.kind));
+        CCmSysInfoFormView *page = openPage(c.type);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitFor([&] { return page->GetPollData()->IsReady(1) && page->GetPollData()->IsReady(0); }));
+        QTest::qWait(0);
+        QList<QLabel *> labels;
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->isVisible())
+                labels << label;
+        ASSERT_FALSE(labels.isEmpty());
+        for (int i = 0; i < labels.size(); ++i) {
+            const QLabel *label = labels[i];
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+            const QRect at(label->mapTo(page, QPoint(0, 0)), label->size());
+            for (int j = i + 1; j < labels.size(); ++j) {
+                const QRect other(labels[j]->mapTo(page, QPoint(0, 0)), labels[j]->size());
+                EXPECT_FALSE(at.intersects(other)) << label->text().toStdString() << " / " << labels[j]->text().toStdString();
+            }
+        }
+        EXPECT_GE(frame->y(), 0);
+        EXPECT_LE(frame->geometry().bottom(), main->mdiArea()->viewport()->height());
         frame->close();
         agent.reset();
     }
