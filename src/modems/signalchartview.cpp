@@ -143,17 +143,18 @@ void CSignalChartView::ShowSeries()
     m_line->replace(xy);
 
     // A category axis takes each label once; points that came within one second share theirs, so
-    // a later one gets invisible zero-width spaces. Positions without a point have no label.
+    // a later one gets invisible zero-width spaces. A position without a point keeps its place (and
+    // its grid line) with a blank label of its own.
     for (const QString &label : m_axisX->categoriesLabels())
         m_axisX->remove(label);
     m_axisX->setStartValue(-0.5);
     QStringList labels;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        QString label = points[i].label;
+    for (int i = 0; i < CSignalSeries::kPoints; ++i) {
+        QString label = std::size_t(i) < points.size() ? points[std::size_t(i)].label : QString(i + 1, QChar(0x00A0));
         while (labels.contains(label))
             label += QChar(0x200B);
         labels << label;
-        m_axisX->append(label, double(i) + 0.5);
+        m_axisX->append(label, i + 0.5);
     }
     m_axisX->setRange(-0.5, CSignalSeries::kPoints - 0.5);
     viewport()->update();

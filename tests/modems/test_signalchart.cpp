@@ -69,6 +69,16 @@ QStringList labels(const CSignalSeries &series)
     return l;
 }
 
+// The time labels the axis shows (positions without a point have blank ones).
+QStringList shownLabels(QCategoryAxis *axis)
+{
+    QStringList l;
+    for (const QString &label : axis->categoriesLabels())
+        if (!label.trimmed().isEmpty())
+            l << label;
+    return l;
+}
+
 } // namespace
 
 TEST(SignalSeries, StartsEmptyThenEachAnswerIsAPointAndPastFiveTheOldestGoes)
@@ -192,7 +202,8 @@ TEST_F(Charts, FourClassesTitlesRangesAndConversions)
         EXPECT_EQ(chart->LineSeries()->color(), QColor(0, 0, 255));
         // Nothing is plotted before a value is read.
         EXPECT_EQ(chart->LineSeries()->count(), 0);
-        EXPECT_TRUE(chart->TimeAxis()->categoriesLabels().isEmpty());
+        EXPECT_TRUE(shownLabels(chart->TimeAxis()).isEmpty());
+        EXPECT_EQ(chart->TimeAxis()->categoriesLabels().size(), 5);
         for (int command : {1068, 102, 1063, 1219, 1064, 457, 1066, 40140})
             EXPECT_EQ(RouteViewEnabled(chart.get(), command), 0) << command;
 
@@ -202,7 +213,7 @@ TEST_F(Charts, FourClassesTitlesRangesAndConversions)
         EXPECT_EQ(values(chart->Series()), (std::vector<double>{c.plotted}));
         ASSERT_EQ(chart->LineSeries()->count(), 1);
         EXPECT_EQ(chart->LineSeries()->at(0), QPointF(0, c.plotted));
-        EXPECT_EQ(chart->TimeAxis()->categoriesLabels().size(), 1);
+        EXPECT_EQ(shownLabels(chart->TimeAxis()), labels(chart->Series()));
 
         // Selecting the tab again starts afresh.
         sendMessage(chart.get(), WM_REINIT_VIEW);
