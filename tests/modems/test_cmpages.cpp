@@ -99,13 +99,16 @@ class CmPages : public ConsoleTest
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startConsole()); }
 
-    // The agent of the kind, or a skip when it cannot run.
-    void startAgent(SimPeer::Modem kind, SimPeer::Options options = SimPeer::Options())
+    // Starts the agent of the kind; false when the test cannot go on: no free address (the test is
+    // then skipped; GTEST_SKIP returns from the lambda only) or an agent that did not come up.
+    bool startAgent(SimPeer::Modem kind, SimPeer::Options options = SimPeer::Options())
     {
         agent = modemAgent(kind, options);
         if (!agent)
-            GTEST_SKIP() << "no free address in 127.0.1.0/24";
-        ASSERT_TRUE(agent->isReady()) << agent->error().toStdString();
+            [] { GTEST_SKIP() << "no free address in 127.0.1.0/24"; }();
+        else
+            EXPECT_TRUE(agent->isReady()) << agent->error().toStdString();
+        return agent && agent->isReady();
     }
     CCmEntry modem(int type) const
     {
@@ -144,7 +147,8 @@ protected:
 
 TEST_F(CmPages, TwoWayPageShowsNotAvailableUntilTheModemAnswersThenItsValues)
 {
-    ASSERT_NO_FATAL_FAILURE(startAgent(SimPeer::Modem::TwoWay, SimPeer::Options().delay(250)));
+    if (!startAgent(SimPeer::Modem::TwoWay, SimPeer::Options().delay(250)))
+        return;
     for (const Value &v : kTwoWayGets + kTwoWayNexts)
         ASSERT_EQ(toolValue(*agent, v.oid, v.next), QString::fromLatin1(v.tool)) << v.oid;
 
@@ -193,7 +197,8 @@ TEST_F(CmPages, EachPageReadsItsModemKind)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.className);
-        ASSERT_NO_FATAL_FAILURE(startAgent(c.kind));
+        if (!startAgent(c.kind))
+            return;
         CCmSysInfoFormView *page = openPage(c.type);
         ASSERT_NE(page, nullptr);
         EXPECT_STREQ(page->metaObject()->className(), c.className);
@@ -258,9 +263,9 @@ TEST_F(CmPages, EachPageOpensWithEveryLabelWhole)
 TEST_F(CmPages, AnErrorInTheGetLeavesItsControlsAndShowsTheGetNextValues)
 {
     // The modem does not know its upstream symbol rate.
-    ASSERT_NO_FATAL_FAILURE(startAgent(SimPeer::Modem::TwoWay,
-                                       SimPeer::Options().error(QStringLiteral("1.3.6.1.4.1.32473.7.1.3.0"),
-                                                                QStringLiteral("noSuchName"))));
+    if (!startAgent(SimPeer::Modem::TwoWay,
+                    SimPeer::Options().error(QStringLiteral("1.3.6.1.4.1.32473.7.1.3.0"), QStringLiteral("noSuchName"))))
+        return;
     CCmSysInfoFormView *page = openPage(3);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitFor([&] { return page->ValueText(1125) != "NA"; }));
@@ -300,7 +305,8 @@ TEST_F(CmPages, AColumnTheModemLacksShowsNotAvailable)
 
 TEST_F(CmPages, GetShowsAValueSetMeanwhileWithoutWaitingForTheRefresh)
 {
-    ASSERT_NO_FATAL_FAILURE(startAgent(SimPeer::Modem::TwoWay));
+    if (!startAgent(SimPeer::Modem::TwoWay))
+        return;
     CCmSysInfoFormView *page = openPage(3);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitFor([&] { return page->ValueText(1149) == "2.5" && page->ValueText(1150) == "36.2"; }));
@@ -320,7 +326,8 @@ TEST_F(CmPages, GetShowsAValueSetMeanwhileWithoutWaitingForTheRefresh)
 
 TEST_F(CmPages, APageClosedWithItsRequestsOutIsToldNothing)
 {
-    ASSERT_NO_FATAL_FAILURE(startAgent(SimPeer::Modem::TwoWay, SimPeer::Options().delay(300)));
+    if (!startAgent(SimPeer::Modem::TwoWay, SimPeer::Options().delay(300)))
+        return;
     CCmSysInfoFormView *page = openPage(3);
     ASSERT_NE(page, nullptr);
     ASSERT_FALSE(page->GetPollData()->IsReady(1));
@@ -337,7 +344,8 @@ TEST_F(CmPages, APageClosedWithItsRequestsOutIsToldNothing)
 
 TEST_F(CmPages, APageTalksToTheModemOfItsWindowWithItsEntrysCommunities)
 {
-    ASSERT_NO_FATAL_FAILURE(startAgent(SimPeer::Modem::TwoWay));
+    if (!startAgent(SimPeer::Modem::TwoWay))
+        return;
     CCmSysInfoFormView *page = openPage(3);
     ASSERT_NE(page, nullptr);
     // A later current modem changes no open page.
@@ -395,7 +403,8 @@ const QList<int> kTwoWayTab = {1002, 1065, 1267, 1066, 1315, 1067, 1068, 1069, 1
 
 TEST_F(CmBar, TheModemsTypeChoosesTheTab)
 {
-    ASSERT_NO_FATAL_FAILURE(startAgent(SimPeer::Modem::TwoWay, SimPeer::Options().delay(300)));
+    if (!startAgent(SimPeer::Modem::TwoWay, SimPeer::Options().delay(300)))
+        return;
     CCmEntry twoWay = modem(3);
     barWindow->ShowCm(&twoWay);
     ASSERT_EQ(barWindow->GetTabWindow()->count(), 1);
@@ -420,7 +429,8 @@ TEST_F(CmBar, TheModemsTypeChoosesTheTab)
 
     // A telco-return tab replaces it.
     agent.reset();
-    ASSERT_NO_FATAL_FAILURE(startAgent(SimPeer::Modem::TelcoInternal));
+    if (!startAgent(SimPeer::Modem::TelcoInternal))
+        return;
     CCmEntry telco = modem(2);
     barWindow->ShowCm(&telco);
     ASSERT_EQ(barWindow->GetTabWindow()->count(), 1);

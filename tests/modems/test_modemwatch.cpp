@@ -72,8 +72,13 @@ protected:
     };
 
     // A CTV of n modems on two cards, whose first rows lead to the agents (in row order), opened
-    // in a chassis view and polled once.
-    void startCtv(int modems, const QList<Agent> &agentList = {}, SimPeer::Options options = {})
+    // in a chassis view and polled once; false when the test cannot go on (skipped or failed).
+    bool startCtv(int modems, const QList<Agent> &agentList = {}, SimPeer::Options options = {})
+    {
+        bringUpCtv(modems, agentList, std::move(options));
+        return !HasFatalFailure() && !IsSkipped();
+    }
+    void bringUpCtv(int modems, const QList<Agent> &agentList, SimPeer::Options options)
     {
         base = SimPeer::freeModemAddresses(int(std::max<qsizetype>(1, agentList.size())));
         if (base.isEmpty())
@@ -176,7 +181,8 @@ protected:
 
 TEST_F(ModemWatch, RowsAndCountAreTheCtvsTableAndTheTreeAndComboFilterThem)
 {
-    ASSERT_NO_FATAL_FAILURE(startCtv(40));
+    if (!startCtv(40))
+        return;
     ASSERT_NE(open(connectedModems()), nullptr);
     EXPECT_EQ(shownCount(), 40);
     QStringList macs = column(0), tool = toolColumn(".2", "mac");
@@ -230,7 +236,8 @@ TEST_F(ModemWatch, RowsAndCountAreTheCtvsTableAndTheTreeAndComboFilterThem)
 
 TEST_F(ModemWatch, TheToolbarOpensTheOperationsOnManyModemsOverTheWatchsModems)
 {
-    ASSERT_NO_FATAL_FAILURE(startCtv(8));
+    if (!startCtv(8))
+        return;
     ASSERT_NE(open(connectedModems()), nullptr);
     struct Case
     {
@@ -266,7 +273,8 @@ TEST_F(ModemWatch, TheToolbarOpensTheOperationsOnManyModemsOverTheWatchsModems)
 // the changed channel cell, then the enable, and the CTV moves the modem.
 TEST_F(ModemWatch, TheUpstreamChangeGoesToTheWatchsCtv)
 {
-    ASSERT_NO_FATAL_FAILURE(startCtv(4));
+    if (!startCtv(4))
+        return;
     ASSERT_NE(open(connectedModems()), nullptr);
     app->SetCurrentDevice(QStringLiteral("127.0.0.1:9"), QStringLiteral("public"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch->CommandAction(CModemWatchView::MoveUpstream)->isEnabled(); }, kWaitMs));
@@ -298,7 +306,8 @@ TEST_F(ModemWatch, TheUpstreamChangeGoesToTheWatchsCtv)
 
 TEST_F(ModemWatch, RefreshShowsTheNewStatusAndKeepsTheTick)
 {
-    ASSERT_NO_FATAL_FAILURE(startCtv(12));
+    if (!startCtv(12))
+        return;
     ASSERT_NE(open(connectedModems()), nullptr);
     CModemWatchModel &model = view()->Model();
     const int row = model.FindRow(macOf(3));
@@ -325,7 +334,8 @@ TEST_F(ModemWatch, RefreshShowsTheNewStatusAndKeepsTheTick)
 // A window opened while a poll runs shows the last completed poll, not the rows read so far.
 TEST_F(ModemWatch, AWindowOpenedDuringAPollShowsTheLastCompletedOne)
 {
-    ASSERT_NO_FATAL_FAILURE(startCtv(12, {}, SimPeer::Options().delay(150)));
+    if (!startCtv(12, {}, SimPeer::Options().delay(150)))
+        return;
     device->RefreshCms();
     ASSERT_TRUE(device->CmCollector()->IsPolling());
     ASSERT_LT(device->CmList().size(), 12);
@@ -356,7 +366,8 @@ TEST_F(ModemWatch, ARefreshThatCannotStartEndsAsATimeOut)
 
 TEST_F(ModemWatch, DiscoveryOpensTheWindowOrTheBarOfTheModemAsked)
 {
-    ASSERT_NO_FATAL_FAILURE(startCtv(6, {Agent{}, Agent{SimPeer::Modem::TelcoExternal}}));
+    if (!startCtv(6, {Agent{}, Agent{SimPeer::Modem::TelcoExternal}}))
+        return;
     ASSERT_NE(open(connectedModems()), nullptr);
     ASSERT_TRUE(view()->SelectRow(macOf(1)));
     watch->OnCommand(CModemWatchView::GetDetailedCmInfo);
@@ -378,7 +389,8 @@ TEST_F(ModemWatch, DiscoveryOpensTheWindowOrTheBarOfTheModemAsked)
 
 TEST_F(ModemWatch, ASilentModemTimesOutAndALateAnswerOpensNothing)
 {
-    ASSERT_NO_FATAL_FAILURE(startCtv(6, {Agent{}, Agent{SimPeer::Modem::TwoWay, 0, true}}));
+    if (!startCtv(6, {Agent{}, Agent{SimPeer::Modem::TwoWay, 0, true}}))
+        return;
     ASSERT_NE(open(connectedModems()), nullptr);
     hurry(macOf(2), 400);
     ASSERT_TRUE(view()->SelectRow(macOf(2)));
@@ -390,7 +402,8 @@ TEST_F(ModemWatch, ASilentModemTimesOutAndALateAnswerOpensNothing)
 
 TEST_F(ModemWatch, AHeldFirstAnswerStillOpensTheModemAskedLast)
 {
-    ASSERT_NO_FATAL_FAILURE(startCtv(6, {Agent{}, Agent{SimPeer::Modem::TwoWay, 1500}}));
+    if (!startCtv(6, {Agent{}, Agent{SimPeer::Modem::TwoWay, 1500}}))
+        return;
     ASSERT_NE(open(connectedModems()), nullptr);
     ASSERT_TRUE(view()->SelectRow(macOf(2)));
     watch->OnCommand(CModemWatchView::GetDetailedCmInfo);
@@ -407,7 +420,8 @@ TEST_F(ModemWatch, AHeldFirstAnswerStillOpensTheModemAskedLast)
 
 TEST_F(ModemWatch, DeleteInactiveRemovesTheModemsNotRegistered)
 {
-    ASSERT_NO_FATAL_FAILURE(startCtv(20));
+    if (!startCtv(20))
+        return;
     ASSERT_NE(open(connectedModems()), nullptr);
     EXPECT_EQ(shownCount(), 20);
     answer = IDNO;
@@ -428,7 +442,8 @@ TEST_F(ModemWatch, DeleteInactiveRemovesTheModemsNotRegistered)
 
 TEST_F(ModemWatch, ADeleteTheCtvRefusesSaysSo)
 {
-    ASSERT_NO_FATAL_FAILURE(startCtv(20, {}, SimPeer::Options().error(kClean, "genErr")));
+    if (!startCtv(20, {}, SimPeer::Options().error(kClean, "genErr")))
+        return;
     ASSERT_NE(open(connectedModems()), nullptr);
     answer = IDYES;
     watch->OnCommand(CModemWatchView::DeleteInactiveCms);
