@@ -3,6 +3,8 @@
 #include "comm/enginetest.h"
 #include "snmpwire.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QTimer>
@@ -480,9 +482,15 @@ TEST_F(AnswerTest, AnswersAfterTheSessionOrItsOwnerIsGoneAreDropped)
         CPelmSNMP engine(owner.get(), 5, 3, WM_SNMP_RESPONSE);
         CSnmp_pdu pdu = getPdu(agent.target(), 2);
         ASSERT_EQ(engine.SendPDU(pdu), 1);
-        waitWithPump(5000, [&] { return engine.PendingRequests() == 0; });
-        owner.reset(); // the answer was posted to an owner that is gone now
-        waitWithPump(200);
+        // One pass of the event loop at a time: the pass that takes the answer posts its
+        // notification, which a later pass would deliver.
+        const QDeadlineTimer deadline(5000);
+        while (engine.PendingRequests() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_EQ(engine.PendingRequests(), 0);
+        ASSERT_TRUE(owner->calls.isEmpty()) << "the notification is still on its way";
+        owner.reset();
+        waitWithPump(200); // it finds nobody
     }
     EXPECT_EQ(agent.received, 2);
 }

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -650,11 +651,21 @@ TEST_F(CfgViews, ClosingOrSwitchingDuringADelayedWalkIsClean)
     ASSERT_NE(frame, nullptr);
     QString node = "Users";
     sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&node)); // mid-walk
+    const QPointer<QWidget> users = frame->GetActiveTabView();
+    ASSERT_TRUE(users);
     QString again = "Sessions";
     sendMessage(frame, WM_CONFIG_ITEM_SELECTED, reinterpret_cast<WPARAM>(&again));
+    const QPointer<QWidget> sessions = frame->GetActiveTabView();
+    ASSERT_TRUE(sessions);
+    EXPECT_TRUE(users.isNull()) << "replaced with its walk out";
     QTest::qWait(100);
+    const QPointer<CTVMConfigFrame> closed = frame;
     frame->close();
-    QTest::qWait(1500); // the late answers arrive for views that are gone
+    // The late answers arrive for views that are gone, and nobody hears of them.
+    ASSERT_TRUE(awaitEarlierAnswers(sim, sim.readCommunity()));
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_TRUE(sessions.isNull());
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
     EXPECT_TRUE(app->MainFrame()->mdiArea()->subWindowList().isEmpty());
 }
 
@@ -1016,7 +1027,7 @@ TEST_F(FilterFiles, AnEmptyNameGivesString24AndSendsNothing)
         textEdit(d)->setPlainText("permit ip any any\n");
         clearRecordedMessageBoxes();
         save(d);
-        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !recordedMessageBoxes().isEmpty(); }, 30000));
         ASSERT_EQ(recordedMessageBoxes().size(), 1);
         EXPECT_EQ(recordedMessageBoxes()[0].text, "Please enter the name of the filter");
         EXPECT_EQ(recordedMessageBoxes()[0].style, unsigned(MB_OK | MB_ICONSTOP));

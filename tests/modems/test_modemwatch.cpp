@@ -412,8 +412,9 @@ TEST_F(ModemWatch, AHeldFirstAnswerStillOpensTheModemAskedLast)
     watch->OnCommand(CModemWatchView::GetDetailedCmInfo);
     const QString asked = "CM - " + base + " - Advanced View";
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowTitles().contains(asked); }, kWaitMs)) << windowTitles().join('|').toStdString();
-    // The held answer arrives meanwhile and opens nothing.
-    QTest::qWait(2500);
+    // The held answer arrives meanwhile and opens nothing, nor changes what the status says.
+    ASSERT_TRUE(awaitEarlierAnswers(*agents[1], QStringLiteral("qorvex")));
+    EXPECT_EQ(status(), "CM type information received");
     EXPECT_EQ(windowTitles(), (QStringList{windowTitles().first(), asked}));
     EXPECT_EQ(windowTitles().filter("Advanced View").size(), 1);
 }

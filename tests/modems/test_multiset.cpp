@@ -4,6 +4,7 @@
 
 #include "comm/pelmsnmp.h"
 #include "comm/sessionfixture.h"
+#include "comm/snmpwire.h"
 #include "peers/peers.h"
 #include "platform/winmsg.h"
 #include "shell/cmentry.h"
@@ -312,17 +313,32 @@ TEST_F(MultiSet, AtMostTenBindingsAndStillOneOutcome)
     }
     EXPECT_TRUE(answering->events().isEmpty());
 
-    // Ten go.
-    Page page(CCmMultiSetOwner::Operation::Reboot);
-    CCmMultiSetObj set(&page);
-    set.SetTarget(entryFor(*answering));
-    ASSERT_TRUE(set.SetObjects(eleven.mid(1)));
-    for (int i = 0; i < 10; ++i)
+    // Ten go, all in one datagram: a modem played by the test counts them.
+    QUdpSocket modem;
+    ASSERT_TRUE(modem.bind(QHostAddress(SimPeer::nextAddress(base, 2)), 0)) << modem.errorString().toStdString();
+    for (const bool played : {true, false}) {
+        SCOPED_TRACE(played ? "played modem" : "agent");
+        Page page(CCmMultiSetOwner::Operation::Reboot);
+        CCmMultiSetObj set(&page);
+        set.SetTarget(played ? entryFor(modem.localAddress().toString(), modem.localPort()) : entryFor(*answering));
+        ASSERT_TRUE(set.SetObjects(eleven.mid(1)));
         set.SetResetValue();
-    // Only binding 0 has a value; the others carry none and the agent refuses them.
-    ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
-    settle(page.told);
-    EXPECT_EQ(page.told.size(), 2) << page.told.join('\n').toStdString();
+        ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
+        settle(page.told);
+        if (played) {
+            ASSERT_TRUE(modem.hasPendingDatagrams());
+            EXPECT_EQ(snmpwire::parse(modem.receiveDatagram().data()).oids.size(), 10);
+            continue;
+        }
+        // Only binding 0 has a value; the agent refuses the second, which carries none. Its answer
+        // is told once.
+        const QString address = answering->address();
+        EXPECT_EQ(page.told, (QStringList{QStringLiteral("row %1: SNMP Error occurred ").arg(address),
+                                          QStringLiteral("message: SNMP Error occured while setting docsDevResetNow "
+                                                         ",Error Status 3 , Error index 2 for CM : %1 ")
+                                              .arg(address)}));
+    }
+    EXPECT_TRUE(answering->events().isEmpty());
 }
 
 // The target's time-out and retries are the modem entry's: with two retries a silent modem gets the
@@ -361,7 +377,8 @@ TEST_F(MultiSet, NothingReachesAGoneOwnerOrComesFromADeletedObject)
         CCmMultiSetObj unsent(window.get());
         unsent.Send(); // no binding: its outcome is queued, and dies with the object
     }
-    settle(window->told);
+    // Until the agent has answered whatever reached it before.
+    ASSERT_TRUE(awaitEarlierAnswers(*answering, QStringLiteral("qorvex")));
     EXPECT_TRUE(window->told.isEmpty()) << window->told.join('\n').toStdString();
 
     auto page = std::make_unique<Page>(CCmMultiSetOwner::Operation::Reboot);
@@ -369,9 +386,12 @@ TEST_F(MultiSet, NothingReachesAGoneOwnerOrComesFromADeletedObject)
     set.SetTarget(entryFor(*answering));
     ASSERT_TRUE(set.SetObjects({QStringLiteral("docsDevResetNow")}));
     set.SetResetValue();
+    const qsizetype taken = answering->events().size();
     ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
     page.reset();
-    QTest::qWait(500); // the answer arrives for nobody
+    // The answer arrives for nobody: the agent took the SET, and a later request's answer came back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answering->events().size() == taken + 1; }, 10000));
+    ASSERT_TRUE(awaitEarlierAnswers(*answering, QStringLiteral("qorvex")));
     EXPECT_EQ(set.GetAnsweredAddress(), QString());
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <vector>
@@ -146,6 +148,24 @@ ToolResult runTool(const QString &program, const QStringList &arguments, int tim
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+bool awaitEarlierAnswers(const Peer &agent, const QString &community, int timeoutMs)
+{
+    QProcess p;
+    prepareChild(p);
+    p.setProcessEnvironment(toolEnvironment());
+    p.start(QStringLiteral("snmpget"), {QStringLiteral("-v1"), QStringLiteral("-c"), community, QStringLiteral("-t"),
+                                        QString::number(std::max(1, timeoutMs / 1000)), QStringLiteral("-r"),
+                                        QStringLiteral("0"), agent.target(), QStringLiteral("1.3.6.1.2.1.1.1.0")});
+    // The event loop runs meanwhile, so answers to the program's own earlier requests are taken
+    // as they arrive.
+    const bool ended = QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, timeoutMs + 5000);
+    if (!ended)
+        p.kill();
+    p.waitForFinished(5000);
+    QCoreApplication::processEvents();
+    return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 Peer::Peer(QString name, quint16 wellKnownPort) : m_name(std::move(name)), m_wellKnownPort(wellKnownPort) {}

@@ -34,6 +34,12 @@ struct ToolResult
 // net-snmp's tools run without loading MIB files, so they print numeric OIDs.
 ToolResult runTool(const QString &program, const QStringList &arguments, int timeoutMs = 60000);
 
+class Peer;
+// Asks the agent for sysDescr.0 and runs the event loop until it has answered; false when no answer
+// came within timeoutMs. The agent answers in the order it was asked, also when it answers late,
+// so every request sent to it before has had its answer by then.
+bool awaitEarlierAnswers(const Peer &agent, const QString &community, int timeoutMs = 30000);
+
 class Peer
 {
 public:

@@ -249,7 +249,8 @@ TEST_F(ListView, ADefinitionWithAnErrorIsNeitherWalkedNorSetAndKeepsItsWidths)
     {
         CTabListViewEx *view = addView(QStringLiteral("Broken"));
         sendMessage(view, WM_REINIT_VIEW);
-        waitWithPump(300);
+        ASSERT_TRUE(waitFor([] { return !recordedMessageBoxes().isEmpty(); }));
+        waitWithPump(300); // nor a second box, nor a request
         const auto boxes = recordedMessageBoxes();
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].text, "Syntax error in definition of control in the ini file");
