@@ -82,6 +82,21 @@ class Collectors : public ConsoleTest
 {
 protected:
     void SetUp() override { startConsole(); }
+    // What a test changed for the whole program is put back however it ended.
+    void TearDown() override
+    {
+        ConsoleTest::TearDown();
+        CPelmSNMP::SetTimeoutForTesting(0);
+    }
+    // The lines the collectors report from now on, kept in `reported`; shown too when asked.
+    void recordBackgroundErrors(bool show)
+    {
+        CDataCollectionMgr::SetErrorReporter([this, show](const QString &line) {
+            reported << line;
+            if (show)
+                frame()->ReportBackgroundError(line);
+        });
+    }
     // A chassis view of one chassis with the given CTVs: name, then target ("" never polled).
     QString writeView(const QString &file, const QList<QPair<QString, QString>> &ctvs)
     {
@@ -101,6 +116,8 @@ protected:
         return app->GetChassisViewList()[view]->GetCmtsList()[0]->GetCtvList()[n];
     }
     CMainFrame *frame() const { return app->MainFrame(); }
+
+    QStringList reported;
 };
 
 TEST_F(Collectors, TreeFollowsTheSimulators)
@@ -198,11 +215,8 @@ TEST_F(Collectors, ASilentCtvIsNamedOnceInTheStatusBar)
     SimPeer dropped(SimPeer::Options().drop());
     ASSERT_TRUE(live.isReady() && dropped.isReady());
     CPelmSNMP::SetTimeoutForTesting(400);
-    QStringList lines;
-    CDataCollectionMgr::SetErrorReporter([&](const QString &line) {
-        lines << line;
-        frame()->ReportBackgroundError(line);
-    });
+    recordBackgroundErrors(true);
+    const QStringList &lines = reported;
     ASSERT_TRUE(frame()->OpenChassisView(writeView("dead.cvw", {{"dead", dropped.target()}})));
     CCtvObject *ctv = device(0, 0);
     Listener status;
@@ -229,7 +243,6 @@ TEST_F(Collectors, ASilentCtvIsNamedOnceInTheStatusBar)
     EXPECT_EQ(lines, (QStringList{silent, silent}));
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
     ctv->RemoveStatusListener(&status);
-    CPelmSNMP::SetTimeoutForTesting(0);
 }
 
 // A chassis view of a thousand CTVs opens and is polled, twice, within the usual limit of 1024 open
@@ -243,8 +256,8 @@ TEST_F(Collectors, AThousandCtvsArePolledWithinTheUsualLimitOfOpenFiles)
     for (int i = 1; i <= kCtvs; ++i)
         ctvs.append({QStringLiteral("ctv%1").arg(i), dropped.target()});
     const QString view = writeView("many.cvw", ctvs);
-    QStringList lines;
-    CDataCollectionMgr::SetErrorReporter([&](const QString &line) { lines << line; });
+    recordBackgroundErrors(false);
+    const QStringList &lines = reported;
     CPelmSNMP::SetTimeoutForTesting(1500);
     struct FileLimit
     {
@@ -256,11 +269,7 @@ TEST_F(Collectors, AThousandCtvsArePolledWithinTheUsualLimitOfOpenFiles)
             lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
             setrlimit(RLIMIT_NOFILE, &lowered);
         }
-        ~FileLimit()
-        {
-            setrlimit(RLIMIT_NOFILE, &saved);
-            CPelmSNMP::SetTimeoutForTesting(0);
-        }
+        ~FileLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
     } limit;
 
     ASSERT_TRUE(frame()->OpenChassisView(view));

@@ -41,6 +41,11 @@ protected:
 
     void TearDown() override
     {
+        // What the test body answered with may have gone with it: the console ends with the
+        // fixture's own answers.
+        setMessageBoxResponder([this](const MessageBoxCall &) { return answer; });
+        setDialogResponder([](QDialog *) { return int(IDCANCEL); });
+        setFileDialogResponder({});
         if (app) {
             app->ExitInstance();
             app.reset();

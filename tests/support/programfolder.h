@@ -31,7 +31,12 @@ protected:
         setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
         clearRecordedMessageBoxes();
     }
-    void TearDown() override { setMessageBoxResponder({}); }
+    void TearDown() override
+    {
+        setMessageBoxResponder({});
+        setDialogResponder({});
+        setFileDialogResponder({});
+    }
 
     TempDir dir;
 };
