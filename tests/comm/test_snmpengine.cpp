@@ -238,7 +238,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        appState().profilePath = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+        dir.write("OID.INI", dataFile("OID.INI"));
+        appState().profilePath = dir.write("TOVAPP.INI", dataFile("TOVAPP.INI"));
         setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
         clearRecordedMessageBoxes();
     }
@@ -264,6 +265,8 @@ protected:
         }
         return oids;
     }
+
+    TempDir dir;
 };
 
 TEST_F(ChainTest, TwentyFiveObjectsGoOutAsPartsOfTenTenAndFiveAnsweredInOrder)

@@ -13,6 +13,7 @@
 #include "platform/profile.h"
 #include "snmpui/snmplsb.h"
 #include "snmpui/tabledef.h"
+#include "support/tempdir.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -31,6 +32,14 @@ void PrintTo(const QString &s, std::ostream *os)
 }
 
 namespace {
+
+// The installation's settings and dictionary copied into the folder; the settings file. What the
+// console writes to its settings then stays out of the sources.
+QString installationCopy(const TempDir &dir)
+{
+    dir.write("OID.INI", dataFile("OID.INI"));
+    return dir.write("TOVAPP.INI", dataFile("TOVAPP.INI"));
+}
 
 // Sections whose keys are settings, not windows.
 const QSet<QString> kSettingSections = {QStringLiteral("trace"), QStringLiteral("timers"), QStringLiteral("hosts"),
@@ -181,7 +190,8 @@ void expectServed(CPelmSNMP &engine, enginetest::Recorder &owner, const QString 
 
 TEST(Consistency, EveryObjectOfTheSettingsIsDefinedAndServed)
 {
-    const QString settings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+    const TempDir dir;
+    const QString settings = installationCopy(dir);
     appState().profilePath = settings;
     setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
     clearRecordedMessageBoxes();
@@ -277,9 +287,10 @@ TEST(Consistency, NoObjectLiesUnderAnother)
               (QStringList{"underColumn lies under entry", "deepUnderEntry lies under entry",
                            "underColumn lies under columnA", "underScalar lies under scalar"}));
 
-    const QString settings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+    const TempDir dir;
+    const QString settings = installationCopy(dir);
     appState().profilePath = settings;
-    const QString oidIni = QStringLiteral(HEADEND_DATA_DIR "/OID.INI");
+    const QString oidIni = dir.file("OID.INI");
     std::vector<std::pair<QString, QString>> objects;
     for (const QString &name : profile::keys(oidIni, QStringLiteral("Object-Id")))
         objects.emplace_back(name, LookupOidDefinition(name)->oid);
@@ -313,7 +324,8 @@ int rowCells(const QString &definition)
 
 TEST(Consistency, EveryTabAndDialogHasItsSectionAndEveryDialogFitsItsRow)
 {
-    const QString settings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+    const TempDir dir;
+    const QString settings = installationCopy(dir);
     appState().profilePath = settings;
     setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
     static const QRegularExpression controlKey(QStringLiteral("^[0-9]+$"));
@@ -382,7 +394,8 @@ void expectRowsNamedByTheirCells(CPelmSNMP &engine, enginetest::Recorder &owner,
 // MAC address) written with a length byte, as a string of variable size is, fails this.
 TEST(Consistency, EveryRowOfTheImageIsNamedByItsIndexCells)
 {
-    const QString settings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+    const TempDir dir;
+    const QString settings = installationCopy(dir);
     appState().profilePath = settings;
     setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
     ASSERT_EQ(CPelmSNMP::LoadWinSNMPDLL(), 1);
@@ -412,7 +425,8 @@ TEST(Consistency, EveryRowOfTheImageIsNamedByItsIndexCells)
 // has the index, the type and one cell per counter edit.
 TEST(Consistency, EveryMonitorPageBindsItsCounters)
 {
-    const QString settings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
+    const TempDir dir;
+    const QString settings = installationCopy(dir);
     appState().profilePath = settings;
     static const QRegularExpression controlKey(QStringLiteral("^[0-9]+$"));
     std::vector<std::unique_ptr<CSnmpOptionPage>> pages;

@@ -27,8 +27,6 @@
 
 namespace {
 
-const QString kSettings = QStringLiteral(HEADEND_DATA_DIR "/TOVAPP.INI");
-
 QString editText(const QWidget *page, int id)
 {
     auto *edit = qobject_cast<QLineEdit *>(childById(page, id));
@@ -69,12 +67,18 @@ struct LineCase
 
 class InterfaceLines : public ::testing::TestWithParam<LineCase>
 {
+protected:
+    void SetUp() override
+    {
+        dir.write("OID.INI", dataFile("OID.INI"));
+        appState().profilePath = dir.write("TOVAPP.INI", dataFile("TOVAPP.INI"));
+    }
+    TempDir dir;
 };
 
 TEST_P(InterfaceLines, ChooseTheirInterfaceAndSpreadItsCounters)
 {
     const LineCase &c = GetParam();
-    appState().profilePath = kSettings;
     std::unique_ptr<CInterfaceCounterPage> page;
     QString section;
     switch (c.kind) {
@@ -82,7 +86,7 @@ TEST_P(InterfaceLines, ChooseTheirInterfaceAndSpreadItsCounters)
     case Upstream: page = std::make_unique<CCableUpstreamCounters>(); section = "Upstream Counters"; break;
     case Downstream: page = std::make_unique<CCableCount>(); section = "Qam:1 Interface Counters"; break;
     }
-    QString definition = profile::readString(kSettings, section, QString::number(controlId(page->List())));
+    QString definition = profile::readString(appState().profilePath, section, QString::number(controlId(page->List())));
     ASSERT_FALSE(definition.isEmpty());
     page->List()->LoadDefinition(definition);
     for (const QString &r : c.rows)
