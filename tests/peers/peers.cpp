@@ -17,11 +17,13 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -427,10 +429,29 @@ namespace {
 // Modem agents listen on the addresses the CTV's table names, chosen before they start, so an agent
 // cannot move elsewhere when another test program took its address meanwhile. Programs that ctest
 // runs side by side therefore reserve each address with a lock file, held while the address is in use.
-std::map<int, int> &heldModemAddresses() // last octet -> the locked file
+// The files lie in the build folder, which only this build's programs share, and each is removed by
+// its holder while still locked.
+std::string modemAddressLock(int octet)
 {
-    static std::map<int, int> held;
-    return held;
+    return HEADEND_BUILD_DIR "/test-modem-addresses/" + std::to_string(octet);
+}
+
+struct HeldModemAddresses
+{
+    std::map<int, int> files; // last octet -> the locked file
+    ~HeldModemAddresses()
+    {
+        for (const auto &[octet, fd] : files) {
+            ::unlink(modemAddressLock(octet).c_str());
+            ::close(fd);
+        }
+    }
+};
+
+std::map<int, int> &heldModemAddresses()
+{
+    static HeldModemAddresses held;
+    return held.files;
 }
 
 QString modemAddress(int octet)
@@ -446,13 +467,16 @@ bool modemAddressFree(int octet)
 
 bool reserveModemAddress(int octet)
 {
-    const QString dir = QDir::temp().filePath(QStringLiteral("headend-test-modem-addresses"));
-    QDir().mkpath(dir);
-    const QByteArray path = QFile::encodeName(QDir(dir).filePath(QString::number(octet)));
-    const int fd = ::open(path.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    const std::string path = modemAddressLock(octet);
+    ::mkdir(HEADEND_BUILD_DIR "/test-modem-addresses", 0700);
+    const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A file its holder removed between our open and our lock is no lock any more.
+    struct stat locked{};
+    struct stat named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &locked) != 0 || ::stat(path.c_str(), &named) != 0
+        || locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
         ::close(fd);
         return false;
     }
@@ -464,6 +488,7 @@ void releaseModemAddress(int octet)
 {
     auto &held = heldModemAddresses();
     if (const auto it = held.find(octet); it != held.end()) {
+        ::unlink(modemAddressLock(octet).c_str());
         ::close(it->second);
         held.erase(it);
     }

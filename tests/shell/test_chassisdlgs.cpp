@@ -7,6 +7,7 @@
 #include "shell/cmtsobject.h"
 #include "shell/ctvobj.h"
 #include "shell/profileobject.h"
+#include "support/tempdir.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -197,10 +198,12 @@ TEST(ChassisNameDlg, NamesRefusedWhereTyped)
 
 TEST(ProfileSelectionDlg, LastOpenedFirstAndTickedViewsMarked)
 {
+    // Views of files that do not exist, in a folder of the test's own.
+    const TempDir dir;
     QList<CProfileObject *> views;
-    for (const char *path : {"/tmp/ONE.CVW", "/tmp/TWO.CVW", "/tmp/THREE.CVW"}) {
-        views << new CProfileObject(QString::fromLatin1(path));
-        views.last()->SetPath(QString::fromLatin1(path));
+    for (const char *name : {"ONE.CVW", "TWO.CVW", "THREE.CVW"}) {
+        views << new CProfileObject(dir.file(QLatin1String(name)));
+        views.last()->SetPath(dir.file(QLatin1String(name)));
     }
     views[0]->SetMarked(true); // a mark from before stays: the caller clears marks
     CProfileSelectionDlg dialog(nullptr, views);
@@ -208,7 +211,7 @@ TEST(ProfileSelectionDlg, LastOpenedFirstAndTickedViewsMarked)
     QStringList shown;
     for (int i = 0; i < list->count(); ++i)
         shown << list->item(i)->text();
-    EXPECT_EQ(shown, QStringList({"/tmp/THREE.CVW", "/tmp/TWO.CVW", "/tmp/ONE.CVW"}));
+    EXPECT_EQ(shown, QStringList({dir.file("THREE.CVW"), dir.file("TWO.CVW"), dir.file("ONE.CVW")}));
 
     Outcome out = pressOk(dialog, [] {});
     EXPECT_EQ(out.message, QStringLiteral("Please select the profile and then click ok."));

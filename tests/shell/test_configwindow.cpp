@@ -396,7 +396,7 @@ TEST_F(ConfigWindow, DeviceCommandsGoToTheHooksWithTheDocumentsDevice)
     for (int id : {32817, 32821, 32822})
         EXPECT_TRUE(frame->CommandAction(id)->isEnabled()) << id;
 
-    QStringList typed = {"/tmp/x/backup", "/tmp/x/b.cfg", QString(), "/tmp/x/r.ncf"};
+    QStringList typed = {dir.file("x/backup"), dir.file("x/b.cfg"), QString(), dir.file("x/r.ncf")};
     setFileDialogResponder([&](const FileDialogCall &call) {
         EXPECT_EQ(call.filter, "Config files (*.ncf) | *.ncf |All Files (*.*) | *.* ||");
         EXPECT_EQ(call.directory, call.save ? "config.ncf" : "*.ncf");
@@ -424,10 +424,10 @@ TEST_F(ConfigWindow, DeviceCommandsGoToTheHooksWithTheDocumentsDevice)
     EXPECT_EQ(calls[0].address, "10.1.1.5");
     EXPECT_EQ(calls[0].community, "private");
     EXPECT_EQ(calls[0].helpId, 61220);
-    EXPECT_EQ(calls[1].path, "/tmp/x/backup.ncf");
+    EXPECT_EQ(calls[1].path, dir.file("x/backup.ncf"));
     EXPECT_EQ(calls[1].mode, 1);
-    EXPECT_EQ(calls[2].path, "/tmp/x/b.cfg");
-    EXPECT_EQ(calls[3].path, "/tmp/x/r.ncf");
+    EXPECT_EQ(calls[2].path, dir.file("x/b.cfg"));
+    EXPECT_EQ(calls[3].path, dir.file("x/r.ncf"));
     EXPECT_EQ(calls[3].mode, 2);
     EXPECT_EQ(calls[3].address, "10.1.1.5");
     app->SetCurrentCtv(nullptr);
