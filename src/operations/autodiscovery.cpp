@@ -192,8 +192,10 @@ bool CAutoDiscovery::EnsureSocket()
     }
     auto socket = std::make_unique<QUdpSocket>();
     // Other consoles and, in tests, the devices themselves share the port; Qt's UDP sockets may
-    // broadcast.
-    if (!socket->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+    // broadcast. Answers to a loopback broadcast come from this machine: the socket then listens
+    // on loopback only.
+    const QHostAddress local(address.isLoopback() ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
+    if (!socket->bind(local, port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         ReportSocketError(int(socket->error()));
         return false;
     }

@@ -5,6 +5,7 @@
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
 #include "support/tempdir.h"
+#include "support/testports.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -33,7 +34,7 @@ int editorCount(QMdiArea *area)
 TEST(EditorWindow, ToolsMenuOpensOneEditorAndASecondRequestBeepsAndActivatesIt)
 {
     TempDir dir;
-    dir.write("TOVAPP.INI", "[CMCONFIG]\nSharedSecret=cm-test-secret\n");
+    dir.write("TOVAPP.INI", withLoopbackSockets("[CMCONFIG]\nSharedSecret=cm-test-secret\n"));
     setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
     CTVMApp app(ConsoleTemplates(), dir.path());
     ASSERT_TRUE(app.InitInstance(QString()));

@@ -13,8 +13,8 @@
 #include "shell/tvmapp.h"
 #include "snmpui/snmplsb.h"
 #include "support/tempdir.h"
+#include "support/testports.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -165,11 +165,8 @@ protected:
     {
         clearRecordedMessageBoxes();
         setMessageBoxResponder([this](const MessageBoxCall &call) { return onBox ? onBox(call) : IDOK; });
-        for (const char *name : {"TOVAPP.INI", "OID.INI"}) {
-            QFile f(QStringLiteral(HEADEND_DATA_DIR "/") + QLatin1String(name));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            dir.write(QLatin1String(name), f.readAll());
-        }
+        dir.write("TOVAPP.INI", withLoopbackSockets(dataFile("TOVAPP.INI")));
+        dir.write("OID.INI", dataFile("OID.INI"));
         // A short refresh period, so that ticks come while the test waits.
         ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "Timers", "2", QStringLiteral("100")));
     }

@@ -144,20 +144,13 @@ TEST(ListeningSocket, AFloodFromManySendersLeavesTheEventLoopItsTurns)
     EXPECT_TRUE(turnsDuringFlood) << ticks << " ticks, " << received << " messages before the flood ended";
 }
 
-quint16 freePort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
 class SyslogWindow : public ConsoleTest
 {
 protected:
     void start()
     {
-        ASSERT_NO_FATAL_FAILURE(startConsole(
-            ConsoleTemplates(), QStringLiteral("[Trace]\nTraceLevel=0\n[Syslog]\nAddress=127.0.0.1\nPort=%1\n").arg(port).toLatin1()));
+        // The settings give the console this program's own syslog address and port.
+        ASSERT_NO_FATAL_FAILURE(startConsole(ConsoleTemplates(), "[Trace]\nTraceLevel=0\n"));
     }
     CRowListView *open()
     {
@@ -167,7 +160,7 @@ protected:
     void logger(const QStringList &extra)
     {
         QProcess process;
-        process.start("logger", QStringList{"--udp", "--server", "127.0.0.1", "--port", QString::number(port)} + extra);
+        process.start("logger", QStringList{"--udp", "--server", address.toString(), "--port", QString::number(port)} + extra);
         ASSERT_TRUE(process.waitForFinished(10000));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
@@ -180,7 +173,8 @@ protected:
     }
     static void settle() { waitFor([] { return false; }, 300); }
 
-    quint16 port = freePort();
+    const QHostAddress address{testLoopbackAddress()};
+    const quint16 port = kTestSyslogPort;
 };
 
 TEST_F(SyslogWindow, LoggerMessagesInBothFormatsArriveWithSenderAndTime)
@@ -243,7 +237,7 @@ TEST_F(SyslogWindow, AFloodKeeps99RowsAndEveryQueuedDatagramIsRead)
     for (int burst = 0; burst < 3; ++burst) {
         for (int i = 0; i < 50; ++i) {
             const QByteArray text = "flood " + QByteArray::number(burst * 50 + i) + "\r\n";
-            ASSERT_EQ(sender.writeDatagram(text, QHostAddress::LocalHost, port), text.size());
+            ASSERT_EQ(sender.writeDatagram(text, address, port), text.size());
         }
         const QString last = QStringLiteral("flood %1  ").arg(burst * 50 + 49);
         ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() > 0 && view->topLevelItem(0)->text(3) == last; }));
@@ -290,7 +284,7 @@ TEST_F(SyslogWindow, SaveAsWritesTheRowsAndReportsAnUnwritablePath)
 TEST_F(SyslogWindow, ATakenPortIsReportedAndTheConsoleRunsOn)
 {
     QUdpSocket holder;
-    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress));
+    ASSERT_TRUE(holder.bind(address, port, QAbstractSocket::DontShareAddress)) << holder.errorString().toStdString();
     start();
     const QString line = app->MainFrame()->statusBar()->currentMessage();
     EXPECT_TRUE(line.contains(QStringLiteral("UDP port %1").arg(port))) << line.toStdString();

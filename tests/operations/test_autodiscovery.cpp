@@ -3,12 +3,16 @@
 // datagrams that are no device's answer.
 #include "operations/autodiscovery.h"
 #include "support/snmptest.h"
+#include "support/testports.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUdpSocket>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstring>
 
 using sessiontest::waitFor;
@@ -20,12 +24,19 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-// A port no socket of this machine uses now.
-quint16 freePort()
+// The local addresses of this machine's UDP sockets on the port.
+QStringList udpAddressesOn(quint16 port)
 {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::AnyIPv4, 0);
-    return probe.localPort();
+    QStringList out;
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no /proc/net/udp")};
+    for (const QByteArray &line : table.readAll().split('\n').mid(1)) {
+        const QList<QByteArray> local = line.simplified().split(' ').value(1).split(':');
+        if (local.size() == 2 && local[1].toUInt(nullptr, 16) == port)
+            out << QHostAddress(ntohl(local[0].toUInt(nullptr, 16))).toString();
+    }
+    return out;
 }
 
 struct Recorder : CDiscoveryObserver
@@ -43,7 +54,6 @@ class AutoDiscovery : public ProgramFolderTest
 protected:
     void SetUp() override
     {
-        port = freePort();
         useProgramFolder(QStringLiteral("[Discovery]\nPort=%1\n").arg(port).toLatin1());
     }
     // A simulated CTV answering discovery on the loopback broadcast of the test's port.
@@ -69,7 +79,9 @@ protected:
         return d;
     }
 
-    quint16 port = 0;
+    // The devices' and the console's discovery port, which no other test program uses meanwhile.
+    const ReservedPort reserved;
+    const quint16 port = reserved.port();
 };
 
 TEST(DiscoveryBytes, FindAndAssignAreTheProtocolsNinetySixBytes)
@@ -116,6 +128,10 @@ TEST_F(AutoDiscovery, TwoDevicesAreListedAndEachAssignCarriesTheChosenDevicesOwn
     Recorder seen;
     CAutoDiscovery d(&seen);
     ASSERT_EQ(d.Find(), 1);
+    // Asking by the loopback broadcast, the console listens on loopback only.
+    const QStringList listening = udpAddressesOn(port);
+    EXPECT_TRUE(listening.contains("127.0.0.1")) << listening.join(' ').toStdString();
+    EXPECT_EQ(listening.filter(QRegularExpression("^127\\.")), listening);
     ASSERT_TRUE(waitFor([&] { return seen.found.size() == 2; })) << seen.found.join(", ").toStdString();
     EXPECT_EQ(d.GetState(), CAutoDiscovery::FindSent);
     EXPECT_EQ(QSet<QString>(seen.found.begin(), seen.found.end()),

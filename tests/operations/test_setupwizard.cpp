@@ -17,6 +17,7 @@
 #include "shell/profileobject.h"
 #include "snmpui/snmplsb.h"
 #include "support/consoletest.h"
+#include "support/testports.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -32,13 +33,6 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-
-quint16 freePort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::AnyIPv4, 0);
-    return probe.localPort();
-}
 
 QStringList pageTitles(const CWizardSheet &w)
 {
@@ -75,7 +69,6 @@ class SetupWizard : public ConsoleTest
 protected:
     void SetUp() override
     {
-        port = freePort();
         startConsole(ConsoleTemplates(), QStringLiteral("[Discovery]\nPort=%1\n").arg(port).toLatin1() + dataFile("TOVAPP.INI"),
                      dataFile("OID.INI"));
         CPelmSNMP::SetTimeoutForTesting(1500);
@@ -117,7 +110,9 @@ protected:
         return QTest::qWaitFor([page] { return !page->IsBusy(); }, kWaitMs);
     }
 
-    quint16 port = 0;
+    // The devices' and the console's discovery port, which no other test program uses meanwhile.
+    const ReservedPort reserved;
+    const quint16 port = reserved.port();
 };
 
 TEST_F(SetupWizard, EachModeShowsItsPagesAndTheLastOneFinishes)

@@ -18,6 +18,7 @@
 #include "shell/splashwnd.h"
 #include "shell/tvmapp.h"
 #include "support/tempdir.h"
+#include "support/testports.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,7 +27,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
-#include <QUdpSocket>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -59,7 +59,10 @@ protected:
         clearRecordedMessageBoxes();
         setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
         setDialogResponder([](QDialog *) { return int(IDCANCEL); });
+        settings("");
     }
+    // The console's settings, its listening sockets on loopback.
+    void settings(const QByteArray &text) { dir.write("TOVAPP.INI", withLoopbackSockets(text)); }
     void TearDown() override
     {
         setMessageBoxResponder({});
@@ -71,7 +74,7 @@ protected:
 
 TEST_F(Startup, TemplatesInOrderAndTheMainWindowMaximized)
 {
-    dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=0\n");
+    settings("[Trace]\nTraceLevel=0\n");
     dir.write("customerdata", QByteArray(2, '\0')); // no customer records: the customer window opens them
     CTVMApp app(ConsoleTemplates(), dir.path());
     ASSERT_TRUE(app.InitInstance(QString()));
@@ -124,12 +127,10 @@ TEST_F(Startup, TemplatesInOrderAndTheMainWindowMaximized)
 
 TEST_F(Startup, TraceLevelCreatesTheLog)
 {
-    // The syslog socket on a free loopback port: one that cannot be bound would be in the log.
-    QUdpSocket probe;
-    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    const QByteArray syslog = "[Syslog]\nAddress=127.0.0.1\nPort=" + QByteArray::number(probe.localPort()) + "\n";
-    probe.close();
-    dir.write("tovapp.ini", "[Trace]\nTraceLevel=1\n" + syslog);
+    // The settings' file name in other letters; the syslog socket on this program's own loopback
+    // address and port (one that cannot be bound would be in the log).
+    ASSERT_TRUE(QFile::remove(dir.file("TOVAPP.INI")));
+    dir.write("tovapp.ini", withLoopbackSockets("[Trace]\nTraceLevel=1\n"));
     CTVMApp app(ConsoleTemplates(), dir.path());
     ASSERT_TRUE(app.InitInstance("-ip10.1.1.5 -rwprivate"));
     EXPECT_TRUE(QFile::exists(dir.file("TOVAPP.Log")));
@@ -150,7 +151,7 @@ TEST_F(Startup, ALogThatIsASymbolicLinkIsNotFollowed)
 {
     const QString target = dir.write("elsewhere.txt", "not the console's\n");
     ASSERT_TRUE(QFile::link(target, dir.file("TOVAPP.Log")));
-    dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=1\n");
+    settings("[Trace]\nTraceLevel=1\n");
     CTVMApp app(ConsoleTemplates(), dir.path());
     ASSERT_TRUE(app.InitInstance("-ip"));
     EXPECT_FALSE(app.HasLogFile()); // the console runs without a log
@@ -165,7 +166,7 @@ TEST_F(Startup, ALogThatIsNoRegularFileIsLeftAlone)
 {
     const QByteArray fifo = QFile::encodeName(dir.file("TOVAPP.Log"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=1\n");
+    settings("[Trace]\nTraceLevel=1\n");
     CTVMApp app(ConsoleTemplates(), dir.path());
     ASSERT_TRUE(app.InitInstance("-ip"));
     EXPECT_FALSE(app.HasLogFile());
@@ -294,7 +295,7 @@ QString copyOfTheConsole(const TempDir &dir)
 TEST_F(Startup, TheConsoleProcessEndsCleanlyOnSigterm)
 {
     const QString exe = copyOfTheConsole(dir);
-    dir.write("TOVAPP.INI", "[Trace]\nTraceLevel=1\n");
+    settings("[Trace]\nTraceLevel=1\n");
     // Qt reads its logging rules while it makes the application object, the slow first part of
     // start-up: a FIFO in their place holds the console there until we close our end.
     const QString rules = dir.file("rules.fifo");

@@ -28,7 +28,7 @@ protected:
     {
         clearRecordedMessageBoxes();
         setMessageBoxResponder([this](const MessageBoxCall &) { return answer; });
-        dir.write("TOVAPP.INI", withLoopbackDiscovery(settings));
+        dir.write("TOVAPP.INI", withLoopbackSockets(settings));
         if (!dictionary.isNull())
             dir.write("OID.INI", dictionary);
         // A window the test does not script (the first-run wizard after the splash) is cancelled.

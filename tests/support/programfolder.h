@@ -5,6 +5,7 @@
 #include "platform/appstate.h"
 #include "platform/dialogs.h"
 #include "support/tempdir.h"
+#include "support/testports.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ protected:
     // The dictionary is written when there is one.
     void useProgramFolder(const QByteArray &settings, const QByteArray &dictionary = QByteArray())
     {
-        dir.write("TOVAPP.INI", withLoopbackDiscovery(settings));
+        dir.write("TOVAPP.INI", withLoopbackSockets(settings));
         if (!dictionary.isNull())
             dir.write("OID.INI", dictionary);
         appState().profilePath = dir.file("TOVAPP.INI");
