@@ -1,4 +1,5 @@
 #include "peers/peers.h"
+#include "support/testmain.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -681,7 +682,7 @@ SilentNetwork::Where SilentNetwork::Run(Sockets sockets)
                                   QCoreApplication::applicationFilePath(), filter},
             240000);
         const QString out = r.text();
-        if (r.exitCode == 0 && out.contains(QLatin1String("[  SKIPPED ] 1 test")))
+        if (r.exitCode == kSomeTestsSkippedExitCode && out.contains(QLatin1String("[  SKIPPED ] 1 test")))
             return Where::Unavailable;
         EXPECT_TRUE(r.exitCode == 0 && out.contains(QLatin1String("[  PASSED  ] 1 test")))
             << "in the namespace's child:\n" << out.toStdString();

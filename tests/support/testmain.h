@@ -1,0 +1,5 @@
+// How a test program tells ctest that its tests passed but some did not run (ctest's
+// SKIP_RETURN_CODE): they are listed, with why, at the end of its output.
+#pragma once
+
+constexpr int kSomeTestsSkippedExitCode = 77;
