@@ -667,7 +667,9 @@ SilentNetwork::Where SilentNetwork::Run(Sockets sockets)
                                .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
     QString script = QStringLiteral("ip link set lo up && ip route add 192.0.2.0/24 dev lo");
     if (sockets == Sockets::Ping)
-        script += QStringLiteral(" && echo '0 2147483647' > /proc/sys/net/ipv4/ping_group_range");
+        // The child's own group (0: root, or the user mapped to root in a user namespace, where
+        // a range beyond the mapped groups is refused).
+        script += QStringLiteral(" && echo '0 0' > /proc/sys/net/ipv4/ping_group_range");
     script += QStringLiteral(" && HEADEND_SILENT_NETWORK=1 exec ");
     if (sockets == Sockets::None)
         script += QStringLiteral("setpriv --bounding-set -net_raw --inh-caps -net_raw ");
