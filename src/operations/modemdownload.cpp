@@ -5,12 +5,14 @@
 #include "platform/appstate.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/numtext.h"
 #include "snmpui/snmplsb.h"
 #include "snmpui/snmpopg.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -198,12 +200,20 @@ CDownloadProgressDlg::CDownloadProgressDlg(QWidget *parent) : QDialog(parent)
     m_length = addControl<QLabel>(this, layout, kLengthId);
     m_status = addControl<QLabel>(this, layout, kStatusId);
     m_status->setText(QStringLiteral("Erasing Flash Memory. "));
+    connect(addButton(this, layout, kCancelId, "Cancel"), &QPushButton::clicked, this,
+            &CDownloadProgressDlg::reject);
 }
 
 void CDownloadProgressDlg::SetFile(const QString &name, qint64 length)
 {
     m_file->setText(name.left(20));
     m_length->setText(QString::number(length));
+    m_status->setText(QStringLiteral("Erasing Flash Memory. "));
+}
+
+void CDownloadProgressDlg::reject()
+{
+    emit cancelRequested(); // the download closes the window when it has stopped
 }
 
 void CDownloadProgressDlg::SetStatus(const QString &text)
@@ -265,11 +275,14 @@ void CModemDownloadDlg::SetFileChooser(FileChooser chooser)
 CModemDownloadDlg::CModemDownloadDlg(QWidget *parent)
     : CSnmpDialog((RegisterModemDownloadTemplates(), kTemplateId), parent)
 {
+    m_stall.setSingleShot(true);
+    connect(&m_stall, &QTimer::timeout, this, [this] { OnStalled(); });
 }
 
 CModemDownloadDlg::~CModemDownloadDlg()
 {
     m_timers.killAll();
+    EndTransfer();
 }
 
 quint16 CModemDownloadDlg::DownloadPort()
@@ -279,6 +292,14 @@ quint16 CModemDownloadDlg::DownloadPort()
     bool ok = false;
     const uint port = text.toUInt(&ok);
     return ok && port >= 1 && port <= 65535 ? quint16(port) : kDefaultPort;
+}
+
+int CModemDownloadDlg::StallTimeout()
+{
+    QString text;
+    ReadProfileString(QStringLiteral("ModemDownload"), QStringLiteral("StallTimeout"), text);
+    const int ms = leadingInt(text);
+    return ms > 0 ? ms : kDefaultStallMs;
 }
 
 QString CModemDownloadDlg::ProgressText(qint64 sent, qint64 length)
@@ -377,11 +398,16 @@ void CModemDownloadDlg::OnStart()
         table->SetCurSel(at);
         table->UpdateRow(text, true);
     }
+    if (!GetSocket()->ValidateEdits()) {
+        Stop(QString());
+        return;
+    }
     m_state = State::WaitingForSet;
     // Queued behind a refresh in flight, not dropped.
     GetSocket()->SetAll(true);
-    if (m_state == State::WaitingForSet && !GetSocket()->IsBusy())
-        Stop(QString());
+    // Modems that ask for the download already leave nothing to set, and no answer would come.
+    if (m_state == State::WaitingForSet && !GetSocket()->IsSetInProgress())
+        Transfer();
 }
 
 void CModemDownloadDlg::OnSnmpDone(int pduType)
@@ -407,6 +433,8 @@ void CModemDownloadDlg::OnSnmpError(const QString &text)
 
 void CModemDownloadDlg::Stop(const QString &message)
 {
+    // Nothing of the transfer may answer while the message is up.
+    EndTransfer();
     m_state = State::Idle;
     if (!message.isEmpty())
         messageBox(this, message, QString(), MB_OK | MB_ICONSTOP);
@@ -423,74 +451,149 @@ void CModemDownloadDlg::Resume()
     m_timers.setTimer(kRefreshTimer, kRefreshMs);
 }
 
+void CModemDownloadDlg::EndTransfer()
+{
+    m_stall.stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+    m_socket = nullptr;
+    m_file.close();
+    m_fileIndex = -1;
+    // It may be the progress window's own Cancel that got here.
+    if (m_progress) {
+        m_progress->hide();
+        m_progress->deleteLater();
+    }
+    m_progress = nullptr;
+}
+
+void CModemDownloadDlg::CancelTransfer()
+{
+    if (m_state != State::Connecting && m_state != State::Sending)
+        return;
+    Stop(QString());
+}
+
+void CModemDownloadDlg::hideEvent(QHideEvent *event)
+{
+    // However the window closes, the transfer goes with it (a minimised window keeps it).
+    if (!event->spontaneous() && (m_state == State::Connecting || m_state == State::Sending)) {
+        EndTransfer();
+        m_state = State::Idle;
+    }
+    CSnmpDialog::hideEvent(event);
+}
+
 void CModemDownloadDlg::Transfer()
 {
-    m_state = State::Idle;
+    m_state = State::Connecting;
     QString host = appState().currentDeviceIp;
     // The session's "address:port" names the SNMP port; the server listens on its own.
     host = host.section(QLatin1Char(':'), 0, 0);
-    QTcpSocket socket;
-    socket.connectToHost(host, DownloadPort());
-    if (!socket.waitForConnected(GetTimerInterval(3))) {
-        Stop(QStringLiteral("Could not make a connection to the Farlink to perform modem download"));
-        return;
-    }
-    const bool sent = SendFile(socket, m_sdl) && SendFile(socket, m_nac);
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState)
-        socket.waitForDisconnected(GetTimerInterval(3));
-    if (!sent)
-        return;
-    Resume();
+    // The progress window comes with the connection, so Cancel is there from the start.
+    m_progress = new CDownloadProgressDlg(parentWidget() ? parentWidget() : this);
+    modemimage::Header first;
+    modemimage::readHeader(m_sdl, &first);
+    m_progress->SetFile(QFileInfo(m_sdl).fileName(), first.length);
+    connect(m_progress, &CDownloadProgressDlg::cancelRequested, this, [this] { CancelTransfer(); });
+    m_progress->show();
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::connected, this, [this] { OnConnected(); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] { OnSocketError(); });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        m_stall.start(StallTimeout()); // the server took something
+        Pump();
+    });
+    m_stall.start(StallTimeout());
+    m_socket->connectToHost(host, DownloadPort());
 }
 
-bool CModemDownloadDlg::SendFile(QTcpSocket &socket, const QString &path)
+void CModemDownloadDlg::OnConnected()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    m_state = State::Sending;
+    m_stall.start(StallTimeout());
+    NextFile();
+}
+
+QString CModemDownloadDlg::FailedText(const QString &reason) const
+{
+    const QString path = m_fileIndex == 1 ? m_nac : m_sdl;
+    return QStringLiteral("The download of %1 to the Farlink failed: %2").arg(path, reason);
+}
+
+void CModemDownloadDlg::OnSocketError()
+{
+    if (m_state == State::Connecting)
+        Stop(QStringLiteral("Could not make a connection to the Farlink to perform modem download"));
+    else if (m_state == State::Sending)
+        Stop(FailedText(m_socket ? m_socket->errorString() : QString()));
+}
+
+void CModemDownloadDlg::OnStalled()
+{
+    const QString seconds = QString::number(StallTimeout() / 1000.0, 'g', 3);
+    if (m_state == State::Connecting)
+        Stop(QStringLiteral("Could not make a connection to the Farlink to perform modem download"));
+    else if (m_state == State::Sending)
+        Stop(FailedText(QStringLiteral("the Farlink took nothing for %1 s").arg(seconds)));
+}
+
+void CModemDownloadDlg::NextFile()
+{
+    m_file.close();
+    if (++m_fileIndex > 1) {
+        // Both files are with the system, which still sends what it holds after the close.
+        m_socket->disconnect(this);
+        m_socket->disconnectFromHost();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+        EndTransfer();
+        Resume();
+        return;
+    }
+    const QString path = m_fileIndex == 0 ? m_sdl : m_nac;
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly)) {
         Stop(QStringLiteral("Could not open %1 for read!").arg(path));
-        return false;
+        return;
     }
     modemimage::Header header;
-    modemimage::parseHeader(file.peek(modemimage::kHeaderSize), &header);
-    const qint64 length = header.length;
-    CDownloadProgressDlg progress(parentWidget() ? parentWidget() : this);
-    progress.SetFile(QFileInfo(path).fileName(), length);
-    progress.show();
-    qint64 sentBytes = 0;
-    qint64 shownPercent = -1;
-    const int timeout = GetTimerInterval(3);
-    while (!file.atEnd()) {
-        const QByteArray block = file.read(kBlockSize);
-        if (block.isEmpty() && file.error() != QFileDevice::NoError) {
-            Stop(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
-            return false;
+    modemimage::parseHeader(m_file.peek(modemimage::kHeaderSize), &header);
+    m_length = header.length;
+    m_sent = 0;
+    m_shownPercent = -1;
+    if (m_progress)
+        m_progress->SetFile(QFileInfo(path).fileName(), m_length);
+    Pump();
+}
+
+void CModemDownloadDlg::Pump()
+{
+    if (m_state != State::Sending || !m_socket || !m_file.isOpen())
+        return;
+    // The stream buffer holds at most 4096 bytes before they must have gone out.
+    while (m_socket->bytesToWrite() <= kStreamBuffer && !m_file.atEnd()) {
+        const QByteArray block = m_file.read(kBlockSize);
+        if (block.isEmpty() && m_file.error() != QFileDevice::NoError) {
+            Stop(QStringLiteral("Could not read %1: %2").arg(m_file.fileName(), m_file.errorString()));
+            return;
         }
-        if (socket.write(block) != block.size()) {
-            Stop(QStringLiteral("The download of %1 to the Farlink failed: %2").arg(path, socket.errorString()));
-            return false;
+        if (m_socket->write(block) != block.size()) {
+            Stop(FailedText(m_socket->errorString()));
+            return;
         }
-        // The stream buffer holds at most 4096 bytes before they must have gone out.
-        while (socket.bytesToWrite() > kStreamBuffer) {
-            if (!socket.waitForBytesWritten(timeout)) {
-                Stop(QStringLiteral("The download of %1 to the Farlink failed: %2").arg(path, socket.errorString()));
-                return false;
-            }
-        }
-        sentBytes += block.size();
-        const qint64 percent = sentBytes * 100 / (length + 1);
-        if (percent > shownPercent) {
-            shownPercent = percent;
-            progress.SetStatus(ProgressText(sentBytes, length));
-        }
-    }
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(timeout)) {
-            Stop(QStringLiteral("The download of %1 to the Farlink failed: %2").arg(path, socket.errorString()));
-            return false;
+        m_sent += block.size();
+        const qint64 percent = m_sent * 100 / (m_length + 1);
+        if (percent > m_shownPercent && m_progress) {
+            m_shownPercent = percent;
+            m_progress->SetStatus(ProgressText(m_sent, m_length));
         }
     }
-    return true;
+    if (m_file.atEnd() && m_socket->bytesToWrite() == 0)
+        NextFile();
 }
 
 LRESULT CModemDownloadDlg::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -10,16 +10,19 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QFile>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 class CSnmpListBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QTcpSocket;
 
 namespace modemimage {
 
@@ -59,7 +62,8 @@ int modemNumber(const QString &row);
 
 } // namespace modemimage
 
-// The modeless "Download Progress" window: file name, length, and the status line.
+// The modeless "Download Progress" window: file name, length, the status line, and Cancel (the
+// close box too), which asks for the download to stop.
 class CDownloadProgressDlg : public QDialog
 {
     Q_OBJECT
@@ -67,10 +71,16 @@ public:
     static constexpr int kFileId = 453;
     static constexpr int kLengthId = 454;
     static constexpr int kStatusId = 484;
+    static constexpr int kCancelId = 2;
     explicit CDownloadProgressDlg(QWidget *parent = nullptr);
+    // A new file: its name, its length, and the status line as it starts.
     void SetFile(const QString &name, qint64 length);
     void SetStatus(const QString &text);
     QString Status() const;
+    void reject() override;
+
+signals:
+    void cancelRequested();
 
 private:
     QLabel *m_file = nullptr;
@@ -104,6 +114,9 @@ private:
     QLineEdit *m_nacEdit = nullptr;
 };
 
+// The files go to the server while the window stays live: connecting and sending wait for the
+// socket's signals, a peer that takes nothing for [ModemDownload] StallTimeout ms ends the download
+// with a message, and Cancel in the progress window (or Exit) ends it at any moment.
 class CModemDownloadDlg : public CSnmpDialog
 {
 public:
@@ -116,6 +129,7 @@ public:
     static constexpr quint16 kDefaultPort = 5000;
     static constexpr int kBlockSize = 256;
     static constexpr int kStreamBuffer = 4096;
+    static constexpr int kDefaultStallMs = 30000;
 
     // How the two files are chosen; false when no choice was made. The file-choice dialog unless set.
     using FileChooser = std::function<bool(QWidget *parent, QString *sdl, QString *nac)>;
@@ -126,6 +140,9 @@ public:
 
     // [ModemDownload] Port of the settings, 5000 when missing or not a port.
     static quint16 DownloadPort();
+    // [ModemDownload] StallTimeout: milliseconds the connection may take, or the server may take
+    // no byte, before the download fails; 30000 when missing or not positive.
+    static int StallTimeout();
     // "  %ld  (%d%%)": bytes sent and the percentage of length + 1.
     static QString ProgressText(qint64 sent, qint64 length);
 
@@ -133,6 +150,10 @@ public:
     CSnmpListBox *ModemList() const;
     CSnmpListBox *DownloadTable() const;
     bool IsTransferring() const { return m_state != State::Idle; }
+    // The progress window while the files go (null otherwise).
+    CDownloadProgressDlg *ProgressWindow() const { return m_progress; }
+    // Stops the transfer without a message; the list is refreshed again.
+    void CancelTransfer();
 
     void OnSnmpDone(int pduType) override;
     void OnSnmpTimeout() override;
@@ -141,13 +162,23 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    enum class State { Idle, WaitingForSet };
+    enum class State { Idle, WaitingForSet, Connecting, Sending };
     bool CheckFile(const QString &path);
     void Transfer();
-    // Sends one file; false after a message.
-    bool SendFile(class QTcpSocket &socket, const QString &path);
+    void OnConnected();
+    void OnSocketError();
+    void OnStalled();
+    // Opens the next file (SDL, then NAC) and shows it in the progress window; after the last,
+    // closes the connection and resumes.
+    void NextFile();
+    // Hands the file to the socket while its buffer is short of the stream buffer's size.
+    void Pump();
+    QString FailedText(const QString &reason) const;
+    // The connection, the file and the progress window go.
+    void EndTransfer();
     void Stop(const QString &message);
     void Resume();
 
@@ -155,6 +186,14 @@ private:
     QString m_sdl;
     QString m_nac;
     WindowTimers m_timers{this};
+    QPointer<QTcpSocket> m_socket;
+    QPointer<CDownloadProgressDlg> m_progress;
+    QTimer m_stall;
+    QFile m_file;
+    int m_fileIndex = -1; // 0 the SDL, 1 the NAC
+    qint64 m_length = 0;
+    qint64 m_sent = 0;
+    qint64 m_shownPercent = -1;
 };
 
 // A modem group: its name and members (member code in hidden edit 992).

@@ -1,7 +1,8 @@
 // The remote-access server's modem download: the image header and the model rule, the modem-group
 // member code, and the download itself against the simulated CTV's modem table and a TCP listener
 // of the test's own: the selected modems are marked by their own numbers, the files go only after
-// the SET has answered, and every failure ends with a message.
+// the SET has answered, every failure ends with a message, and a server that stalls or reads
+// slowly never freezes the window: Cancel and the stall time-out end the download.
 #include "operations/modemdownload.h"
 #include "platform/appstate.h"
 #include "snmpui/snmplsb.h"
@@ -13,12 +14,19 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using sessiontest::waitFor;
 
@@ -140,14 +148,18 @@ protected:
             }
         });
     }
-    // The installation's settings with the download port of the test's listener.
-    static QByteArray settings(quint16 listener)
+    // The installation's settings with the download port of the test's listener (and a stall
+    // time-out in milliseconds).
+    static QByteArray settings(quint16 listener, int stallMs = 0)
     {
         QByteArray text = dataFile("TOVAPP.INI");
         const qsizetype at = text.indexOf("[ModemDownload]");
         const qsizetype port = text.indexOf("Port=5000", at);
         EXPECT_TRUE(at >= 0 && port > at);
-        return text.replace(port, 9, "Port=" + QByteArray::number(listener));
+        text.replace(port, 9, "Port=" + QByteArray::number(listener));
+        if (stallMs > 0)
+            text.insert(port, "StallTimeout=" + QByteArray::number(stallMs) + "\r\n");
+        return text;
     }
     void TearDown() override
     {
@@ -217,6 +229,12 @@ TEST_F(ModemDownload, TheSelectedModemsAreMarkedByTheirOwnNumbersThenTheFilesGoI
     ASSERT_TRUE(waitFor([&] { return received.size() == 4000 + 2 * modemimage::kHeaderSize; }));
     EXPECT_EQ(connections, 1);
     EXPECT_TRUE(received == folder().read("ip-modem.sdl") + folder().read("ip-modem.nac")) << "exactly the SDL, then the NAC";
+    // Again to the same modems, which still ask for the download: nothing to set, the files go.
+    received.clear();
+    run({3, 5});
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    ASSERT_TRUE(waitFor([&] { return received.size() == 4000 + 2 * modemimage::kHeaderSize; }));
+    EXPECT_EQ(connections, 2);
 }
 
 TEST_F(ModemDownload, EveryFailureStopsWithAMessageAndSendsNoFile)
@@ -275,6 +293,153 @@ TEST_F(ModemDownload, EveryFailureStopsWithAMessageAndSendsNoFile)
         EXPECT_TRUE(received.isEmpty());
         sim.reset();
         relay.reset();
+    }
+}
+
+// A loopback server for the modem files that makes the console wait: its receive buffer is a few
+// KB, and it never takes the connection off its queue (nothing is read), reads a slice every 10 ms,
+// or has its queue full, so a new connection is never answered.
+class StallingServer
+{
+public:
+    enum Mode { NeverReads, ReadsSlowly, NeverAnswers };
+    explicit StallingServer(Mode mode)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int size = 4096;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        // A backlog of 0 holds one connection; the filler below takes it.
+        EXPECT_EQ(::listen(m_fd, mode == NeverAnswers ? 0 : 4), 0);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length);
+        port = ntohs(address.sin_port);
+        if (mode == NeverAnswers) {
+            m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+            EXPECT_EQ(::connect(m_filler, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        }
+        if (mode != ReadsSlowly)
+            return;
+        m_server.setSocketDescriptor(m_fd);
+        m_fd = -1; // the server owns it now
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                s->setReadBufferSize(64 * 1024);
+                m_peer = s;
+            }
+        });
+        QObject::connect(&m_reader, &QTimer::timeout, &m_server, [this] {
+            if (m_peer)
+                received += m_peer->read(32 * 1024);
+        });
+        m_reader.start(10);
+    }
+    ~StallingServer()
+    {
+        for (int fd : {m_filler, m_fd})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    quint16 port = 0;
+    QByteArray received;
+
+private:
+    int m_fd = -1;
+    int m_filler = -1;
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_peer;
+    QTimer m_reader;
+};
+
+// While the files wait for a server that stalls, connects slowly or reads slowly, the window's event
+// loop keeps running (a 10 ms timer keeps firing) with the progress window up; Cancel there ends the
+// download at once without a message, and a server that takes nothing for the stall time-out ends it
+// with one. A slow server that keeps reading gets every byte.
+TEST_F(ModemDownload, AStalledServerNeverFreezesTheWindow)
+{
+    const QByteArray big = image("ip", 8 << 20, 's'); // more than the system's buffers hold
+    const struct
+    {
+        const char *what;
+        StallingServer::Mode mode;
+        int stallMs;
+        bool cancel; // Cancel in the progress window once the loop has been seen running
+        const char *box; // the message's start, empty for none
+        bool whole;      // every byte of both files arrives
+    } cases[] = {
+        {"never reads: Cancel", StallingServer::NeverReads, 60000, true, "", false},
+        {"never reads: the stall time-out", StallingServer::NeverReads, 500, false,
+         "The download of ", false},
+        {"connection never answered: Cancel", StallingServer::NeverAnswers, 60000, true, "", false},
+        {"connection never answered: the time-out", StallingServer::NeverAnswers, 500, false,
+         "Could not make a connection to the Farlink to perform modem download", false},
+        {"reads slowly: Cancel", StallingServer::ReadsSlowly, 60000, true, "", false},
+        {"reads slowly: every byte arrives", StallingServer::ReadsSlowly, 2000, false, "", true},
+    };
+    sdl = folder().write("ip-big.sdl", big);
+    ASSERT_NO_FATAL_FAILURE(startSim());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearRecordedMessageBoxes();
+        StallingServer peer(c.mode);
+        dir.write("TOVAPP.INI", settings(peer.port, c.stallMs));
+        appState().currentDeviceIp = relay->target();
+        appState().currentCommunity = community;
+        appState().currentSysObjectId = kOtherModel;
+        CModemDownloadDlg d;
+        int ticks = 0;       // timer ticks while the files are on their way
+        bool started = false;
+        bool cancelled = false;
+        QSet<QString> statuses;
+        auto progressWindow = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<CDownloadProgressDlg *>(w); p && p->isVisible())
+                    return p;
+            return static_cast<CDownloadProgressDlg *>(nullptr);
+        };
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, &d, [&] {
+            CDownloadProgressDlg *progress = progressWindow();
+            if (progress && d.IsTransferring()) {
+                started = true;
+                ++ticks;
+                statuses.insert(progress->Status());
+            }
+            if (c.cancel && !cancelled && ticks >= 20 && progress) {
+                cancelled = true;
+                if (auto *cancel = qobject_cast<QPushButton *>(childById(progress, 2)))
+                    cancel->click();
+            }
+            if (started && !d.IsTransferring() && !progress)
+                d.QDialog::done(IDCANCEL);
+        });
+        QTimer::singleShot(0, &d, [&] {
+            CSnmpListBox *modems = d.ModemList();
+            ASSERT_TRUE(waitFor([&] { return modems->GetCount() == 6 && d.DownloadTable()->GetCount() == 6; }));
+            modems->selectionModel()->select(modems->model()->index(1, 0), QItemSelectionModel::Select);
+            ticker.start(10);
+            qobject_cast<QPushButton *>(childById(&d, CModemDownloadDlg::kStart))->click();
+        });
+        QTimer::singleShot(20000, &d, [&] { d.QDialog::done(-1); });
+        EXPECT_EQ(d.DoModalEdit(nullptr, SNMP_MODE_VIEW, nullptr), IDCANCEL) << "the download came to its end";
+        ticker.stop();
+        EXPECT_GE(ticks, 20) << "the window's loop ran while the files waited";
+        EXPECT_FALSE(d.IsTransferring());
+        EXPECT_EQ(progressWindow(), nullptr);
+        if (*c.box) {
+            ASSERT_EQ(boxes().size(), 1);
+            EXPECT_TRUE(boxes().first().startsWith(c.box)) << boxes().first().toStdString();
+        } else {
+            EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        }
+        if (c.whole) {
+            EXPECT_TRUE(waitFor([&] { return peer.received.size() == big.size() + folder().read("ip-modem.nac").size(); }));
+            EXPECT_TRUE(peer.received == big + folder().read("ip-modem.nac")) << "exactly the SDL, then the NAC";
+            EXPECT_GT(statuses.size(), 3) << "the percentage moved as the server read";
+        }
     }
 }
 
