@@ -1,5 +1,5 @@
 // Encoding and decoding of a full DOCSIS 1.0 configuration file, in files per second.
-#include "cmconfig/tlvcodec.h"
+#include "codec/tlvcodec.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 std::vector<uint8_t> fullFile()
 {
-    std::ifstream f(HEADEND_TESTS_DIR "/cmconfig/data/full10.cfg", std::ios::binary);
+    std::ifstream f(HEADEND_TESTS_DIR "/codec/data/full10.cfg", std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 

@@ -1,9 +1,9 @@
 // Any bytes given to the configuration-file decoder: no crash, no read or write out of bounds, a
 // reason for every refusal; whatever is accepted encodes into a file that reads the same again, and
 // loses nothing on the way that the decoder did not count.
-#include "cmconfig/cfgdump.h"
-#include "cmconfig/tlvcodec.h"
-#include "optioncensus.h"
+#include "codec/cfgdump.h"
+#include "codec/optioncensus.h"
+#include "codec/tlvcodec.h"
 
 #include <cstring>
 #include <memory>

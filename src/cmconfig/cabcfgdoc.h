@@ -4,7 +4,7 @@
 
 #include "cmconfig/cabcfgmenuview.h"
 #include "cmconfig/cabcfgpage.h"
-#include "cmconfig/cfgrecord.h"
+#include "codec/cfgrecord.h"
 #include "platform/doctemplate.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #include "cmconfig/cabcfglistview.h"
 
-#include "cmconfig/berconv.h"
 #include "cmconfig/cabcfgdoc.h"
-#include "cmconfig/codecreport.h"
+#include "codec/berconv.h"
+#include "codec/codecreport.h"
 #include "comm/snmputility.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"

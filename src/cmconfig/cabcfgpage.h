@@ -2,7 +2,7 @@
 // refusals, and the small text rules of their fields.
 #pragma once
 
-#include "cmconfig/cfgrecord.h"
+#include "codec/cfgrecord.h"
 #include "platform/winmsg.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
-#include "cmconfig/cfgdump.h"
+#include "cmconfig/cfgdumpfile.h"
 
+#include "codec/cfgdump.h"
 #include "platform/atomicfile.h"
 
 #include <QString>

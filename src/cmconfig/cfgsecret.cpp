@@ -1,6 +1,6 @@
 #include "cmconfig/cfgsecret.h"
 
-#include "cmconfig/tlvcodec.h"
+#include "codec/tlvcodec.h"
 #include "comm/utility.h"
 
 QString configured_shared_secret()

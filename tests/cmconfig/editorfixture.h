@@ -2,10 +2,10 @@
 // scripted answers to message boxes, file dialogs and edit dialogs, and helpers to reach controls.
 #pragma once
 
-#include "cfgtestutil.h"
 #include "cmconfig/cabcfgdoc.h"
 #include "cmconfig/cabcfglistview.h"
-#include "cmconfig/tlvcodec.h"
+#include "codec/cfgtestutil.h"
+#include "codec/tlvcodec.h"
 #include "platform/appstate.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"

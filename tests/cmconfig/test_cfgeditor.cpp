@@ -40,7 +40,7 @@ TEST_F(EditorTest, UneditedRoundTripGivesTheFileBack)
     for (const char *name : {"full10.cfg", "edge.cfg", "foreign11.cfg", "foreign11_mixed.cfg", "vso11.cfg", "minimal.cfg"}) {
         SCOPED_TRACE(name);
         const QByteArray golden = dataFile(name);
-        open(QString::fromLatin1(HEADEND_TESTS_DIR "/cmconfig/data/") + QLatin1String(name));
+        open(QString::fromLatin1(HEADEND_TESTS_DIR "/codec/data/") + QLatin1String(name));
         if (QLatin1String(name) == QLatin1String("minimal.cfg")) {
             // Signed with the empty key: not the secret in use.
             ASSERT_EQ(boxes.size(), 1u);

@@ -1,6 +1,6 @@
 // MD5 (RFC 1321 test suite) and HMAC-MD5 (RFC 2202 test cases), on which both integrity checks rest.
 #include "cfgtestutil.h"
-#include "cmconfig/hmacmd5.h"
+#include "codec/hmacmd5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Shared between the encoder and the decoder of configuration files.
 #pragma once
 
-#include "cmconfig/cfgrecord.h"
+#include "codec/cfgrecord.h"
 
 #include <cstddef>
 #include <cstdint>

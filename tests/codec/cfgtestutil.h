@@ -1,8 +1,8 @@
 // Helpers of the configuration-file codec tests.
 #pragma once
 
-#include "cmconfig/cfgrecord.h"
-#include "cmconfig/hmacmd5.h"
+#include "codec/cfgrecord.h"
+#include "codec/hmacmd5.h"
 
 #include <cstdint>
 #include <cstring>
@@ -58,7 +58,7 @@ inline std::string toHex(const Bytes &b)
 
 inline std::string dataPath(const std::string &name)
 {
-    return std::string(HEADEND_TESTS_DIR) + "/cmconfig/data/" + name;
+    return std::string(HEADEND_TESTS_DIR) + "/codec/data/" + name;
 }
 
 inline Bytes readData(const std::string &name)

@@ -1,4 +1,4 @@
-#include "cmconfig/hmacmd5.h"
+#include "codec/hmacmd5.h"
 
 #include <cstdio>
 #include <cstring>

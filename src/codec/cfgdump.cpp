@@ -1,4 +1,4 @@
-#include "cmconfig/cfgdump.h"
+#include "codec/cfgdump.h"
 
 #include <arpa/inet.h>
 

@@ -1,8 +1,8 @@
-#include "cmconfig/tlvcodec.h"
+#include "codec/tlvcodec.h"
 
-#include "cmconfig/berconv.h"
-#include "cmconfig/hmacmd5.h"
-#include "cmconfig/tlvinternal.h"
+#include "codec/berconv.h"
+#include "codec/hmacmd5.h"
+#include "codec/tlvinternal.h"
 
 #include <cstdio>
 #include <cstring>

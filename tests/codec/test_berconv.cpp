@@ -1,7 +1,7 @@
 // BER conversion of object identifiers, integers, strings and variable bindings.
 #include "cfgtestutil.h"
-#include "cmconfig/berconv.h"
-#include "cmconfig/codecreport.h"
+#include "codec/berconv.h"
+#include "codec/codecreport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "cmconfig/tlvcodec.h"
+#include "codec/tlvcodec.h"
 
-#include "cmconfig/berconv.h"
-#include "cmconfig/tlvinternal.h"
+#include "codec/berconv.h"
+#include "codec/tlvinternal.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,8 +9,8 @@
 // number of options that will not be kept are collected there instead of going to standard output.
 #pragma once
 
-#include "cmconfig/cfgrecord.h"
-#include "cmconfig/codecreport.h"
+#include "codec/cfgrecord.h"
+#include "codec/codecreport.h"
 
 #include <cstdint>
 

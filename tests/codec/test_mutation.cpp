@@ -3,8 +3,8 @@
 // encodes back into a file that reads the same again, and what it loses on the way is counted.
 #include "cfgtestutil.h"
 #include "optioncensus.h"
-#include "cmconfig/cfgdump.h"
-#include "cmconfig/tlvcodec.h"
+#include "codec/cfgdump.h"
+#include "codec/tlvcodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cmconfig/codecreport.h"
+#include "codec/codecreport.h"
 
 #include <cstdarg>
 #include <cstdio>

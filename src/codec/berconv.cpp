@@ -1,6 +1,6 @@
-#include "cmconfig/berconv.h"
+#include "codec/berconv.h"
 
-#include "cmconfig/codecreport.h"
+#include "codec/codecreport.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,9 +1,9 @@
 // The configuration-file encoder and decoder: golden files made outside our code, the integrity
 // checks, what is kept of options the record has no field for, and refusals.
 #include "cfgtestutil.h"
-#include "cmconfig/berconv.h"
-#include "cmconfig/hmacmd5.h"
-#include "cmconfig/tlvcodec.h"
+#include "codec/berconv.h"
+#include "codec/hmacmd5.h"
+#include "codec/tlvcodec.h"
 
 #include <gtest/gtest.h>
 
