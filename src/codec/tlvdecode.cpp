@@ -476,10 +476,7 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
     int vsoCount = 0;
     size_t i = 0;
     // The telephony (MTA) configuration file of PacketCable opens and closes with option 254.
-    size_t first = 0;
-    while (first < n && bytes[first] == 0)
-        ++first;
-    if (selector == TLV_SELECT_CONFIG && first < n && bytes[first] == 254) {
+    if (selector == TLV_SELECT_CONFIG && opens_as_mta_file(bytes, n)) {
         codec_fail("It is a PacketCable MTA configuration file (it opens with option 254), not a cable-modem configuration file.");
         return -1;
     }

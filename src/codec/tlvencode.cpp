@@ -552,6 +552,13 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
         if (c.foreign_len && (!w.need(c.foreign_len, "the options kept from the opened file")))
             return false;
         w.bytes(c.foreign, c.foreign_len);
+        // With nothing of the record's own ahead of it, a kept option 254 would open the file and
+        // the decoder would take it for an MTA file: refused rather than written unreadable.
+        if (opens_as_mta_file(w.data() + start, w.pos() - start)) {
+            codec_fail("The file would open with option 254, kept from the opened file, and be taken for a "
+                       "PacketCable MTA configuration file; set network access so that it comes first.");
+            return w.fail();
+        }
     }
 
     const size_t end = w.pos();

@@ -32,6 +32,19 @@ int read_modem_caps(const uint8_t *bytes, size_t length, uint8_t &concat);
 // two bytes (most significant first).
 inline constexpr uint8_t TLV_PACKETCABLE = 64;
 
+// The start and end delimiter of a PacketCable MTA configuration file.
+inline constexpr uint8_t TLV_MTA_DELIMITER = 254;
+
+// True when the first option of bytes[0, n) is the MTA delimiter. Pad bytes and end markers, which
+// the walk passes over, open nothing: the decoder and the encoder judge a file's start alike.
+inline bool opens_as_mta_file(const uint8_t *bytes, size_t n)
+{
+    size_t first = 0;
+    while (first < n && (bytes[first] == 0 || bytes[first] == 255))
+        ++first;
+    return first < n && bytes[first] == TLV_MTA_DELIMITER;
+}
+
 // The header size and value length of the top-level option at `at` of bytes[0, end). False when
 // its length or its value runs past end.
 inline bool option_extent(const uint8_t *bytes, size_t at, size_t end, size_t &header, size_t &length)

@@ -52,6 +52,47 @@ Bytes mutate(Bytes b, std::mt19937 &rng)
     return b;
 }
 
+// Opens input as the editor does and writes it back as a save would, checking every rule above;
+// what names the input in failures. True when the decoder accepted it.
+bool readAndWriteBack(const Bytes &input, const std::string &what)
+{
+    const std::string label = what + ": " + toHex(input);
+    auto data = freshRecord();
+    CodecReport report;
+    const int ok = decode_tlv_buffer(data.get(), TLV_SELECT_CONFIG, input.data(), int(input.size()), 1, &report);
+    std::string dump;
+    dump_tlv_entries(dump, data.get());  // also for a partly filled record
+    if (!ok) {
+        EXPECT_NE(report.error, "") << label;
+        return false;
+    }
+    Bytes out(CFG_FILE_SIZE);
+    CodecReport encoding;
+    const int n = in_tlv(data.get(), TLV_SELECT_CONFIG, out.data(), int(out.size()), nullptr, 0, 1, &encoding);
+    if (n <= 0) {
+        EXPECT_NE(encoding.error, "") << label;
+        return true;
+    }
+    out.resize(size_t(n));
+    // Nothing of the file goes missing unless the decoder said so.
+    if (report.unkept == 0) {
+        EXPECT_EQ(option_census(out.data(), out.size()), option_census(input.data(), input.size())) << label;
+    }
+    // What the encoder wrote reads back, and writes the same bytes again.
+    auto again = freshRecord();
+    CodecReport second;
+    if (decode_tlv_buffer(again.get(), TLV_SELECT_CONFIG, out.data(), n, 1, &second) != 1) {
+        ADD_FAILURE() << "the file written back is refused: " << second.error << "\n" << label;
+        return true;
+    }
+    EXPECT_EQ(second.unkept, 0) << label;
+    Bytes out2(CFG_FILE_SIZE);
+    const int n2 = in_tlv(again.get(), TLV_SELECT_CONFIG, out2.data(), int(out2.size()), nullptr, 0, 1);
+    out2.resize(n2 > 0 ? size_t(n2) : 0);
+    EXPECT_EQ(toHex(out2), toHex(out)) << label;
+    return true;
+}
+
 TEST(ConfigCodecMutation, DamagedFilesAreReadSafelyOrRefusedWithAReason)
 {
     const char *const seeds[] = {"minimal.cfg", "full10.cfg", "edge.cfg", "foreign11.cfg", "foreign11_mixed.cfg",
@@ -65,46 +106,34 @@ TEST(ConfigCodecMutation, DamagedFilesAreReadSafelyOrRefusedWithAReason)
         const Bytes original = seed == std::string("packetcable") ? packetCableFile("cm-test-secret") : readData(seed);
         ASSERT_FALSE(original.empty()) << seed;
         for (int iteration = 0; iteration < 800; ++iteration) {
-            const Bytes input = mutate(original, rng);
-            auto data = freshRecord();
-            CodecReport report;
-            const int ok = decode_tlv_buffer(data.get(), TLV_SELECT_CONFIG, input.data(), int(input.size()), 1, &report);
-            std::string dump;
-            dump_tlv_entries(dump, data.get());  // also for a partly filled record
-            if (!ok) {
+            if (readAndWriteBack(mutate(original, rng), std::string(seed) + " #" + std::to_string(iteration)))
+                ++accepted;
+            else
                 ++refused;
-                EXPECT_NE(report.error, "") << seed << " #" << iteration << ": " << toHex(input);
-                continue;
-            }
-            ++accepted;
-            Bytes out(CFG_FILE_SIZE);
-            CodecReport encoding;
-            const int n = in_tlv(data.get(), TLV_SELECT_CONFIG, out.data(), int(out.size()), nullptr, 0, 1, &encoding);
-            if (n <= 0) {
-                EXPECT_NE(encoding.error, "") << seed << " #" << iteration << ": " << toHex(input);
-                continue;
-            }
-            out.resize(size_t(n));
-            // Nothing of the file goes missing unless the decoder said so.
-            if (report.unkept == 0) {
-                EXPECT_EQ(option_census(out.data(), out.size()), option_census(input.data(), input.size()))
-                    << seed << " #" << iteration << ": " << toHex(input);
-            }
-            // What the encoder wrote reads back, and writes the same bytes again.
-            auto again = freshRecord();
-            CodecReport second;
-            ASSERT_EQ(decode_tlv_buffer(again.get(), TLV_SELECT_CONFIG, out.data(), n, 1, &second), 1)
-                << seed << " #" << iteration << ": " << second.error << "\n" << toHex(input);
-            EXPECT_EQ(second.unkept, 0) << toHex(input);
-            Bytes out2(CFG_FILE_SIZE);
-            const int n2 = in_tlv(again.get(), TLV_SELECT_CONFIG, out2.data(), int(out2.size()), nullptr, 0, 1);
-            out2.resize(n2 > 0 ? size_t(n2) : 0);
-            ASSERT_EQ(toHex(out2), toHex(out)) << seed << " #" << iteration << ": " << toHex(input);
+            if (HasFailure())
+                return;
         }
     }
     // Both paths were exercised.
     EXPECT_GT(accepted, 100);
     EXPECT_GT(refused, 100);
+}
+
+// Inputs that once broke these rules.
+TEST(ConfigCodecMutation, FilesThatOnceBrokeTheRoundTrip)
+{
+    struct Case
+    {
+        const char *name;
+        const char *bytes;
+    };
+    const Case cases[] = {
+        {"option 254 after end markers", "FF FF FF FE 00 00 0B 00 00"},
+        {"option 254 after the integrity checks", "06 10 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 FE 00"},
+    };
+    set_shared_secret("cm-test-secret", 14);
+    for (const Case &c : cases)
+        readAndWriteBack(hex(c.bytes), c.name);
 }
 
 } // namespace

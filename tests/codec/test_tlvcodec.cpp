@@ -461,6 +461,34 @@ TEST(ConfigCodec, PacketCableOptionWithItsTwoByteLengthIsKeptWhole)
     EXPECT_EQ(toHex(encode(*reread)), toHex(saved));
 }
 
+// The integrity checks ahead of a kept option 254 are written anew at the end of the file: with no
+// option of the record's own before it, 254 would open the written file, which then reads as an
+// MTA file. That encoding is refused; with network access (which every save sets) it reads back.
+TEST(ConfigCodec, KeptOption254NeverOpensAWrittenFile)
+{
+    useSecret(kSecret);
+    Bytes file = hex("06 10");
+    file.resize(18, 0x11);
+    file.insert(file.end(), {0x07, 0x10});
+    file.resize(36, 0x22);
+    file.insert(file.end(), {0xFE, 0x01, 0x01, 0xFF});
+    auto data = decode(file);
+    ASSERT_EQ(toHex(data->conf.foreign, data->conf.foreign_len), "fe 01 01");
+
+    CodecReport report;
+    EXPECT_EQ(toHex(encode(*data, report)), "");
+    EXPECT_NE(report.error.find("would open with option 254"), std::string::npos) << report.error;
+
+    data->conf.flags |= CFG_NETWORK_ACCESS;
+    data->conf.network_access = 1;
+    const Bytes saved = encode(*data);
+    ASSERT_GE(saved.size(), 6u);
+    EXPECT_EQ(toHex(saved.data(), 6), "03 01 01 fe 01 01");
+    auto reread = decode(saved);
+    EXPECT_EQ(toHex(reread->conf.foreign, reread->conf.foreign_len), "fe 01 01");
+    EXPECT_EQ(toHex(encode(*reread)), toHex(saved));
+}
+
 TEST(ConfigCodec, ListsBeyondTheirCapacityKeepTheRestAsItStands)
 {
     struct ListCase
@@ -664,6 +692,8 @@ TEST(ConfigCodec, MalformedFilesAreRefusedWithAReason)
          "Option 64 at position 3 runs past"},
         {"PacketCable option cut inside its length", hex("03 01 01 40 01"), "Option 64 at position 3 runs past"},
         {"PacketCable MTA file", hex("FE 01 01 0B 0F 30 0D 06 08 2B 06 01 02 01 01 05 00 04 01 61 FE 01 FF"),
+         "It is a PacketCable MTA configuration file"},
+        {"option 254 after end markers and pad bytes", hex("FF FF FF FE 00 00 0B 00 00"),
          "It is a PacketCable MTA configuration file"},
     };
     for (const Case &c : cases) {
