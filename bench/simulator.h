@@ -30,27 +30,32 @@ public:
 class BenchSimulator
 {
 public:
-    bool start(const QByteArray &image, const QStringList &extraArguments, QString &error)
+    // An empty image: the simulator's default one. host: a loopback address.
+    bool start(const QByteArray &image, const QStringList &extraArguments, QString &error,
+               const QString &host = QStringLiteral("127.0.0.1"))
     {
         QUdpSocket probe;
-        if (!probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0)) {
-            error = QStringLiteral("no free port on 127.0.0.1");
+        if (!probe.bind(QHostAddress(host), 0)) {
+            error = QStringLiteral("no free port on ") + host;
             return false;
         }
         const quint16 port = probe.localPort();
         probe.close();
-        m_target = QStringLiteral("127.0.0.1:%1").arg(port);
-        const QString imagePath = m_dir.filePath(QStringLiteral("bench.img"));
-        QFile file(imagePath);
-        if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly)) {
-            error = QStringLiteral("cannot write the device image");
-            return false;
+        m_target = QStringLiteral("%1:%2").arg(host).arg(port);
+        QStringList arguments{QStringLiteral("--listen"), m_target};
+        if (!image.isEmpty()) {
+            const QString imagePath = m_dir.filePath(QStringLiteral("bench.img"));
+            QFile file(imagePath);
+            if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly)) {
+                error = QStringLiteral("cannot write the device image");
+                return false;
+            }
+            file.write(image);
+            file.close();
+            arguments << QStringLiteral("--image") << imagePath;
         }
-        file.write(image);
-        file.close();
         m_process.setProgram(QStringLiteral(HEADEND_SIM_BINARY));
-        m_process.setArguments(QStringList{QStringLiteral("--listen"), m_target, QStringLiteral("--image"), imagePath}
-                               + extraArguments);
+        m_process.setArguments(arguments + extraArguments);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
         if (!m_process.waitForStarted(5000)) {
