@@ -7,7 +7,7 @@ static void initResources()
 {
     static bool done = false;
     if (!done) {
-        Q_INIT_RESOURCE(res);
+        Q_INIT_RESOURCE(strings);
         done = true;
     }
 }
@@ -36,10 +36,4 @@ QString loadString(int id)
         return t;
     }();
     return table.value(id);
-}
-
-QPixmap loadPicture(int id)
-{
-    initResources();
-    return QPixmap(QStringLiteral(":/res/pictures/%1.xpm").arg(id));
 }

@@ -4,7 +4,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
+#include "platform/pictures.h"
 #include "shell/chassisdlgs.h"
 #include "shell/cmtsobject.h"
 #include "shell/ctvobj.h"

@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/doctemplate.h"
+#include "platform/pictures.h"
 #include "platform/strings.h"
 #include "shell/cmentry.h"
 #include "shell/cmtslistdockbar.h"

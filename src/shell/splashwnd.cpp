@@ -1,7 +1,7 @@
 #include "shell/splashwnd.h"
 
 #include "comm/utility.h"
-#include "platform/strings.h"
+#include "platform/pictures.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

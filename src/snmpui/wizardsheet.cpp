@@ -2,6 +2,7 @@
 
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/pictures.h"
 #include "platform/strings.h"
 
 #include <QFrame>
