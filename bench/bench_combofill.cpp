@@ -2,12 +2,12 @@
 // through the session's distribution as it would from the device (no device: the get-next for the
 // following row is refused before it is sent). Prints the time per row of both and their ratio,
 // which stays near 1 while the fill is linear.
-#include "comm/snmpcmb.h"
 #include "comm/snmpreq.h"
-#include "comm/snmpsoc.h"
 #include "platform/appstate.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "snmpui/snmpcmb.h"
+#include "snmpui/snmpsoc.h"
 
 #include <QApplication>
 #include <QComboBox>

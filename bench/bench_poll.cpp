@@ -2,11 +2,11 @@
 // formatting, texts into controls) and, in the same run, sends the same get through a bare engine.
 // Prints the cost per variable of both and their ratio.
 #include "comm/pelmsnmp.h"
-#include "comm/polldata.h"
 #include "platform/appstate.h"
 #include "platform/controls.h"
 #include "polltiming.h"
 #include "simulator.h"
+#include "snmpui/polldataowner.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "comm/cinicontents.h"
 
 #include "comm/oiddict.h"
+#include "comm/snmpnotice.h"
 #include "comm/utility.h"
-#include "platform/dialogs.h"
 #include "platform/numtext.h"
 
 CIniContents::CIniContents(const QString &name, const QString &oid, int type, int hasEnumeration, int readWrite)
@@ -38,7 +38,7 @@ void CIniContents::Init(const QString &name, const QString &, int instance)
 {
     // The dictionary's look-ups read the section Object-Id, the only one callers pass.
     if (name.isEmpty()) {
-        messageBox(nullptr, QStringLiteral("Empty DOCSIS variable"));
+        SnmpNotices::tell({QStringLiteral("Empty DOCSIS variable")});
         return;
     }
     if (CheckPollObjectDefined(name))
@@ -60,7 +60,7 @@ int CIniContentsContainer::Load(const QStringList &names, const QString &diction
                                 const QString &windowSection, int instance)
 {
     if (names.isEmpty()) {
-        messageBox(nullptr, QStringLiteral("No variables to get data from"));
+        SnmpNotices::tell({QStringLiteral("No variables to get data from")});
         return 0;
     }
     for (const QString &name : names) {

@@ -1,12 +1,12 @@
 #include "comm/oiddict.h"
 
 #include "comm/oidtypes.h"
+#include "comm/snmpnotice.h"
 #include "comm/utility.h"
 #include "platform/appstate.h"
 #include "platform/chartext.h"
 #include "platform/fileidentity.h"
 #include "platform/numtext.h"
-#include "platform/dialogs.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -181,13 +181,13 @@ Dictionary &dictionary()
 
 void notDefined(const QString &name)
 {
-    messageBox(nullptr, QStringLiteral("Object %1 not defined").arg(name), QString(), MB_OK | MB_ICONSTOP);
+    SnmpNotices::tell({QStringLiteral("Object %1 not defined").arg(name), SnmpNotice::Icon::Stop});
 }
 
 void invalidContext(const OidDefinition &d, const QString &name)
 {
-    messageBox(nullptr, QStringLiteral("Invalid context '%1' for object %2").arg(d.accessToken, name), QString(),
-               MB_OK | MB_ICONSTOP);
+    SnmpNotices::tell({QStringLiteral("Invalid context '%1' for object %2").arg(d.accessToken, name),
+                       SnmpNotice::Icon::Stop});
 }
 
 } // namespace

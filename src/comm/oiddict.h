@@ -87,7 +87,7 @@ public:
 
 // ---- Control form -------------------------------------------------------------------------------
 // The not-defined message is "Object <name> not defined", the invalid-context message
-// "Invalid context '<token>' for object <name>"; both are stop-icon boxes with an OK button.
+// "Invalid context '<token>' for object <name>"; both are told as notices with the stop icon.
 
 // The OID text; "" after the not-defined message for an undefined object.
 QString GetObjectOid(const QString &name);

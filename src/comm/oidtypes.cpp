@@ -1,6 +1,6 @@
 #include "comm/oidtypes.h"
 
-#include "comm/parsededit.h"
+#include "comm/parsestyle.h"
 #include "comm/snmppdu.h"
 
 #include <array>

@@ -2,14 +2,12 @@
 
 #include "comm/snmputility.h"
 #include "platform/chartext.h"
-#include "platform/dialogs.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QWidget>
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
@@ -701,12 +699,6 @@ QString CPelmSNMP::LastApiError()
     return lastError;
 }
 
-void CPelmSNMP::DisplaySNMPApiErrMessage(QWidget *parent, void *)
-{
-    messageBox(parent, lastError.isEmpty() ? QStringLiteral("SNMP error") : lastError, QStringLiteral("SNMP"),
-               MB_OK | MB_ICONSTOP);
-}
-
 void CPelmSNMP::SetLoadFailureForTesting(const QString &text)
 {
     injectedFailure = text;
@@ -853,13 +845,6 @@ void CPelmSNMP::GetSNMPErrMessage(const CSnmp_pdu &pdu, QString &text, int size)
     text = errorStatusText(pdu.GetErrStat()).left(std::max(0, size - 1));
 }
 
-void CPelmSNMP::DisplaySNMPErrMessage(const CSnmp_pdu &pdu)
-{
-    QString text;
-    GetSNMPErrMessage(pdu, text);
-    messageBox(OwnerWidget(), text, QStringLiteral("SNMP"), MB_OK | MB_ICONSTOP);
-}
-
 void CPelmSNMP::GetSNMPApiErrMessage(QString &text, int size)
 {
     QString current = d->lastError;
@@ -872,20 +857,8 @@ void CPelmSNMP::GetSNMPApiErrMessage(QString &text, int size)
     text = current.left(std::max(0, size - 1));
 }
 
-void CPelmSNMP::DisplaySNMPApiErrMessage()
-{
-    QString text;
-    GetSNMPApiErrMessage(text);
-    messageBox(OwnerWidget(), text.isEmpty() ? QStringLiteral("SNMP error") : text, QStringLiteral("SNMP"),
-               MB_OK | MB_ICONSTOP);
-}
-
 int CPelmSNMP::PendingRequests() const
 {
     return int(d->inFlight.size());
 }
 
-QWidget *CPelmSNMP::OwnerWidget() const
-{
-    return qobject_cast<QWidget *>(d->owner.data());
-}

@@ -8,7 +8,6 @@
 #include <memory>
 
 class QObject;
-class QWidget;
 
 // Failure codes posted as wParam of WM_SNMP_RESPONSE; 0 is an answer.
 constexpr WPARAM SNMP_NOTIFY_TIMEOUT = 108;     // nothing answered in time
@@ -23,8 +22,7 @@ public:
     // Stops the engine; sessions must be gone by then.
     static void UnLoadWinSNMPDLL();
     static bool IsLoaded();
-    // Shows the text of the last engine error in a message box.
-    static void DisplaySNMPApiErrMessage(QWidget *parent, void *context);
+    // The text of the last engine error.
     static QString LastApiError();
 
     // Makes the next load fail with this text (for the start-up failure path); empty clears it.
@@ -53,16 +51,12 @@ public:
     virtual int ReceivePDU(CSnmp_pdu &pdu, WPARAM wParam, LPARAM lParam);
     // The text of the PDU's error status.
     virtual void GetSNMPErrMessage(const CSnmp_pdu &pdu, QString &text, int size = 256);
-    virtual void DisplaySNMPErrMessage(const CSnmp_pdu &pdu);
     // The text of the failure being handled: that of the oldest failure notification not yet
     // read by ReceivePDU, else the last error of this session.
     virtual void GetSNMPApiErrMessage(QString &text, int size = 256);
-    virtual void DisplaySNMPApiErrMessage();
 
     // Requests sent and neither answered nor timed out yet.
     int PendingRequests() const;
-    // The owner's window for message boxes, when it is one.
-    QWidget *OwnerWidget() const;
 
     struct Impl;
 

@@ -1,38 +1,15 @@
 #include "comm/polldata.h"
 
 #include "comm/oiddict.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
+#include "comm/snmpnotice.h"
 
-#include <QAbstractButton>
-#include <algorithm>
-#include <QHash>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLoggingCategory>
-#include <QPlainTextEdit>
-#include <QTextEdit>
+#include <QObject>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcPoll, "tovapp.poll")
 
 namespace {
-
-// The window text of a control.
-void setControlText(QWidget *w, const QString &text)
-{
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        edit->setText(text);
-    else if (auto *label = qobject_cast<QLabel *>(w))
-        label->setText(text);
-    else if (auto *button = qobject_cast<QAbstractButton *>(w))
-        button->setText(text);
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-        plain->setPlainText(text);
-    else if (auto *rich = qobject_cast<QTextEdit *>(w))
-        rich->setPlainText(text);
-    else if (w)
-        w->setWindowTitle(text);
-}
 
 // Tenths (of a dB or dBmV) in their unit with one decimal: 123 -> "12.3", -5 -> "-0.5".
 QString tenthsText(long long value)
@@ -45,25 +22,12 @@ QString tenthsText(long long value)
         .arg(magnitude % 10);
 }
 
-// The first control of each id, found in one pass (ids of 0 and below stand for no control).
-QHash<int, QWidget *> controlsById(const QWidget *window)
-{
-    QHash<int, QWidget *> controls;
-    for (QWidget *w : controlsInCreationOrder(window)) {
-        const int id = controlId(w);
-        if (id > 0 && !controls.contains(id))
-            controls.insert(id, w);
-    }
-    return controls;
-}
-
 } // namespace
 
-CPollData::CPollData(QWidget *owner) : CPollData()
+CPollData::CPollData(QObject *owner) : CPollData()
 {
     m_owner = owner;
     m_hadOwner = owner != nullptr;
-    // Nothing is sent or told once the owner is gone, even when the poller outlives it.
     if (owner)
         m_ownerGone = QObject::connect(owner, &QObject::destroyed, [this] { Cancel(); });
 }
@@ -72,7 +36,7 @@ CPollData::CPollData()
 {
     m_session = std::make_unique<Snmp>(m_status);
     if (m_status != SNMP_CLASS_SUCCESS)
-        messageBox(nullptr, QStringLiteral("Low on System Resources. Unable to carry out some SNMP Polling operations"));
+        SnmpNotices::tell({QStringLiteral("Low on System Resources. Unable to carry out some SNMP Polling operations")});
 }
 
 CPollData::~CPollData()
@@ -143,10 +107,15 @@ void CPollData::Poll()
     }
 }
 
+PollReceiver *CPollData::Receiver() const
+{
+    return dynamic_cast<PollReceiver *>(m_owner.data());
+}
+
 void CPollData::TellFailure(const QString &text)
 {
-    if (auto *told = dynamic_cast<CPollDataOwner *>(m_owner.data()))
-        told->OnPollFailed(text);
+    if (PollReceiver *told = Receiver())
+        told->pollFailed(text);
 }
 
 void CPollData::GetCallback(int reason, Snmp *, Pdu &pdu, CTarget &, void *data)
@@ -242,56 +211,18 @@ int CPollData::ProcessResponse(int kind, const Pdu &pdu)
         const Oid &asked = m_room[kind ? 1 : 0][std::size_t(i)].get_oid();
         texts << (AnswersElement(element, asked, vb.get_oid()) ? FormatValue(element, vb) : QStringLiteral("NA"));
     }
-    QWidget *owner = m_owner.data();
-    auto *told = dynamic_cast<CPollDataOwner *>(owner);
-    if (!told)
-        return 1;
-    if (told->PollDelivery() == CPollDataOwner::Delivery::Values) {
-        told->OnPollValues(texts);
-        return 1;
-    }
-    const std::vector<QPointer<QWidget>> &controls = ControlsOf(kind, owner);
-    for (int i = 0; i < texts.size(); ++i)
-        if (QWidget *control = controls[std::size_t(i)].data())
-            setControlText(control, texts[i]);
+    if (PollReceiver *told = Receiver())
+        told->pollAnswered(sent, texts);
     return 1;
-}
-
-const std::vector<QPointer<QWidget>> &CPollData::ControlsOf(int kind, QWidget *owner)
-{
-    // Looking controls up by id reads every child's properties: it is done again only when a
-    // control found before is gone (its window rebuilt the form).
-    Controls &cache = m_controls[kind ? 1 : 0];
-    const std::vector<CIniContents> &sent = m_sent[kind ? 1 : 0];
-    const auto alive = [&cache] {
-        return std::count_if(cache.controls.begin(), cache.controls.end(),
-                             [](const QPointer<QWidget> &c) { return !c.isNull(); });
-    };
-    if (cache.owner == owner && cache.controls.size() == sent.size() && alive() == cache.found)
-        return cache.controls;
-    const QHash<int, QWidget *> byId = controlsById(owner);
-    cache.owner = owner;
-    cache.controls.clear();
-    for (const CIniContents &element : sent)
-        cache.controls.emplace_back(byId.value(element.GetControlId()));
-    cache.found = alive();
-    return cache.controls;
 }
 
 void CPollData::ClearValues()
 {
-    auto *told = dynamic_cast<CPollDataOwner *>(m_owner.data());
-    if (told && told->ClearsToNotAvailable())
-        ShowNotAvailable(m_owner.data());
-}
-
-void CPollData::ShowNotAvailable(QWidget *window)
-{
-    if (!window)
+    PollReceiver *told = Receiver();
+    if (!told)
         return;
-    const QHash<int, QWidget *> controls = controlsById(window);
+    std::vector<CIniContents> elements;
     for (int kind : {1, 0})
-        for (const CIniContents &element : m_lists[kind].Items())
-            if (QWidget *control = controls.value(element.GetControlId()))
-                setControlText(control, QStringLiteral("NA"));
+        elements.insert(elements.end(), m_lists[kind].Items().begin(), m_lists[kind].Items().end());
+    told->pollCleared(elements);
 }

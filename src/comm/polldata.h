@@ -1,7 +1,7 @@
-// The poller of one window: one get and one get-next request built once from the window's
-// variable lists and sent again whenever the window asks, never while the previous one of the same
-// kind is unanswered. Answers are formatted by each variable's poll type and written into the
-// window's controls or handed to it as texts.
+// The poller of one owner (an information page): one get and one get-next request built once from
+// its variable lists and sent again whenever it asks, never while the previous one of the same kind
+// is unanswered. Answers are formatted by each variable's poll type and handed to the owner as
+// texts, each with the variable it answers.
 #pragma once
 
 #include "comm/cinicontents.h"
@@ -10,26 +10,26 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
-#include <QWidget>
 #include <memory>
 #include <vector>
 
-// What the poller tells its owner window. A window without this interface is polled but told nothing.
-class CPollDataOwner
+class QObject;
+
+// What the poller tells its owner. The poller finds it on the owner it was made for: an owner
+// without it is polled but told nothing.
+class PollReceiver
 {
 public:
-    enum class Delivery {
-        Controls, // each text into the child control the variable names
-        Values,   // the texts of one answer, in list order, to OnPollValues
-    };
-    virtual ~CPollDataOwner() = default;
-    virtual Delivery PollDelivery() const { return Delivery::Controls; }
-    virtual void OnPollValues(const QStringList &texts) { (void)texts; }
+    virtual ~PollReceiver() = default;
+    // The texts of one answer, in the order of the elements sent of its kind (their control ids and
+    // names say where each goes; an answer short of bindings gives fewer texts); "NA" for a binding
+    // that answered another object.
+    virtual void pollAnswered(const std::vector<CIniContents> &elements, const QStringList &texts) = 0;
     // A request got no answer ("SNMP Request timed out"), failed or could not be sent (the
     // session's text).
-    virtual void OnPollFailed(const QString &text) { (void)text; }
-    // Cable-modem pages show "NA" when their values are cleared; other owners keep theirs.
-    virtual bool ClearsToNotAvailable() const { return false; }
+    virtual void pollFailed(const QString &text) { (void)text; }
+    // The values shown are out of date: every element of both lists.
+    virtual void pollCleared(const std::vector<CIniContents> &elements) { (void)elements; }
 };
 
 class CPollData
@@ -38,7 +38,8 @@ public:
     // Variables of one kind sent in one request, at most.
     static constexpr int kRoom = 25;
 
-    explicit CPollData(QWidget *owner);
+    // Nothing is sent or told once the owner is gone, even when the poller outlives it.
+    explicit CPollData(QObject *owner);
     CPollData();
     virtual ~CPollData();
     CPollData(const CPollData &) = delete;
@@ -53,14 +54,12 @@ public:
     virtual void AddItems(const CIniContentsContainer &list, int kind);
     // Sends each kind that has variables and no request outstanding.
     void Poll();
-    // "NA" in the owner's controls when it is a cable-modem page.
+    // Tells the owner that the values it shows are out of date.
     void ClearValues();
-    // "NA" in the control of every element of both lists.
-    void ShowNotAvailable(QWidget *window);
 
     static void GetCallback(int reason, Snmp *session, Pdu &pdu, CTarget &target, void *data);
     static void GetNextCallback(int reason, Snmp *session, Pdu &pdu, CTarget &target, void *data);
-    // Formats and delivers an answer of that kind; FALSE for an answer with an error status.
+    // Formats and hands over an answer of that kind; FALSE for an answer with an error status.
     // Binding i belongs to the element sent i-th; extra bindings are ignored. A binding that
     // does not answer its element (AnswersElement) shows "NA".
     int ProcessResponse(int kind, const Pdu &pdu);
@@ -84,14 +83,13 @@ public:
 private:
     void Answered(int kind, int reason, const Pdu &pdu);
     void TellFailure(const QString &text);
-    // The owner's control of each element sent of that kind, in binding order (null for none).
-    const std::vector<QPointer<QWidget>> &ControlsOf(int kind, QWidget *owner);
+    PollReceiver *Receiver() const;
     void Cancel();
 
     std::unique_ptr<Snmp> m_session;
     CTarget m_target;
     int m_status = SNMP_CLASS_SUCCESS;
-    QPointer<QWidget> m_owner;
+    QPointer<QObject> m_owner;
     bool m_hadOwner = false;
     QMetaObject::Connection m_ownerGone;
     CIniContentsContainer m_lists[2];   // [0] get-next list, [1] get list
@@ -99,11 +97,4 @@ private:
     std::vector<Vb> m_room[2];           // per kind, the bindings sent, built once
     int m_counts[2] = {0, 0};
     int m_ready[2] = {1, 1};
-    struct Controls
-    {
-        QPointer<QWidget> owner;
-        std::vector<QPointer<QWidget>> controls;
-        std::ptrdiff_t found = 0;
-    };
-    Controls m_controls[2];
 };

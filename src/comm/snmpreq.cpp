@@ -2,10 +2,9 @@
 
 #include "comm/oiddict.h"
 #include "comm/oidtypes.h"
-#include "comm/snmpctrl.h"
+#include "comm/snmpnotice.h"
 #include "comm/snmputility.h"
 #include "platform/chartext.h"
-#include "platform/dialogs.h"
 #include "platform/strings.h"
 
 #include <QRandomGenerator>
@@ -40,13 +39,13 @@ int delayValue(const QString &text)
     return int(std::min<long long>(value, 0x7FFFFFFF));
 }
 
-void reportName(int stringId, const QString &name, CSnmpControl *control)
+void reportName(int stringId, const QString &name, const SnmpReceiver *receiver)
 {
     QString text = loadString(stringId);
     const qsizetype at = text.indexOf(QLatin1String("%s"));
     if (at >= 0)
         text.replace(at, 2, name);
-    messageBox(control ? control->GetWindow() : nullptr, text, QString(), MB_OK | MB_ICONEXCLAMATION);
+    SnmpNotices::tell({text, SnmpNotice::Icon::Exclamation, receiver});
 }
 
 } // namespace
@@ -112,7 +111,7 @@ CSnmpRequest::~CSnmpRequest()
         }
     }
     liveParts().erase(m_id);
-    m_controls.clear();
+    m_receivers.clear();
     delete next;
 }
 
@@ -145,9 +144,9 @@ void CSnmpRequest::Split()
     auto *part = new CSnmpRequest(*this, 0);
     part->m_pdu = m_pdu;
     part->m_pdu.SetRequestId(part->m_id);
-    part->m_controls = m_controls;
+    part->m_receivers = m_receivers;
     part->m_rowText = m_rowText;
-    m_controls.clear();
+    m_receivers.clear();
     m_rowText.clear();
     NewPdu();
 
@@ -165,7 +164,7 @@ void CSnmpRequest::Split()
     }
 }
 
-bool CSnmpRequest::AddVarbind(const QString &name, CSnmpControl *control, const QString &value,
+bool CSnmpRequest::AddVarbind(const QString &name, SnmpReceiver *receiver, const QString &value,
                               const QString &instance)
 {
     if (name == QLatin1String("Before")) {
@@ -178,32 +177,32 @@ bool CSnmpRequest::AddVarbind(const QString &name, CSnmpControl *control, const 
         m_after = delayValue(value);
         return false;
     }
-    return AddBinding(name, control, value, instance, false);
+    return AddBinding(name, receiver, value, instance, false);
 }
 
-bool CSnmpRequest::AddColumnVarbind(const QString &name, CSnmpControl *control, const QString &instance)
+bool CSnmpRequest::AddColumnVarbind(const QString &name, SnmpReceiver *receiver, const QString &instance)
 {
-    return AddBinding(name, control, QString(), instance, true);
+    return AddBinding(name, receiver, QString(), instance, true);
 }
 
-bool CSnmpRequest::AddOidVarbind(const QString &oid, CSnmpControl *control, bool checked)
+bool CSnmpRequest::AddOidVarbind(const QString &oid, SnmpReceiver *receiver, bool checked)
 {
     MakeRoom(1);
     if (checked && m_pdu.GetVarbindCount() < SNMP_MAX_VARBINDS)
         m_pdu.AppendReceived({oid, QByteArray(), SNMP_SYNTAX_NULL});
     else if (!m_pdu.AddToVbItem(oid, QByteArray(), SNMP_SYNTAX_NULL, 0))
         return false;
-    m_controls.append(control);
+    m_receivers.append(receiver);
     return true;
 }
 
-bool CSnmpRequest::AddBinding(const QString &name, CSnmpControl *control, const QString &value,
+bool CSnmpRequest::AddBinding(const QString &name, SnmpReceiver *receiver, const QString &value,
                               const QString &instance, bool columnStart)
 {
     MakeRoom(1);
     QString oid = GetObjectOid(name);
     if (oid.isEmpty()) {
-        reportName(32, name, control);
+        reportName(32, name, receiver);
         return false;
     }
     if (!instance.isEmpty() || columnStart)
@@ -218,9 +217,9 @@ bool CSnmpRequest::AddBinding(const QString &name, CSnmpControl *control, const 
         added = m_pdu.AddToVbItem(oid, wire, OidTypeInfoOf(GetObjectType(name)).wireSyntax);
     }
     if (!added) {
-        reportName(33, name, control);
+        reportName(33, name, receiver);
         return false;
     }
-    m_controls.append(control);
+    m_receivers.append(receiver);
     return true;
 }

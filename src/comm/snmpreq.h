@@ -8,7 +8,13 @@
 #include <QString>
 #include <cstdint>
 
-class CSnmpControl;
+// Who the answer of a binding is for: a bound control of a window, a collector's table. The engine
+// carries it from the binding to the answer and never looks inside.
+class SnmpReceiver
+{
+public:
+    virtual ~SnmpReceiver() = default;
+};
 
 // What a request reads from the session that makes it. The window's SNMP session implements it.
 class CSnmpRequestOwner
@@ -36,18 +42,18 @@ public:
     // Adds one binding of the object `name` (or, for "Before" and "After", a delay in
     // milliseconds taken from value). instance, when not empty, replaces the OID's trailing ".0"
     // and begins with its own '.'. A set converts value from display to wire form by the
-    // object's dictionary type. Failures are reported in message boxes; false when nothing was
-    // added.
-    bool AddVarbind(const QString &name, CSnmpControl *control, const QString &value = QString(),
+    // object's dictionary type. A failure is told as a notice about the receiver; false when
+    // nothing was added.
+    bool AddVarbind(const QString &name, SnmpReceiver *receiver, const QString &value = QString(),
                     const QString &instance = QString());
     // A walk's binding of the table column `name` at the row instance: an empty instance names
     // the column itself (its OID less the trailing ".0"), so that a get-next answers its first
     // row, a row at instance 0 included.
-    bool AddColumnVarbind(const QString &name, CSnmpControl *control, const QString &instance);
+    bool AddColumnVarbind(const QString &name, SnmpReceiver *receiver, const QString &instance);
     // A get or get-next binding of an OID the caller has already read from the dictionary; false,
-    // and no message, when it is no OID. checked: the caller vouches that it is one, no leading
+    // and no notice, when it is no OID. checked: the caller vouches that it is one, no leading
     // '.' (a walk checks its columns once, and each answered instance once), so it is not read again.
-    bool AddOidVarbind(const QString &oid, CSnmpControl *control, bool checked = false);
+    bool AddOidVarbind(const QString &oid, SnmpReceiver *receiver, bool checked = false);
     // Starts a new part when this part holds bindings and n more would exceed the maximum.
     void MakeRoom(int n);
     // Closes this part when it holds any binding, so the next binding starts a new PDU.
@@ -57,8 +63,8 @@ public:
     int GetPduType() const { return m_type; }
     CSnmp_pdu &GetPdu() { return m_pdu; }
     const CSnmp_pdu &GetPdu() const { return m_pdu; }
-    // The control of each binding of this part, in binding order (entries may be null).
-    const QList<CSnmpControl *> &GetControls() const { return m_controls; }
+    // The receiver of each binding of this part, in binding order (entries may be null).
+    const QList<SnmpReceiver *> &GetReceivers() const { return m_receivers; }
     CSnmpRequest *GetNextPart() const { return m_next; }
     CSnmpRequest *GetHead() const { return m_head; }
     int GetBeforeDelay() const { return m_before; }
@@ -80,13 +86,13 @@ private:
     CSnmpRequest(const CSnmpRequest &full, int);
     void Split();
     void NewPdu();
-    bool AddBinding(const QString &name, CSnmpControl *control, const QString &value, const QString &instance,
+    bool AddBinding(const QString &name, SnmpReceiver *receiver, const QString &value, const QString &instance,
                     bool columnStart);
     static std::uint32_t RegisterPart(CSnmpRequest *part);
 
     CSnmpRequestOwner *m_session = nullptr;
     CSnmp_pdu m_pdu;
-    QList<CSnmpControl *> m_controls;
+    QList<SnmpReceiver *> m_receivers;
     CSnmpRequest *m_next = nullptr;
     CSnmpRequest *m_head = nullptr;
     QString m_rowText;

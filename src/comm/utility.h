@@ -1,10 +1,7 @@
-// Access to the settings file TOVAPP.INI and to the current device, for every window of the console.
+// Access to the settings file TOVAPP.INI, the dictionary beside it and the current device.
 #pragma once
 
 #include <QString>
-
-class QComboBox;
-class QWidget;
 
 // The value of key in section of the settings file: at most 2047 characters, cut before the first
 // '!' or ';', trimmed of blanks and tabs. Empty when the file or key is missing.
@@ -25,17 +22,6 @@ QString OidIniPath();
 int GetTimerInterval(int n);
 // [Trace] "TraceLevel", 0 when absent.
 int GetTraceLevel();
-
-// The host history of [Hosts], kept in a combo box.
-void SaveHostHistory(QComboBox *combo);
-void LoadHostHistory(QComboBox *combo);
-void RemoveHostFromHistory(QComboBox *combo);
-
-// The settings section of a window: its caption (a tab's label for a tabbed view) before the
-// first '-', without spaces at either end.
-void GetWindowSectionName(const QWidget *window, QString &section);
-// 1 edit, 2 button group, 3 list box, 4 combo box, 5 another report-style list control, 0 other.
-int GetSnmpControlKind(const QWidget *window);
 
 // Dispatches what is waiting in the event queue, if anything.
 void PumpOneMessage();

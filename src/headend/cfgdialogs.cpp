@@ -1,10 +1,10 @@
 #include "headend/cfgdialogs.h"
 
-#include "comm/wndstyle.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
 #include "snmpui/snmplsb.h"
+#include "snmpui/wndstyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>

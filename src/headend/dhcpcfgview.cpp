@@ -1,8 +1,8 @@
 #include "headend/dhcpcfgview.h"
 
-#include "comm/snmpedit.h"
 #include "headend/formbuilder.h"
 #include "platform/controls.h"
+#include "snmpui/snmpedit.h"
 #include "snmpui/snmplsb.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "headend/filterfiledlg.h"
 
-#include "comm/snmpcmb.h"
 #include "comm/tftpclnt.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
+#include "snmpui/snmpcmb.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "headend/formbuilder.h"
 
-#include "comm/wndstyle.h"
 #include "platform/controls.h"
+#include "snmpui/wndstyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>

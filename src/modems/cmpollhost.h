@@ -3,7 +3,7 @@
 #pragma once
 
 #include "comm/cinicontents.h"
-#include "comm/polldata.h"
+#include "snmpui/polldataowner.h"
 
 #include <QString>
 #include <QStringList>

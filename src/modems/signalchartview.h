@@ -3,11 +3,11 @@
 // the window's status line says when the last one came, or that the modem did not answer.
 #pragma once
 
-#include "comm/polldata.h"
 #include "modems/signalseries.h"
 #include "platform/timers.h"
 #include "platform/winmsg.h"
 #include "shell/cmentry.h"
+#include "snmpui/polldataowner.h"
 
 #include <QChartView>
 #include <memory>

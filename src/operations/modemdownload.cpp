@@ -1,11 +1,11 @@
 #include "operations/modemdownload.h"
 
-#include "comm/snmpedit.h"
 #include "comm/utility.h"
 #include "platform/appstate.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/numtext.h"
+#include "snmpui/snmpedit.h"
 #include "snmpui/snmplsb.h"
 #include "snmpui/snmpopg.h"
 

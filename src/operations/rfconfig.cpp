@@ -1,6 +1,5 @@
 #include "operations/rfconfig.h"
 
-#include "comm/snmpedit.h"
 #include "operations/chassisops.h"
 #include "platform/appstate.h"
 #include "platform/controls.h"
@@ -11,6 +10,7 @@
 #include "shell/ctvobj.h"
 #include "shell/lqbobject.h"
 #include "shell/profileobject.h"
+#include "snmpui/snmpedit.h"
 #include "snmpui/snmplsb.h"
 #include "snmpui/uiseams.h"
 

@@ -1,9 +1,9 @@
 #include "operations/saveall.h"
 
-#include "comm/snmpcmb.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
+#include "snmpui/snmpcmb.h"
 
 #include <QCheckBox>
 #include <QComboBox>

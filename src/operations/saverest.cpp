@@ -1,6 +1,5 @@
 #include "operations/saverest.h"
 
-#include "comm/snmpcmb.h"
 #include "comm/tftpclnt.h"
 #include "platform/atomicfile.h"
 #include "platform/controls.h"
@@ -10,6 +9,7 @@
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmdoc.h"
+#include "snmpui/snmpcmb.h"
 #include "snmpui/snmplsb.h"
 #include "snmpui/uiseams.h"
 

@@ -1,6 +1,5 @@
 #include "operations/setupwizard.h"
 
-#include "comm/snmpctrl.h"
 #include "comm/snmputility.h"
 #include "comm/utility.h"
 #include "headend/cfgdialogs.h"
@@ -17,8 +16,10 @@
 #include "shell/mainfrm.h"
 #include "shell/profileobject.h"
 #include "shell/tvmapp.h"
+#include "snmpui/snmpctrl.h"
 #include "snmpui/snmplsb.h"
 #include "snmpui/tablelistview.h"
+#include "snmpui/windowsettings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,7 @@
 #include "operations/softwareimagedownload.h"
 
-#include "comm/snmpcmb.h"
-#include "operations/chassisops.h"
-#include "comm/snmpedit.h"
 #include "comm/tftpclnt.h"
+#include "operations/chassisops.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
@@ -12,6 +10,8 @@
 #include "shell/lqbobject.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
+#include "snmpui/snmpcmb.h"
+#include "snmpui/snmpedit.h"
 #include "snmpui/textprogressctrl.h"
 
 #include <QCheckBox>

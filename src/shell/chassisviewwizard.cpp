@@ -8,8 +8,8 @@
 #include "shell/chassisdlgs.h"
 #include "shell/cmtsobject.h"
 #include "shell/ctvobj.h"
-#include "shell/profileobject.h"
 #include "shell/mainfrm.h"
+#include "shell/profileobject.h"
 #include "shell/tvmapp.h"
 
 #include <QButtonGroup>

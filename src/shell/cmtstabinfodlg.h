@@ -5,10 +5,10 @@
 #pragma once
 
 #include "comm/cinicontents.h"
-#include "comm/polldata.h"
 #include "platform/winmsg.h"
 #include "shell/ctvobj.h"
 #include "shell/lqbobject.h"
+#include "snmpui/polldataowner.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,13 +1,13 @@
 #include "shell/ctvobj.h"
 
-#include "comm/snmpcmb.h"
-#include "comm/snmpedit.h"
 #include "platform/controls.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "platform/wndclass.h"
 #include "shell/datacollectionmgr.h"
 #include "shell/statsdb.h"
+#include "snmpui/snmpcmb.h"
+#include "snmpui/snmpedit.h"
 #include "snmpui/snmplsb.h"
 
 #include <QComboBox>

@@ -3,9 +3,9 @@
 // tell the windows that registered with them.
 #pragma once
 
-#include "comm/snmpsoc.h"
 #include "platform/timers.h"
 #include "platform/winmsg.h"
+#include "snmpui/snmpsoc.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "shell/discoverydlg.h"
 
-#include "comm/snmpedit.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "snmpui/snmpedit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

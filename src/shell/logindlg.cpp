@@ -3,6 +3,7 @@
 #include "comm/utility.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "snmpui/windowsettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,6 @@
 #include "shell/tvmapp.h"
 
 #include "comm/pelmsnmp.h"
-#include "comm/snmpsoc.h"
 #include "comm/utility.h"
 #include "platform/appstate.h"
 #include "platform/atomicfile.h"
@@ -18,6 +17,8 @@
 #include "shell/splashwnd.h"
 #include "shell/statsdb.h"
 #include "shell/tvmdoc.h"
+#include "snmpui/noticeboxes.h"
+#include "snmpui/snmpsoc.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -116,9 +117,10 @@ bool CTVMApp::InitInstance(const QString &commandLine)
 {
     m_startResult = StartResult::Failed;
     OpenLogFile();
+    ShowSnmpNoticesInBoxes();
 
     if (!CPelmSNMP::LoadWinSNMPDLL()) {
-        CPelmSNMP::DisplaySNMPApiErrMessage(nullptr, nullptr);
+        CSnmpSocket::DisplaySNMPApiErrMessage(nullptr, nullptr);
         return false;
     }
     m_snmpLoaded = true;

@@ -1,10 +1,10 @@
 #include "snmpui/listview.h"
 
-#include "comm/utility.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/doctemplate.h"
 #include "platform/strings.h"
+#include "snmpui/windowsettings.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

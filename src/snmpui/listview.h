@@ -4,10 +4,10 @@
 // Derived views override the command and callback operations (row editors in OnNew and OnEdit).
 #pragma once
 
-#include "comm/snmpctrl.h"
-#include "comm/snmpsoc.h"
 #include "platform/winmsg.h"
 #include "platform/wndclass.h"
+#include "snmpui/snmpctrl.h"
+#include "snmpui/snmpsoc.h"
 #include "snmpui/tableengine.h"
 #include "snmpui/uiseams.h"
 

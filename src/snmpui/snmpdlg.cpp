@@ -1,15 +1,16 @@
 #include "snmpui/snmpdlg.h"
 
-#include "comm/snmpbtn.h"
-#include "comm/snmpcmb.h"
-#include "comm/snmpedit.h"
 #include "comm/snmputility.h"
 #include "comm/utility.h"
-#include "comm/wndstyle.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
+#include "snmpui/snmpbtn.h"
+#include "snmpui/snmpcmb.h"
+#include "snmpui/snmpedit.h"
 #include "snmpui/tabledef.h"
+#include "snmpui/windowsettings.h"
+#include "snmpui/wndstyle.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

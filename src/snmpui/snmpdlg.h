@@ -3,8 +3,8 @@
 // the row in the bound controls, OK hands the row back; the editor itself sets nothing).
 #pragma once
 
-#include "comm/snmpsoc.h"
 #include "platform/winmsg.h"
+#include "snmpui/snmpsoc.h"
 #include "snmpui/uiseams.h"
 
 #include <QDialog>

@@ -1,12 +1,12 @@
 #include "snmpui/snmpformview.h"
 
-#include "comm/utility.h"
-#include "comm/wndstyle.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/doctemplate.h"
 #include "platform/strings.h"
 #include "snmpui/tabstops.h"
+#include "snmpui/windowsettings.h"
+#include "snmpui/wndstyle.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>

@@ -3,8 +3,8 @@
 // the frame's status pane and offers the frame's commands as virtual operations.
 #pragma once
 
-#include "comm/snmpsoc.h"
 #include "platform/winmsg.h"
+#include "snmpui/snmpsoc.h"
 #include "snmpui/uiseams.h"
 
 #include <QList>

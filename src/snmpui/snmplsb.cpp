@@ -1,10 +1,10 @@
 #include "snmpui/snmplsb.h"
 
-#include "comm/snmpsoc.h"
-#include "comm/utility.h"
 #include "platform/controls.h"
 #include "platform/wndclass.h"
+#include "snmpui/snmpsoc.h"
 #include "snmpui/tabstops.h"
+#include "snmpui/windowsettings.h"
 
 #include <QAbstractListModel>
 

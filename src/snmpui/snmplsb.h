@@ -2,7 +2,7 @@
 // table engine walks and sets; the list box shows the engine's rows and keeps the selection.
 #pragma once
 
-#include "comm/snmpctrl.h"
+#include "snmpui/snmpctrl.h"
 #include "snmpui/tableengine.h"
 
 #include <QListView>

@@ -9,6 +9,7 @@
 #include "snmpui/snmpformview.h"
 #include "snmpui/snmplsb.h"
 #include "snmpui/tablelistview.h"
+#include "snmpui/windowsettings.h"
 
 #include <QAbstractButton>
 #include <QStackedWidget>

@@ -3,8 +3,8 @@
 // option page that owns an SNMP session and forwards its buttons to the host's commands.
 #pragma once
 
-#include "comm/snmpsoc.h"
 #include "platform/winmsg.h"
+#include "snmpui/snmpsoc.h"
 #include "snmpui/uiseams.h"
 
 #include <QList>

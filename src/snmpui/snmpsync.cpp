@@ -1,8 +1,8 @@
 #include "snmpui/snmpsync.h"
 
 #include "comm/snmpreq.h"
-#include "comm/snmpsoc.h"
 #include "platform/controls.h"
+#include "snmpui/snmpsoc.h"
 
 #include <QTimer>
 

@@ -2,8 +2,8 @@
 // set is over, when the call returns. A hidden SNMP dialog does the request in its own loop.
 #pragma once
 
-#include "comm/snmpedit.h"
 #include "snmpui/snmpdlg.h"
+#include "snmpui/snmpedit.h"
 
 #include <QLineEdit>
 

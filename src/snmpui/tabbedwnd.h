@@ -2,9 +2,9 @@
 // the active one tells its view to reconnect (WM_REINIT_VIEW) before it is shown.
 #pragma once
 
-#include "comm/snmpsoc.h"
 #include "platform/doctemplate.h"
 #include "platform/winmsg.h"
+#include "snmpui/snmpsoc.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,12 +1,12 @@
 #include "snmpui/tableengine.h"
 
 #include "comm/oiddict.h"
-#include "comm/snmpctrl.h"
 #include "comm/snmpreq.h"
-#include "comm/snmpsoc.h"
 #include "comm/snmputility.h"
 #include "comm/utility.h"
 #include "platform/chartext.h"
+#include "snmpui/snmpctrl.h"
+#include "snmpui/snmpsoc.h"
 
 #include <QVarLengthArray>
 #include <QVector>

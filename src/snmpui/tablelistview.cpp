@@ -1,7 +1,7 @@
 #include "snmpui/tablelistview.h"
 
-#include "comm/snmpsoc.h"
-#include "comm/utility.h"
+#include "snmpui/snmpsoc.h"
+#include "snmpui/windowsettings.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>

@@ -5,7 +5,7 @@
 
 #include <QList>
 
-#include "comm/snmpctrl.h"
+#include "snmpui/snmpctrl.h"
 #include "snmpui/tableengine.h"
 
 #include <QObject>

@@ -1,18 +1,13 @@
-// A test window that owns an SNMP session, and a loopback relay between the session and an agent
-// that records every request and can leave chosen ones unanswered.
+// A loopback relay between the SNMP engine and an agent that records every request and can leave
+// chosen ones unanswered, and a hostile agent whose tables never end.
 #pragma once
 
-#include "comm/snmpsoc.h"
 #include "comm/snmpwire.h"
-#include "platform/controls.h"
 #include "platform/msgpump.h"
-#include "platform/strings.h"
-#include "platform/winmsg.h"
 
-#include <QDialog>
 #include <QHostAddress>
 #include <QNetworkDatagram>
-#include <QSet>
+#include <QStringList>
 #include <QUdpSocket>
 #include <functional>
 #include <memory>
@@ -197,64 +192,6 @@ struct WalkBoundCase
     int valueSize;
     QString message;
     int rows;
-};
-
-// A dialog built in code that owns a session and records what the session tells it.
-class TestDialog : public QDialog, public MessageTarget, public CSnmpSocketOwner
-{
-public:
-    explicit TestDialog(const QString &caption) { setWindowTitle(caption); }
-    ~TestDialog() override { session.reset(); }
-
-    template <class T>
-    T *add(int id, bool groupStart = false)
-    {
-        auto *w = new T(this);
-        setControlId(w, id);
-        if (groupStart)
-            setGroupStart(w, true);
-        return w;
-    }
-
-    void open(const QString &target, const QString &community = QStringLiteral("private"))
-    {
-        session = std::make_unique<CSnmpSocket>(this, target, community);
-    }
-
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
-    {
-        if (msg == WM_SNMP_RESPONSE)
-            return CSnmpSocket::RouteResponse(session.get(), this, wParam, lParam);
-        return 0;
-    }
-
-    bool OnSnmpValue(int controlId, QString &value) override
-    {
-        offered.append({controlId, value});
-        return !refused.contains(controlId);
-    }
-    void OnSnmpTimeout() override
-    {
-        events << loadString(8);
-        setWhenTold = session && session->IsSetInProgress();
-    }
-    void OnSnmpError(const QString &text) override
-    {
-        events << text;
-        setWhenTold = session && session->IsSetInProgress();
-    }
-    void OnSnmpDone(int pduType) override
-    {
-        done << pduType;
-        setWhenTold = session && session->IsSetInProgress();
-    }
-
-    std::unique_ptr<CSnmpSocket> session;
-    QList<QPair<int, QString>> offered;
-    QSet<int> refused;
-    QStringList events; // time-out and error texts, in order
-    QList<int> done;
-    bool setWhenTold = false;
 };
 
 } // namespace sessiontest

@@ -4,12 +4,12 @@
 // only this file changes.
 #pragma once
 
-#include "comm/snmpctrl.h"
 #include "comm/snmpreq.h"
-#include "comm/snmpsoc.h"
 #include "platform/controls.h"
 #include "platform/msgpump.h"
 #include "platform/winmsg.h"
+#include "snmpui/snmpctrl.h"
+#include "snmpui/snmpsoc.h"
 
 #include <QStringList>
 #include <QWidget>

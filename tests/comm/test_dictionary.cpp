@@ -1,3 +1,4 @@
+#include "comm/noticerecorder.h"
 #include "comm/oiddict.h"
 #include "comm/snmputility.h"
 #include "platform/appstate.h"
@@ -28,10 +29,12 @@ QString hexDump(const QString &s)
     return parts.join(QLatin1Char(' '));
 }
 
-// A settings file and its dictionary in a fresh folder; every message box is answered and recorded.
+// A settings file and its dictionary in a fresh folder; every notice is recorded.
 class Dictionary : public ProgramFolderTest
 {
 protected:
+    NoticeRecorder told;
+
     void SetUp() override { useProgramFolder("[Trace]\nTraceLevel=0\n"); }
     void writeDictionary(const QStringList &entries)
     {
@@ -74,7 +77,7 @@ TEST_F(Dictionary, ControlFormFields)
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        clearRecordedMessageBoxes();
+        told.clear();
         int size = -7, min = -7, max = -7;
         char access = '?';
         const int type = GetObjectType(c.name, &size, &min, &max, &access);
@@ -87,9 +90,9 @@ TEST_F(Dictionary, ControlFormFields)
         }
         EXPECT_EQ(GetObjectAccess(c.name), c.access);
         EXPECT_EQ(GetObjectEnumeration(c.name), c.enumeration);
-        EXPECT_EQ(boxTexts(), c.messages);
-        for (const MessageBoxCall &call : recordedMessageBoxes())
-            EXPECT_EQ(call.style, MB_OK | MB_ICONSTOP);
+        EXPECT_EQ(told.texts(), c.messages);
+        for (const SnmpNotice &notice : told.notices)
+            EXPECT_EQ(notice.icon, SnmpNotice::Icon::Stop);
     }
 }
 
@@ -98,9 +101,9 @@ TEST_F(Dictionary, UndefinedObjectIsReportedOncePerLookUpThatNeedsIt)
     writeDictionary({"known=1.3.6.1.2.1.1.5.0 W 14"});
     EXPECT_EQ(GetObjectType("missing"), 0);
     EXPECT_EQ(GetObjectOid("missing"), "");
-    EXPECT_EQ(boxTexts(), QStringList({"Object missing not defined", "Object missing not defined"}));
+    EXPECT_EQ(told.texts(), QStringList({"Object missing not defined", "Object missing not defined"}));
 
-    clearRecordedMessageBoxes();
+    told.clear();
     EXPECT_EQ(IsObjectDefined("missing"), 0);
     EXPECT_EQ(GetObjectAccess("missing"), 'W');
     EXPECT_EQ(GetObjectEnumeration("missing"), "");
@@ -110,25 +113,25 @@ TEST_F(Dictionary, UndefinedObjectIsReportedOncePerLookUpThatNeedsIt)
     FormatObjectValue("missing", value);
     ParseObjectValue("missing", value);
     EXPECT_EQ(value, bytes({1, 2}));
-    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_TRUE(told.texts().isEmpty());
 
     EXPECT_EQ(GetPollObjectOid("missing"), "");
     EXPECT_EQ(CheckPollObjectDefined("missing"), 0);
     EXPECT_EQ(GetPollObjectType("missing"), 0);
-    EXPECT_EQ(boxTexts().size(), 3);
+    EXPECT_EQ(told.texts().size(), 3);
 
-    clearRecordedMessageBoxes();
+    told.clear();
     EXPECT_EQ(GetObjectOid("known"), "1.3.6.1.2.1.1.5.0");
     EXPECT_EQ(IsObjectDefined("known"), 1);
     EXPECT_EQ(CheckPollObjectDefined("known"), 1);
-    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_TRUE(told.texts().isEmpty());
 }
 
 TEST_F(Dictionary, MissingFileMakesEveryObjectUndefined)
 {
     EXPECT_EQ(IsObjectDefined("sysName"), 0);
     EXPECT_EQ(GetObjectOid("sysName"), "");
-    EXPECT_EQ(boxTexts(), QStringList({"Object sysName not defined"}));
+    EXPECT_EQ(told.texts(), QStringList({"Object sysName not defined"}));
 }
 
 TEST_F(Dictionary, EnumerationSeparatorsAndLabels)
@@ -171,7 +174,7 @@ TEST_F(Dictionary, EnumerationSeparatorsAndLabels)
         else
             EXPECT_NE(value, c.wire);
     }
-    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_TRUE(told.texts().isEmpty());
 }
 
 TEST_F(Dictionary, PollFormFields)
@@ -204,7 +207,7 @@ TEST_F(Dictionary, PollFormFields)
         EXPECT_EQ(GetPollObjectType(c.name), c.type);
         EXPECT_EQ(GetPollObjectEnumText(c.name), c.rest);
     }
-    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_TRUE(told.texts().isEmpty());
 }
 
 TEST_F(Dictionary, PollLabels)
@@ -362,7 +365,7 @@ TEST_F(Dictionary, ConversionsByType)
             EXPECT_EQ(hexDump(value), hexDump(*c.parsed));
         }
     }
-    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_TRUE(told.texts().isEmpty());
 }
 
 TEST_F(Dictionary, SetConversionsFromTypedText)

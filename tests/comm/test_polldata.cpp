@@ -1,8 +1,9 @@
 // Variable lists of the information pages and the poller: value texts by poll type, the lists from
 // the settings file and the dictionary, and polls of the simulated CTV through a relay that sees and
 // holds requests.
-#include "comm/polldata.h"
+#include "comm/noticerecorder.h"
 #include "platform/controls.h"
+#include "snmpui/polldataowner.h"
 #include "support/snmptest.h"
 
 #include <QLineEdit>
@@ -97,6 +98,8 @@ protected:
     }
 
     static bool idle(const CPollData &p) { return p.IsReady(1) && p.IsReady(0); }
+
+    NoticeRecorder told;
 };
 
 Vb value(int syntax, const QByteArray &wire)
@@ -147,7 +150,7 @@ TEST_F(Poll, ValueTextsByPollType)
         EXPECT_EQ(CPollData::FormatValue(element, value(c.syntax, c.wire)), c.expected)
             << c.name << " " << c.wire.toHex().constData();
     }
-    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    EXPECT_TRUE(told.notices.isEmpty());
 }
 
 TEST_F(Poll, VariableListsFromSettingsAndDictionary)
@@ -155,7 +158,7 @@ TEST_F(Poll, VariableListsFromSettingsAndDictionary)
     // An empty name is skipped without a word; the rest come in order with their control ids.
     CIniContentsContainer c = list({"sysUpTime", "", "firstRow"});
     ASSERT_EQ(c.GetSize(), 2);
-    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    EXPECT_TRUE(told.notices.isEmpty());
     const CIniContents up = c.GetAt(0);
     EXPECT_EQ(up.GetName(), "sysUpTime");
     EXPECT_EQ(up.GetOid(), "1.3.6.1.2.1.1.3.0");
@@ -172,19 +175,19 @@ TEST_F(Poll, VariableListsFromSettingsAndDictionary)
     EXPECT_EQ(ch.GetAt(1).HasEnumeration(), 1);
     EXPECT_EQ(ch.GetAt(0).HasEnumeration(), 0);
 
-    // An undefined name: three not-defined messages, an element with nothing to ask for, even
+    // An undefined name: three not-defined notices, an element with nothing to ask for, even
     // with an instance.
     CIniContentsContainer u = list({"nothing"}, 3);
     ASSERT_EQ(u.GetSize(), 1);
     EXPECT_EQ(u.GetAt(0).GetName(), "");
     EXPECT_EQ(u.GetAt(0).GetOid(), "");
     EXPECT_EQ(u.GetAt(0).GetType(), 0);
-    EXPECT_EQ(boxTexts(), QStringList(3, "Object nothing not defined"));
+    EXPECT_EQ(told.texts(), QStringList(3, "Object nothing not defined"));
 
-    clearRecordedMessageBoxes();
+    told.clear();
     CIniContentsContainer empty;
     EXPECT_EQ(empty.Load({}, QStringLiteral("Object-Id"), QStringLiteral("Poll Page"), -1), 0);
-    EXPECT_EQ(boxTexts(), QStringList{"No variables to get data from"});
+    EXPECT_EQ(told.texts(), QStringList{"No variables to get data from"});
 }
 
 TEST_F(Poll, MixedKindsLandInTheirControls)
@@ -364,7 +367,7 @@ TEST_F(Poll, SilentDeviceKeepsControlsAndIsAskedAgain)
     }
     EXPECT_EQ(page.text(1002), "old");
     EXPECT_EQ(page.text(1005), "old");
-    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    EXPECT_TRUE(told.notices.isEmpty());
 }
 
 TEST_F(Poll, ErrorAnswerChangesNothingOfItsRequest)
@@ -377,7 +380,7 @@ TEST_F(Poll, ErrorAnswerChangesNothingOfItsRequest)
     ASSERT_TRUE(waitFor([&] { return page.text(1005) == "77" && idle(*p); }));
     EXPECT_EQ(page.text(1001), "old");
     EXPECT_EQ(page.text(1002), "old");
-    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    EXPECT_TRUE(told.notices.isEmpty());
 }
 
 TEST_F(Poll, UndefinedVariablesSendNothing)

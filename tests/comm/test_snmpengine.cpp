@@ -3,6 +3,7 @@
 // request of 25 objects goes out as parts of 10, 10 and 5, answered in order; a session waits its
 // parts' delays.
 #include "comm/enginetest.h"
+#include "comm/noticerecorder.h"
 #include "comm/oiddict.h"
 #include "comm/sessionfixture.h"
 #include "comm/sessionprobe.h"
@@ -240,15 +241,14 @@ protected:
         EngineTest::SetUp();
         dir.write("OID.INI", dataFile("OID.INI"));
         appState().profilePath = dir.write("TOVAPP.INI", dataFile("TOVAPP.INI"));
-        setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
-        clearRecordedMessageBoxes();
     }
     void TearDown() override
     {
-        EXPECT_TRUE(recordedMessageBoxes().isEmpty());
-        setMessageBoxResponder(nullptr);
+        EXPECT_TRUE(told.notices.isEmpty());
         EngineTest::TearDown();
     }
+
+    NoticeRecorder told;
 
     // Adds `count` cells of the modem table, column by column, row by row.
     static QStringList addCells(CSnmpRequest *request, int count)

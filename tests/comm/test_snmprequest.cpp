@@ -1,5 +1,6 @@
 // Requests built from object names: splitting into parts, delays, dictionary look-ups, set
 // syntaxes, and the PDU's refusal of values its syntax cannot carry.
+#include "comm/noticerecorder.h"
 #include "comm/snmppdu.h"
 #include "comm/snmpreq.h"
 #include "support/programfolder.h"
@@ -37,6 +38,7 @@ protected:
     }
 
     FakeSession session;
+    NoticeRecorder told;
 };
 
 std::vector<CSnmpRequest *> partsOf(CSnmpRequest *last)
@@ -63,7 +65,7 @@ struct RequestCase
     std::vector<int> sizes;       // bindings per part, head first
     std::vector<int> before;      // before delay per part
     std::vector<int> after;       // after delay per part
-    QStringList messages = {};    // message boxes, in order
+    QStringList messages = {};    // notices about the binding, in order
     const char *oid = nullptr;    // first binding of the head, when checked
     int syntax = -1;
     QByteArray value = {};        // its wire value (checked with the syntax)
@@ -108,12 +110,13 @@ TEST_F(RequestTest, EdgeCases)
 
     for (const RequestCase &c : cases) {
         SCOPED_TRACE(c.title);
-        clearRecordedMessageBoxes();
+        told.clear();
+        SnmpReceiver receiver;
         auto *request = new CSnmpRequest(&session, c.type, 7);
         CSnmpRequest *creator = request;
         for (const Add &a : c.adds)
             for (int i = 0; i < a.times; ++i)
-                request->AddVarbind(QString::fromLatin1(a.name), nullptr,
+                request->AddVarbind(QString::fromLatin1(a.name), &receiver,
                                     a.value ? QString::fromLatin1(a.value) : QString(),
                                     a.instance ? QString::fromLatin1(a.instance) : QString());
 
@@ -122,7 +125,7 @@ TEST_F(RequestTest, EdgeCases)
         EXPECT_EQ(parts.back(), creator) << "the creator's object stays last";
         for (std::size_t i = 0; i < parts.size(); ++i) {
             EXPECT_EQ(parts[i]->GetPdu().GetVarbindCount(), c.sizes[i]) << "part " << i;
-            EXPECT_EQ(parts[i]->GetControls().size(), c.sizes[i]) << "part " << i;
+            EXPECT_EQ(parts[i]->GetReceivers(), QList<SnmpReceiver *>(c.sizes[i], &receiver)) << "part " << i;
             EXPECT_EQ(parts[i]->GetBeforeDelay(), c.before[i]) << "part " << i;
             EXPECT_EQ(parts[i]->GetAfterDelay(), c.after[i]) << "part " << i;
             EXPECT_EQ(parts[i]->GetHead(), parts.front());
@@ -131,10 +134,12 @@ TEST_F(RequestTest, EdgeCases)
             EXPECT_EQ(parts[i]->GetPdu().GetRequestId(), parts[i]->GetRequestId());
             EXPECT_EQ(CSnmpRequest::FindPart(parts[i]->GetRequestId()), parts[i]);
         }
-        QStringList shown;
-        for (const MessageBoxCall &m : recordedMessageBoxes())
-            shown << m.text;
-        EXPECT_EQ(shown, c.messages);
+        EXPECT_EQ(told.texts(), c.messages);
+        for (const SnmpNotice &notice : told.notices) {
+            // The dictionary's own notice is about no binding; the request's is about its receiver.
+            const bool dictionary = notice.text.startsWith(QLatin1String("Object "));
+            EXPECT_EQ(notice.about, dictionary ? nullptr : &receiver) << notice.text.toStdString();
+        }
         if (c.oid) {
             const CSnmp_pdu &pdu = parts.front()->GetPdu();
             EXPECT_EQ(pdu.GetVbItemOid(0), QString::fromLatin1(c.oid));

@@ -5,6 +5,7 @@
 // slowly never freezes the window: Cancel and the stall time-out end the download.
 #include "operations/modemdownload.h"
 #include "platform/appstate.h"
+#include "platform/controls.h"
 #include "snmpui/snmplsb.h"
 #include "snmpui/snmpopg.h"
 #include "support/snmptest.h"

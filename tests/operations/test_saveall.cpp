@@ -2,6 +2,7 @@
 // part, the statuses and the success text after the last answer; a group the CTV refuses is sent
 // again a few times, then its error is shown and Save still works.
 #include "operations/saveall.h"
+#include "platform/controls.h"
 #include "support/snmptest.h"
 
 #include <QCheckBox>

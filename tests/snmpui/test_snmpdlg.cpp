@@ -3,10 +3,11 @@
 // does without a session.
 #include "viewfixture.h"
 
-#include "comm/snmpedit.h"
-#include "comm/wndstyle.h"
+#include "platform/controls.h"
 #include "snmpui/snmpdlg.h"
+#include "snmpui/snmpedit.h"
 #include "snmpui/snmpsync.h"
+#include "snmpui/wndstyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>

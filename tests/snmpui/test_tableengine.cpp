@@ -1,10 +1,10 @@
 // The table engine without a device: what local edits leave pending and which set parts a Set
 // gives for them, for the three engines' flags.
-#include "comm/snmpctrl.h"
 #include "comm/snmpreq.h"
 #include "platform/appstate.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "snmpui/snmpctrl.h"
 #include "snmpui/tableengine.h"
 #include "support/tempdir.h"
 

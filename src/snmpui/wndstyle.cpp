@@ -1,4 +1,4 @@
-#include "comm/wndstyle.h"
+#include "snmpui/wndstyle.h"
 
 #include "platform/controls.h"
 #include "platform/wndclass.h"

@@ -1,12 +1,8 @@
-#include "comm/snmpsoc.h"
+#include "snmpui/snmpsoc.h"
 
 #include "comm/oiddict.h"
-#include "comm/snmpbtn.h"
-#include "comm/snmpcmb.h"
-#include "comm/snmpedit.h"
 #include "comm/snmputility.h"
 #include "comm/utility.h"
-#include "comm/wndstyle.h"
 #include "platform/chartext.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -14,6 +10,11 @@
 #include "platform/numtext.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "snmpui/snmpbtn.h"
+#include "snmpui/snmpcmb.h"
+#include "snmpui/snmpedit.h"
+#include "snmpui/windowsettings.h"
+#include "snmpui/wndstyle.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -189,7 +190,7 @@ bool isTable(const CSnmpControl *c)
 
 CSnmpControl *firstControl(const CSnmpRequest *head)
 {
-    return head && !head->GetControls().isEmpty() ? head->GetControls().first() : nullptr;
+    return head && !head->GetReceivers().isEmpty() ? dynamic_cast<CSnmpControl *>(head->GetReceivers().first()) : nullptr;
 }
 
 } // namespace
@@ -874,10 +875,10 @@ void CSnmpSocket::DistributeResponse(CSnmpRequest *head)
     }
     const auto alive = m_alive;
     for (CSnmpRequest *part = head; part; part = part->GetNextPart()) {
-        const QList<CSnmpControl *> controls = part->GetControls();
+        const QList<SnmpReceiver *> controls = part->GetReceivers();
         const CSnmp_pdu &pdu = part->GetPdu();
         if (type == SNMP_PDU_SET) {
-            for (CSnmpControl *c : controls) {
+            for (SnmpReceiver *c : controls) {
                 if (auto *value = dynamic_cast<CSnmpValueControl *>(c))
                     value->SetModify(false);
             }
@@ -888,7 +889,7 @@ void CSnmpSocket::DistributeResponse(CSnmpRequest *head)
         // Bindings beyond the controls, or controls beyond the bindings, are left alone.
         const int n = int(std::min<qsizetype>(controls.size(), pdu.GetVarbindCount()));
         for (int i = 0; i < n; ++i) {
-            CSnmpControl *c = controls[i];
+            auto *c = dynamic_cast<CSnmpControl *>(controls[i]);
             if (!c || !c->GetWindow())
                 continue;
             auto *value = dynamic_cast<CSnmpValueControl *>(c);
@@ -1018,6 +1019,30 @@ void CSnmpSocket::NotifyDone(int pduType)
 {
     if (auto *owner = dynamic_cast<CSnmpSocketOwner *>(m_owner.data()))
         owner->OnSnmpDone(pduType);
+}
+
+// ---- Boxes ------------------------------------------------------------------------------------
+
+void CSnmpSocket::DisplaySNMPApiErrMessage(QWidget *parent, void *)
+{
+    const QString text = CPelmSNMP::LastApiError();
+    messageBox(parent, text.isEmpty() ? QStringLiteral("SNMP error") : text, QStringLiteral("SNMP"),
+               MB_OK | MB_ICONSTOP);
+}
+
+void CSnmpSocket::DisplaySNMPErrMessage(const CSnmp_pdu &pdu)
+{
+    QString text;
+    GetSNMPErrMessage(pdu, text);
+    messageBox(GetOwner(), text, QStringLiteral("SNMP"), MB_OK | MB_ICONSTOP);
+}
+
+void CSnmpSocket::DisplaySNMPApiErrMessage()
+{
+    QString text;
+    GetSNMPApiErrMessage(text);
+    messageBox(GetOwner(), text.isEmpty() ? QStringLiteral("SNMP error") : text, QStringLiteral("SNMP"),
+               MB_OK | MB_ICONSTOP);
 }
 
 // ---- PDU trace ----------------------------------------------------------------------------------

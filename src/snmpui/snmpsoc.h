@@ -111,6 +111,12 @@ public:
     // Puts the answers of a finished request into its controls, or hands it to its table.
     void DistributeResponse(CSnmpRequest *head);
 
+    // The engine's last error (the start-up failure) in a box over parent.
+    static void DisplaySNMPApiErrMessage(QWidget *parent, void *context);
+    // The PDU's error status, and the failure being handled, in a box over the owner.
+    virtual void DisplaySNMPErrMessage(const CSnmp_pdu &pdu);
+    virtual void DisplaySNMPApiErrMessage();
+
     bool NotifyValue(int controlId, QString &value);
     void NotifyTimeout();
     void NotifyError(const QString &text);

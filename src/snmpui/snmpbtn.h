@@ -2,7 +2,7 @@
 // bound button and the sibling windows that follow it up to the next window that starts a group.
 #pragma once
 
-#include "comm/snmpctrl.h"
+#include "snmpui/snmpctrl.h"
 
 #include <QList>
 #include <QObject>

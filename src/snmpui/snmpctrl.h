@@ -3,13 +3,12 @@
 // attach them itself. A widget that is its own bound control (a table view) attaches to itself.
 #pragma once
 
+#include "comm/snmpreq.h"
 #include "platform/wndclass.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-class CSnmpRequest;
 
 // Kinds, as the settings-file binding tells them apart.
 constexpr int SNMP_KIND_EDIT = 1;
@@ -18,7 +17,7 @@ constexpr int SNMP_KIND_LISTBOX = 3;
 constexpr int SNMP_KIND_COMBOBOX = 4;
 constexpr int SNMP_KIND_LISTCTRL = 5;
 
-class CSnmpControl : public SnmpControlKindSource
+class CSnmpControl : public SnmpControlKindSource, public SnmpReceiver
 {
 public:
     CSnmpControl() = default;

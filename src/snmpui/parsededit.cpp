@@ -1,12 +1,12 @@
-#include "comm/parsededit.h"
+#include "snmpui/parsededit.h"
 
 #include "comm/snmputility.h"
-#include "comm/wndstyle.h"
 #include "platform/chartext.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/numtext.h"
 #include "platform/strings.h"
+#include "snmpui/wndstyle.h"
 
 #include <QDate>
 #include <QEvent>

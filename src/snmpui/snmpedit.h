@@ -1,7 +1,7 @@
 // An edit bound to one MIB object: its style, range and lengths follow the object's dictionary type.
 #pragma once
 
-#include "comm/parsededit.h"
+#include "snmpui/parsededit.h"
 
 // What an edit of the dictionary's object lets through: its style, range and lengths; with the
 // object's type and access letter when asked for.

@@ -1,4 +1,4 @@
-#include "comm/snmpcmb.h"
+#include "snmpui/snmpcmb.h"
 
 #include "comm/oiddict.h"
 #include "comm/snmpreq.h"

@@ -1,11 +1,11 @@
-#include "comm/snmpbtn.h"
+#include "snmpui/snmpbtn.h"
 
 #include "comm/oiddict.h"
 #include "comm/snmpreq.h"
 #include "comm/snmputility.h"
-#include "comm/wndstyle.h"
-#include "platform/numtext.h"
 #include "platform/controls.h"
+#include "platform/numtext.h"
+#include "snmpui/wndstyle.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "comm/snmpctrl.h"
+#include "snmpui/snmpctrl.h"
 
 #include "platform/controls.h"
 

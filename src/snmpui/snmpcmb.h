@@ -2,7 +2,7 @@
 // or the rows of a list-source object that the session walks ("{None}" then stands for no choice).
 #pragma once
 
-#include "comm/snmpctrl.h"
+#include "snmpui/snmpctrl.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "comm/snmpedit.h"
+#include "snmpui/snmpedit.h"
 
 #include "comm/oiddict.h"
 #include "comm/oidtypes.h"

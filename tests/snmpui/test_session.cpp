@@ -1,19 +1,25 @@
 // The SNMP session of a window against the simulated CTV and snmpd on loopback: binding by control
 // id, Get-all and Set-all, answers into the controls, the owner's callbacks, queueing, parts, walks.
-#include "comm/snmpbtn.h"
-#include "comm/snmpcmb.h"
-#include "comm/snmpedit.h"
-#include "comm/wndstyle.h"
+#include "platform/controls.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
+#include "platform/winmsg.h"
+#include "snmpui/snmpbtn.h"
+#include "snmpui/snmpcmb.h"
+#include "snmpui/snmpedit.h"
+#include "snmpui/snmpsoc.h"
+#include "snmpui/wndstyle.h"
 #include "support/snmptest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -22,6 +28,65 @@
 using namespace sessiontest;
 
 namespace {
+
+// A dialog built in code that owns a session and records what the session tells it.
+class TestDialog : public QDialog, public MessageTarget, public CSnmpSocketOwner
+{
+public:
+    explicit TestDialog(const QString &caption) { setWindowTitle(caption); }
+    ~TestDialog() override { session.reset(); }
+
+    template <class T>
+    T *add(int id, bool groupStart = false)
+    {
+        auto *w = new T(this);
+        setControlId(w, id);
+        if (groupStart)
+            setGroupStart(w, true);
+        return w;
+    }
+
+    void open(const QString &target, const QString &community = QStringLiteral("private"))
+    {
+        session = std::make_unique<CSnmpSocket>(this, target, community);
+    }
+
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_SNMP_RESPONSE)
+            return CSnmpSocket::RouteResponse(session.get(), this, wParam, lParam);
+        return 0;
+    }
+
+    bool OnSnmpValue(int controlId, QString &value) override
+    {
+        offered.append({controlId, value});
+        return !refused.contains(controlId);
+    }
+    void OnSnmpTimeout() override
+    {
+        events << loadString(8);
+        setWhenTold = session && session->IsSetInProgress();
+    }
+    void OnSnmpError(const QString &text) override
+    {
+        events << text;
+        setWhenTold = session && session->IsSetInProgress();
+    }
+    void OnSnmpDone(int pduType) override
+    {
+        done << pduType;
+        setWhenTold = session && session->IsSetInProgress();
+    }
+
+    std::unique_ptr<CSnmpSocket> session;
+    QList<QPair<int, QString>> offered;
+    QSet<int> refused;
+    QStringList events; // time-out and error texts, in order
+    QList<int> done;
+    bool setWhenTold = false;
+};
+
 
 const QString kEnterprise = QStringLiteral("1.3.6.1.4.1.32473.99");
 

@@ -1,15 +1,16 @@
 // The validating edit and the controls bound to one MIB object, without a device.
-#include "comm/parsededit.h"
-#include "comm/snmpbtn.h"
-#include "comm/snmpcmb.h"
-#include "comm/snmpedit.h"
 #include "comm/snmpreq.h"
-#include "comm/snmpsoc.h"
-#include "comm/wndstyle.h"
 #include "platform/appstate.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
+#include "snmpui/noticeboxes.h"
+#include "snmpui/parsededit.h"
+#include "snmpui/snmpbtn.h"
+#include "snmpui/snmpcmb.h"
+#include "snmpui/snmpedit.h"
+#include "snmpui/snmpsoc.h"
+#include "snmpui/wndstyle.h"
 #include "support/programfolder.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@ class Boxes : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The engine's notices open their boxes, as in the console.
+        ShowSnmpNoticesInBoxes();
         setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
         clearRecordedMessageBoxes();
     }
@@ -648,10 +651,29 @@ TEST_F(Bound, AccessLettersDecideGetAndSet)
         combo.AddToSetRequest(&set);
         EXPECT_EQ(set.GetPdu().GetVarbindCount(), 3 * c.inSet);
         if (c.inSet) {
-            EXPECT_EQ(set.GetControls(), (QList<CSnmpControl *>{&edit, &button, &combo}));
+            EXPECT_EQ(set.GetReceivers(), (QList<SnmpReceiver *>{&edit, &button, &combo}));
         }
     }
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// What the engine cannot do for a bound control reaches the operator in the boxes of old: the
+// dictionary's with the stop icon, the request's with the exclamation mark.
+TEST_F(Bound, AnObjectMissingFromTheDictionaryIsToldInBoxes)
+{
+    CSnmpEdit edit;
+    ASSERT_TRUE(edit.Attach(add<QLineEdit>(1073)));
+    edit.Bind(QStringLiteral("missing"));
+    clearRecordedMessageBoxes();
+    CSnmpRequest get(this, SNMP_PDU_GET, 0);
+    edit.AddToGetRequest(&get);
+    EXPECT_EQ(get.GetPdu().GetVarbindCount(), 0);
+    const QList<MessageBoxCall> boxes = recordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0].text, "Object missing not defined");
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(boxes[1].text, "Can't translate object name 'missing' to object id");
+    EXPECT_EQ(boxes[1].style, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---- PDU trace ----------------------------------------------------------------------------------
