@@ -61,8 +61,9 @@ void BM_InformationPage(benchmark::State &state)
 // A request of the objects through its own engine; the answer's count is checked when it comes.
 struct BareRequest
 {
-    BareRequest(int type, const QStringList &oids) : engine(&owner, 2, 2, WM_SNMP_RESPONSE), oids(oids)
+    BareRequest(int type, const QStringList &oids) : engine(2, 2), oids(oids)
     {
+        owner.listen(engine);
         pdu.SetPduType(type);
         pdu.SetIPAddress(g_target);
         pdu.SetCommunity(QStringLiteral("public"));

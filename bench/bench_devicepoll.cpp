@@ -80,7 +80,8 @@ public:
 void BM_BareEngineWalk(benchmark::State &state)
 {
     BenchOwner owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     // The same 1-ms timer runs during both, so that its wake-ups weigh on both alike.
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);

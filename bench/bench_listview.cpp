@@ -89,7 +89,8 @@ void BM_ViewWalk(benchmark::State &state)
 void BM_EngineWalk(benchmark::State &state)
 {
     BenchOwner owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     const QStringList columns = modemColumns();
     timedWalk(state, kModems, [&] { return engineWalk(engine, owner, g_target, columns); }, g_engineRate);
 }
@@ -97,7 +98,8 @@ void BM_EngineWalk(benchmark::State &state)
 void BM_SplitEngineWalk(benchmark::State &state)
 {
     BenchOwner owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     const QStringList columns = modemColumns();
     timedWalk(state, kModems, [&] { return engineWalk(engine, owner, g_target, columns, kPartSize); }, g_splitRate);
 }

@@ -97,7 +97,8 @@ bool bareGet(CPelmSNMP &engine, BenchOwner &owner)
 void BM_BareEngine(benchmark::State &state)
 {
     BenchOwner owner;
-    CPelmSNMP engine(&owner, 2, 2, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(2, 2);
+    owner.listen(engine);
     timedPolls(state, g_engineNs, kVariables, [&] { return bareGet(engine, owner); });
 }
 
@@ -147,7 +148,8 @@ int main(int argc, char **argv)
     // should carry them.
     {
         BenchOwner owner;
-        CPelmSNMP engine(&owner, 2, 2, WM_SNMP_RESPONSE);
+        CPelmSNMP engine(2, 2);
+        owner.listen(engine);
         for (int i = 0; i < 3000; ++i)
             if (!bareGet(engine, owner)) {
                 std::fprintf(stderr, "bench_poll: the agent does not answer\n");

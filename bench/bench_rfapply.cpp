@@ -70,7 +70,8 @@ bool bareSet(CPelmSNMP &engine, BenchOwner &owner, const QString &oid, const QSt
 void BM_BareSetLoop(benchmark::State &state)
 {
     BenchOwner owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     int run = 0;
     for (auto _ : state) {
         ++run;

@@ -27,7 +27,8 @@ double g_toolRate = 0;
 void BM_EngineWalk(benchmark::State &state)
 {
     BenchOwner owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     timedWalk(state, kModems, [&] { return engineWalk(engine, owner, g_target, g_columns); }, g_engineRate);
 }
 

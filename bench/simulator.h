@@ -1,5 +1,5 @@
 // What the benchmarks share: the simulated CTV on a free loopback port with its own image, stopped
-// whatever happens, and a window that takes an engine's outcomes.
+// whatever happens, and what takes an engine's outcomes.
 #pragma once
 
 #include <QElapsedTimer>
@@ -9,22 +9,23 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
-#include "platform/winmsg.h"
+#include "comm/pelmsnmp.h"
 
-// The window an engine posts its outcomes to: remembers the last one.
-class BenchOwner : public QObject, public MessageTarget
+// What hears an engine's outcomes: remembers the last one.
+class BenchOwner : public QObject
 {
 public:
-    LRESULT windowProc(UINT, WPARAM wParam, LPARAM lParam) override
+    void listen(CPelmSNMP &engine)
     {
-        waiting = false;
-        lastCode = wParam;
-        lastKey = lParam;
-        return 0;
+        QObject::connect(&engine, &CPelmSNMP::outcome, this, [this](int code, qint64 key) {
+            waiting = false;
+            lastCode = code;
+            lastKey = key;
+        });
     }
     bool waiting = false;
-    WPARAM lastCode = 0;
-    LPARAM lastKey = 0;
+    int lastCode = 0;
+    qint64 lastKey = 0;
 };
 
 class BenchSimulator

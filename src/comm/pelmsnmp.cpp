@@ -4,7 +4,6 @@
 #include "platform/chartext.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -503,24 +502,23 @@ struct CPelmSNMP::Impl
         CSnmp_pdu sent;
     };
 
-    // An outcome posted to the owner and waiting for ReceivePDU.
+    // An outcome told and waiting for ReceivePDU.
     struct Outcome
     {
-        WPARAM code = 0;
+        int code = 0;
         CSnmp_pdu pdu;
         QString error;
     };
 
-    QPointer<QObject> owner;
-    UINT message = WM_SNMP_RESPONSE;
+    CPelmSNMP *q = nullptr;
     int timeoutMs = 5000;
     int sends = 3;
     QString lastError;
     std::unordered_map<long, InFlight> inFlight;
-    std::map<LPARAM, Outcome> outcomes;
-    LPARAM nextOutcome = 1;
+    std::map<qint64, Outcome> outcomes;
+    qint64 nextOutcome = 1;
 
-    Impl() { liveEngines().insert(this); }
+    explicit Impl(CPelmSNMP *self) : q(self) { liveEngines().insert(this); }
     ~Impl()
     {
         liveEngines().erase(this);
@@ -546,16 +544,18 @@ struct CPelmSNMP::Impl
 
     int effectiveTimeoutMs() const { return testTimeoutMs > 0 ? testTimeoutMs : timeoutMs; }
 
-    void post(WPARAM code, Outcome outcome)
+    // The outcome is told from the event loop: net-snmp is still reading the socket here.
+    void post(int code, Outcome outcome)
     {
         while (outcomes.size() >= kMaxUnreadOutcomes)
             outcomes.erase(outcomes.begin());
-        const LPARAM key = nextOutcome++;
+        const qint64 key = nextOutcome++;
         if (nextOutcome <= 0)
             nextOutcome = 1;
         outcome.code = code;
         outcomes.emplace(key, std::move(outcome));
-        postMessage(owner.data(), message, code, key);
+        CPelmSNMP *self = q;
+        QMetaObject::invokeMethod(self, [self, code, key] { emit self->outcome(code, key); }, Qt::QueuedConnection);
     }
 
     void answered(InFlight &request, const netsnmp_pdu *answer)
@@ -604,7 +604,7 @@ struct CPelmSNMP::Impl
         post(0, std::move(outcome));
     }
 
-    void failed(InFlight &request, WPARAM code, const QString &text)
+    void failed(InFlight &request, int code, const QString &text)
     {
         Outcome outcome;
         outcome.pdu = request.sent;
@@ -709,11 +709,9 @@ void CPelmSNMP::SetTimeoutForTesting(int milliseconds)
     testTimeoutMs = std::max(0, milliseconds);
 }
 
-CPelmSNMP::CPelmSNMP(QObject *owner, unsigned timeoutSeconds, unsigned sends, UINT message)
-    : d(std::make_unique<Impl>())
+CPelmSNMP::CPelmSNMP(unsigned timeoutSeconds, unsigned sends, QObject *parent)
+    : QObject(parent), d(std::make_unique<Impl>(this))
 {
-    d->owner = owner;
-    d->message = message;
     d->timeoutMs = int(std::clamp(timeoutSeconds, 1U, 60U)) * 1000;
     d->sends = int(std::clamp(sends, 1U, 10U));
 }
@@ -826,9 +824,9 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
     return 1;
 }
 
-int CPelmSNMP::ReceivePDU(CSnmp_pdu &pdu, WPARAM, LPARAM lParam)
+int CPelmSNMP::ReceivePDU(CSnmp_pdu &pdu, int, qint64 key)
 {
-    auto it = d->outcomes.find(lParam);
+    auto it = d->outcomes.find(key);
     if (it == d->outcomes.end()) {
         setLastError(d->lastError, QStringLiteral("No SNMP answer is waiting to be read"));
         return 0;

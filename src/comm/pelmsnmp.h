@@ -2,20 +2,19 @@
 #pragma once
 
 #include "comm/snmppdu.h"
-#include "platform/winmsg.h"
 
+#include <QObject>
 #include <QString>
 #include <memory>
 
-class QObject;
+// Failure codes of an outcome; 0 is an answer.
+constexpr int SNMP_NOTIFY_TIMEOUT = 108;     // nothing answered in time
+constexpr int SNMP_NOTIFY_SEND_FAILED = 101; // the transport refused the datagram
+constexpr int SNMP_NOTIFY_BAD_ANSWER = 102;  // an answer that does not fit its request
 
-// Failure codes posted as wParam of WM_SNMP_RESPONSE; 0 is an answer.
-constexpr WPARAM SNMP_NOTIFY_TIMEOUT = 108;     // nothing answered in time
-constexpr WPARAM SNMP_NOTIFY_SEND_FAILED = 101; // the transport refused the datagram
-constexpr WPARAM SNMP_NOTIFY_BAD_ANSWER = 102;  // an answer that does not fit its request
-
-class CPelmSNMP
+class CPelmSNMP : public QObject
 {
+    Q_OBJECT
 public:
     // Starts the SNMP engine once for the whole program; 0 on failure.
     static int LoadWinSNMPDLL();
@@ -31,12 +30,11 @@ public:
     // constructor's figure); tests shorten it so that a silent peer is reported quickly.
     static void SetTimeoutForTesting(int milliseconds);
 
-    // owner: the window that receives `message` for every answer, failure or time-out.
     // timeoutSeconds: how long a request waits in all before it is reported as timed out;
     // sends: how often it is sent in that time (the console passes 5 and 3, so a silent
     // device is reported after five seconds, the datagram having been repeated twice).
-    CPelmSNMP(QObject *owner, unsigned timeoutSeconds, unsigned sends, UINT message);
-    virtual ~CPelmSNMP();
+    CPelmSNMP(unsigned timeoutSeconds, unsigned sends, QObject *parent = nullptr);
+    ~CPelmSNMP() override;
     CPelmSNMP(const CPelmSNMP &) = delete;
     CPelmSNMP &operator=(const CPelmSNMP &) = delete;
 
@@ -44,11 +42,12 @@ public:
     // 60 s) and how often it is sent in that time (1 to 10).
     void SetTiming(int timeoutMs, int sends);
 
-    // 1 = sent. The PDU's target is "address" or "address:port" (IPv4, port 161 by default).
+    // 1 = sent: outcome() follows. The PDU's target is "address" or "address:port" (IPv4, port 161
+    // by default).
     virtual int SendPDU(CSnmp_pdu &pdu);
-    // Non-zero = the outcome that lParam stands for was read into pdu: the answer (wParam 0), or
-    // for a failure the failed request's type, target and request id. Every outcome is read once.
-    virtual int ReceivePDU(CSnmp_pdu &pdu, WPARAM wParam, LPARAM lParam);
+    // Non-zero = the outcome that key stands for was read into pdu: the answer (code 0), or for a
+    // failure the failed request's type, target and request id. Every outcome is read once.
+    virtual int ReceivePDU(CSnmp_pdu &pdu, int code, qint64 key);
     // The text of the PDU's error status.
     virtual void GetSNMPErrMessage(const CSnmp_pdu &pdu, QString &text, int size = 256);
     // The text of the failure being handled: that of the oldest failure notification not yet
@@ -59,6 +58,12 @@ public:
     int PendingRequests() const;
 
     struct Impl;
+
+signals:
+    // How a request sent ended, told once from the event loop (never from inside SendPDU): code 0
+    // for an answer, else an SNMP_NOTIFY_* failure; key reads it with ReceivePDU. Nothing is told
+    // once the object is gone.
+    void outcome(int code, qint64 key);
 
 private:
     std::unique_ptr<Impl> d;

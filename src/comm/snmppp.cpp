@@ -1,7 +1,6 @@
 #include "comm/snmppp.h"
 
 #include "comm/pelmsnmp.h"
-#include "platform/winmsg.h"
 
 #include <QObject>
 #include <algorithm>
@@ -155,7 +154,7 @@ bool Pdu::get_vb(Vb &vb, int index) const
 
 // ---- Session ------------------------------------------------------------------------------------
 
-struct Snmp::Impl : public QObject, public MessageTarget
+struct Snmp::Impl : public QObject
 {
     struct Request
     {
@@ -171,24 +170,24 @@ struct Snmp::Impl : public QObject, public MessageTarget
     int dispatching = 0; // callbacks running (a callback may pump messages)
     QString errorText;
 
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    void told(int code, qint64 key)
     {
-        if (msg != WM_SNMP_RESPONSE || !engine)
-            return 0;
+        if (!engine)
+            return;
         CSnmp_pdu answer;
-        if (!engine->ReceivePDU(answer, wParam, lParam))
-            return 0;
+        if (!engine->ReceivePDU(answer, code, key))
+            return;
         const auto it = requests.find(answer.GetRequestId());
         if (it == requests.end())
-            return 0;
+            return;
         Request request = std::move(it->second);
         requests.erase(it);
 
         Pdu pdu;
         int reason = SNMP_CLASS_ASYNC_RESPONSE;
-        if (wParam == SNMP_NOTIFY_TIMEOUT) {
+        if (code == SNMP_NOTIFY_TIMEOUT) {
             reason = SNMP_CLASS_TIMEOUT;
-        } else if (wParam != 0) {
+        } else if (code != 0) {
             reason = SNMP_CLASS_TL_FAILED;
             engine->GetSNMPApiErrMessage(errorText);
         } else {
@@ -203,7 +202,6 @@ struct Snmp::Impl : public QObject, public MessageTarget
         ++dispatching;
         request.callback(reason, self, pdu, request.target, request.data);
         --dispatching; // still alive: a session deleted meanwhile left it to deleteLater
-        return 0;
     }
 };
 
@@ -214,7 +212,9 @@ Snmp::Snmp(int &status) : d(std::make_unique<Impl>())
     const CTarget defaults;
     const int sends = defaults.get_retry() + 1;
     const unsigned seconds = unsigned((defaults.get_timeout() * unsigned(sends) + 99) / 100);
-    d->engine = std::make_unique<CPelmSNMP>(d.get(), seconds, unsigned(sends), WM_SNMP_RESPONSE);
+    d->engine = std::make_unique<CPelmSNMP>(seconds, unsigned(sends));
+    Impl *impl = d.get();
+    QObject::connect(d->engine.get(), &CPelmSNMP::outcome, impl, [impl](int code, qint64 key) { impl->told(code, key); });
     status = CPelmSNMP::IsLoaded() ? SNMP_CLASS_SUCCESS : SNMP_CLASS_RESOURCE_UNAVAIL;
 }
 

@@ -50,6 +50,15 @@ void reportName(int stringId, const QString &name, const SnmpReceiver *receiver)
 
 } // namespace
 
+void SnmpReceiver::takeAnswer(CSnmpRequest *head)
+{
+    delete head;
+}
+
+void SnmpReceiver::requestDropped(const CSnmpRequest *)
+{
+}
+
 std::uint32_t CSnmpRequest::RegisterPart(CSnmpRequest *part)
 {
     auto &parts = liveParts();

@@ -8,12 +8,20 @@
 #include <QString>
 #include <cstdint>
 
-// Who the answer of a binding is for: a bound control of a window, a collector's table. The engine
-// carries it from the binding to the answer and never looks inside.
+class CSnmpRequest;
+
+// Who the answer of a binding is for: a bound control of a window, a collector's table. A session
+// hands a request's outcome to the receiver of its first binding.
 class SnmpReceiver
 {
 public:
     virtual ~SnmpReceiver() = default;
+    // An answered request (its head); the receiver owns it from now on: it deletes it, or queues
+    // it again for a walk's next row.
+    virtual void takeAnswer(CSnmpRequest *head);
+    // A request let go unanswered (refused, failed, timed out, or a walk the agent ended), just
+    // before it is deleted; its answered parts carry their answers.
+    virtual void requestDropped(const CSnmpRequest *head);
 };
 
 // What a request reads from the session that makes it. The window's SNMP session implements it.

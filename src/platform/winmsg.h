@@ -16,7 +16,6 @@ constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_USER = 0x0400;
 
 // The console's own messages (numbers fixed, the settings file and peers never see them).
-constexpr UINT WM_SNMP_RESPONSE = WM_USER + 100;
 constexpr UINT WM_OPTIONPAGE_ACTIVATED = WM_USER + 101;
 constexpr UINT WM_OPTIONPAGE_DEACTIVATING = WM_USER + 102;
 constexpr UINT WM_COLLECTION_DONE = WM_USER + 109;

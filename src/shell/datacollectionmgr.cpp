@@ -20,20 +20,6 @@ CDataCollectionMgr::ErrorReporter &errorReporter()
     return reporter;
 }
 
-// A collector's session: an answer that cannot be read is reported like any other error, never
-// in a box of its own.
-class CCollectorSocket : public CSnmpSocket
-{
-public:
-    using CSnmpSocket::CSnmpSocket;
-    void DisplaySNMPApiErrMessage() override
-    {
-        QString text;
-        GetSNMPApiErrMessage(text);
-        NotifyError(text);
-    }
-};
-
 // The cell of a TAB-joined row (0-based); empty when the row is shorter.
 QString cell(const QString &row, int n)
 {
@@ -139,7 +125,7 @@ bool CDataCollectionMgr::AddControl(QWidget *control)
 
 bool CDataCollectionMgr::CreateSession()
 {
-    m_session = std::make_unique<CCollectorSocket>(this, m_address, m_community);
+    m_session = std::make_unique<CSnmpSocket>(this, m_address, m_community);
     return true;
 }
 
@@ -172,10 +158,8 @@ void CDataCollectionMgr::OnSnmpDone(int)
     sendMessage(parentWidget(), WM_COLLECTION_DONE, 0, 0);
 }
 
-LRESULT CDataCollectionMgr::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CDataCollectionMgr::windowProc(UINT, WPARAM, LPARAM)
 {
-    if (msg == WM_SNMP_RESPONSE && m_session)
-        return m_session->OnSnmpResponse(wParam, lParam);
     return 0;
 }
 

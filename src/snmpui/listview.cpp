@@ -328,11 +328,9 @@ Document *CTabListViewEx::GetDocument() const
     return m_document ? m_document.data() : FindDocumentOf(this);
 }
 
-LRESULT CTabListViewEx::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CTabListViewEx::windowProc(UINT msg, WPARAM, LPARAM)
 {
     switch (msg) {
-    case WM_SNMP_RESPONSE:
-        return CSnmpSocket::RouteResponse(m_pSocket.get(), this, wParam, lParam);
     case WM_REINIT_VIEW:
         Connect();
         return 1;

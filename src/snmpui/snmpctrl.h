@@ -79,4 +79,7 @@ public:
     // A request of this table that the session dropped after a refusal or a time-out, just before
     // it is deleted; its answered parts carry the answer PDUs.
     virtual void OnRequestDropped(const CSnmpRequest *head) { (void)head; }
+
+    void takeAnswer(CSnmpRequest *head) final { OnSnmpResponse(head); }
+    void requestDropped(const CSnmpRequest *head) final { OnRequestDropped(head); }
 };

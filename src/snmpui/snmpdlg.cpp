@@ -336,11 +336,9 @@ void CSnmpDialog::OnSnmpError(const QString &text)
     messageBox(this, text, QString(), MB_OK);
 }
 
-LRESULT CSnmpDialog::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CSnmpDialog::windowProc(UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
-    case WM_SNMP_RESPONSE:
-        return CSnmpSocket::RouteResponse(m_pSocket.get(), this, wParam, lParam);
     case WM_CLOSE:
         if (OnClose())
             EndDialog(IDCANCEL);

@@ -207,11 +207,9 @@ QList<int> ApplyRulerTabStops(QWidget *window)
     return stops;
 }
 
-LRESULT CSnmpFormView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CSnmpFormView::windowProc(UINT msg, WPARAM, LPARAM)
 {
     switch (msg) {
-    case WM_SNMP_RESPONSE:
-        return CSnmpSocket::RouteResponse(m_session.get(), this, wParam, lParam);
     case WM_REINIT_VIEW:
         OnInitialUpdate();
         return 1;

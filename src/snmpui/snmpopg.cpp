@@ -425,8 +425,6 @@ void CSnmpOptionPage::OnSnmpError(const QString &text)
 LRESULT CSnmpOptionPage::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_SNMP_RESPONSE:
-        return CSnmpSocket::RouteResponse(m_session.get(), this, wParam, lParam);
     case WM_COMMAND:
         switch (int(wParam)) {
         case 1063: OnNew(); return 1;

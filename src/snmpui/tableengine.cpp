@@ -461,7 +461,7 @@ void CSnmpTableEngine::Submit(CSnmpRequest *head)
         m_sink(head);
         return;
     }
-    if (auto *session = dynamic_cast<CSnmpSocket *>(head->GetSession()))
+    if (auto *session = dynamic_cast<SnmpSession *>(head->GetSession()))
         session->QueueRequest(head);
     else
         delete head;

@@ -1,5 +1,5 @@
-// Helpers for tests that talk to an agent through the engine: an owner window that records
-// WM_SNMP_RESPONSE, and one request-answer exchange on the event loop.
+// Helpers for tests that talk to an agent through the engine: an owner that records the engine's
+// outcomes, and one request-answer exchange on the event loop.
 #pragma once
 
 #include "comm/pelmsnmp.h"
@@ -12,18 +12,16 @@ namespace enginetest {
 
 struct Notification
 {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
+    int code;
+    qint64 key;
 };
 
-class Recorder : public QObject, public MessageTarget
+class Recorder : public QObject
 {
 public:
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    void listen(CPelmSNMP &engine)
     {
-        calls.push_back({msg, wParam, lParam});
-        return 0;
+        QObject::connect(&engine, &CPelmSNMP::outcome, this, [this](int code, qint64 key) { calls.push_back({code, key}); });
     }
     QList<Notification> calls;
 };
@@ -48,8 +46,8 @@ inline CSnmp_pdu makePdu(int type, const QString &target, const QString &communi
     return pdu;
 }
 
-// Sends pdu and waits for its outcome; the notification's wParam (0 = answer), or -1 when the
-// engine refused to send or nothing came.
+// Sends pdu and waits for its outcome; the outcome's code (0 = answer), or -1 when the engine
+// refused to send or nothing came.
 inline long long exchange(CPelmSNMP &engine, Recorder &owner, CSnmp_pdu &pdu, CSnmp_pdu &answer,
                           int waitMs = 10000)
 {
@@ -60,9 +58,9 @@ inline long long exchange(CPelmSNMP &engine, Recorder &owner, CSnmp_pdu &pdu, CS
     if (owner.calls.size() <= before)
         return -1;
     const Notification n = owner.calls.at(before);
-    if (!engine.ReceivePDU(answer, n.wParam, n.lParam))
+    if (!engine.ReceivePDU(answer, n.code, n.key))
         return -1;
-    return static_cast<long long>(n.wParam);
+    return n.code;
 }
 
 } // namespace enginetest

@@ -1,18 +1,14 @@
 // What tests of the SNMP session talk to: an owner that records what the session tells it, and the
 // receiver of the answers it hands over, which also carries a walk on. Tests say what they expect
-// through these alone, so that they outlive the session's move into a layer without windows: then
-// only this file changes.
+// through these alone.
 #pragma once
 
 #include "comm/snmpreq.h"
-#include "platform/controls.h"
+#include "comm/snmpsession.h"
 #include "platform/msgpump.h"
-#include "platform/winmsg.h"
-#include "snmpui/snmpctrl.h"
-#include "snmpui/snmpsoc.h"
 
+#include <QObject>
 #include <QStringList>
-#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -32,20 +28,13 @@ using Answer = QList<QStringList>;
 
 class Probe;
 
-// Today the session hands a finished request to the table of its first binding, and counts a walk
-// against its bounds only when Get-all finds that table among its owner's windows; so the receiver
-// is a table control on a hidden window of the probe.
-class Receiver : public CSnmpTableControl
+// Takes every answered request; during a walk it queues the next row's request itself.
+class Receiver : public SnmpReceiver
 {
 public:
-    Receiver(Probe &probe, QWidget *window) : m_probe(probe) { AttachWindow(window); }
-    int snmpControlKind() const override { return SNMP_KIND_LISTBOX; }
-    void LoadDefinition(QString &) override {}
-    void AddToGetRequest(CSnmpRequest *request) override { request->AddOidVarbind(column, this); }
-    bool IsModified() override { return false; }
-    void AddToSetRequest(CSnmpRequest *) override {}
-    void OnSnmpResponse(CSnmpRequest *head) override;
-    void OnRequestDropped(const CSnmpRequest *) override;
+    explicit Receiver(Probe &probe) : m_probe(probe) {}
+    void takeAnswer(CSnmpRequest *head) override;
+    void requestDropped(const CSnmpRequest *) override;
 
     QString column; // the column being walked; empty when no walk runs
 
@@ -54,20 +43,17 @@ private:
 };
 
 // A session's owner that records in order what the session tells it: "done <PDU type>", "timeout"
-// or "error <text>". Today the session needs its owner to be a window: it posts every outcome to
-// it as WM_SNMP_RESPONSE, looks its callbacks up on it and watches it close. The probe is one,
-// never shown; the restructured engine takes any owner.
-class Probe : public QWidget, public MessageTarget, public CSnmpSocketOwner
+// or "error <text>". No window: the engine's session on its own.
+class Probe : public QObject
 {
 public:
     explicit Probe(const QString &target, const QString &community = QStringLiteral("public"))
+        : m_receiver(*this)
     {
-        setWindowTitle(QStringLiteral("Session Probe"));
-        auto *window = new QWidget(this);
-        window->hide();
-        setControlId(window, 1);
-        m_receiver = std::make_unique<Receiver>(*this, window);
-        session = std::make_unique<CSnmpSocket>(this, target, community);
+        session = std::make_unique<SnmpSession>(target, community);
+        connect(session.get(), &SnmpSession::done, this, [this](int type) { tell(QStringLiteral("done %1").arg(type)); });
+        connect(session.get(), &SnmpSession::timedOut, this, [this] { tell(QStringLiteral("timeout")); });
+        connect(session.get(), &SnmpSession::failed, this, [this](const QString &text) { tell(QStringLiteral("error ") + text); });
     }
     ~Probe() override { session.reset(); }
 
@@ -76,14 +62,16 @@ public:
     {
         auto *creator = new CSnmpRequest(session.get(), pduType, 0);
         for (const Binding &b : bindings)
-            creator->AddVarbind(b.name, m_receiver.get(), b.value, b.instance);
+            creator->AddVarbind(b.name, &m_receiver, b.value, b.instance);
         session->QueueRequest(creator->GetHead());
     }
     // Walks the column (a dotted OID): get-next after get-next while the answers stay in it.
     void walk(const QString &columnOid)
     {
-        m_receiver->column = columnOid;
-        session->GetAll(true);
+        m_receiver.column = columnOid;
+        auto *first = new CSnmpRequest(session.get(), SNMP_PDU_GETNEXT, 0);
+        first->AddOidVarbind(columnOid, &m_receiver);
+        session->queueWalk(first, true);
     }
     bool busy() const { return session->IsBusy(); }
     // Serves the event loop until the session has told n outcomes and is idle (or the time is up).
@@ -100,17 +88,7 @@ public:
     QStringList rows;      // the rows the walks read, "OID=value"
     int dropped = 0;       // requests the session dropped after a failure
     std::function<void(const QString &)> onTold;
-    std::unique_ptr<CSnmpSocket> session;
-
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
-    {
-        if (msg == WM_SNMP_RESPONSE)
-            return CSnmpSocket::RouteResponse(session.get(), this, wParam, lParam);
-        return 0;
-    }
-    void OnSnmpTimeout() override { tell(QStringLiteral("timeout")); }
-    void OnSnmpError(const QString &text) override { tell(QStringLiteral("error ") + text); }
-    void OnSnmpDone(int pduType) override { tell(QStringLiteral("done %1").arg(pduType)); }
+    std::unique_ptr<SnmpSession> session;
 
 private:
     void tell(const QString &what)
@@ -120,7 +98,7 @@ private:
             onTold(what);
     }
 
-    std::unique_ptr<Receiver> m_receiver;
+    Receiver m_receiver;
 };
 
 inline QString binding(const CSnmp_pdu &pdu, int i)
@@ -128,7 +106,7 @@ inline QString binding(const CSnmp_pdu &pdu, int i)
     return pdu.GetVbItemOid(i) + u'=' + QString::fromLatin1(pdu.GetVbItemValue(i));
 }
 
-inline void Receiver::OnSnmpResponse(CSnmpRequest *head)
+inline void Receiver::takeAnswer(CSnmpRequest *head)
 {
     const CSnmp_pdu &first = head->GetPdu();
     if (head->GetPduType() == SNMP_PDU_GETNEXT && !column.isEmpty() && first.GetVarbindCount() > 0) {
@@ -156,7 +134,7 @@ inline void Receiver::OnSnmpResponse(CSnmpRequest *head)
     delete head;
 }
 
-inline void Receiver::OnRequestDropped(const CSnmpRequest *)
+inline void Receiver::requestDropped(const CSnmpRequest *)
 {
     column.clear();
     ++m_probe.dropped;

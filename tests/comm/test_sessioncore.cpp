@@ -86,7 +86,7 @@ protected:
     }
 
     // The text the session gives an error status.
-    static QString statusText(CSnmpSocket &session, int status)
+    static QString statusText(SnmpSession &session, int status)
     {
         CSnmp_pdu pdu;
         pdu.SetErrors(status, 1, 0);

@@ -139,7 +139,7 @@ TEST_F(AnswerTest, FaultyAnswersReachTheOwnerAtMostOnceAsWhatTheyAre)
     {
         const char *title;
         FakeAgent::Behaviour agent;
-        WPARAM expected;
+        int expected;
         std::function<void(const CSnmp_pdu &)> check = {};
     };
     const std::vector<Case> cases = {
@@ -221,21 +221,21 @@ TEST_F(AnswerTest, FaultyAnswersReachTheOwnerAtMostOnceAsWhatTheyAre)
         SCOPED_TRACE(c.title);
         FakeAgent agent(c.agent);
         Recorder owner;
-        CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+        CPelmSNMP engine(5, 3);
+        owner.listen(engine);
         CSnmp_pdu sent = getPdu(agent.target(), 4242);
         ASSERT_EQ(engine.SendPDU(sent), 1) << CPelmSNMP::LastApiError().toStdString();
         settle(engine, owner, 1);
 
         ASSERT_EQ(owner.calls.size(), 1);
-        EXPECT_EQ(owner.calls[0].message, WM_SNMP_RESPONSE);
-        EXPECT_EQ(owner.calls[0].wParam, c.expected);
+        EXPECT_EQ(owner.calls[0].code, c.expected);
         CSnmp_pdu received;
-        ASSERT_NE(engine.ReceivePDU(received, owner.calls[0].wParam, owner.calls[0].lParam), 0);
+        ASSERT_NE(engine.ReceivePDU(received, owner.calls[0].code, owner.calls[0].key), 0);
         EXPECT_EQ(received.GetRequestId(), 4242u) << "the outcome carries the console's request id";
         if (c.check)
             c.check(received);
         CSnmp_pdu again;
-        EXPECT_EQ(engine.ReceivePDU(again, owner.calls[0].wParam, owner.calls[0].lParam), 0)
+        EXPECT_EQ(engine.ReceivePDU(again, owner.calls[0].code, owner.calls[0].key), 0)
             << "an outcome is read once";
     }
 }
@@ -262,7 +262,7 @@ TEST_F(AnswerTest, AnswersNamingOtherObjectsThanAskedAreReported)
         int type;
         QString first; // the first OID as the console wrote it
         Answer agent;
-        WPARAM expected;
+        int expected;
     };
     const std::vector<Case> cases = {
         {"a get answered as asked", SNMP_PDU_GET, outMsgs, asAsked, 0},
@@ -278,7 +278,8 @@ TEST_F(AnswerTest, AnswersNamingOtherObjectsThanAskedAreReported)
             return QList<Reply>{{answer(r, r.requestId, 0, 0, c.agent(r))}};
         });
         Recorder owner;
-        CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+        CPelmSNMP engine(5, 3);
+        owner.listen(engine);
         CSnmp_pdu pdu;
         pdu.SetPduType(c.type);
         pdu.SetIPAddress(agent.target());
@@ -291,9 +292,9 @@ TEST_F(AnswerTest, AnswersNamingOtherObjectsThanAskedAreReported)
         settle(engine, owner, 1);
 
         ASSERT_EQ(owner.calls.size(), 1);
-        EXPECT_EQ(owner.calls[0].wParam, c.expected);
+        EXPECT_EQ(owner.calls[0].code, c.expected);
         CSnmp_pdu received;
-        ASSERT_NE(engine.ReceivePDU(received, owner.calls[0].wParam, owner.calls[0].lParam), 0);
+        ASSERT_NE(engine.ReceivePDU(received, owner.calls[0].code, owner.calls[0].key), 0);
         if (c.expected == 0) {
             ASSERT_EQ(received.GetVarbindCount(), 2);
             EXPECT_EQ(received.GetVbItemValue(0), QByteArray("100"));
@@ -320,7 +321,8 @@ TEST_F(AnswerTest, AnswersInAnyOrderFindTheirRequests)
         return replies;
     });
     Recorder owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     for (std::uint32_t id : {11u, 12u, 13u}) {
         CSnmp_pdu pdu = getPdu(agent.target(), id);
         ASSERT_EQ(engine.SendPDU(pdu), 1);
@@ -330,9 +332,9 @@ TEST_F(AnswerTest, AnswersInAnyOrderFindTheirRequests)
     QList<std::uint32_t> ids;
     QList<QByteArray> values;
     for (const Notification &n : owner.calls) {
-        EXPECT_EQ(n.wParam, 0u);
+        EXPECT_EQ(n.code, 0);
         CSnmp_pdu pdu;
-        ASSERT_NE(engine.ReceivePDU(pdu, n.wParam, n.lParam), 0);
+        ASSERT_NE(engine.ReceivePDU(pdu, n.code, n.key), 0);
         ids << pdu.GetRequestId();
         values << pdu.GetVbItemValue(0);
     }
@@ -344,12 +346,13 @@ TEST_F(AnswerTest, SilentAgentIsAskedThreeTimesThenTimesOut)
 {
     FakeAgent agent([](const Request &) { return QList<Reply>{}; });
     Recorder owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     CSnmp_pdu pdu = getPdu(agent.target(), 77);
     ASSERT_EQ(engine.SendPDU(pdu), 1);
     settle(engine, owner, 1);
     ASSERT_EQ(owner.calls.size(), 1);
-    EXPECT_EQ(owner.calls[0].wParam, SNMP_NOTIFY_TIMEOUT);
+    EXPECT_EQ(owner.calls[0].code, SNMP_NOTIFY_TIMEOUT);
     EXPECT_EQ(agent.received, 3);
     for (const Request &r : agent.requests)
         EXPECT_EQ(r.community, QByteArray("secret-community"));
@@ -369,14 +372,15 @@ TEST_F(AnswerTest, NothingListeningIsATimeOut)
         port = probe.localPort();
     }
     Recorder owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     CSnmp_pdu pdu = getPdu(QStringLiteral("127.0.0.1:%1").arg(port), 5);
     ASSERT_EQ(engine.SendPDU(pdu), 1);
     settle(engine, owner, 1);
     ASSERT_EQ(owner.calls.size(), 1);
-    EXPECT_EQ(owner.calls[0].wParam, SNMP_NOTIFY_TIMEOUT);
+    EXPECT_EQ(owner.calls[0].code, SNMP_NOTIFY_TIMEOUT);
     CSnmp_pdu failed;
-    ASSERT_NE(engine.ReceivePDU(failed, owner.calls[0].wParam, owner.calls[0].lParam), 0);
+    ASSERT_NE(engine.ReceivePDU(failed, owner.calls[0].code, owner.calls[0].key), 0);
     EXPECT_EQ(failed.GetRequestId(), 5u);
     EXPECT_EQ(failed.GetPduType(), SNMP_PDU_GET);
 }
@@ -386,19 +390,21 @@ TEST_F(AnswerTest, ConstructorFiguresReportASilentDeviceWithinTenSeconds)
     CPelmSNMP::SetTimeoutForTesting(0);
     FakeAgent agent([](const Request &) { return QList<Reply>{}; });
     Recorder owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     CSnmp_pdu pdu = getPdu(agent.target(), 9);
     ASSERT_EQ(engine.SendPDU(pdu), 1);
     waitWithPump(10000, [&] { return !owner.calls.isEmpty(); });
     ASSERT_EQ(owner.calls.size(), 1);
-    EXPECT_EQ(owner.calls[0].wParam, SNMP_NOTIFY_TIMEOUT);
+    EXPECT_EQ(owner.calls[0].code, SNMP_NOTIFY_TIMEOUT);
     EXPECT_EQ(agent.received, 3);
 }
 
 TEST_F(AnswerTest, TargetsThatAreNoAddressAreRefusedAtOnce)
 {
     Recorder owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     for (const char *target : {"", "localhost", "127.0.0.1:0", "127.0.0.1:70000", "127.0.0.256", "tcp:127.0.0.1:161",
                                "127.0.0.1:161:1"}) {
         SCOPED_TRACE(target);
@@ -427,7 +433,8 @@ TEST_F(AnswerTest, SyntaxesSnmpV1LacksAreRefusedBeforeTheyGoOut)
                  {SNMP_SYNTAX_UINT32, "7", "UInteger32"}};
     FakeAgent agent([](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 2, 1, {helloBinding(r)})}}; });
     Recorder owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CSnmp_pdu pdu = getPdu(agent.target(), 8);
@@ -451,15 +458,16 @@ TEST_F(AnswerTest, LeadingZerosOfAnAddressAreDecimal)
                     QStringLiteral("127.0.0.10"));
     ASSERT_EQ(agent.socket.state(), QAbstractSocket::BoundState) << agent.socket.errorString().toStdString();
     Recorder owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     CSnmp_pdu pdu = getPdu(QStringLiteral("127.000.000.010:%1").arg(agent.socket.localPort()), 3);
     ASSERT_EQ(engine.SendPDU(pdu), 1) << CPelmSNMP::LastApiError().toStdString();
     settle(engine, owner, 1);
     ASSERT_EQ(owner.calls.size(), 1);
-    EXPECT_EQ(owner.calls[0].wParam, 0u);
+    EXPECT_EQ(owner.calls[0].code, 0);
     EXPECT_EQ(agent.received, 1);
     CSnmp_pdu received;
-    ASSERT_NE(engine.ReceivePDU(received, owner.calls[0].wParam, owner.calls[0].lParam), 0);
+    ASSERT_NE(engine.ReceivePDU(received, owner.calls[0].code, owner.calls[0].key), 0);
     EXPECT_EQ(received.GetVbItemValue(0), QByteArray("hello"));
 }
 
@@ -468,7 +476,8 @@ TEST_F(AnswerTest, AnswersAfterTheSessionOrItsOwnerIsGoneAreDropped)
     FakeAgent agent([](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r)}), 100}}; });
     {
         Recorder owner;
-        auto engine = std::make_unique<CPelmSNMP>(&owner, 5, 3, WM_SNMP_RESPONSE);
+        auto engine = std::make_unique<CPelmSNMP>(5, 3);
+        owner.listen(*engine);
         CSnmp_pdu pdu = getPdu(agent.target(), 1);
         ASSERT_EQ(engine->SendPDU(pdu), 1);
         engine.reset();
@@ -479,7 +488,8 @@ TEST_F(AnswerTest, AnswersAfterTheSessionOrItsOwnerIsGoneAreDropped)
     }
     {
         auto owner = std::make_unique<Recorder>();
-        CPelmSNMP engine(owner.get(), 5, 3, WM_SNMP_RESPONSE);
+        CPelmSNMP engine(5, 3);
+        owner->listen(engine);
         CSnmp_pdu pdu = getPdu(agent.target(), 2);
         ASSERT_EQ(engine.SendPDU(pdu), 1);
         // One pass of the event loop at a time: the pass that takes the answer posts its
@@ -499,7 +509,8 @@ TEST_F(AnswerTest, SessionsOutlivingTheLibraryAreClosedWithIt)
 {
     FakeAgent agent([](const Request &) { return QList<Reply>{}; });
     Recorder owner;
-    auto engine = std::make_unique<CPelmSNMP>(&owner, 5, 3, WM_SNMP_RESPONSE);
+    auto engine = std::make_unique<CPelmSNMP>(5, 3);
+    owner.listen(*engine);
     CSnmp_pdu pdu = getPdu(agent.target(), 1);
     ASSERT_EQ(engine->SendPDU(pdu), 1);
     CPelmSNMP::UnLoadWinSNMPDLL(); // at shutdown the device model's sessions go after the library
@@ -510,11 +521,12 @@ TEST_F(AnswerTest, SessionsOutlivingTheLibraryAreClosedWithIt)
     EXPECT_TRUE(owner.calls.isEmpty());
 
     ASSERT_EQ(CPelmSNMP::LoadWinSNMPDLL(), 1);
-    CPelmSNMP again(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP again(5, 3);
+    owner.listen(again);
     ASSERT_EQ(again.SendPDU(pdu), 1);
     settle(again, owner, 1);
     ASSERT_EQ(owner.calls.size(), 1);
-    EXPECT_EQ(owner.calls[0].wParam, SNMP_NOTIFY_TIMEOUT);
+    EXPECT_EQ(owner.calls[0].code, SNMP_NOTIFY_TIMEOUT);
 }
 
 } // namespace

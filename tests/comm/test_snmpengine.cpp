@@ -43,7 +43,8 @@ protected:
     void SetUp() override
     {
         CPelmSNMP::SetTimeoutForTesting(3000);
-        engine = std::make_unique<CPelmSNMP>(&owner, 5, 3, WM_SNMP_RESPONSE);
+        engine = std::make_unique<CPelmSNMP>(5, 3);
+        owner.listen(*engine);
     }
     void TearDown() override
     {

@@ -211,7 +211,8 @@ TEST(Consistency, EveryObjectOfTheSettingsIsDefinedAndServed)
         ASSERT_TRUE(agents.back()->isReady()) << agents.back()->error().toStdString();
     }
     enginetest::Recorder owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
 
     int modemNames = 0;
     for (const auto &[name, places] : uses) {
@@ -403,7 +404,8 @@ TEST(Consistency, EveryRowOfTheImageIsNamedByItsIndexCells)
     SimPeer modem(SimPeer::Options().modem(SimPeer::Modem::TwoWay, SimPeer::freeModemAddresses(1)));
     ASSERT_TRUE(modem.isReady()) << modem.error().toStdString();
     enginetest::Recorder owner;
-    CPelmSNMP engine(&owner, 5, 3, WM_SNMP_RESPONSE);
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
     int rows = 0;
     for (const CConfigViewInfo &info : ConfigViewInfos())
         if (*info.label)

@@ -25,11 +25,11 @@ TEST(Messages, SendIsSynchronousPostIsQueuedAndDroppedForAGoneWindow)
     Recorder r;
     EXPECT_EQ(sendMessage(&r, WM_USER + 1, 2, 3), 42);
     ASSERT_EQ(r.seen.size(), 1);
-    postMessage(&r, WM_SNMP_RESPONSE, 108, 7);
+    postMessage(&r, WM_COLLECTION_TIMEOUT, 108, 7);
     EXPECT_EQ(r.seen.size(), 1);
     pumpMessages();
     ASSERT_EQ(r.seen.size(), 2);
-    EXPECT_EQ(r.seen[1], std::make_tuple(WM_SNMP_RESPONSE, WPARAM(108), LPARAM(7)));
+    EXPECT_EQ(r.seen[1], std::make_tuple(WM_COLLECTION_TIMEOUT, WPARAM(108), LPARAM(7)));
 
     auto *gone = new Recorder;
     postMessage(gone, WM_USER + 5);

@@ -3,7 +3,6 @@
 #include "platform/controls.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
-#include "platform/winmsg.h"
 #include "snmpui/snmpbtn.h"
 #include "snmpui/snmpcmb.h"
 #include "snmpui/snmpedit.h"
@@ -30,7 +29,7 @@ using namespace sessiontest;
 namespace {
 
 // A dialog built in code that owns a session and records what the session tells it.
-class TestDialog : public QDialog, public MessageTarget, public CSnmpSocketOwner
+class TestDialog : public QDialog, public CSnmpSocketOwner
 {
 public:
     explicit TestDialog(const QString &caption) { setWindowTitle(caption); }
@@ -49,13 +48,6 @@ public:
     void open(const QString &target, const QString &community = QStringLiteral("private"))
     {
         session = std::make_unique<CSnmpSocket>(this, target, community);
-    }
-
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
-    {
-        if (msg == WM_SNMP_RESPONSE)
-            return CSnmpSocket::RouteResponse(session.get(), this, wParam, lParam);
-        return 0;
     }
 
     bool OnSnmpValue(int controlId, QString &value) override
