@@ -97,8 +97,10 @@ QIcon RowPicture(int image)
 // ---- CModemWatchItemModel -----------------------------------------------------------------------
 
 CModemWatchItemModel::CModemWatchItemModel(CModemWatchModel &model, QObject *parent)
-    : QAbstractTableModel(parent), m_model(model)
+    : QAbstractTableModel(parent), m_model(model), m_pump(new QTimer(this))
 {
+    m_pump->setInterval(0);
+    connect(m_pump, &QTimer::timeout, this, &CModemWatchItemModel::RunSlice);
     m_model.SetObserver(this);
 }
 
@@ -196,6 +198,27 @@ void CModemWatchItemModel::OnRowsAboutToBeSorted()
     m_persistentMacs.clear();
     for (const QModelIndex &i : std::as_const(m_persistent))
         m_persistentMacs << m_model.Cell(i.row(), 0);
+}
+
+void CModemWatchItemModel::OnWorkQueued()
+{
+    if (m_pump->isActive())
+        return;
+    m_pump->start();
+    emit workStarted();
+}
+
+void CModemWatchItemModel::RunSlice()
+{
+    if (!m_model.Work(QDeadlineTimer(kSliceMs)))
+        return;
+    m_pump->stop();
+    emit idle();
+}
+
+void CModemWatchItemModel::OnFilled(int count, bool empty)
+{
+    emit filled(count, empty);
 }
 
 void CModemWatchItemModel::OnRowsSorted()
@@ -454,8 +477,23 @@ CModemWatchView::CModemWatchView(CModemWatchFrm *frame, QWidget *parent) : QTree
         setColumnWidth(c, std::max(kWidths[std::size_t(c)], width));
     }
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        m_model.ClickColumn(column);
+        m_model.QueueClickColumn(column);
         SortArrow();
+    });
+    connect(m_adapter, &CModemWatchItemModel::filled, this, &CModemWatchView::OnFilled);
+    // Work that takes over half a second shows the wait cursor until it is done.
+    m_slowTimer = new QTimer(this);
+    m_slowTimer->setSingleShot(true);
+    m_slowTimer->setInterval(500);
+    connect(m_slowTimer, &QTimer::timeout, this, [this] {
+        m_slowWork = m_model.IsBusy();
+        UpdateCursor();
+    });
+    connect(m_adapter, &CModemWatchItemModel::workStarted, m_slowTimer, qOverload<>(&QTimer::start));
+    connect(m_adapter, &CModemWatchItemModel::idle, this, [this] {
+        m_slowTimer->stop();
+        m_slowWork = false;
+        UpdateCursor();
     });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { ShowSelectedCmInConciseBar(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -518,29 +556,46 @@ void CModemWatchView::OnInitialUpdate()
     m_model.SetFilter(0);
     Status(QStringLiteral("Getting information about connected Cable Modems from the CMTS...."));
     m_model.SetReady(false);
-    m_frame->BeginWaitCursor();
+    UpdateCursor();
     // A poll under way holds only the rows received so far: the last completed one is shown.
     const CCmtsCmDataCollectionMgr *collector = m_device->CmCollector();
     MergeAndFill(collector && collector->IsPolling() ? m_device->SnapshotList() : m_device->CmList());
-    m_frame->EndWaitCursor();
     m_device->AddCmListener(this);
     m_registered = true;
 }
 
 void CModemWatchView::MergeAndFill(const QList<CCmEntry> &modems)
 {
-    m_model.Merge(modems);
+    // The merge and fill run in slices; the count follows when they are done (OnFilled).
     Status(QStringLiteral("Received information from CTV. Updating the Modem View..."));
-    Fill();
+    m_model.QueueUpdate(modems);
 }
 
 void CModemWatchView::Fill()
 {
-    const CModemWatchModel::FillResult result = m_model.Fill();
-    if (result.empty)
+    m_model.QueueFill();
+}
+
+void CModemWatchView::OnFilled(int count, bool empty)
+{
+    if (empty)
         Status(QStringLiteral("There are no modems currently registered with the CMTS"));
     SortArrow();
-    postMessage(this, WM_CM_LIST_COUNT, WPARAM(result.count), 0);
+    ++m_countsPosted;
+    postMessage(this, WM_CM_LIST_COUNT, WPARAM(count), 0);
+}
+
+void CModemWatchView::UpdateCursor()
+{
+    if (!m_frame)
+        return;
+    const bool wait = !m_model.IsReady() || m_slowWork;
+    if (wait == m_frame->IsBusy())
+        return;
+    if (wait)
+        m_frame->BeginWaitCursor();
+    else
+        m_frame->EndWaitCursor();
 }
 
 LRESULT CModemWatchView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -563,10 +618,9 @@ LRESULT CModemWatchView::OnCollectionDone()
     if (!m_device)
         return 1;
     m_model.SetReady(false);
-    if (m_frame) {
-        m_frame->BeginWaitCursor();
+    UpdateCursor();
+    if (m_frame)
         m_frame->CommandStateChanged();
-    }
     MergeAndFill(m_device->CmList());
     return 1;
 }
@@ -575,22 +629,21 @@ LRESULT CModemWatchView::OnCollectionTimeout()
 {
     m_model.SetReady(true);
     Status(QStringLiteral("Timed out while communicating to the CTV at : ") + StatusTime(QTime::currentTime()));
-    if (m_frame) {
-        m_frame->EndWaitCursor();
+    UpdateCursor();
+    if (m_frame)
         m_frame->CommandStateChanged();
-    }
     return 1;
 }
 
 LRESULT CModemWatchView::OnCmListCount(int count)
 {
+    m_countsPosted = std::max(0, m_countsPosted - 1);
     Status(QStringLiteral("Last updated at ") + StatusTime(QTime::currentTime())
            + QStringLiteral("   Total Cable Modems shown : %1").arg(std::max(0, count)));
-    if (m_frame) {
-        m_frame->EndWaitCursor();
-        m_frame->CommandStateChanged();
-    }
     m_model.SetReady(true);
+    UpdateCursor();
+    if (m_frame)
+        m_frame->CommandStateChanged();
     int slot = 0, channel = 0;
     if (m_model.TakePendingSelection(slot, channel))
         OnSelectUpstream(slot, channel);
@@ -666,10 +719,9 @@ void CModemWatchView::OnMultiCmCommand(int command)
 void CModemWatchView::OnRefresh()
 {
     m_model.SetReady(false);
-    if (m_frame) {
-        m_frame->BeginWaitCursor();
+    UpdateCursor();
+    if (m_frame)
         m_frame->CommandStateChanged();
-    }
     const CCmtsCmDataCollectionMgr *collector = m_device ? m_device->CmCollector() : nullptr;
     if (collector)
         m_device->RefreshCms();

@@ -33,10 +33,15 @@ class QTimer;
 QIcon RowPicture(int image);
 
 // The watch's rows for the list: every change of the model's rows is told to the list as it
-// happens; a row keeps its selection across sorts by its MAC.
+// happens; a row keeps its selection across sorts by its MAC. It runs the model's queued work in
+// slices between which the event loop turns.
 class CModemWatchItemModel : public QAbstractTableModel, public CModemWatchObserver
 {
+    Q_OBJECT
 public:
+    // How long one slice of work may hold the event loop.
+    static constexpr int kSliceMs = 8;
+
     CModemWatchItemModel(CModemWatchModel &model, QObject *parent);
     ~CModemWatchItemModel() override;
 
@@ -56,9 +61,21 @@ public:
     void OnRowChanged(int row) override;
     void OnRowsAboutToBeSorted() override;
     void OnRowsSorted() override;
+    void OnWorkQueued() override;
+    void OnFilled(int count, bool empty) override;
+
+signals:
+    // The model's queued work began, or is all done.
+    void workStarted();
+    void idle();
+    // A fill ended, its rows sorted.
+    void filled(int count, bool empty);
 
 private:
+    void RunSlice();
+
     CModemWatchModel &m_model;
+    QTimer *m_pump = nullptr;
     QModelIndexList m_persistent;
     QStringList m_persistentMacs;
 };
@@ -155,7 +172,8 @@ public:
     bool UpdateCmEntry(const CCmEntry &entry) { return m_model.UpdateCmEntry(entry); }
     CCmDoc *GetDocument() const { return m_doc.data(); }
     CCtvObject *GetDevice() const { return m_device.data(); }
-    bool IsReady() const { return m_model.IsReady(); }
+    // Ready, with no work under way and every count shown.
+    bool IsReady() const { return m_model.IsReady() && !m_model.IsBusy() && m_countsPosted == 0; }
     bool IsDeleting() const { return m_deleting; }
     // A discovery is under way.
     bool IsDiscovering() const { return m_discovery.active; }
@@ -195,6 +213,9 @@ private:
     void ConnectToDevice();
     void MergeAndFill(const QList<CCmEntry> &modems);
     void Fill();
+    void OnFilled(int count, bool empty);
+    // The wait cursor shows while an update runs, and while any work takes long.
+    void UpdateCursor();
     void SortArrow();
     bool GetSelectedMac(QString &out);
     bool GetSelectedCm(CCmEntry &out);
@@ -222,4 +243,7 @@ private:
     QObject *m_deleteOwner = nullptr;
     bool m_deleting = false;
     bool m_registered = false;
+    QTimer *m_slowTimer = nullptr;
+    bool m_slowWork = false;
+    int m_countsPosted = 0;
 };

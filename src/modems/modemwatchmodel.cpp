@@ -3,7 +3,6 @@
 #include "modems/customerdata.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -12,9 +11,31 @@ constexpr int kImageCount = 12;
 constexpr std::array<int, 8> kTwoWayImages{1, 1, 3, 2, 9, 5, 4, 10};
 constexpr std::array<int, 8> kTelcoImages{0, 0, 0, 6, 0, 0, 7, 6};
 
+// Items done between two looks at the clock.
+constexpr std::size_t kChunk = 64;
+// Each ASCII character as a hex digit: its value (-1: none) and its place among "0-9A-Fa-f".
+struct HexDigit
+{
+    qint8 value;
+    quint8 rank;
+};
+constexpr std::array<HexDigit, 128> kHexDigits = [] {
+    std::array<HexDigit, 128> out{};
+    for (HexDigit &d : out)
+        d = {-1, 0};
+    for (int c = '0'; c <= '9'; ++c)
+        out[std::size_t(c)] = {qint8(c - '0'), quint8(c - '0')};
+    for (int c = 'A'; c <= 'F'; ++c)
+        out[std::size_t(c)] = {qint8(c - 'A' + 10), quint8(c - 'A' + 10)};
+    for (int c = 'a'; c <= 'f'; ++c)
+        out[std::size_t(c)] = {qint8(c - 'a' + 10), quint8(c - 'a' + 16)};
+    return out;
+}();
+
 } // namespace
 
 CModemWatchModel::CModemWatchModel() = default;
+CModemWatchModel::~CModemWatchModel() = default;
 
 // ---- Texts --------------------------------------------------------------------------------------
 
@@ -26,16 +47,27 @@ int CModemWatchModel::RowImage(int modemType, int status)
     return image >= 0 && image < kImageCount ? image : 0;
 }
 
-QString CModemWatchModel::UpstreamText(const CCmEntry &entry, bool rewritten)
+QString CModemWatchModel::UpstreamText(const Row &row)
 {
     // A row without its upstream cell says nothing of the modem's kind.
-    if (!entry.IsUpstreamKnown())
+    if (!row.upstreamKnown)
         return QStringLiteral("Unknown");
-    if (IsTelcoReturn(entry.GetModemType()))
-        return rewritten ? QStringLiteral(" Telco Return Cable Modem ") : QStringLiteral(" Telco Return Modem ");
-    return (rewritten ? QStringLiteral("Slot Number: %1 Channel: %2  ") : QStringLiteral("Slot Number : %1 Channel : %2  "))
-        .arg(entry.GetSlot())
-        .arg(entry.GetChannel());
+    if (row.telcoReturn)
+        return row.rewritten ? QStringLiteral(" Telco Return Cable Modem ") : QStringLiteral(" Telco Return Modem ");
+    return (row.rewritten ? QStringLiteral("Slot Number: %1 Channel: %2  ") : QStringLiteral("Slot Number : %1 Channel : %2  "))
+        .arg(row.slot)
+        .arg(row.channel);
+}
+
+QString CModemWatchModel::UpstreamText(const CCmEntry &entry, bool rewritten)
+{
+    Row row;
+    row.upstreamKnown = entry.IsUpstreamKnown();
+    row.telcoReturn = IsTelcoReturn(entry.GetModemType());
+    row.slot = entry.GetSlot();
+    row.channel = entry.GetChannel();
+    row.rewritten = rewritten;
+    return UpstreamText(row);
 }
 
 quint32 CModemWatchModel::AddressKey(const QString &address)
@@ -61,93 +93,311 @@ quint32 CModemWatchModel::AddressKey(const QString &address)
     return (key << 8) | quint32(value);
 }
 
+CModemWatchModel::MacKeys CModemWatchModel::ReadMac(QStringView mac)
+{
+    MacKeys keys;
+    if (mac.size() != 17)
+        return keys;
+    const char16_t *text = mac.utf16();
+    quint64 value = 0;
+    quint64 order = 0;
+    for (int pair = 0; pair < 6; ++pair) {
+        const char16_t high = text[3 * pair];
+        const char16_t low = text[3 * pair + 1];
+        if ((pair < 5 && text[3 * pair + 2] != u':') || high >= 128 || low >= 128)
+            return keys;
+        const HexDigit h = kHexDigits[high];
+        const HexDigit l = kHexDigits[low];
+        if (h.value < 0 || l.value < 0)
+            return keys;
+        value = value << 8 | quint64(h.value << 4 | l.value);
+        // The digits' places: the keys order as the texts do.
+        order = order << 10 | quint64(h.rank << 5 | l.rank);
+    }
+    keys.odd = false;
+    keys.value = value;
+    keys.order = order;
+    return keys;
+}
+
+quint8 CModemWatchModel::StateKey(int status)
+{
+    // The state texts' order, once: 0..7 and one for every other status.
+    static const std::array<quint8, 9> ranks = [] {
+        std::array<QString, 9> texts;
+        for (int s = 0; s < 9; ++s)
+            texts[std::size_t(s)] = StateText(s);
+        std::array<quint8, 9> out{};
+        for (std::size_t s = 0; s < 9; ++s)
+            out[s] = quint8(std::count_if(texts.begin(), texts.end(), [&](const QString &t) { return t < texts[s]; }));
+        return out;
+    }();
+    return ranks[status >= 0 && status < 8 ? std::size_t(status) : 8];
+}
+
 void CModemWatchModel::WriteCustomer(Row &row, const CCmEntry &entry) const
 {
     CCustomer customer;
     if (!m_lookup || !m_lookup(QString(entry.GetMacAddress()).remove(QLatin1Char(':')), customer))
         return;
-    row.cells[NameColumn] = customer.Get(CCustomer::FirstName) + QStringLiteral("  ") + customer.Get(CCustomer::LastName);
-    row.cells[AddressColumn] = customer.Get(CCustomer::Address1) + QLatin1Char(' ') + customer.Get(CCustomer::Address2)
-                               + QStringLiteral("  ") + customer.Get(CCustomer::City) + QStringLiteral("  ")
-                               + customer.Get(CCustomer::State) + QStringLiteral("  ") + customer.Get(CCustomer::Zip);
+    row.name = customer.Get(CCustomer::FirstName) + QStringLiteral("  ") + customer.Get(CCustomer::LastName);
+    row.address = customer.Get(CCustomer::Address1) + QLatin1Char(' ') + customer.Get(CCustomer::Address2)
+                  + QStringLiteral("  ") + customer.Get(CCustomer::City) + QStringLiteral("  ")
+                  + customer.Get(CCustomer::State) + QStringLiteral("  ") + customer.Get(CCustomer::Zip);
 }
 
-void CModemWatchModel::WriteRow(Row &row, const CCmEntry &entry, bool rewritten) const
+void CModemWatchModel::WriteRow(int place, bool rewritten)
 {
-    row.image = RowImage(entry.GetModemType(), entry.GetStatus());
+    const CCmEntry &entry = m_entries[place];
+    Row &row = m_rows[place];
     if (!rewritten)
-        row.cells[MacColumn] = entry.GetMacAddress();
-    row.cells[IpColumn] = entry.GetIPAddress();
-    row.cells[StateColumn] = StateText(entry.GetStatus());
-    row.cells[UpstreamColumn] = UpstreamText(entry, rewritten);
+        row = Row();
+    row.ip = entry.GetIPAddress();
+    row.status = entry.GetStatus();
+    row.image = RowImage(entry.GetModemType(), entry.GetStatus());
+    row.upstreamKnown = entry.IsUpstreamKnown();
+    row.telcoReturn = IsTelcoReturn(entry.GetModemType());
+    row.slot = entry.GetSlot();
+    row.channel = entry.GetChannel();
+    row.rewritten = rewritten;
+    // A rewritten row keeps the customer it had when none is found now.
     WriteCustomer(row, entry);
+    Hot &hot = m_hot[std::size_t(place)];
+    hot.ipKey = AddressKey(row.ip);
+    hot.stateKey = StateKey(row.status);
+    if (hot.row >= 0)
+        Unsorted();
+}
+
+QString CModemWatchModel::Cell(int row, int column) const
+{
+    const int place = PlaceAt(row);
+    const Row &r = m_rows[place];
+    switch (column) {
+    case MacColumn: return m_entries[place].GetMacAddress();
+    case IpColumn: return r.ip;
+    case StateColumn: return StateText(r.status);
+    case UpstreamColumn: return UpstreamText(r);
+    case NameColumn: return r.name;
+    case AddressColumn: return r.address;
+    default: return {};
+    }
 }
 
 // ---- The modems ---------------------------------------------------------------------------------
 
-void CModemWatchModel::IndexEntries()
+int CModemWatchModel::Place(const MacKeys &keys, QStringView mac) const
 {
-    m_entryIndex.clear();
-    m_entryIndex.reserve(m_entries.size());
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        m_entryIndex.insert(m_entries[i].GetMacAddress(), i);
+    if (!keys.odd)
+        return m_byMac.value(keys.value, -1);
+    return m_byText.value(mac.toString().toLower(), -1);
+}
+
+int CModemWatchModel::RowOf(int place) const
+{
+    const int row = m_hot[std::size_t(place)].row;
+    // A row past the rows being removed still holds its place in m_shown.
+    return row >= m_holeAt + m_holeLength ? row - m_holeLength : row;
+}
+
+int CModemWatchModel::AddModem(const CCmEntry &entry, const MacKeys &keys)
+{
+    const int place = int(m_entries.size());
+    m_entries.push_back(entry);
+    m_rows.push_back(Row());
+    Hot hot;
+    hot.seen = m_generation;
+    hot.upKey = quint32(entry.GetUpIndex());
+    hot.macKey = keys.order;
+    hot.flags = Alive;
+    m_hot.push_back(hot);
+    if (!keys.odd)
+        m_byMac.insert(keys.value, place);
+    else
+        m_byText.insert(entry.GetMacAddress().toLower(), place);
+    ++m_alive;
+    return place;
+}
+
+void CModemWatchModel::KillModem(int place)
+{
+    Hot &hot = m_hot[std::size_t(place)];
+    if (!(hot.flags & Alive))
+        return;
+    CCmEntry &entry = m_entries[place];
+    if (const MacKeys keys = ReadMac(entry.GetMacAddress()); !keys.odd)
+        m_byMac.remove(keys.value);
+    else
+        m_byText.remove(entry.GetMacAddress().toLower());
+    // The texts go; the rest of the entry waits for its place to be closed up or taken again.
+    entry.SetIPAddress(QString());
+    entry.SetMacAddress(QString());
+    entry.SetReadCommunity(QString());
+    entry.SetWriteCommunity(QString());
+    m_rows[place] = Row();
+    hot = Hot();
+    --m_alive;
+    ++m_dead;
+}
+
+void CModemWatchModel::Compact()
+{
+    // Places closed up in order, so map order stays first seen first.
+    std::vector<int> to(m_hot.size(), -1);
+    int kept = 0;
+    for (std::size_t p = 0; p < m_hot.size(); ++p) {
+        if (!(m_hot[p].flags & Alive))
+            continue;
+        to[p] = kept;
+        if (int(p) != kept) {
+            m_entries[std::size_t(kept)] = m_entries[p];
+            m_rows[std::size_t(kept)] = std::move(m_rows[p]);
+            m_hot[std::size_t(kept)] = m_hot[p];
+        }
+        ++kept;
+    }
+    m_entries.Truncate(std::size_t(kept));
+    m_rows.Truncate(std::size_t(kept));
+    m_hot.Truncate(std::size_t(kept));
+    for (int &p : m_shown)
+        p = to[std::size_t(p)];
+    for (int &p : m_dirty)
+        p = to[std::size_t(p)];
+    for (auto it = m_byMac.begin(); it != m_byMac.end(); ++it)
+        it.value() = to[std::size_t(it.value())];
+    for (auto it = m_byText.begin(); it != m_byText.end(); ++it)
+        it.value() = to[std::size_t(it.value())];
+    m_dead = 0;
+}
+
+void CModemWatchModel::MarkDirty(int place)
+{
+    Hot &hot = m_hot[std::size_t(place)];
+    if (hot.flags & Dirty)
+        return;
+    hot.flags |= Dirty;
+    m_dirty.push_back(place);
+}
+
+// The merge below takes a reported modem field by field when only that is needed: a field added
+// to the entry must be compared there too.
+static_assert(sizeof(CCmEntry) == 160, "compare the new field of CCmEntry in MergeOne");
+
+void CModemWatchModel::MergeOne(const CCmEntry &reported)
+{
+    // Polls come in the CTV's table order, which changes little: the modem after the last one
+    // found is tried before the index.
+    const MacKeys keys = ReadMac(reported.GetMacAddress());
+    int place = -1;
+    if (m_cursor < int(m_hot.size()) && (m_hot[std::size_t(m_cursor)].flags & Alive)
+        && (keys.odd ? m_entries[std::size_t(m_cursor)].GetMacAddress() == reported.GetMacAddress()
+                     : m_hot[std::size_t(m_cursor)].macKey == keys.order)) {
+        place = m_cursor;
+    } else {
+        place = Place(keys, reported.GetMacAddress());
+    }
+    if (place < 0) {
+        place = AddModem(reported, keys);
+        m_entries[std::size_t(place)].SetWatchState(New);
+        MarkDirty(place);
+        m_cursor = place + 1;
+        return;
+    }
+    m_cursor = place + 1;
+    Hot &hot = m_hot[std::size_t(place)];
+    hot.seen = m_generation;
+    CCmEntry &known = m_entries[std::size_t(place)];
+    // Known modems keep the communities, retries and time-out the operator gave them.
+    const int retries = known.GetRetries() < 0 ? 3 : known.GetRetries();
+    const int timeout = known.GetTimeout() < 0 ? 2000 : known.GetTimeout();
+    const bool sameState = known.IsSameState(reported);
+    if (sameState && known.GetIPAddress() == reported.GetIPAddress() && known.GetModemType() == reported.GetModemType()
+        && known.GetRangingCount() == reported.GetRangingCount()
+        && known.GetRegistrationCount() == reported.GetRegistrationCount()
+        && known.GetDropOffs() == reported.GetDropOffs()) {
+        // As the table gave it before: kept as it is, its texts not copied again.
+        known.SetWatchState(Unchanged);
+        known.SetRetries(retries);
+        known.SetTimeout(timeout);
+    } else {
+        CCmEntry entry = reported;
+        entry.SetWatchState(sameState ? Unchanged : Changed);
+        entry.SetReadCommunity(known.GetReadCommunity());
+        entry.SetWriteCommunity(known.GetWriteCommunity());
+        entry.SetRetries(retries);
+        entry.SetTimeout(timeout);
+        // The MAC keeps the letters its row was made with.
+        entry.SetMacAddress(known.GetMacAddress());
+        known = entry;
+        if (hot.upKey != quint32(known.GetUpIndex())) {
+            hot.upKey = quint32(known.GetUpIndex());
+            Unsorted();
+        }
+    }
+    if (known.GetWatchState() != Unchanged || m_rows[std::size_t(place)].ip != known.GetIPAddress())
+        MarkDirty(place);
 }
 
 void CModemWatchModel::Merge(const QList<CCmEntry> &reported)
 {
-    for (CCmEntry &known : m_entries)
-        known.SetWatchState(Stale);
-    m_entries.reserve(m_entries.size() + reported.size());
-    for (CCmEntry entry : reported) {
-        entry.SetWatchState(New);
-        const auto found = m_entryIndex.constFind(entry.GetMacAddress());
-        if (found == m_entryIndex.constEnd()) {
-            m_entryIndex.insert(entry.GetMacAddress(), m_entries.size());
-            m_entries.append(entry);
-            continue;
-        }
-        const CCmEntry &old = m_entries[*found];
-        entry.SetWatchState(old.IsSameState(entry) ? Unchanged : Changed);
-        entry.SetReadCommunity(old.GetReadCommunity());
-        entry.SetWriteCommunity(old.GetWriteCommunity());
-        entry.SetRetries(old.GetRetries() < 0 ? 3 : old.GetRetries());
-        entry.SetTimeout(old.GetTimeout() < 0 ? 2000 : old.GetTimeout());
-        m_entries[*found] = entry;
-    }
+    Finish();
+    Enqueue(Job::MergeJob, reported);
+    Finish();
 }
 
 void CModemWatchModel::Clear()
 {
     if (m_observer)
         m_observer->OnRowsAboutToBeReset();
-    m_entries.clear();
-    m_entryIndex.clear();
-    m_rows.clear();
-    m_rowIndex.clear();
-    m_ticked.clear();
+    m_queue.clear();
+    m_job = Job();
+    m_running = false;
+    m_entries.Truncate(0);
+    m_rows.Truncate(0);
+    m_hot.Truncate(0);
+    m_byMac.clear();
+    m_byText.clear();
+    m_alive = m_dead = 0;
+    m_shown.clear();
+    m_holeAt = m_holeLength = 0;
+    m_dirty.clear();
+    m_stale.clear();
+    m_gone.clear();
+    m_next.clear();
+    m_aside.clear();
+    m_items.reset();
+    m_spare.reset();
+    m_itemCount = m_itemRoom = 0;
+    m_sorting = nullptr;
+    Unsorted();
     if (m_observer)
         m_observer->OnRowsReset();
 }
 
-int CModemWatchModel::IndexOf(const QString &mac) const
+QList<CCmEntry> CModemWatchModel::Modems() const
 {
-    return int(m_entryIndex.value(mac, -1));
+    QList<CCmEntry> out;
+    out.reserve(m_alive);
+    for (std::size_t p = 0; p < m_hot.size(); ++p)
+        if (m_hot[p].flags & Alive)
+            out.append(m_entries[p]);
+    return out;
 }
 
 bool CModemWatchModel::FindCmByMac(const QString &mac, CCmEntry &out) const
 {
-    const int i = IndexOf(mac);
-    if (i < 0)
+    const int place = Place(mac);
+    if (place < 0)
         return false;
-    out = m_entries[i];
+    out = m_entries[place];
     return true;
 }
 
 bool CModemWatchModel::FindCmByIp(const QString &address, CCmEntry &out) const
 {
-    for (const CCmEntry &entry : m_entries) {
-        if (entry.GetIPAddress() == address) {
-            out = entry;
+    for (std::size_t p = 0; p < m_hot.size(); ++p) {
+        if ((m_hot[p].flags & Alive) && m_entries[p].GetIPAddress() == address) {
+            out = m_entries[p];
             return true;
         }
     }
@@ -156,151 +406,52 @@ bool CModemWatchModel::FindCmByIp(const QString &address, CCmEntry &out) const
 
 bool CModemWatchModel::UpdateCmEntry(const CCmEntry &entry)
 {
-    const int i = IndexOf(entry.GetMacAddress());
-    if (i < 0)
+    const int place = Place(entry.GetMacAddress());
+    if (place < 0)
         return false;
-    m_entries[i] = entry;
+    const QString mac = m_entries[place].GetMacAddress();
+    m_entries[place] = entry;
+    m_entries[place].SetMacAddress(mac);
+    m_hot[std::size_t(place)].upKey = quint32(entry.GetUpIndex());
+    Unsorted();
     return true;
 }
 
 bool CModemWatchModel::UpdateCmType(const QString &mac, int type)
 {
-    const int i = IndexOf(mac);
-    if (i < 0)
+    const int place = Place(mac);
+    if (place < 0)
         return false;
-    m_entries[i].SetModemType(type);
+    m_entries[place].SetModemType(type);
     return true;
 }
 
 // ---- The rows -----------------------------------------------------------------------------------
 
-void CModemWatchModel::IndexRows()
-{
-    m_rowIndex.clear();
-    m_rowIndex.reserve(qsizetype(m_rows.size()));
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        m_rowIndex.insert(m_rows[i].cells[MacColumn].toLower(), int(i));
-}
-
 int CModemWatchModel::FindRow(const QString &mac) const
 {
-    return m_rowIndex.value(mac.toLower(), -1);
+    const int place = Place(mac);
+    return place < 0 ? -1 : RowOf(place);
 }
 
 CModemWatchModel::FillResult CModemWatchModel::Fill()
 {
-    FillResult result;
-    result.empty = m_entries.isEmpty();
-    const bool rebuild = m_filter != 0;
-    if (rebuild) {
-        if (m_observer)
-            m_observer->OnRowsAboutToBeReset();
-        m_rows.clear();
-        m_rowIndex.clear();
-    }
-    std::vector<Row> appended;
-    std::vector<char> removeRow(m_rows.size(), 0);
-    bool anyRowRemoved = false;
-    bool anyStale = false;
-    int count = 0;
-    for (CCmEntry &entry : m_entries) {
-        ++count;
-        const int state = entry.GetWatchState();
-        if (state == Stale) {
-            anyStale = true;
-            const int r = FindRow(entry.GetMacAddress());
-            if (r >= 0) {
-                removeRow[std::size_t(r)] = 1;
-                anyRowRemoved = true;
-            }
-            --count;
-            continue;
-        }
-        if (state == New)
-            entry.SetWatchState(Unchanged);
-        if (!Matches(entry)) {
-            --count;
-            continue;
-        }
-        const int r = state == New ? -1 : FindRow(entry.GetMacAddress());
-        if (r < 0) {
-            Row row;
-            WriteRow(row, entry, false);
-            appended.push_back(std::move(row));
-        } else if (state == Changed) {
-            WriteRow(m_rows[std::size_t(r)], entry, true);
-            if (m_observer)
-                m_observer->OnRowChanged(r);
-        } else if (m_rows[std::size_t(r)].cells[IpColumn] != entry.GetIPAddress()) {
-            // The address alone changed: the row shows where the modem is now.
-            m_rows[std::size_t(r)].cells[IpColumn] = entry.GetIPAddress();
-            if (m_observer)
-                m_observer->OnRowChanged(r);
-        }
-        entry.SetWatchState(Unchanged);
-    }
-
-    if (anyRowRemoved) {
-        // Contiguous runs from the end, so the rows before each run keep their numbers.
-        int last = int(m_rows.size()) - 1;
-        while (last >= 0) {
-            if (!removeRow[std::size_t(last)]) {
-                --last;
-                continue;
-            }
-            int first = last;
-            while (first > 0 && removeRow[std::size_t(first - 1)])
-                --first;
-            if (m_observer)
-                m_observer->OnRowsAboutToBeRemoved(first, last);
-            m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
-            if (m_observer)
-                m_observer->OnRowsRemoved(first, last);
-            last = first - 1;
-        }
-        IndexRows();
-    }
-    if (anyStale) {
-        for (const CCmEntry &entry : std::as_const(m_entries))
-            if (entry.GetWatchState() == Stale)
-                m_ticked.remove(entry.GetMacAddress());
-        m_entries.removeIf([](const CCmEntry &entry) { return entry.GetWatchState() == Stale; });
-        IndexEntries();
-    }
-    if (!appended.empty()) {
-        const int first = int(m_rows.size());
-        const int last = first + int(appended.size()) - 1;
-        if (m_observer && !rebuild)
-            m_observer->OnRowsAboutToBeInserted(first, last);
-        m_rows.reserve(m_rows.size() + appended.size());
-        for (Row &row : appended) {
-            m_rowIndex.insert(row.cells[MacColumn].toLower(), int(m_rows.size()));
-            m_rows.push_back(std::move(row));
-        }
-        if (m_observer && !rebuild)
-            m_observer->OnRowsInserted(first, last);
-    }
-    if (rebuild && m_observer)
-        m_observer->OnRowsReset();
-    Sort(false);
-    result.count = std::max(0, count);
-    return result;
+    Finish();
+    Enqueue(Job::FillJob);
+    Finish();
+    return m_filled;
 }
 
 bool CModemWatchModel::IsTicked(int row) const
 {
-    return row >= 0 && row < RowCount() && m_ticked.contains(m_rows[std::size_t(row)].cells[MacColumn]);
+    return row >= 0 && row < RowCount() && (m_hot[std::size_t(PlaceAt(row))].flags & Ticked);
 }
 
 void CModemWatchModel::SetTicked(int row, bool ticked)
 {
     if (row < 0 || row >= RowCount() || IsTicked(row) == ticked)
         return;
-    const QString &mac = m_rows[std::size_t(row)].cells[MacColumn];
-    if (ticked)
-        m_ticked.insert(mac);
-    else
-        m_ticked.remove(mac);
+    m_hot[std::size_t(PlaceAt(row))].flags ^= Ticked;
     if (m_observer)
         m_observer->OnRowChanged(row);
 }
@@ -308,13 +459,518 @@ void CModemWatchModel::SetTicked(int row, bool ticked)
 QList<CCmEntry> CModemWatchModel::TickedModems() const
 {
     QList<CCmEntry> out;
-    for (const Row &row : m_rows) {
-        const QString &mac = row.cells[MacColumn];
-        const int i = m_ticked.contains(mac) ? IndexOf(mac) : -1;
-        if (i >= 0)
-            out.append(m_entries[i]);
+    for (int r = 0; r < RowCount(); ++r) {
+        const int place = PlaceAt(r);
+        if (m_hot[std::size_t(place)].flags & Ticked)
+            out.append(m_entries[place]);
     }
     return out;
+}
+
+// ---- Work in slices -----------------------------------------------------------------------------
+
+void CModemWatchModel::Enqueue(Job::Kind kind, const QList<CCmEntry> &reported)
+{
+    Job job;
+    job.kind = kind;
+    job.reported = reported;
+    m_queue.push_back(std::move(job));
+    if (m_observer)
+        m_observer->OnWorkQueued();
+}
+
+void CModemWatchModel::QueueUpdate(const QList<CCmEntry> &reported)
+{
+    // A poll not yet begun is replaced by the newer one; its fill follows it already.
+    for (Job &job : m_queue) {
+        if (job.kind == Job::MergeJob) {
+            job.reported = reported;
+            return;
+        }
+    }
+    Enqueue(Job::MergeJob, reported);
+    Enqueue(Job::FillJob);
+}
+
+void CModemWatchModel::QueueFill()
+{
+    // A fill not yet begun takes the filter in place when it begins.
+    for (const Job &job : m_queue)
+        if (job.kind == Job::FillJob)
+            return;
+    Enqueue(Job::FillJob);
+}
+
+void CModemWatchModel::QueueClickColumn(int column)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    m_sortColumn = column;
+    if (column < int(m_ascending.size()))
+        m_ascending[std::size_t(column)] = !m_ascending[std::size_t(column)];
+    // A fill or sort not yet begun sorts by the column in place when it gets there.
+    for (const Job &job : m_queue)
+        if (job.kind != Job::MergeJob)
+            return;
+    Enqueue(Job::SortJob);
+}
+
+bool CModemWatchModel::Work(QDeadlineTimer until)
+{
+    for (;;) {
+        if (!m_running) {
+            if (m_queue.empty())
+                return true;
+            m_job = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_running = true;
+            m_at = 0;
+            switch (m_job.kind) {
+            case Job::MergeJob:
+                if (++m_generation == 0) {
+                    // Once in four thousand million polls: every modem was seen long ago.
+                    for (std::size_t p = 0; p < m_hot.size(); ++p)
+                        m_hot[p].seen = 0;
+                    m_generation = 1;
+                }
+                m_cursor = 0;
+                m_phase = Phase::MergeRows;
+                break;
+            case Job::FillJob: m_phase = Phase::FillStart; break;
+            case Job::SortJob: StartSort(&m_shown, Phase::FillDone); break;
+            }
+        }
+        if (Step(until)) {
+            m_running = false;
+            m_job = Job();
+        }
+        if (until.hasExpired())
+            return !IsBusy();
+    }
+}
+
+void CModemWatchModel::StartSort(std::vector<int> *list, Phase after)
+{
+    m_sorting = list;
+    m_afterSort = after;
+    m_phase = Phase::SortStart;
+}
+
+bool CModemWatchModel::Step(const QDeadlineTimer &until)
+{
+    const bool fill = m_job.kind == Job::FillJob;
+    for (;;) {
+        switch (m_phase) {
+        // ---- Merge: each reported modem found (or added) and marked, then the ones not reported.
+        case Phase::MergeRows: {
+            const QList<CCmEntry> &reported = m_job.reported;
+            const std::size_t size = std::size_t(reported.size());
+            if (m_at == 0 && std::size_t(m_byMac.capacity()) < size)
+                m_byMac.reserve(qsizetype(size));
+            while (m_at < size) {
+                const std::size_t end = std::min(size, m_at + kChunk);
+                for (; m_at < end; ++m_at) {
+                    // The texts of modems a few ahead are asked for early: each lies elsewhere.
+                    constexpr std::size_t kAhead = 6;
+                    if (m_at + kAhead < size) {
+                        const CCmEntry &next = reported[qsizetype(m_at + kAhead)];
+                        __builtin_prefetch(next.GetMacAddress().constData());
+                        __builtin_prefetch(next.GetIPAddress().constData());
+                        const std::size_t known = std::size_t(m_cursor) + kAhead;
+                        if (known < m_entries.size())
+                            __builtin_prefetch(m_entries[known].GetIPAddress().constData());
+                    }
+                    MergeOne(reported[qsizetype(m_at)]);
+                }
+                if (m_at < size && until.hasExpired())
+                    return false;
+            }
+            m_phase = Phase::MergeStale;
+            m_at = 0;
+            m_stale.clear();
+            break;
+        }
+        case Phase::MergeStale:
+            while (m_at < m_hot.size()) {
+                const std::size_t end = std::min(m_hot.size(), m_at + 16 * kChunk);
+                for (; m_at < end; ++m_at) {
+                    const Hot &hot = m_hot[m_at];
+                    if ((hot.flags & Alive) && hot.seen != m_generation) {
+                        m_entries[m_at].SetWatchState(Stale);
+                        m_stale.push_back(int(m_at));
+                    }
+                }
+                if (m_at < m_hot.size() && until.hasExpired())
+                    return false;
+            }
+            return true;
+
+        // ---- Fill
+        case Phase::FillStart:
+            m_fillFilter = m_filter;
+            m_filled = FillResult();
+            m_filled.empty = m_alive == 0;
+            m_at = 0;
+            if (m_fillFilter != 0) {
+                m_next.clear();
+                m_aside.clear();
+                m_dirty.clear();
+                m_phase = Phase::Rebuild;
+            } else {
+                m_gone.clear();
+                for (int place : m_stale) {
+                    const int row = RowOf(place);
+                    if (row >= 0)
+                        m_gone.push_back(row);
+                }
+                std::sort(m_gone.begin(), m_gone.end());
+                m_read = 0;
+                m_phase = Phase::Remove;
+            }
+            break;
+
+        // With a filter every row is made again: aside for the modems still shown, until the reset.
+        case Phase::Rebuild:
+            while (m_at < m_hot.size()) {
+                const std::size_t end = std::min(m_hot.size(), m_at + kChunk);
+                for (; m_at < end; ++m_at) {
+                    const int place = int(m_at);
+                    Hot &hot = m_hot[m_at];
+                    if (!(hot.flags & Alive))
+                        continue;
+                    CCmEntry &entry = m_entries[place];
+                    const int state = entry.GetWatchState();
+                    if (state == Stale)
+                        continue;
+                    if (state == New)
+                        entry.SetWatchState(Unchanged);
+                    if (!Matches(entry, m_fillFilter)) {
+                        // A change the filter hides is shown once the modem is.
+                        hot.flags &= quint8(~Dirty);
+                        if (state == Changed)
+                            MarkDirty(place);
+                        continue;
+                    }
+                    hot.flags &= quint8(~Dirty);
+                    entry.SetWatchState(Unchanged);
+                    if (hot.row >= 0) {
+                        std::swap(m_rows[place], m_aside.emplace_back(place, Row()).second);
+                        WriteRow(place, false);
+                        std::swap(m_rows[place], m_aside.back().second);
+                    } else {
+                        WriteRow(place, false);
+                    }
+                    m_next.push_back(place);
+                }
+                if (m_at < m_hot.size() && until.hasExpired())
+                    return false;
+            }
+            StartSort(&m_next, Phase::RebuildApply);
+            break;
+        case Phase::RebuildApply:
+            if (m_observer)
+                m_observer->OnRowsAboutToBeReset();
+            for (int place : m_shown)
+                m_hot[std::size_t(place)].row = -1;
+            for (auto &[place, row] : m_aside)
+                m_rows[place] = std::move(row);
+            m_aside.clear();
+            m_shown.swap(m_next);
+            m_next.clear();
+            for (std::size_t r = 0; r < m_shown.size(); ++r)
+                m_hot[std::size_t(m_shown[r])].row = int(r);
+            if (m_observer)
+                m_observer->OnRowsReset();
+            m_at = 0;
+            m_afterKill = Phase::FillDone;
+            m_phase = Phase::Kill;
+            break;
+
+        // Without a filter the rows are brought up to date in place. Stale rows go by runs,
+        // closing up the rows kept behind them, so that many runs cost one pass.
+        case Phase::Remove: {
+            std::size_t runs = 0;
+            while (m_at < m_gone.size()) {
+                std::size_t last = m_at;
+                while (last + 1 < m_gone.size() && m_gone[last + 1] == m_gone[last] + 1)
+                    ++last;
+                const int from = m_gone[m_at];
+                const int to = m_gone[last];
+                if (m_holeLength == 0)
+                    m_read = m_holeAt = from; // the rows before the first run stay where they are
+                for (; m_read < from; ++m_read, ++m_holeAt) {
+                    const int place = m_shown[std::size_t(m_read)];
+                    m_shown[std::size_t(m_holeAt)] = place;
+                    m_hot[std::size_t(place)].row = m_holeAt;
+                }
+                m_holeLength = m_read - m_holeAt;
+                const int first = m_holeAt;
+                const int lastRow = first + (to - from);
+                if (m_observer)
+                    m_observer->OnRowsAboutToBeRemoved(first, lastRow);
+                for (int r = from; r <= to; ++r)
+                    m_hot[std::size_t(m_shown[std::size_t(r)])].row = -1;
+                m_read = to + 1;
+                m_holeLength = m_read - m_holeAt;
+                if (m_observer)
+                    m_observer->OnRowsRemoved(first, lastRow);
+                m_at = last + 1;
+                if (++runs % kChunk == 0 && m_at < m_gone.size() && until.hasExpired())
+                    return false;
+            }
+            if (m_holeLength > 0) {
+                for (; m_read < int(m_shown.size()); ++m_read, ++m_holeAt) {
+                    const int place = m_shown[std::size_t(m_read)];
+                    m_shown[std::size_t(m_holeAt)] = place;
+                    m_hot[std::size_t(place)].row = m_holeAt;
+                }
+                m_shown.resize(std::size_t(m_holeAt));
+            }
+            m_holeAt = m_holeLength = 0;
+            m_gone.clear();
+            m_at = 0;
+            m_phase = Phase::Dirty;
+            break;
+        }
+        case Phase::Dirty:
+            while (m_at < m_dirty.size()) {
+                const std::size_t end = std::min(m_dirty.size(), m_at + kChunk);
+                for (; m_at < end; ++m_at) {
+                    const int place = m_dirty[m_at];
+                    Hot &hot = m_hot[std::size_t(place)];
+                    hot.flags &= quint8(~Dirty);
+                    CCmEntry &entry = m_entries[place];
+                    const int state = entry.GetWatchState();
+                    if (!(hot.flags & Alive) || state == Stale)
+                        continue;
+                    entry.SetWatchState(Unchanged);
+                    if (hot.row < 0)
+                        continue; // added with the modems not shown
+                    if (state == Changed) {
+                        WriteRow(place, true);
+                    } else if (m_rows[place].ip != entry.GetIPAddress()) {
+                        // The address alone changed: the row shows where the modem is now.
+                        m_rows[place].ip = entry.GetIPAddress();
+                        hot.ipKey = AddressKey(entry.GetIPAddress());
+                        Unsorted();
+                    } else {
+                        continue;
+                    }
+                    if (m_observer)
+                        m_observer->OnRowChanged(hot.row);
+                }
+                if (m_at < m_dirty.size() && until.hasExpired())
+                    return false;
+            }
+            m_dirty.clear();
+            m_next.clear();
+            m_at = 0;
+            m_phase = Phase::Unshown;
+            break;
+        case Phase::Unshown:
+            // Every modem not shown gets its row, in map order.
+            while (m_at < m_hot.size()) {
+                const std::size_t end = std::min(m_hot.size(), m_at + kChunk);
+                for (; m_at < end; ++m_at) {
+                    const Hot &hot = m_hot[m_at];
+                    if (!(hot.flags & Alive) || hot.row >= 0)
+                        continue;
+                    CCmEntry &entry = m_entries[m_at];
+                    if (entry.GetWatchState() == Stale)
+                        continue;
+                    entry.SetWatchState(Unchanged);
+                    WriteRow(int(m_at), false);
+                    m_next.push_back(int(m_at));
+                }
+                if (m_at < m_hot.size() && until.hasExpired())
+                    return false;
+            }
+            m_phase = Phase::Append;
+            break;
+        case Phase::Append:
+            if (!m_next.empty()) {
+                const int first = RowCount();
+                const int last = first + int(m_next.size()) - 1;
+                if (m_observer)
+                    m_observer->OnRowsAboutToBeInserted(first, last);
+                m_shown.reserve(m_shown.size() + m_next.size());
+                for (int place : m_next) {
+                    m_hot[std::size_t(place)].row = int(m_shown.size());
+                    m_shown.push_back(place);
+                }
+                m_next.clear();
+                Unsorted();
+                if (m_observer)
+                    m_observer->OnRowsInserted(first, last);
+            }
+            m_at = 0;
+            m_afterKill = Phase::SortStart;
+            m_phase = Phase::Kill;
+            break;
+        case Phase::Kill:
+            // The stale modems leave the map, with their ticks.
+            while (m_at < m_stale.size()) {
+                const std::size_t end = std::min(m_stale.size(), m_at + kChunk);
+                for (; m_at < end; ++m_at)
+                    KillModem(m_stale[m_at]);
+                if (m_at < m_stale.size() && until.hasExpired())
+                    return false;
+            }
+            m_stale.clear();
+            if (m_dead > 1024 && m_dead > m_alive)
+                Compact();
+            if (m_afterKill == Phase::SortStart)
+                StartSort(&m_shown, Phase::FillDone);
+            else
+                m_phase = m_afterKill;
+            break;
+        case Phase::FillDone:
+            if (fill) {
+                m_filled.count = RowCount();
+                if (m_observer)
+                    m_observer->OnFilled(m_filled.count, m_filled.empty);
+            }
+            return true;
+
+        // ---- Sort: keys gathered in row order, then a stable radix sort on them, eight bits a pass.
+        case Phase::SortStart: {
+            m_sortingColumn = m_sortColumn;
+            if (m_sortingColumn < 0 || m_sortingColumn >= int(m_ascending.size()) || m_sorting->size() < 2) {
+                if (m_sorting != &m_shown)
+                    Unsorted(); // a rebuild's rows come in map order
+                m_phase = m_afterSort;
+                break;
+            }
+            m_sortingAscending = m_ascending[std::size_t(m_sortingColumn)];
+            if (m_sorting == &m_shown && m_sortedColumn == m_sortingColumn && m_sortedAscending == m_sortingAscending) {
+                m_phase = m_afterSort; // nothing moved since that sort
+                break;
+            }
+            m_itemCount = m_sorting->size();
+            if (m_itemCount > m_itemRoom || m_itemCount < m_itemRoom / 4) {
+                // Kept from sort to sort while the rows stay about as many.
+                m_itemRoom = m_itemCount + m_itemCount / 8;
+                m_items.reset(new SortItem[m_itemRoom]);
+                m_spare.reset(new SortItem[m_itemRoom]);
+            }
+            for (auto &counts : m_counts)
+                counts.fill(0);
+            m_byTexts = false;
+            m_at = 0;
+            m_phase = Phase::Gather;
+            break;
+        }
+        case Phase::Gather: {
+            const std::vector<int> &list = *m_sorting;
+            const quint64 flip = m_sortingAscending ? 0 : ~quint64(0);
+            while (m_at < list.size()) {
+                const std::size_t end = std::min(list.size(), m_at + 16 * kChunk);
+                for (; m_at < end; ++m_at) {
+                    const Hot &hot = m_hot[std::size_t(list[m_at])];
+                    quint64 key = 0;
+                    switch (m_sortingColumn) {
+                    case MacColumn:
+                        key = hot.macKey;
+                        m_byTexts = m_byTexts || key == kOddMac;
+                        break;
+                    case IpColumn: key = hot.ipKey; break;
+                    case StateColumn: key = hot.stateKey; break;
+                    default: key = hot.upKey; break;
+                    }
+                    key ^= flip;
+                    m_items[m_at] = SortItem{key, int(m_at)};
+                    for (std::size_t d = 0; d < 8; ++d)
+                        ++m_counts[d][(key >> (8 * d)) & 0xff];
+                }
+                if (m_at < list.size() && until.hasExpired())
+                    return false;
+            }
+            if (m_byTexts) {
+                // Some MAC is not six hex pairs: its text decides, at once.
+                const bool ascending = m_sortingAscending;
+                const auto text = [&](const SortItem &i) -> const QString & {
+                    return m_entries[list[std::size_t(i.at)]].GetMacAddress();
+                };
+                std::stable_sort(m_items.get(), m_items.get() + m_itemCount, [&](const SortItem &a, const SortItem &b) {
+                    return ascending ? text(a) < text(b) : text(b) < text(a);
+                });
+                m_phase = Phase::SortApply;
+                break;
+            }
+            m_digit = 0;
+            m_at = 0;
+            m_phase = Phase::Radix;
+            break;
+        }
+        case Phase::Radix: {
+            const std::size_t n = m_itemCount;
+            while (m_digit < 8) {
+                const auto &counts = m_counts[std::size_t(m_digit)];
+                if (m_at == 0) {
+                    // A digit every key shares orders nothing.
+                    if (std::find(counts.begin(), counts.end(), int(n)) != counts.end()) {
+                        ++m_digit;
+                        continue;
+                    }
+                    int sum = 0;
+                    for (std::size_t b = 0; b < 256; ++b) {
+                        m_offsets[b] = sum;
+                        sum += counts[b];
+                    }
+                }
+                const int shift = 8 * m_digit;
+                while (m_at < n) {
+                    const std::size_t end = std::min(n, m_at + 16 * kChunk);
+                    for (; m_at < end; ++m_at) {
+                        const SortItem &item = m_items[m_at];
+                        m_spare[std::size_t(m_offsets[(item.key >> shift) & 0xff]++)] = item;
+                    }
+                    if (m_at < n && until.hasExpired())
+                        return false;
+                }
+                m_items.swap(m_spare);
+                m_at = 0;
+                ++m_digit;
+            }
+            m_phase = Phase::SortApply;
+            break;
+        }
+        case Phase::SortApply:
+            ApplySort();
+            m_itemCount = 0;
+            m_phase = m_afterSort;
+            break;
+        }
+        if (until.hasExpired())
+            return false;
+    }
+}
+
+void CModemWatchModel::ApplySort()
+{
+    std::vector<int> &list = *m_sorting;
+    // A rebuild's rows are shown sorted when it applies them.
+    m_sortedColumn = m_sortingColumn;
+    m_sortedAscending = m_sortingAscending;
+    bool moved = false;
+    for (std::size_t i = 0; i < m_itemCount && !moved; ++i)
+        moved = m_items[i].at != int(i);
+    if (!moved)
+        return;
+    std::vector<int> sorted(list.size());
+    for (std::size_t i = 0; i < m_itemCount; ++i)
+        sorted[i] = list[std::size_t(m_items[i].at)];
+    if (m_sorting != &m_shown) {
+        list.swap(sorted);
+        return;
+    }
+    if (m_observer)
+        m_observer->OnRowsAboutToBeSorted();
+    list.swap(sorted);
+    for (std::size_t r = 0; r < list.size(); ++r)
+        m_hot[std::size_t(list[r])].row = int(r);
+    if (m_observer)
+        m_observer->OnRowsSorted();
 }
 
 // ---- Filter -------------------------------------------------------------------------------------
@@ -371,45 +1027,12 @@ void CModemWatchModel::ClickColumn(int column)
 
 void CModemWatchModel::Sort(bool reverse)
 {
+    Finish();
     const int column = m_sortColumn;
     if (column < 0 || column >= int(m_ascending.size()))
         return;
-    bool &ascending = m_ascending[std::size_t(column)];
     if (reverse)
-        ascending = !ascending;
-    if (m_rows.size() < 2)
-        return;
-
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    if (column == IpColumn || column == UpstreamColumn) {
-        std::vector<quint32> keys(m_rows.size());
-        for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            if (column == IpColumn) {
-                keys[i] = AddressKey(m_rows[i].cells[IpColumn]);
-            } else {
-                const int e = IndexOf(m_rows[i].cells[MacColumn]);
-                keys[i] = e < 0 ? 0 : quint32(m_entries[e].GetUpIndex());
-            }
-        }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return ascending ? keys[std::size_t(a)] < keys[std::size_t(b)] : keys[std::size_t(b)] < keys[std::size_t(a)];
-        });
-    } else {
-        const auto text = [&](int r) -> const QString & { return m_rows[std::size_t(r)].cells[std::size_t(column)]; };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return ascending ? text(a) < text(b) : text(b) < text(a); });
-    }
-    if (std::is_sorted(order.begin(), order.end()))
-        return;
-    if (m_observer)
-        m_observer->OnRowsAboutToBeSorted();
-    std::vector<Row> sorted;
-    sorted.reserve(m_rows.size());
-    for (int r : order)
-        sorted.push_back(std::move(m_rows[std::size_t(r)]));
-    m_rows.swap(sorted);
-    IndexRows();
-    if (m_observer)
-        m_observer->OnRowsSorted();
+        m_ascending[std::size_t(column)] = !m_ascending[std::size_t(column)];
+    Enqueue(Job::SortJob);
+    Finish();
 }

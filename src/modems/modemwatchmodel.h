@@ -2,20 +2,68 @@
 // each completed poll of the CTV's modem table, and the rows the list shows, filtered by upstream
 // channel and sorted by a column. Rows keep the operator's ticks across merges, filters and sorts.
 // An adapter (the watch's item model) hears every change of the rows through the observer.
+//
+// A CTV may carry a hundred thousand modems: every step that must look at each modem can run in
+// slices (Queue..., then Work until it returns true), between which the rows are whole and the
+// window stays live. The plain calls (Merge, Fill, ClickColumn, Sort) finish their work at once.
 #pragma once
 
 #include "shell/cmentry.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <vector>
 
+#include <memory>
+#include <new>
+
 class CCustomer;
+
+// Items in blocks of a fixed size, each where it was put: growing never moves the items already
+// there, so no step of a list of a hundred thousand copies them all at once.
+template <typename T>
+class CBlockList
+{
+public:
+    CBlockList() = default;
+    CBlockList(const CBlockList &) = delete;
+    CBlockList &operator=(const CBlockList &) = delete;
+    ~CBlockList() { Truncate(0); }
+
+    std::size_t size() const { return m_size; }
+    T &operator[](std::size_t i) { return m_blocks[i / kBlock][i % kBlock]; }
+    const T &operator[](std::size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
+    void push_back(const T &item)
+    {
+        if (m_size == m_blocks.size() * kBlock)
+            m_blocks.push_back(Block(static_cast<T *>(::operator new(sizeof(T) * kBlock))));
+        new (&(*this)[m_size]) T(item);
+        ++m_size;
+    }
+    // Drops the items from n on, and the blocks no longer needed.
+    void Truncate(std::size_t n)
+    {
+        for (; m_size > n; --m_size)
+            (*this)[m_size - 1].~T();
+        m_blocks.resize((m_size + kBlock - 1) / kBlock);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 512;
+    struct Free
+    {
+        void operator()(T *p) const { ::operator delete(p); }
+    };
+    using Block = std::unique_ptr<T[], Free>;
+    std::vector<Block> m_blocks;
+    std::size_t m_size = 0;
+};
 
 // What the adapter hears. An "about to" call comes just before the rows change, the plain call
 // just after.
@@ -33,6 +81,10 @@ public:
     // Rows moved (a sort): find a row again by its MAC (FindRow).
     virtual void OnRowsAboutToBeSorted() {}
     virtual void OnRowsSorted() {}
+    // Work was queued: call Work until it returns true.
+    virtual void OnWorkQueued() {}
+    // A fill ended, sorted: the modems it shows, and whether the map held none.
+    virtual void OnFilled(int count, bool empty) { (void)count; (void)empty; }
 };
 
 class CModemWatchModel
@@ -41,32 +93,44 @@ public:
     enum WatchState { Unchanged = 0, New = 1, Changed = 2, Stale = 3 };
     enum Column { MacColumn = 0, IpColumn, StateColumn, UpstreamColumn, NameColumn, AddressColumn, ColumnCount };
 
+    // A row as it was written; its cells' texts come from it (the MAC from the modem).
     struct Row
     {
-        std::array<QString, ColumnCount> cells; // cells[0] is the MAC, the map key
+        QString ip;
+        QString name;    // the customer's, empty when none was found
+        QString address;
+        int slot = 0;    // of the upstream channel
+        int channel = 0;
+        int status = 0;
         int image = 0;
+        bool upstreamKnown = true;
+        bool telcoReturn = false;
+        bool rewritten = false; // for a changed modem: column 3 in the texts of a rewritten row
     };
 
     // The customer of a modem by its MAC without ':'; false when there is none.
     using CustomerLookup = std::function<bool(const QString &mac, CCustomer &out)>;
 
     CModemWatchModel();
+    ~CModemWatchModel();
     void SetObserver(CModemWatchObserver *observer) { m_observer = observer; }
     void SetCustomerLookup(CustomerLookup lookup) { m_lookup = std::move(lookup); }
 
     // ---- The modems (the map) ----------------------------------------------------------------
     // Every modem known gets marked stale, then each reported one is new, changed (registration
     // status or an interface index differs) or unchanged; a known one keeps the communities,
-    // retries and time-out the operator gave it. Stale ones leave at the next fill.
+    // retries and time-out the operator gave it. Stale ones leave at the next fill. A MAC names one
+    // modem whatever its letter case; the modem keeps the letters it was first seen with.
     void Merge(const QList<CCmEntry> &reported);
+    // Forgets every modem and row, and any work queued.
     void Clear();
     // The modems in map order (first seen first).
-    const QList<CCmEntry> &Modems() const { return m_entries; }
-    int ModemCount() const { return int(m_entries.size()); }
+    QList<CCmEntry> Modems() const;
+    int ModemCount() const { return m_alive; }
     bool FindCmByMac(const QString &mac, CCmEntry &out) const;
     // The first modem in map order with that address.
     bool FindCmByIp(const QString &address, CCmEntry &out) const;
-    // Replaces the modem of the entry's MAC whole; false when there is none.
+    // Replaces the modem of the entry's MAC (all but the MAC's letters); false when there is none.
     bool UpdateCmEntry(const CCmEntry &entry);
     // The type a discovery found, for the modem of that MAC; false when there is none.
     bool UpdateCmType(const QString &mac, int type);
@@ -81,23 +145,35 @@ public:
     // changed ones rewritten, stale ones removed, unchanged ones untouched), with one rebuilt; then
     // sorted again by the sort column.
     FillResult Fill();
-    int RowCount() const { return int(m_rows.size()); }
-    const Row &RowAt(int row) const { return m_rows[std::size_t(row)]; }
-    QString Cell(int row, int column) const { return m_rows[std::size_t(row)].cells[std::size_t(column)]; }
+    int RowCount() const { return int(m_shown.size()) - m_holeLength; }
+    const Row &RowAt(int row) const { return m_rows[std::size_t(PlaceAt(row))]; }
+    QString Cell(int row, int column) const;
     // The row of a MAC, letter case aside; -1 when none.
     int FindRow(const QString &mac) const;
 
-    // Ticks of the operator, by MAC: they stay while the modem is known.
+    // Ticks of the operator, by modem: they stay while the modem is known.
     bool IsTicked(int row) const;
     void SetTicked(int row, bool ticked);
     // The ticked modems shown, in row order.
     QList<CCmEntry> TickedModems() const;
 
+    // ---- Work in slices ----------------------------------------------------------------------
+    // A merge of the poll and a fill; a fill; a header click (the sort arrow turns at once). Each
+    // waits for the work queued before it; work nobody has begun yet that a new request makes
+    // useless is dropped.
+    void QueueUpdate(const QList<CCmEntry> &reported);
+    void QueueFill();
+    void QueueClickColumn(int column);
+    // Does queued work until the deadline passes (at least a little of it); true when none is left.
+    bool Work(QDeadlineTimer until);
+    bool IsBusy() const { return m_running || !m_queue.empty(); }
+
     // ---- Filter ------------------------------------------------------------------------------
-    // 0: every modem; otherwise the upstream interface index the modems shown are on.
+    // 0: every modem; otherwise the upstream interface index the modems shown are on. A fill takes
+    // the filter in place when it begins.
     int Filter() const { return m_filter; }
     void SetFilter(int upIndex) { m_filter = upIndex; }
-    bool Matches(const CCmEntry &entry) const { return m_filter == 0 || entry.GetUpIndex() == m_filter; }
+    bool Matches(const CCmEntry &entry) const { return Matches(entry, m_filter); }
 
     // The device tree's choice of a card's channel. Until the view is ready it is kept (Pending)
     // and taken back with TakePendingSelection when it is. Both -1: every modem, combo entry 0;
@@ -134,19 +210,123 @@ public:
     static quint32 AddressKey(const QString &address);
 
 private:
-    void WriteRow(Row &row, const CCmEntry &entry, bool rewritten) const;
+    static constexpr quint64 kOddMac = ~quint64(0);
+    // A MAC text read once. Six hex pairs joined by ':' give its value (letter case aside), the
+    // index key, and a key that orders as the text does; any other text is odd.
+    struct MacKeys
+    {
+        bool odd = true;
+        quint64 value = 0;
+        quint64 order = kOddMac;
+    };
+    // What the passes over every modem read, kept apart and small so that they stay in cache.
+    struct Hot
+    {
+        int row = -1;          // the row showing it; -1: none
+        quint32 seen = 0;      // the merge that last reported it
+        quint32 ipKey = 0;     // sort keys: the row's address,
+        quint32 upKey = 0;     // the modem's upstream index,
+        quint64 macKey = 0;    // the MAC text's order (kOddMac: not six hex pairs),
+        quint8 stateKey = 0;   // the row's state text's order
+        quint8 flags = 0;
+    };
+    enum Flag : quint8 { Alive = 1, Dirty = 2, Ticked = 4 };
+    struct Job
+    {
+        enum Kind { MergeJob, FillJob, SortJob } kind = MergeJob;
+        QList<CCmEntry> reported;
+    };
+    enum class Phase {
+        MergeRows, MergeStale,
+        FillStart, Rebuild, RebuildApply, Remove, Dirty, Unshown, Append, Kill, FillDone,
+        SortStart, Gather, Radix, SortApply,
+    };
+    struct SortItem
+    {
+        quint64 key;
+        int at;
+    };
+
+    void Enqueue(Job::Kind kind, const QList<CCmEntry> &reported = {});
+    void Finish() { Work(QDeadlineTimer(QDeadlineTimer::Forever)); }
+    // One job from where it stopped; true when it is done.
+    bool Step(const QDeadlineTimer &until);
+    void MergeOne(const CCmEntry &reported);
+    int AddModem(const CCmEntry &entry, const MacKeys &keys);
+    void KillModem(int place);
+    void Compact();
+    void WriteRow(int place, bool rewritten);
     void WriteCustomer(Row &row, const CCmEntry &entry) const;
-    void IndexRows();
-    void IndexEntries();
-    int IndexOf(const QString &mac) const;
+    void StartSort(std::vector<int> *list, Phase after);
+    void ApplySort();
+    void MarkDirty(int place);
+    // The rows are no longer known to be in the order of the last sort.
+    void Unsorted() { m_sortedColumn = -1; }
+
+    static bool Matches(const CCmEntry &entry, int filter) { return filter == 0 || entry.GetUpIndex() == filter; }
+    static QString UpstreamText(const Row &row);
+    static MacKeys ReadMac(QStringView mac);
+    static quint8 StateKey(int status);
+
+    int Place(QStringView mac) const { return Place(ReadMac(mac), mac); }
+    int Place(const MacKeys &keys, QStringView mac) const;
+    int PlaceAt(int row) const { return m_shown[std::size_t(row < m_holeAt ? row : row + m_holeLength)]; }
+    int RowOf(int place) const;
 
     CModemWatchObserver *m_observer = nullptr;
     CustomerLookup m_lookup;
-    QList<CCmEntry> m_entries;
-    QHash<QString, qsizetype> m_entryIndex; // exact MAC -> position in m_entries
-    std::vector<Row> m_rows;
-    QHash<QString, int> m_rowIndex;         // MAC in lower case -> row
-    QSet<QString> m_ticked;                 // exact MACs
+
+    // Modems by place, first seen first, with the row each had when last written (shown or not); a
+    // place freed stays empty until the places are closed up.
+    CBlockList<CCmEntry> m_entries;
+    CBlockList<Row> m_rows;
+    CBlockList<Hot> m_hot;
+    QHash<quint64, int> m_byMac;  // MAC value -> place
+    QHash<QString, int> m_byText; // other MAC texts, in lower case -> place
+    int m_alive = 0;
+    int m_dead = 0;
+
+    // Places of the rows shown, in row order. While rows are being removed, rows from m_holeAt on
+    // lie m_holeLength places further on.
+    std::vector<int> m_shown;
+    int m_holeAt = 0;
+    int m_holeLength = 0;
+
+    // Between a merge and the fill that follows it.
+    std::vector<int> m_dirty; // places merged new or changed, or whose address moved
+    std::vector<int> m_stale; // places the last merge did not report
+    quint32 m_generation = 0;
+    int m_cursor = 0;
+
+    // The work.
+    std::deque<Job> m_queue;
+    Job m_job;
+    bool m_running = false;
+    Phase m_phase = Phase::MergeRows;
+    std::size_t m_at = 0;
+    int m_fillFilter = 0;
+    FillResult m_filled;
+    std::vector<int> m_gone;   // rows to remove, ascending
+    int m_read = 0;            // the first row not yet looked at while removing
+    std::vector<int> m_next;   // the rows a rebuild shows
+    std::vector<std::pair<int, Row>> m_aside; // rows a rebuild wrote for modems still shown
+    Phase m_afterKill = Phase::FillDone;
+
+    // A sort under way: of m_sorting, then on to m_afterSort.
+    std::vector<int> *m_sorting = nullptr;
+    Phase m_afterSort = Phase::FillDone;
+    int m_sortingColumn = 0;
+    bool m_sortingAscending = true;
+    bool m_byTexts = false;
+    // Made untouched: the passes that fill them run in slices.
+    std::unique_ptr<SortItem[]> m_items;
+    std::unique_ptr<SortItem[]> m_spare;
+    std::size_t m_itemCount = 0;
+    std::size_t m_itemRoom = 0;
+    std::array<std::array<int, 256>, 8> m_counts{};
+    std::array<int, 256> m_offsets{};
+    int m_digit = 0;
+
     int m_filter = 0;
     bool m_ready = false;
     bool m_hasPending = false;
@@ -154,4 +334,7 @@ private:
     int m_pendingChannel = -1;
     int m_sortColumn = IpColumn;
     std::array<bool, 4> m_ascending{true, true, true, false};
+    // The column and direction the rows shown are sorted by (-1: not known).
+    int m_sortedColumn = -1;
+    bool m_sortedAscending = true;
 };
