@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -334,3 +337,271 @@ TEST(ModemWatchModel, CustomerColumnsAndColumnsThatDoNotSort)
 }
 
 } // namespace
+
+// ---- Work in slices -----------------------------------------------------------------------------
+
+namespace {
+
+// A list that follows the rows only through what the observer tells it, as the window's list does,
+// and checks that each call matches the rows at that moment.
+class Mirror : public CModemWatchObserver
+{
+public:
+    explicit Mirror(const CModemWatchModel &model) : m_model(model) {}
+    void OnRowsReset() override { macs = Macs(); }
+    void OnRowsInserted(int first, int last) override
+    {
+        ASSERT_EQ(first, int(macs.size()));
+        for (int r = first; r <= last; ++r)
+            macs << m_model.Cell(r, 0);
+    }
+    void OnRowsAboutToBeRemoved(int first, int last) override
+    {
+        ASSERT_LE(0, first);
+        ASSERT_LT(last, int(macs.size()));
+        for (int r = first; r <= last; ++r)
+            EXPECT_EQ(m_model.Cell(r, 0), macs[r]) << "row " << r << " is not the one told";
+    }
+    void OnRowsRemoved(int first, int last) override { macs.remove(first, last - first + 1); }
+    void OnRowChanged(int row) override
+    {
+        ASSERT_LT(row, int(macs.size()));
+        EXPECT_EQ(m_model.Cell(row, 0), macs[row]);
+    }
+    void OnRowsAboutToBeSorted() override { before = macs; }
+    void OnRowsSorted() override
+    {
+        macs = Macs();
+        QStringList a = before, b = macs;
+        a.sort();
+        b.sort();
+        EXPECT_EQ(a, b) << "a sort moves rows, it adds or drops none";
+    }
+    QStringList Macs() const
+    {
+        QStringList out;
+        for (int r = 0; r < m_model.RowCount(); ++r)
+            out << m_model.Cell(r, 0);
+        return out;
+    }
+    QStringList macs;
+    QStringList before;
+
+private:
+    const CModemWatchModel &m_model;
+};
+
+// The first row where what the list was told and the rows differ; empty when none does.
+std::string FirstDifference(const QStringList &told, const QStringList &rows)
+{
+    for (qsizetype r = 0; r < std::min(told.size(), rows.size()); ++r)
+        if (told[r] != rows[r])
+            return "row " + std::to_string(r) + ": told " + told[r].toStdString() + ", shows " + rows[r].toStdString();
+    if (told.size() != rows.size())
+        return "told " + std::to_string(told.size()) + " rows, shows " + std::to_string(rows.size());
+    return {};
+}
+
+// Everything a look at the watch shows: each row's texts, picture and tick, and the modems known.
+QStringList Shown(const CModemWatchModel &model)
+{
+    QStringList out = RowTexts(model);
+    for (int r = 0; r < model.RowCount(); ++r)
+        if (model.IsTicked(r))
+            out << QStringLiteral("ticked %1").arg(model.Cell(r, 0));
+    out << QStringLiteral("modems %1").arg(model.ModemCount());
+    return out;
+}
+
+// Every row is found by its MAC in any letter case, and a modem that left is found nowhere.
+void ExpectIndexRight(const CModemWatchModel &model, const QStringList &gone)
+{
+    for (int r = 0; r < model.RowCount(); ++r) {
+        const QString mac = model.Cell(r, 0);
+        EXPECT_EQ(model.FindRow(mac), r) << mac.toStdString();
+        EXPECT_EQ(model.FindRow(mac.toLower()), r) << mac.toStdString();
+        EXPECT_EQ(model.FindRow(mac.toUpper()), r) << mac.toStdString();
+        CCmEntry e;
+        EXPECT_TRUE(model.FindCmByMac(mac, e)) << mac.toStdString();
+    }
+    for (const QString &mac : gone) {
+        EXPECT_EQ(model.FindRow(mac), -1) << mac.toStdString();
+        CCmEntry e;
+        EXPECT_FALSE(model.FindCmByMac(mac, e)) << mac.toStdString();
+    }
+}
+
+QString MacOf(int i)
+{
+    // A few MACs are not six hex pairs: they are kept by their text.
+    if (i % 250 == 7)
+        return QStringLiteral("Odd-MAC-%1").arg(i);
+    return QStringLiteral("02:0A:%1:%2:%3:%4")
+        .arg((i >> 24) & 0xff, 2, 16, QLatin1Char('0'))
+        .arg((i >> 16) & 0xff, 2, 16, QLatin1Char('0'))
+        .arg((i >> 8) & 0xff, 2, 16, QLatin1Char('0'))
+        .arg(i & 0xff, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+// Modems first..last, those from changedFrom on in another state; the addresses run against the
+// MACs so that a sort by either moves every row.
+QList<CCmEntry> Poll(int first, int last, int changedFrom = 0, int movedEvery = 0)
+{
+    QList<CCmEntry> out;
+    for (int i = first; i <= last; ++i) {
+        const int status = changedFrom > 0 && i >= changedFrom ? 2 : (i % 10 == 0 ? 5 : 6);
+        const int ip = 5000 - i + (movedEvery > 0 && i % movedEvery == 0 ? 20000 : 0);
+        out << Modem(MacOf(i), QStringLiteral("10.%1.%2.%3").arg(ip >> 16).arg((ip >> 8) & 0xff).arg(ip & 0xff),
+                     (i % 4 < 2 ? 6 : 10) + i % 2, status);
+    }
+    return out;
+}
+
+} // namespace
+
+// Each step is done in one go on one watch, and in the smallest slices on another whose list hears
+// of each change only through the observer: after every slice that list holds the rows the watch
+// shows and the index finds each of them; at the end of each step both watches show the same.
+TEST(ModemWatchModel, WorkInSlicesLeavesTheRowsOfWorkInOneGo)
+{
+    CModemWatchModel whole;
+    CModemWatchModel sliced;
+    Mirror list(sliced);
+    sliced.SetObserver(&list);
+    int slices = 0;
+    const auto workInSlices = [&] {
+        // An expired deadline: each call does the least it can.
+        for (int calls = 0; !sliced.Work(QDeadlineTimer(0)); ++calls) {
+            ++slices;
+            ASSERT_LT(calls, 1000000) << "the work does not come to an end";
+            ASSERT_EQ(FirstDifference(list.macs, list.Macs()), "");
+        }
+        ASSERT_FALSE(sliced.IsBusy());
+        ASSERT_EQ(FirstDifference(list.macs, list.Macs()), "");
+    };
+    const auto tick = [](CModemWatchModel &model, const QString &mac) { model.SetTicked(model.FindRow(mac), true); };
+
+    struct Step
+    {
+        const char *what;
+        std::function<void(CModemWatchModel &)> plain;
+        std::function<void(CModemWatchModel &)> queued;
+        QStringList gone;
+    };
+    const QList<CCmEntry> first = Poll(1, 3000);
+    // 1 % gone (a run and scattered ones), 1 % new, 1 % in another state, some moved address.
+    QList<CCmEntry> churned = Poll(31, 3030, 2971, 97);
+    QStringList gone;
+    for (int i = 1; i <= 30; ++i)
+        gone << MacOf(i);
+    for (int i = 100; i <= 3000; i += 300) {
+        gone << MacOf(i);
+        churned.removeIf([&](const CCmEntry &e) { return e.GetMacAddress() == MacOf(i); });
+    }
+    // The same modem in other letters is the same modem.
+    churned[5].SetMacAddress(churned[5].GetMacAddress().toLower());
+    const QList<CCmEntry> emptied;
+
+    const std::vector<Step> steps = {
+        {"first fill", [&](CModemWatchModel &m) { m.Merge(first); m.Fill(); },
+         [&](CModemWatchModel &m) { m.QueueUpdate(first); }, {}},
+        {"ticks", [&](CModemWatchModel &m) { tick(m, MacOf(2)); tick(m, MacOf(200)); tick(m, MacOf(2990)); },
+         [&](CModemWatchModel &m) { tick(m, MacOf(2)); tick(m, MacOf(200)); tick(m, MacOf(2990)); }, {}},
+        {"refresh, no change", [&](CModemWatchModel &m) { m.Merge(first); m.Fill(); },
+         [&](CModemWatchModel &m) { m.QueueUpdate(first); }, {}},
+        {"refresh with churn", [&](CModemWatchModel &m) { m.Merge(churned); m.Fill(); },
+         [&](CModemWatchModel &m) { m.QueueUpdate(churned); }, gone},
+        {"sort by MAC", [](CModemWatchModel &m) { m.ClickColumn(CModemWatchModel::MacColumn); },
+         [](CModemWatchModel &m) { m.QueueClickColumn(CModemWatchModel::MacColumn); }, gone},
+        {"filter on", [](CModemWatchModel &m) { m.SetFilter(7); m.Fill(); },
+         [](CModemWatchModel &m) { m.SetFilter(7); m.QueueFill(); }, gone},
+        {"refresh under the filter", [&](CModemWatchModel &m) { m.Merge(first); m.Fill(); },
+         [&](CModemWatchModel &m) { m.QueueUpdate(first); }, {}},
+        {"filter off", [](CModemWatchModel &m) { m.SetFilter(0); m.Fill(); },
+         [](CModemWatchModel &m) { m.SetFilter(0); m.QueueFill(); }, {}},
+        {"sort by state", [](CModemWatchModel &m) { m.ClickColumn(CModemWatchModel::StateColumn); },
+         [](CModemWatchModel &m) { m.QueueClickColumn(CModemWatchModel::StateColumn); }, {}},
+        {"sort by upstream", [](CModemWatchModel &m) { m.ClickColumn(CModemWatchModel::UpstreamColumn); },
+         [](CModemWatchModel &m) { m.QueueClickColumn(CModemWatchModel::UpstreamColumn); }, {}},
+        {"refresh with churn, sorted by upstream", [&](CModemWatchModel &m) { m.Merge(churned); m.Fill(); },
+         [&](CModemWatchModel &m) { m.QueueUpdate(churned); }, gone},
+        {"every modem gone", [&](CModemWatchModel &m) { m.Merge(emptied); m.Fill(); },
+         [&](CModemWatchModel &m) { m.QueueUpdate(emptied); }, gone + QStringList{MacOf(31), MacOf(3030)}},
+        {"back again", [&](CModemWatchModel &m) { m.Merge(churned); m.Fill(); },
+         [&](CModemWatchModel &m) { m.QueueUpdate(churned); }, gone},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.plain(whole);
+        step.queued(sliced);
+        ASSERT_NO_FATAL_FAILURE(workInSlices());
+        ASSERT_EQ(Shown(sliced), Shown(whole));
+        ExpectIndexRight(sliced, step.gone);
+        ExpectIndexRight(whole, step.gone);
+    }
+    EXPECT_GT(slices, 100) << "the work was not split";
+}
+
+// What comes while work is under way waits for it, or replaces the poll that has not begun.
+TEST(ModemWatchModel, WorkQueuedWhileWorkIsUnderWay)
+{
+    const QList<CCmEntry> first = Poll(1, 2000);
+    const QList<CCmEntry> second = Poll(21, 2020, 1981);
+    const QList<CCmEntry> third = Poll(41, 2040);
+    const auto oneSlice = [](CModemWatchModel &m) { m.Work(QDeadlineTimer(0)); };
+    const auto toEnd = [](CModemWatchModel &m) {
+        for (int calls = 0; !m.Work(QDeadlineTimer(0)); ++calls)
+            ASSERT_LT(calls, 1000000);
+    };
+
+    // A poll that comes while the first is being merged follows it.
+    CModemWatchModel whole, sliced;
+    whole.Merge(first);
+    whole.Fill();
+    whole.Merge(second);
+    whole.Fill();
+    sliced.QueueUpdate(first);
+    oneSlice(sliced);
+    ASSERT_TRUE(sliced.IsBusy());
+    sliced.QueueUpdate(second);
+    ASSERT_NO_FATAL_FAILURE(toEnd(sliced));
+    EXPECT_EQ(Shown(sliced), Shown(whole));
+
+    // Of two polls queued behind the work, only the newer is merged.
+    CModemWatchModel skipped, direct;
+    direct.Merge(first);
+    direct.Fill();
+    direct.Merge(third);
+    direct.Fill();
+    skipped.QueueUpdate(first);
+    oneSlice(skipped);
+    skipped.QueueUpdate(second);
+    skipped.QueueUpdate(third);
+    ASSERT_NO_FATAL_FAILURE(toEnd(skipped));
+    EXPECT_EQ(Shown(skipped), Shown(direct));
+
+    // Two header clicks during a fill turn the direction twice, and sort once at the end.
+    CModemWatchModel clicked;
+    Mirror list(clicked);
+    clicked.SetObserver(&list);
+    clicked.QueueUpdate(first);
+    oneSlice(clicked);
+    clicked.QueueClickColumn(CModemWatchModel::MacColumn);
+    clicked.QueueClickColumn(CModemWatchModel::MacColumn);
+    ASSERT_NO_FATAL_FAILURE(toEnd(clicked));
+    EXPECT_TRUE(clicked.IsAscending(CModemWatchModel::MacColumn));
+    EXPECT_EQ(FirstDifference(list.macs, list.Macs()), "");
+    QStringList sorted = list.Macs();
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(list.Macs(), sorted);
+
+    // Clear drops the work under way.
+    clicked.QueueUpdate(second);
+    oneSlice(clicked);
+    clicked.Clear();
+    EXPECT_FALSE(clicked.IsBusy());
+    EXPECT_EQ(clicked.RowCount(), 0);
+    EXPECT_EQ(clicked.ModemCount(), 0);
+    EXPECT_TRUE(clicked.Work(QDeadlineTimer(0)));
+}
