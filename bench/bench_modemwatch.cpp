@@ -1,10 +1,12 @@
-// The connected-modems watch with 10,000 modems on four cards, the rows the simulated CTV gives for
-// `--modems 10000 --cards 4` as its collector reads them: the first fill, a refresh with no change,
-// a refresh with 1 % new, 1 % changed and 1 % stale modems, the filter on and off, and a sort, each
-// through the watch's model, its item model and a list view. The unit is filling a
-// QStandardItemModel (with the same kind of list view) with the same texts once. Prints each as a
-// ratio to the unit (goal under 3) and the longest gap of a 10-ms timer while it runs (goal at
-// most 50 ms). Run with QT_QPA_PLATFORM=offscreen, in a Release build.
+// The connected-modems watch with 1,000, 10,000 and 100,000 modems on four cards, the rows the
+// simulated CTV gives for `--modems N --cards 4` as its collector reads them: the first fill, a
+// refresh with no change, a refresh with 1 % new, 1 % changed and 1 % stale modems, the filter on
+// and off, and a sort, each through the watch's model, its item model and a shown list view, until
+// the list has taken the change in. Prints for each the time per modem at each size and the ratio
+// of the largest to the smallest (goal under 1.5), the longest gap of a 10-ms timer while it runs
+// at 100,000 (goal under 100 ms), and the memory a modem takes. The 10,000-modem runs are also
+// printed as a ratio to filling a QStandardItemModel once (goal under 3). Run with
+// QT_QPA_PLATFORM=offscreen, in a Release build.
 #include "modems/modemwatch.h"
 #include "ratioreporter.h"
 #include "shell/datacollectionmgr.h"
@@ -17,12 +19,17 @@
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace {
 
-constexpr int kModems = 10000;
 constexpr int kCards = 4;
+constexpr std::array<int, 3> kSizes{1000, 10000, 100000};
+constexpr int kUnitSize = 10000;
 
 // Row i of the CTV's table as the collector's hidden list holds it (index, MAC, address, downstream
 // and upstream index, power, timing, SNR, status, counts), made as ctvsim makes it.
@@ -30,12 +37,13 @@ QString tableRow(int i, int status)
 {
     const int k = (i - 1) % (2 * kCards);
     const int up = 4 * (k / 2 + 1) + (k % 2 + 1) + 1;
-    return QStringLiteral("%1\t02-00-00-%2-%3-%4\t10.1.%5.%6\t2\t%7\t%8\t%9\t%10\t%11\t%12\t%13\t%14")
+    return QStringLiteral("%1\t02-00-00-%2-%3-%4\t10.%5.%6.%7\t2\t%8\t%9\t%10\t%11\t%12\t%13\t%14\t%15")
         .arg(i)
         .arg((i >> 16) & 0xff, 2, 16, QLatin1Char('0'))
         .arg((i >> 8) & 0xff, 2, 16, QLatin1Char('0'))
         .arg(i & 0xff, 2, 16, QLatin1Char('0'))
-        .arg(i >> 8)
+        .arg(1 + (i >> 16))
+        .arg((i >> 8) & 0xff)
         .arg(i & 0xff)
         .arg(up)
         .arg((i * 7) % 61 - 30)
@@ -51,41 +59,121 @@ QString tableRow(int i, int status)
 QList<CCmEntry> modems(int first, int last, int changedFrom = 0)
 {
     QList<CCmEntry> out;
+    out.reserve(last - first + 1);
     for (int i = first; i <= last; ++i)
         out << CCmtsCmDataCollectionMgr::ParseRow(tableRow(i, i >= changedFrom && changedFrom > 0 ? 3 : (i % 10 == 0 ? 2 : 6)));
     return out;
 }
 
-const QList<CCmEntry> &poll()
+// A poll of n modems, and the same poll with 1 % of them gone, 1 % new and 1 % in another state.
+struct Polls
 {
-    static const QList<CCmEntry> list = modems(1, kModems);
-    return list;
+    QList<CCmEntry> poll;
+    QList<CCmEntry> churned;
+};
+
+const Polls &polls(int n)
+{
+    static std::map<int, Polls> made;
+    auto it = made.find(n);
+    if (it == made.end())
+        it = made.emplace(n, Polls{modems(1, n), modems(n / 100 + 1, n + n / 100, n - n / 50 + 1)}).first;
+    return it->second;
 }
 
-// The same poll with 1 % of the modems gone, 1 % new and 1 % in another state.
-const QList<CCmEntry> &churned()
-{
-    static const QList<CCmEntry> list = modems(kModems / 100 + 1, kModems + kModems / 100, kModems - kModems / 50 + 1);
-    return list;
-}
-
-// The watch's rows behind a list view, as the window has them.
+// The watch's rows behind a list view, as the window has them. The times are taken with the list
+// hidden, so that they hold no painting of one screen of rows, whatever the count; the gaps with the
+// list shown.
 struct Watch
 {
     CModemWatchModel model;
     CModemWatchItemModel adapter{model, nullptr};
     QTreeView list;
-    Watch()
+    bool flip = false;
+    explicit Watch(bool shown)
     {
         list.setUniformRowHeights(true);
         list.setModel(&adapter);
+        list.resize(1000, 700);
+        if (shown)
+            list.show();
     }
+    // Queues a poll as the window does: merged and filled in slices.
+    void fill(const QList<CCmEntry> &modems) { model.QueueUpdate(modems); }
 };
+
+using Step = std::function<void(Watch &, const Polls &)>;
+
+// Runs the steps of an operation one after the other, each until its work is done, and lets the
+// list take it in.
+void runToEnd(Watch &watch, const Polls &p, const std::vector<Step> &steps)
+{
+    for (const Step &step : steps) {
+        step(watch, p);
+        while (watch.model.IsBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QCoreApplication::processEvents();
+}
+
+struct Operation
+{
+    const char *name;
+    bool filled; // starts from a watch that shows the poll
+    std::vector<Step> steps;
+};
+
+const std::vector<Operation> &operations()
+{
+    static const std::vector<Operation> ops = {
+        {"FirstFill", false, {[](Watch &w, const Polls &p) { w.fill(p.poll); }}},
+        {"RefreshNoChange", true, {[](Watch &w, const Polls &p) { w.fill(p.poll); }}},
+        {"RefreshOnePercentChurn", true, {[](Watch &w, const Polls &p) { w.fill((w.flip = !w.flip) ? p.churned : p.poll); }}},
+        {"FilterOnAndOff", true,
+         {[](Watch &w, const Polls &) {
+              w.model.SetFilter(7); // slot 1 channel 2: an eighth of the modems
+              w.model.QueueFill();
+          },
+          [](Watch &w, const Polls &) {
+              w.model.SetFilter(0);
+              w.model.QueueFill();
+          }}},
+        // Turns the direction: every row moves.
+        {"SortByAddress", true, {[](Watch &w, const Polls &) { w.model.QueueClickColumn(CModemWatchModel::IpColumn); }}},
+    };
+    return ops;
+}
+
+const std::vector<Step> &fillSteps()
+{
+    static const std::vector<Step> steps = {[](Watch &w, const Polls &p) { w.fill(p.poll); }};
+    return steps;
+}
+
+void BM_Watch(benchmark::State &state, const Operation &op)
+{
+    const int n = int(state.range(0));
+    const Polls &p = polls(n);
+    Watch watch(false);
+    if (op.filled)
+        runToEnd(watch, p, fillSteps());
+    for (auto _ : state) {
+        if (!op.filled) {
+            state.PauseTiming();
+            watch.model.Clear();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        runToEnd(watch, p, op.steps);
+    }
+    state.counters["per modem"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 void BM_StandardItemModelOnce(benchmark::State &state)
 {
     std::vector<std::array<QString, 4>> texts;
-    for (const CCmEntry &e : poll())
+    for (const CCmEntry &e : polls(kUnitSize).poll)
         texts.push_back({e.GetMacAddress(), e.GetIPAddress(), RegistrationStatusText(e.GetStatus()),
                          CModemWatchModel::UpstreamText(e, false)});
     for (auto _ : state) {
@@ -101,119 +189,129 @@ void BM_StandardItemModelOnce(benchmark::State &state)
             items[0]->setCheckable(true);
             model.appendRow(items);
         }
+        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(model.rowCount());
     }
 }
 
-void BM_FirstFill(benchmark::State &state)
+// The longest time between two ticks of a 10-ms timer from the start of an operation until the list
+// has taken it in, the worst of three runs.
+qint64 longestStall(Watch &watch, const Polls &p, const Operation &op)
 {
-    for (auto _ : state) {
-        Watch watch;
-        watch.model.Merge(poll());
-        benchmark::DoNotOptimize(watch.model.Fill());
+    const std::vector<Step> &steps = op.steps;
+    qint64 worst = 0;
+    for (int run = 0; run < 3; ++run) {
+        if (!op.filled) {
+            watch.model.Clear();
+            QCoreApplication::processEvents();
+        }
+        QTimer ticker;
+        ticker.setInterval(10);
+        QElapsedTimer clock;
+        qint64 last = 0, longest = 0, finished = -1;
+        std::size_t next = 0;
+        QEventLoop loop;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            if (now < 30 || watch.model.IsBusy())
+                return;
+            if (next < steps.size())
+                steps[next++](watch, p);
+            else if (finished < 0)
+                finished = now;
+            else if (now - finished > 50)
+                loop.quit();
+        });
+        clock.start();
+        ticker.start();
+        loop.exec();
+        worst = std::max(worst, longest);
     }
+    return worst;
 }
 
-// A watch that shows the poll already.
-struct FilledWatch : Watch
+// Keeps each run's processor time per iteration by name, the least of its repetitions: on a
+// shared machine the time other programs take the processor away says nothing of the watch.
+class CpuTimeReporter : public benchmark::ConsoleReporter
 {
-    FilledWatch()
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
     {
-        model.Merge(poll());
-        model.Fill();
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate)
+                continue;
+            const auto [it, added] = times.emplace(run.benchmark_name(), run.GetAdjustedCPUTime());
+            if (!added)
+                it->second = std::min(it->second, run.GetAdjustedCPUTime());
+        }
+        ConsoleReporter::ReportRuns(runs);
     }
+    std::map<std::string, double> times;
 };
 
-void filterOnAndOff(Watch &watch)
+// Bytes the heap holds more after `make` than before, per modem.
+double bytesPerModem(int n, const std::function<void()> &make)
 {
-    watch.model.SetFilter(7); // slot 1 channel 2: an eighth of the modems
-    watch.model.Fill();
-    watch.model.SetFilter(0);
-    watch.model.Fill();
-}
-
-void BM_RefreshNoChange(benchmark::State &state)
-{
-    FilledWatch watch;
-    for (auto _ : state) {
-        watch.model.Merge(poll());
-        benchmark::DoNotOptimize(watch.model.Fill());
-    }
-}
-
-void BM_RefreshOnePercentChurn(benchmark::State &state)
-{
-    FilledWatch watch;
-    bool flip = false;
-    for (auto _ : state) {
-        watch.model.Merge((flip = !flip) ? churned() : poll());
-        benchmark::DoNotOptimize(watch.model.Fill());
-    }
-}
-
-void BM_FilterOnAndOff(benchmark::State &state)
-{
-    FilledWatch watch;
-    for (auto _ : state)
-        filterOnAndOff(watch);
-}
-
-void BM_SortByAddress(benchmark::State &state)
-{
-    FilledWatch watch;
-    for (auto _ : state)
-        watch.model.ClickColumn(CModemWatchModel::IpColumn); // turns the direction: every row moves
-}
-
-BENCHMARK(BM_StandardItemModelOnce)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstFill)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefreshNoChange)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefreshOnePercentChurn)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterOnAndOff)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortByAddress)->Unit(benchmark::kMillisecond);
-
-// The longest time between two ticks of a 10-ms timer while the work runs on the event loop.
-qint64 longestTimerGap(const std::function<void()> &work)
-{
-    QTimer ticker;
-    ticker.setInterval(10);
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    QEventLoop loop;
-    clock.start();
-    ticker.start();
-    QTimer::singleShot(30, work);
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
-    loop.exec();
-    return longest;
+    const size_t before = mallinfo2().uordblks;
+    make();
+    return double(mallinfo2().uordblks - before) / n;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Freed memory stays with the process at every size: otherwise the allocator gives back only
+    // the largest watch's pages (mapped apart, or at the top of the heap), and its next first fill
+    // alone pays the system for fresh ones, which on some virtual machines costs more than the fill.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     QApplication app(argc, argv);
-    std::map<std::string, double> times = RunAndTime(argc, argv);
-    const double unit = times["BM_StandardItemModelOnce"];
-    FilledWatch watch;
-    bool flip = false;
-    const std::vector<std::pair<const char *, std::function<void()>>> runs = {
-        {"BM_FirstFill", [&] { Watch fresh; fresh.model.Merge(poll()); fresh.model.Fill(); }},
-        {"BM_RefreshNoChange", [&] { watch.model.Merge(poll()); watch.model.Fill(); }},
-        {"BM_RefreshOnePercentChurn", [&] { watch.model.Merge((flip = !flip) ? churned() : poll()); watch.model.Fill(); }},
-        {"BM_FilterOnAndOff", [&] { filterOnAndOff(watch); }},
-        {"BM_SortByAddress", [&] { watch.model.ClickColumn(CModemWatchModel::IpColumn); }},
-    };
-    for (const auto &[name, work] : runs) {
-        const qint64 gap = longestTimerGap(work);
-        std::printf("%s: %.2f of filling a QStandardItemModel once; longest 10-ms timer gap %lld ms\n", name,
-                    unit > 0 ? times[name] / unit : 0.0, static_cast<long long>(gap));
+    benchmark::Initialize(&argc, argv);
+    WarnIfUnoptimised();
+    benchmark::RegisterBenchmark("BM_StandardItemModelOnce", BM_StandardItemModelOnce)->Unit(benchmark::kMillisecond);
+    for (const Operation &op : operations()) {
+        auto *b = benchmark::RegisterBenchmark(("BM_" + std::string(op.name)).c_str(), BM_Watch, op);
+        for (int n : kSizes)
+            b->Arg(n);
+        b->Unit(benchmark::kMillisecond);
     }
+    CpuTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::map<std::string, double> &times = reporter.times;
+    const double unit = times["BM_StandardItemModelOnce"];
+
+    std::printf("\n%-24s %12s %12s %12s %8s %12s %10s\n", "per modem (us)", "1,000", "10,000", "100,000", "ratio",
+                "stall 100k", "10k/unit");
+    for (const Operation &op : operations()) {
+        const std::string name = "BM_" + std::string(op.name);
+        std::vector<double> perModem;
+        for (int n : kSizes)
+            perModem.push_back(times[name + "/" + std::to_string(n)] / n * 1e3); // ms to us
+        if (std::any_of(perModem.begin(), perModem.end(), [](double t) { return t <= 0; }))
+            continue; // not asked for on the command line
+        const auto [lo, hi] = std::minmax_element(perModem.begin(), perModem.end());
+        const int n = kSizes.back();
+        const Polls &p = polls(n);
+        Watch watch(true);
+        if (op.filled)
+            runToEnd(watch, p, fillSteps());
+        const qint64 stall = longestStall(watch, p, op);
+        std::printf("%-24s %12.3f %12.3f %12.3f %8.2f %9lld ms %10.2f\n", op.name, perModem[0], perModem[1],
+                    perModem[2], *hi / *lo, static_cast<long long>(stall),
+                    unit > 0 ? times[name + "/" + std::to_string(kUnitSize)] / unit : 0.0);
+    }
+
+    // Memory: the poll list as the collector leaves it, and the watch that shows it.
+    const int n = kSizes.back();
+    Polls made;
+    const double listBytes = bytesPerModem(n, [&] { made.poll = modems(1, n); });
+    auto watch = std::make_unique<Watch>(true);
+    const double watchBytes = bytesPerModem(n, [&] { runToEnd(*watch, made, fillSteps()); });
+    std::printf("\nmemory at %d modems: poll list %.0f bytes a modem, watch %.0f bytes a modem\n", n, listBytes,
+                watchBytes);
     benchmark::Shutdown();
     return 0;
 }
