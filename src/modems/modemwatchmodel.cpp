@@ -298,6 +298,7 @@ void CModemWatchModel::MergeOne(const CCmEntry &reported)
     }
     if (place < 0) {
         place = AddModem(reported, keys);
+        ++m_seenCount;
         m_entries[std::size_t(place)].SetWatchState(New);
         MarkDirty(place);
         m_cursor = place + 1;
@@ -305,7 +306,10 @@ void CModemWatchModel::MergeOne(const CCmEntry &reported)
     }
     m_cursor = place + 1;
     Hot &hot = m_hot[std::size_t(place)];
-    hot.seen = m_generation;
+    if (hot.seen != m_generation) {
+        hot.seen = m_generation;
+        ++m_seenCount;
+    }
     CCmEntry &known = m_entries[std::size_t(place)];
     // Known modems keep the communities, retries and time-out the operator gave them.
     const int retries = known.GetRetries() < 0 ? 3 : known.GetRetries();
@@ -362,6 +366,7 @@ void CModemWatchModel::Clear()
     m_holeAt = m_holeLength = 0;
     m_dirty.clear();
     m_stale.clear();
+    m_hidden = false;
     m_gone.clear();
     m_next.clear();
     m_aside.clear();
@@ -534,6 +539,7 @@ bool CModemWatchModel::Work(QDeadlineTimer until)
                     m_generation = 1;
                 }
                 m_cursor = 0;
+                m_seenCount = 0;
                 m_phase = Phase::MergeRows;
                 break;
             case Job::FillJob: m_phase = Phase::FillStart; break;
@@ -591,6 +597,8 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
             break;
         }
         case Phase::MergeStale:
+            if (m_at == 0 && m_seenCount == m_alive)
+                m_at = m_hot.size(); // every modem known was reported
             while (m_at < m_hot.size()) {
                 const std::size_t end = std::min(m_hot.size(), m_at + 16 * kChunk);
                 for (; m_at < end; ++m_at) {
@@ -677,6 +685,7 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
             m_aside.clear();
             m_shown.swap(m_next);
             m_next.clear();
+            m_hidden = true;
             for (std::size_t r = 0; r < m_shown.size(); ++r)
                 m_hot[std::size_t(m_shown[r])].row = int(r);
             if (m_observer)
@@ -728,6 +737,7 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
             }
             m_holeAt = m_holeLength = 0;
             m_gone.clear();
+            m_next.clear();
             m_at = 0;
             m_phase = Phase::Dirty;
             break;
@@ -744,8 +754,14 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
                     if (!(hot.flags & Alive) || state == Stale)
                         continue;
                     entry.SetWatchState(Unchanged);
-                    if (hot.row < 0)
-                        continue; // added with the modems not shown
+                    if (hot.row < 0) {
+                        // New, in map order: when no other modem is hidden, no pass needs to look for them.
+                        if (!m_hidden) {
+                            WriteRow(place, false);
+                            m_next.push_back(place);
+                        }
+                        continue;
+                    }
                     if (state == Changed) {
                         WriteRow(place, true);
                     } else if (m_rows[place].ip != entry.GetIPAddress()) {
@@ -763,9 +779,8 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
                     return false;
             }
             m_dirty.clear();
-            m_next.clear();
             m_at = 0;
-            m_phase = Phase::Unshown;
+            m_phase = m_hidden ? Phase::Unshown : Phase::Append;
             break;
         case Phase::Unshown:
             // Every modem not shown gets its row, in map order.
@@ -785,6 +800,7 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
                 if (m_at < m_hot.size() && until.hasExpired())
                     return false;
             }
+            m_hidden = false;
             m_phase = Phase::Append;
             break;
         case Phase::Append:

@@ -295,7 +295,9 @@ private:
     // Between a merge and the fill that follows it.
     std::vector<int> m_dirty; // places merged new or changed, or whose address moved
     std::vector<int> m_stale; // places the last merge did not report
+    bool m_hidden = false;    // a filter left modems without a row shown (besides new ones)
     quint32 m_generation = 0;
+    int m_seenCount = 0; // modems the merge under way found or added
     int m_cursor = 0;
 
     // The work.
