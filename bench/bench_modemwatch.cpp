@@ -1,12 +1,12 @@
 // The connected-modems watch with 1,000, 10,000 and 100,000 modems on four cards, the rows the
 // simulated CTV gives for `--modems N --cards 4` as its collector reads them: the first fill, a
 // refresh with no change, a refresh with 1 % new, 1 % changed and 1 % stale modems, the filter on
-// and off, and a sort, each through the watch's model, its item model and a shown list view, until
-// the list has taken the change in. Prints for each the time per modem at each size and the ratio
-// of the largest to the smallest (goal under 1.5), the longest gap of a 10-ms timer while it runs
-// at 100,000 (goal under 100 ms), and the memory a modem takes. The 10,000-modem runs are also
-// printed as a ratio to filling a QStandardItemModel once (goal under 3). Run with
-// QT_QPA_PLATFORM=offscreen, in a Release build.
+// and off, and a sort, each through the watch's model, its item model and a list view, until the
+// list has taken the change in. Prints for each the time per modem at each size and the ratio of
+// the largest to the smallest (goal under 1.5), the longest gap of a 10-ms timer while it runs at
+// 100,000 with the list shown (goal under 100 ms) beside that gap with no work, and the memory a
+// modem takes. The 10,000-modem runs are also printed as a ratio to filling a QStandardItemModel
+// once (goal under 3). Run with QT_QPA_PLATFORM=offscreen, in a Release build.
 #include "modems/modemwatch.h"
 #include "ratioreporter.h"
 #include "shell/datacollectionmgr.h"
@@ -302,6 +302,15 @@ int main(int argc, char **argv)
         std::printf("%-24s %12.3f %12.3f %12.3f %8.2f %9lld ms %10.2f\n", op.name, perModem[0], perModem[1],
                     perModem[2], *hi / *lo, static_cast<long long>(stall),
                     unit > 0 ? times[name + "/" + std::to_string(kUnitSize)] / unit : 0.0);
+    }
+    {
+        // The same watch doing nothing: on a loaded machine the gaps above hold the waits for the
+        // processor too, and this shows how long those are.
+        const Polls &p = polls(kSizes.back());
+        Watch idle(true);
+        runToEnd(idle, p, fillSteps());
+        const qint64 gap = longestStall(idle, p, Operation{"no work", true, {}});
+        std::printf("%-24s %12s %12s %12s %8s %9lld ms\n", "(no work)", "", "", "", "", static_cast<long long>(gap));
     }
 
     // Memory: the poll list as the collector leaves it, and the watch that shows it.
