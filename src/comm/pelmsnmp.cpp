@@ -3,6 +3,7 @@
 #include "comm/snmputility.h"
 #include "platform/chartext.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <arpa/inet.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -34,6 +37,14 @@ constexpr std::size_t kMaxUnreadOutcomes = 4096;
 // UDP sockets of the whole program; the targets are spread over them, so that a burst of answers
 // does not overrun one socket's receive buffer.
 constexpr std::size_t kSharedSockets = 16;
+// Requests on the wire per socket are paced so that their answers fit its receive buffer, however
+// long the window is busy before it reads them: an answer may take this much of the buffer (a
+// datagram of up to about 3,000 bytes with the kernel's overhead)...
+constexpr int kAnswerBudget = 4096;
+// ...and a socket has at most this many on the wire, which a device's own buffer also takes.
+constexpr int kMaxOnWirePerSocket = 128;
+// Datagrams read at one notification, so that a burst of answers costs few turns of the loop.
+constexpr int kReadsPerWakeUp = 16;
 
 QString errorStatusText(int status)
 {
@@ -297,9 +308,14 @@ struct SharedSockets
         std::unique_ptr<QSocketNotifier> notifier;
         // The transport's own send, which sendUnlessForgotten stands in front of.
         int (*send)(netsnmp_transport *, const void *, int, void **, int *) = nullptr;
+        // Requests sent and not yet answered or timed out, at most `window`; the others wait
+        // in `queue` (by request id) in the order they were asked for.
+        int onWire = 0;
+        int window = 1;
+        std::deque<long> queue;
     };
-    // A request on the wire: the engine waiting for it, and where its answer must come from (in
-    // network order) with the community it must carry.
+    // A request queued or on the wire: the engine waiting for it (null once it forgot it), and
+    // where its answer must come from (in network order) with the community it must carry.
     struct Waiting
     {
         CPelmSNMP::Impl *engine = nullptr;
@@ -308,11 +324,19 @@ struct SharedSockets
         QByteArray community;
         // Where net-snmp sends the request again; it lives as long as the request does.
         netsnmp_indexed_addr_pair *destination = nullptr;
+        std::size_t socket = 0;
+        // The request while it waits in its socket's queue (then ours), with its timing.
+        netsnmp_pdu *unsent = nullptr;
+        long perTryUs = 0;
+        int retries = 0;
+        bool inWindow = false;
     };
 
     std::array<Socket, kSharedSockets> sockets;
     std::unordered_map<long, Waiting> waiting;
     QTimer timer;
+    // When the timer runs out; a send that needs it earlier restarts it.
+    QDeadlineTimer timerDue;
     netsnmp_large_fd_set selectSet;
 
     SharedSockets()
@@ -324,6 +348,9 @@ struct SharedSockets
     // Requests still on the wire are dropped with their sockets, unheard.
     ~SharedSockets()
     {
+        for (auto &[reqid, w] : waiting)
+            if (w.unsent)
+                snmp_free_pdu(w.unsent);
         waiting.clear();
         timer.stop();
         for (Socket &s : sockets) {
@@ -345,11 +372,11 @@ struct SharedSockets
 
     // The socket of a target (address and port in network order), opened when first needed; null
     // when it cannot be opened (error then holds why).
-    void *socketFor(std::uint32_t address, std::uint16_t port, const QString &target, QString &error)
+    Socket *socketFor(std::uint32_t address, std::uint16_t port, const QString &target, QString &error)
     {
         Socket &s = sockets[(std::size_t(ntohl(address)) * 31 + ntohs(port)) % kSharedSockets];
         if (s.sessp)
-            return s.sessp;
+            return &s;
         netsnmp_session settings;
         snmp_sess_init(&settings);
         settings.version = SNMP_VERSION_1;
@@ -376,17 +403,49 @@ struct SharedSockets
             transport->f_send = &SharedSockets::sendUnlessForgotten;
         }
         if (transport && transport->sock >= 0) {
+            s.window = paceSocket(transport->sock);
             s.notifier = std::make_unique<QSocketNotifier>(transport->sock, QSocketNotifier::Read);
             QObject::connect(s.notifier.get(), &QSocketNotifier::activated, s.notifier.get(),
-                             [this, sessp] { readable(sessp); });
+                             [this, &s] { readable(s); });
         }
-        return sessp;
+        return &s;
     }
+
+    // Asks for a receive buffer that holds the answers of a full window (the kernel may give
+    // less), and returns the window that what it gave holds.
+    static int paceSocket(int sock)
+    {
+        int size = kMaxOnWirePerSocket * kAnswerBudget / 2; // the kernel doubles it for its overhead
+        setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        int granted = 0;
+        socklen_t length = sizeof granted;
+        if (getsockopt(sock, SOL_SOCKET, SO_RCVBUF, &granted, &length) != 0)
+            granted = 0;
+        return std::clamp(granted / kAnswerBudget, 1, kMaxOnWirePerSocket);
+    }
+
+    // Sends queued requests while the socket's window has room.
+    void pump(Socket &s);
+    // A request leaves the window when it ends, or when it is sent again: a device silent for a
+    // whole try is most likely gone, and must not hold back the answers of those that live.
+    void leaveWindow(Waiting &w)
+    {
+        if (!w.inWindow)
+            return;
+        w.inWindow = false;
+        Socket &s = sockets[w.socket];
+        s.onWire = std::max(0, s.onWire - 1);
+    }
+    // Sends one request with its timing; false with the reason when the transport refused it
+    // (the request is then still the caller's).
+    bool transmit(Socket &s, netsnmp_pdu *out, long perTryUs, int retries, QString &error);
 
     // An engine that goes hears nothing more of its requests, and they are not sent again: a
     // destination without a port marks a forgotten request, whose further tries the socket takes
     // without sending them, so that net-snmp lets it run out as a time-out nobody hears. (A try
     // that failed instead would end it at once, but net-snmp then loses the request's memory.)
+    // A forgotten request still on the wire keeps its place in the window until it ends, as its
+    // answer may still come; one still queued goes at once.
     void forget(const CPelmSNMP::Impl *engine)
     {
         for (auto it = waiting.begin(); it != waiting.end();) {
@@ -394,9 +453,15 @@ struct SharedSockets
                 ++it;
                 continue;
             }
+            if (it->second.unsent) {
+                snmp_free_pdu(it->second.unsent);
+                it = waiting.erase(it);
+                continue;
+            }
             if (it->second.destination)
                 it->second.destination->remote_addr.sin.sin_port = 0;
-            it = waiting.erase(it);
+            it->second.engine = nullptr;
+            ++it;
         }
     }
 
@@ -414,17 +479,22 @@ struct SharedSockets
         return -1;
     }
 
-    void readable(void *sessp)
+    void readable(Socket &s)
     {
-        netsnmp_transport *transport = snmp_sess_transport(sessp);
+        netsnmp_transport *transport = snmp_sess_transport(s.sessp);
         if (!transport || transport->sock < 0)
             return;
         netsnmp_large_fd_set fds;
         netsnmp_large_fd_set_init(&fds, transport->sock + 1);
-        NETSNMP_LARGE_FD_SET(transport->sock, &fds);
-        snmp_sess_read2(sessp, &fds);
+        for (int i = 0; i < kReadsPerWakeUp; ++i) {
+            NETSNMP_LARGE_FD_SET(transport->sock, &fds);
+            snmp_sess_read2(s.sessp, &fds);
+            int queued = 0;
+            if (ioctl(transport->sock, FIONREAD, &queued) != 0 || queued <= 0)
+                break;
+        }
         netsnmp_large_fd_set_cleanup(&fds);
-        rearm();
+        pump(s);
     }
 
     void expire()
@@ -432,7 +502,21 @@ struct SharedSockets
         for (Socket &s : sockets)
             if (s.sessp)
                 snmp_sess_timeout(s.sessp);
+        for (Socket &s : sockets)
+            if (s.sessp)
+                pump(s);
         rearm();
+    }
+
+    // A request just sent needs the timer within ms; asking net-snmp instead would walk every
+    // request on the wire at every send.
+    void armWithin(long ms)
+    {
+        const QDeadlineTimer due(ms, Qt::PreciseTimer);
+        if (timer.isActive() && timerDue <= due)
+            return;
+        timer.start(int(std::min(ms, 60000L)));
+        timerDue = due;
     }
 
     // The timer waits for the earliest retransmission or time-out of any socket.
@@ -451,10 +535,12 @@ struct SharedSockets
                 best = best < 0 ? ms : std::min(best, ms);
             }
         }
-        if (best < 0)
+        if (best < 0) {
             timer.stop();
-        else
+        } else {
             timer.start(int(std::min(best, 60000L)));
+            timerDue = QDeadlineTimer(std::min(best, 60000L), Qt::PreciseTimer);
+        }
     }
 
     // Datagrams that match no request of ours (traps, stray or forged answers) are dropped.
@@ -615,16 +701,21 @@ struct CPelmSNMP::Impl
 
     static int onEvent(int op, netsnmp_session *, int reqid, netsnmp_pdu *pdu, void *)
     {
-        if (op == NETSNMP_CALLBACK_OP_RESEND || op == NETSNMP_CALLBACK_OP_CONNECT)
+        if (op == NETSNMP_CALLBACK_OP_CONNECT)
             return 1; // the request is still waiting
         SharedSockets *shared = SharedSockets::instance();
         if (!shared)
             return 1;
         const auto waiting = shared->waiting.find(reqid);
         if (waiting == shared->waiting.end())
-            return 1; // its engine is gone
+            return 1;
+        shared->leaveWindow(waiting->second);
+        if (op == NETSNMP_CALLBACK_OP_RESEND)
+            return 1;
         Impl *self = waiting->second.engine;
         shared->waiting.erase(waiting);
+        if (!self)
+            return 1; // its engine is gone
         auto it = self->inFlight.find(reqid);
         if (it == self->inFlight.end())
             return 1; // not ours any more: late, repeated or never sent
@@ -650,6 +741,60 @@ struct CPelmSNMP::Impl
         return 1;
     }
 };
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool SharedSockets::transmit(Socket &s, netsnmp_pdu *out, long perTryUs, int retries, QString &error)
+{
+    netsnmp_session *settings = snmp_sess_session(s.sessp);
+    settings->timeout = perTryUs;
+    settings->retries = retries;
+    if (snmp_sess_async_send(s.sessp, out, &CPelmSNMP::Impl::onEvent, nullptr) == 0) {
+        int libError = 0;
+        int sysError = 0;
+        char *text = nullptr;
+        snmp_sess_error(s.sessp, &sysError, &libError, &text);
+        error = QString::fromLocal8Bit(text ? text : "");
+        free(text);
+        return false;
+    }
+    ++s.onWire;
+    armWithin(perTryUs / 1000 + 1);
+    return true;
+}
+
+void SharedSockets::pump(Socket &s)
+{
+    while (s.onWire < s.window && !s.queue.empty()) {
+        const long reqid = s.queue.front();
+        s.queue.pop_front();
+        const auto w = waiting.find(reqid);
+        if (w == waiting.end() || !w->second.unsent)
+            continue; // its engine went meanwhile
+        netsnmp_pdu *out = std::exchange(w->second.unsent, nullptr);
+        QString error;
+        if (transmit(s, out, w->second.perTryUs, w->second.retries, error)) {
+            w->second.inWindow = true;
+            continue;
+        }
+        snmp_free_pdu(out);
+        CPelmSNMP::Impl *engine = w->second.engine;
+        waiting.erase(w);
+        if (!engine)
+            continue;
+        const auto it = engine->inFlight.find(reqid);
+        if (it == engine->inFlight.end())
+            continue;
+        CPelmSNMP::Impl::InFlight request = std::move(it->second);
+        engine->inFlight.erase(it);
+        engine->failed(request, SNMP_NOTIFY_SEND_FAILED,
+                       QStringLiteral("The SNMP request to %1 could not be sent: %2").arg(request.sent.GetIPAddress(), error));
+    }
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -766,8 +911,8 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
     }
     SharedSockets &shared = sharedSockets();
     QString openError;
-    void *sessp = shared.socketFor(waiting.peerAddress, waiting.peerPort, peer, openError);
-    if (!sessp) {
+    SharedSockets::Socket *socket = shared.socketFor(waiting.peerAddress, waiting.peerPort, peer, openError);
+    if (!socket) {
         setLastError(d->lastError, openError);
         return 0;
     }
@@ -798,29 +943,29 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
         }
     }
     // Each try waits its share of the whole time-out; the last one ends in the time-out report.
-    netsnmp_session *settings = snmp_sess_session(sessp);
     const int perTryMs = std::max(1, d->effectiveTimeoutMs() / d->sends);
-    settings->timeout = long(perTryMs) * 1000L;
-    settings->retries = d->sends - 1;
-
-    const int reqid = snmp_sess_async_send(sessp, out, &Impl::onEvent, nullptr);
-    if (reqid == 0) {
-        int libError = 0;
-        int sysError = 0;
-        char *text = nullptr;
-        snmp_sess_error(sessp, &sysError, &libError, &text);
-        setLastError(d->lastError, QStringLiteral("The SNMP request to %1 could not be sent: %2")
-                                       .arg(target, QString::fromLocal8Bit(text ? text : "")));
-        free(text);
-        snmp_free_pdu(out);
-        return 0;
+    waiting.perTryUs = long(perTryMs) * 1000L;
+    waiting.retries = d->sends - 1;
+    waiting.socket = std::size_t(socket - shared.sockets.data());
+    const long reqid = out->reqid;
+    if (socket->queue.empty() && socket->onWire < socket->window) {
+        QString error;
+        if (!shared.transmit(*socket, out, waiting.perTryUs, waiting.retries, error)) {
+            setLastError(d->lastError, QStringLiteral("The SNMP request to %1 could not be sent: %2").arg(target, error));
+            snmp_free_pdu(out);
+            return 0;
+        }
+        waiting.inWindow = true;
+    } else {
+        // Sent once answers have made room; its time-out counts from then.
+        waiting.unsent = out;
+        socket->queue.push_back(reqid);
     }
     Impl::InFlight request;
     request.sent = pdu;
     request.sent.SetIPAddress(target);
     d->inFlight[reqid] = std::move(request);
     shared.waiting[reqid] = std::move(waiting);
-    shared.rearm();
     return 1;
 }
 

@@ -13,6 +13,8 @@
 #include "platform/dialogs.h"
 #include "support/tempdir.h"
 
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -196,6 +198,45 @@ TEST_F(EngineTest, ErrorStatusesComeBackWithTheirIndex)
     // A set that failed changed nothing.
     CSnmp_pdu first = ask(SNMP_PDU_GET, sim.target(), QStringLiteral("public"), {{"1.3.6.1.4.1.32473.99.1.0"}});
     EXPECT_EQ(first.GetVbItemValue(0), QByteArray("-5"));
+}
+
+// Many CTVs of a chassis view poll through the same socket at once, and the window may be busy
+// before it reads their answers: none may be lost on the way. Each request is sent once, so a lost
+// datagram shows as a time-out.
+TEST_F(EngineTest, AThousandRequestsAtOnceAreAllAnsweredThoughNothingReadsForAWhile)
+{
+    SimPeer sim;
+    engine->SetTiming(3000, 1);
+    Recorder other;
+    auto gone = std::make_unique<CPelmSNMP>(5, 1);
+    other.listen(*gone);
+    constexpr int kRequests = 1000;
+    for (int i = 0; i < kRequests; ++i) {
+        CSnmp_pdu pdu = makePdu(SNMP_PDU_GET, sim.target(), QStringLiteral("public"), {{"1.3.6.1.2.1.1.1.0"}},
+                                std::uint32_t(i + 1));
+        ASSERT_EQ(engine->SendPDU(pdu), 1) << CPelmSNMP::LastApiError().toStdString();
+        // An engine that goes with requests not yet sent takes them along, unheard.
+        if (i % 10 == 0) {
+            ASSERT_EQ(gone->SendPDU(pdu), 1);
+        }
+    }
+    gone.reset();
+    QThread::msleep(300); // a busy window: the answers wait in the socket
+    waitWithPump(20000, [&] { return owner.calls.size() >= kRequests; });
+    ASSERT_EQ(owner.calls.size(), kRequests);
+    QSet<std::uint32_t> ids;
+    int answered = 0;
+    for (const enginetest::Notification &n : owner.calls) {
+        CSnmp_pdu answer;
+        ASSERT_TRUE(engine->ReceivePDU(answer, n.code, n.key));
+        answered += n.code == 0 ? 1 : 0;
+        ids.insert(answer.GetRequestId());
+    }
+    EXPECT_EQ(answered, kRequests) << "answers lost";
+    EXPECT_EQ(ids.size(), kRequests) << "each request told once";
+    EXPECT_EQ(engine->PendingRequests(), 0);
+    pumpMessages();
+    EXPECT_TRUE(other.calls.isEmpty());
 }
 
 // Drives a request's parts one at a time, each sent once the previous part was answered.
