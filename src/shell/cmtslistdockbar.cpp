@@ -208,14 +208,7 @@ void CCmtsListDockBar::RefreshView()
     CProfileObject *view = GetActiveChassisView();
     if (!view)
         return;
-    const QPointer<CProfileObject> guard(view);
-    for (CCMTSObject *chassis : view->GetCmtsList()) {
-        for (CCtvObject *device : chassis->GetCtvList()) {
-            device->Refresh();
-            if (!guard)
-                return;
-        }
-    }
+    view->Refresh();
 }
 
 bool CCmtsListDockBar::IsCtvSelected() const

@@ -6,8 +6,10 @@
 #include "shell/cmtsobject.h"
 #include "shell/ctvobj.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -115,10 +117,52 @@ void CProfileObject::Load()
     }
 }
 
+namespace {
+
+// A slice starts at least this many CTVs (a small view starts whole at once), then goes on while
+// it has taken less than kSliceMs.
+constexpr int kMinSlice = 4;
+constexpr qint64 kSliceMs = 10;
+
+} // namespace
+
 void CProfileObject::StartStatus()
 {
-    for (CCMTSObject *chassis : m_chassis)
-        chassis->StartStatus();
+    const bool idle = m_pending.empty();
+    for (CCMTSObject *chassis : std::as_const(m_chassis))
+        for (CCtvObject *device : chassis->GetCtvList())
+            m_pending.emplace_back(device, &CCtvObject::StartStatus);
+    if (idle)
+        RunSlice();
+}
+
+void CProfileObject::Refresh()
+{
+    const bool idle = m_pending.empty();
+    for (CCMTSObject *chassis : std::as_const(m_chassis))
+        for (CCtvObject *device : chassis->GetCtvList())
+            m_pending.emplace_back(device, &CCtvObject::Refresh);
+    if (idle)
+        RunSlice();
+}
+
+void CProfileObject::RunSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QPointer<CProfileObject> self(this);
+    for (int n = 0; !m_pending.empty(); ++n) {
+        if (n >= kMinSlice && clock.elapsed() >= kSliceMs) {
+            QTimer::singleShot(0, this, &CProfileObject::RunSlice);
+            return;
+        }
+        const auto [device, op] = m_pending.front();
+        m_pending.pop_front();
+        if (device)
+            (device->*op)();
+        if (!self)
+            return; // a listener closed the view
+    }
 }
 
 namespace chassisfile {

@@ -8,9 +8,12 @@
 #include <QString>
 #include <QWidget>
 #include <QStringList>
+#include <deque>
 #include <memory>
+#include <utility>
 
 class CCMTSObject;
+class CCtvObject;
 
 
 class CProfileObject : public QObject
@@ -26,7 +29,12 @@ public:
     static std::unique_ptr<CProfileObject> Open(const QString &path, QString *fault);
 
     void Load();
+    // The first polls of every CTV (and Refresh, the next ones) start a slice of CTVs at a time,
+    // so that the window keeps answering while a view of thousands of CTVs starts.
     virtual void StartStatus();
+    void Refresh();
+    // CTVs whose polls have yet to start.
+    int PendingStarts() const { return int(m_pending.size()); }
 
     QString GetPath() const { return m_path; }
     void SetPath(const QString &path) { m_path = path; }
@@ -40,7 +48,10 @@ public:
     void SetBar(int entry) { m_bar = entry; }
 
 private:
+    void RunSlice();
+
     QString m_path;
+    std::deque<std::pair<QPointer<CCtvObject>, void (CCtvObject::*)()>> m_pending;
     QList<CCMTSObject *> m_chassis;
     bool m_marked = false;
     QPointer<QWidget> m_treeView;

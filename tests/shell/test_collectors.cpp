@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
@@ -246,7 +247,8 @@ TEST_F(Collectors, ASilentCtvIsNamedOnceInTheStatusBar)
 }
 
 // A chassis view of a thousand CTVs opens and is polled, twice, within the usual limit of 1024 open
-// files: every CTV's polls reach the (silent) device and end in its time-out.
+// files: every CTV's polls reach the (silent) device and end in its time-out. The window answers
+// while the polls start, at the open and at the refresh, before the last CTV's has started.
 TEST_F(Collectors, AThousandCtvsArePolledWithinTheUsualLimitOfOpenFiles)
 {
     SimPeer dropped(SimPeer::Options().drop());
@@ -272,6 +274,13 @@ TEST_F(Collectors, AThousandCtvsArePolledWithinTheUsualLimitOfOpenFiles)
         ~FileLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
     } limit;
 
+    // Set before the open or the refresh, a timer fires once the window takes its events again.
+    const auto startsLeftAtNextEvent = [this] {
+        auto left = std::make_shared<int>(-1);
+        QTimer::singleShot(0, [this, left] { *left = app->GetChassisViewList().first()->PendingStarts(); });
+        return left;
+    };
+    std::shared_ptr<int> left = startsLeftAtNextEvent();
     ASSERT_TRUE(frame()->OpenChassisView(view));
     Listener status;
     for (int i = 0; i < kCtvs; ++i)
@@ -287,8 +296,11 @@ TEST_F(Collectors, AThousandCtvsArePolledWithinTheUsualLimitOfOpenFiles)
         SCOPED_TRACE(round);
         ASSERT_TRUE(QTest::qWaitFor([&] { return status.count(WM_COLLECTION_TIMEOUT) == round * kCtvs && allIdle(); },
                                     kWaitMs));
-        if (round == 1)
+        EXPECT_GT(*left, 0) << "the window waited for every CTV";
+        if (round == 1) {
+            left = startsLeftAtNextEvent();
             frame()->ChassisViewBar()->RefreshView();
+        }
     }
     EXPECT_EQ(status.heard.size(), 2 * kCtvs);
     // Each CTV is named once, for its time-out; no poll failed for want of a socket.
