@@ -1,7 +1,8 @@
 // A chassis view of 100, 1,000 and 10,000 CTVs (10 chassis) whose CTVs point at 20 simulated CTVs
 // on loopback, opened in the Chassis View bar of a shown main window with at most 1024 files open,
-// polled once and refreshed twice. Per size: the open's time per CTV (flat as the view grows, as
-// a ratio to the smallest view), the longest gap of a 10-ms timer at the open and at each poll
+// polled once and refreshed twice. Per size: the time per CTV until the window is back and until
+// every CTV's polls have started (flat as the view grows: as a ratio to the smallest view), the
+// longest gap of a 10-ms timer at the open and at each poll
 // (the window's longest stall), the answers the console's sockets dropped, the CTVs green after the
 // first poll, and the growth of the resident memory per CTV.
 #include "comm/pelmsnmp.h"
@@ -47,6 +48,7 @@ QTemporaryDir g_dir;
 struct Figures
 {
     double openMsPerCtv = 0;
+    double startMsPerCtv = 0;
     qint64 openStallMs = 0;
     std::vector<qint64> pollStallMs; // the first poll, then each Refresh View
     long long ownDrops = 0;
@@ -229,6 +231,9 @@ void BM_OpenAndPoll(benchmark::State &state)
         // The open itself, then whatever it left for the event loop before the first answers.
         QCoreApplication::processEvents();
         f.openStallMs = stalls.take();
+        while (view->PendingStarts() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        f.startMsPerCtv = double(clock.nsecsElapsed()) / 1e6 / n;
         f.complete = waitForPolls(probes);
         f.pollStallMs.push_back(stalls.take());
         f.green = int(std::count_if(devices.begin(), devices.end(), [](CCtvObject *d) { return d->GetState() == 1; }));
@@ -248,6 +253,7 @@ void BM_OpenAndPoll(benchmark::State &state)
         bar->CloseChassisView();
     }
     state.counters["open_ms_per_ctv"] = f.openMsPerCtv;
+    state.counters["started_ms_per_ctv"] = f.startMsPerCtv;
     state.counters["green"] = f.green;
     state.counters["drops"] = double(f.ownDrops);
     state.counters["kb_per_ctv"] = f.kbPerCtv;
@@ -299,9 +305,9 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     CPelmSNMP::UnLoadWinSNMPDLL();
 
-    std::printf("\n%6s %9s %7s %9s %-22s %7s %7s %7s %9s\n", "CTVs", "open/CTV", "ratio", "open gap",
+    std::printf("\n%6s %9s %9s %7s %9s %-22s %7s %7s %7s %9s\n", "CTVs", "open/CTV", "start/CTV", "ratio", "open gap",
                 "poll gaps (first, refreshes)", "drops", "peer", "green", "KB/CTV");
-    const double unit = g_figures.count(sizes.front()) ? g_figures[sizes.front()].openMsPerCtv : 0;
+    const double unit = g_figures.count(sizes.front()) ? g_figures[sizes.front()].startMsPerCtv : 0;
     bool met = true;
     for (const auto &[n, f] : g_figures) {
         QString gaps;
@@ -311,12 +317,12 @@ int main(int argc, char **argv)
         const qint64 worst = std::max(f.openStallMs, f.pollStallMs.empty() ? 0 : *std::max_element(f.pollStallMs.begin(), f.pollStallMs.end()));
         const bool ok = f.complete && f.green == n && f.ownDrops == 0 && worst < limit && f.kbPerCtv < 100;
         met = met && ok;
-        std::printf("%6d %7.3fms %7.2f %7lldms %-22s %7lld %7lld %7d %9.1f%s\n", n, f.openMsPerCtv,
-                    unit > 0 ? f.openMsPerCtv / unit : 0.0, static_cast<long long>(f.openStallMs),
+        std::printf("%6d %7.3fms %7.3fms %7.2f %7lldms %-22s %7lld %7lld %7d %9.1f%s\n", n, f.openMsPerCtv,
+                    f.startMsPerCtv, unit > 0 ? f.startMsPerCtv / unit : 0.0, static_cast<long long>(f.openStallMs),
                     qPrintable(gaps.trimmed() + QStringLiteral(" ms")), f.ownDrops, f.peerDrops, f.green, f.kbPerCtv,
                     ok ? "" : "  (goal not met)");
     }
     std::printf("goals: every CTV green, no answer dropped, longest gap under 100 ms (200 ms at 10,000), "
-                "under 100 KB a CTV, open time per CTV flat\n");
+                "under 100 KB a CTV, time per CTV flat\n");
     return met ? 0 : 2;
 }
