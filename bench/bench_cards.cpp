@@ -1,6 +1,7 @@
 // A CTV's card rebuild (CCtvObject::UpdateCardsFromRows) from n upstream cards with two connected
 // channels each, n doubling from 256 to 8192: the time per card should stay flat (Big-O printed as
-// N), however many rows a device reports. The first and the last size are compared in one run.
+// N), however many rows a device reports. Prints the time per card of the last size against the
+// first, from the medians of one run; above 1.3 it says so.
 #include "shell/ctvobj.h"
 #include "ratioreporter.h"
 
@@ -8,6 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,22 @@ void BM_UpdateCards(benchmark::State &state)
                                                                    benchmark::Counter::kInvert);
 }
 
+// Keeps the median CPU time per card of each size.
+class PerCardReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const long long n = std::atoll(run.run_name.args.c_str());
+            if (run.aggregate_name == "median" && n > 0)
+                perCard[n] = run.GetAdjustedCPUTime() / double(n);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<long long, double> perCard;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -38,12 +58,23 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     WarnIfUnoptimised();
+    constexpr int kFirst = 256;
+    constexpr int kLast = 8192;
     benchmark::RegisterBenchmark("BM_UpdateCards", BM_UpdateCards)
         ->RangeMultiplier(2)
-        ->Range(256, 8192)
+        ->Range(kFirst, kLast)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond)
         ->Complexity();
-    benchmark::RunSpecifiedBenchmarks();
+    PerCardReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const double first = reporter.perCard[kFirst];
+    const double last = reporter.perCard[kLast];
+    if (first <= 0 || last <= 0)
+        return 0; // a filter left one of them out
+    const double ratio = last / first;
+    std::printf("time per card, %d cards / %d cards: %.2f%s\n", kLast, kFirst, ratio, ratio >= 1.3 ? " (NOT FLAT)" : "");
     return 0;
 }

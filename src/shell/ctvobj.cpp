@@ -13,7 +13,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
-#include <QSet>
+#include <vector>
 
 namespace {
 
@@ -21,31 +21,62 @@ const QString kMasterType = QStringLiteral("masterCableTovrinhubline");
 const QString kUpstreamType = QStringLiteral("upstreamManagementCard");
 
 // Slot, type and ident (or slot, channel and state): the third field is all after the second TAB.
+// Views of the row, which must outlive them.
 struct RowFields
 {
-    QString first;
-    QString second;
-    QString third;
+    QStringView first;
+    QStringView second;
+    QStringView third;
 };
 
-RowFields splitRow(const QString &row)
+RowFields splitRow(QStringView row)
 {
     RowFields f;
-    const qsizetype tab1 = row.indexOf(QLatin1Char('\t'));
+    const qsizetype tab1 = row.indexOf(u'\t');
     if (tab1 < 0) {
         f.first = row;
         return f;
     }
-    f.first = row.left(tab1);
-    const qsizetype tab2 = row.indexOf(QLatin1Char('\t'), tab1 + 1);
+    f.first = row.first(tab1);
+    const qsizetype tab2 = row.indexOf(u'\t', tab1 + 1);
     if (tab2 < 0) {
-        f.second = row.mid(tab1 + 1);
+        f.second = row.sliced(tab1 + 1);
         return f;
     }
-    f.second = row.mid(tab1 + 1, tab2 - tab1 - 1);
-    f.third = row.mid(tab2 + 1);
+    f.second = row.sliced(tab1 + 1, tab2 - tab1 - 1);
+    f.third = row.sliced(tab2 + 1);
     return f;
 }
+
+// Open addressing over the numbers of items named by text (a card's slot): four bytes a place,
+// at most half of them used, so a look-up costs the same however many items there are.
+class IndexTable
+{
+public:
+    explicit IndexTable(qsizetype items)
+    {
+        size_t places = 16;
+        while (places < size_t(items) * 2)
+            places *= 2;
+        m_places.assign(places, -1);
+        m_mask = places - 1;
+    }
+    // The place of the item named key (-1 there: none yet, the place to put it); nameOf gives
+    // the name of an item by its number.
+    template <class NameOf>
+    qint32 &find(QStringView key, const NameOf &nameOf)
+    {
+        for (size_t at = qHash(key) & m_mask;; at = (at + 1) & m_mask) {
+            qint32 &place = m_places[at];
+            if (place < 0 || nameOf(place) == key)
+                return place;
+        }
+    }
+
+private:
+    std::vector<qint32> m_places;
+    size_t m_mask = 0;
+};
 
 } // namespace
 
@@ -344,17 +375,6 @@ void CCtvObject::ClearChannelFlags()
         card->ClearChannelFlags();
 }
 
-void CCtvObject::MarkRemovedLqbs(const QList<CLQBObject *> &reported)
-{
-    QSet<QString> seen;
-    for (const CLQBObject *r : reported)
-        seen.insert(r->GetName());
-    for (CLQBObject *card : m_cards) {
-        if (!seen.contains(card->GetName()))
-            card->MarkRemoved();
-    }
-}
-
 void CCtvObject::ClearCardInfo()
 {
     m_versionText.clear();
@@ -371,46 +391,108 @@ void CCtvObject::DeleteLqbs()
 void CCtvObject::UpdateCardsFromRows(const QStringList &cardRows, const QStringList &channelRows)
 {
     ClearCardInfo();
-    ClearChannelFlags();
-    // A device may report any number of rows: each list is read once, and the channels and cards
-    // of a slot are found by their slot text, not by a search per card.
-    QHash<QString, QStringList> connected; // slot -> its connected channels, in row order
+    // A device may report thousands of rows. Each list is read once, as views of its rows; slots
+    // are found through small tables of numbers, which stay in the cache longer than the cards;
+    // a known card that is unchanged is only looked at. So a refresh allocates next to nothing
+    // per card.
+    IndexTable cardOf(m_cards.size() + cardRows.size());
+    std::vector<QStringView> names; // the cards' names, which nothing renames meanwhile
+    names.reserve(size_t(m_cards.size() + cardRows.size()));
+    const auto cardName = [&names](qint32 i) { return names[size_t(i)]; };
+    std::vector<qint32> firstOfName(size_t(m_cards.size())); // the first card of a name wins
+    for (qint32 i = 0; i < qint32(m_cards.size()); ++i) {
+        names.push_back(m_cards[i]->NameView());
+        qint32 &first = cardOf.find(names.back(), cardName);
+        if (first < 0)
+            first = i;
+        firstOfName[size_t(i)] = first;
+    }
+    // A slot's connected channels in row order, chained from the first.
+    std::vector<QStringView> channelSlot;
+    std::vector<QStringView> channelNumber;
     for (const QString &channelRow : channelRows) {
         const RowFields channel = splitRow(channelRow);
-        if (channel.third == QLatin1String("connect"))
-            connected[channel.first].append(channel.second);
+        if (channel.third == u"connect") {
+            channelSlot.push_back(channel.first);
+            channelNumber.push_back(channel.second);
+        }
     }
-    QHash<QString, CLQBObject *> bySlot;
-    for (qsizetype i = m_cards.size() - 1; i >= 0; --i)
-        bySlot.insert(m_cards[i]->GetName(), m_cards[i]); // the first card of a name wins
-    QList<CLQBObject *> reported;
+    std::vector<qint32> nextChannel(channelSlot.size(), -1);
+    std::vector<qint32> lastChannel(channelSlot.size(), -1); // by the slot's first channel
+    IndexTable channelsOf(qsizetype(channelSlot.size()));
+    const auto slotOfChannel = [&channelSlot](qint32 i) { return channelSlot[size_t(i)]; };
+    for (qint32 n = 0; n < qint32(channelSlot.size()); ++n) {
+        qint32 &first = channelsOf.find(channelSlot[size_t(n)], slotOfChannel);
+        if (first < 0)
+            first = n;
+        else
+            nextChannel[size_t(lastChannel[size_t(first)])] = n;
+        lastChannel[size_t(first)] = n;
+    }
+    std::vector<char> reported(size_t(m_cards.size()), 0); // by the first card of a name
+    // A card's channels are cleared when it is first reached, or at the end: each card is
+    // visited once where it can be.
+    std::vector<char> cleared(size_t(m_cards.size()), 0);
+    // The rows are matched to their cards first, then the cards are brought up to date, each
+    // fetched a few cards ahead of its turn: once the cards no longer fit in the cache, most of a
+    // card's time is spent waiting for it.
+    struct Reported
+    {
+        qint32 card;
+        qint32 firstChannel;
+        QStringView ident;
+    };
+    std::vector<Reported> todo;
+    todo.reserve(size_t(cardRows.size()));
     for (const QString &cardRow : cardRows) {
         const RowFields card = splitRow(cardRow);
-        if (card.second == QLatin1String("empty"))
+        if (card.second == u"empty")
             continue;
         if (card.second == kMasterType) {
-            SetVersionText(card.third);
-            m_masterSlot = card.first;
-            m_masterCardType = card.second;
+            SetVersionText(card.third.toString());
+            m_masterSlot = card.first.toString();
+            m_masterCardType = kMasterType;
             continue;
         }
         if (card.second != kUpstreamType)
             continue; // a type this console does not know
-        for (const QString &channelNumber : connected.value(card.first)) {
-            CLQBObject *lqb = bySlot.value(card.first);
-            if (lqb) {
-                lqb->SetName(card.first);
-            } else {
-                lqb = new CLQBObject(card.first, card.third);
-                m_cards.append(lqb);
-                bySlot.insert(card.first, lqb);
-            }
-            lqb->ActivateChannel(channelNumber);
-            lqb->SetIdent(card.third);
-            reported.append(lqb);
+        const qint32 firstChannel = channelSlot.empty() ? -1 : channelsOf.find(card.first, slotOfChannel);
+        if (firstChannel < 0)
+            continue; // no connected channel: no card
+        qint32 &at = cardOf.find(card.first, cardName);
+        if (at < 0) {
+            at = qint32(m_cards.size());
+            m_cards.append(new CLQBObject(card.first.toString(), card.third.toString()));
+            names.push_back(m_cards.last()->NameView());
+            firstOfName.push_back(at);
+            reported.push_back(0);
+            cleared.push_back(0);
         }
+        todo.push_back({at, firstChannel, card.third});
     }
-    MarkRemovedLqbs(reported);
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < todo.size(); ++k) {
+        if (k + kAhead < todo.size())
+            m_cards[todo[k + kAhead].card]->Prefetch();
+        const Reported &r = todo[k];
+        CLQBObject *lqb = m_cards[r.card];
+        if (!cleared[size_t(r.card)]) {
+            lqb->ClearChannelFlags();
+            cleared[size_t(r.card)] = 1;
+        }
+        for (qint32 c = r.firstChannel; c >= 0; c = nextChannel[size_t(c)])
+            lqb->ActivateChannel(channelNumber[size_t(c)]);
+        if (!lqb->HasIdent(r.ident))
+            lqb->SetIdent(r.ident.toString());
+        reported[size_t(r.card)] = 1;
+    }
+    // A card no row reported (by its name) is gone from the device.
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        if (!cleared[size_t(i)])
+            m_cards[i]->ClearChannelFlags();
+        if (!reported[size_t(firstOfName[size_t(i)])])
+            m_cards[i]->MarkRemoved();
+    }
 }
 
 void CCtvObject::AddCm(const CCmEntry &entry)

@@ -127,7 +127,6 @@ public:
     const QList<CLQBObject *> &GetLqbList() const { return m_cards; }
     CLQBObject *FindLqb(const QString &name) const;
     void ClearChannelFlags();
-    void MarkRemovedLqbs(const QList<CLQBObject *> &reported);
     void ClearCardInfo();
     void DeleteLqbs();
     // Rebuilds the master data and the cards from card rows (slot, type, ident) and channel rows

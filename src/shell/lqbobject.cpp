@@ -43,6 +43,7 @@ void CLQBObject::SetIdent(const QString &ident)
 {
     m_ident = ident;
     SplitThree(ident, QLatin1Char(' '), m_softwareVersion, m_bootCodeVersion, m_hardwareVersion);
+    m_identSplit = true;
 }
 
 void CLQBObject::ClearChannelFlags()
@@ -51,10 +52,19 @@ void CLQBObject::ClearChannelFlags()
         channel->SetActive(false);
 }
 
-void CLQBObject::ActivateChannel(const QString &channel)
+void CLQBObject::ActivateChannel(QStringView channel)
 {
     for (CChannelObject *c : m_channels) {
         if (c->GetChannelNumber() == channel)
             c->SetActive(true);
+    }
+}
+
+void CLQBObject::Prefetch() const
+{
+    __builtin_prefetch(m_ident.constData());
+    for (const CChannelObject *c : m_channels) {
+        __builtin_prefetch(c);
+        __builtin_prefetch(reinterpret_cast<const char *>(c) + 64);
     }
 }

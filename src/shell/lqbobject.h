@@ -54,16 +54,23 @@ public:
     ~CLQBObject() override;
 
     QString GetName() const { return m_name; }
+    // The name without a copy, for look-ups while the card keeps it.
+    QStringView NameView() const { return m_name; }
     void SetName(const QString &name) { m_name = name; }
     QString GetIdent() const { return m_ident; }
     // Stores the ident and splits it at its first two blanks.
     void SetIdent(const QString &ident);
+    // True when the ident was split already and is the same text: a refresh leaves the card as it is.
+    bool HasIdent(QStringView ident) const { return m_identSplit && m_ident == ident; }
     QString GetSoftwareVersion() const { return m_softwareVersion; }
     QString GetBootCodeVersion() const { return m_bootCodeVersion; }
     QString GetHardwareVersion() const { return m_hardwareVersion; }
 
     void ClearChannelFlags();
-    void ActivateChannel(const QString &channel);
+    // Asks the processor to fetch what a refresh of the card reads (its ident and channels).
+    void Prefetch() const;
+    void ActivateChannel(QStringView channel);
+    void ActivateChannel(const QString &channel) { ActivateChannel(QStringView(channel)); }
     const QList<CChannelObject *> &GetChannelList() const { return m_channels; }
 
     QTreeWidgetItem *GetTreeItem() const { return m_treeItem; }
@@ -79,6 +86,7 @@ private:
     QString m_softwareVersion;
     QString m_bootCodeVersion;
     QString m_hardwareVersion;
+    bool m_identSplit = false;
     QList<CChannelObject *> m_channels;
     QTreeWidgetItem *m_treeItem = nullptr;
     bool m_removed = false;

@@ -90,6 +90,39 @@ TEST(DeviceCards, DisappearingCardIsFlaggedNotDeletedAndIdentFollows)
     EXPECT_EQ(describeCards(ctv), "1:--! 2:--!");
 }
 
+// A refresh finds each card by its slot however the rows are ordered, keeps the first card of a
+// name, and splits an ident it was never given through a refresh.
+TEST(DeviceCards, RefreshFindsCardsBySlot)
+{
+    const QString up = QStringLiteral("upstreamManagementCard");
+    CCtvObject ctv;
+    ctv.UpdateCardsFromRows({"1\t" + up + "\ta", "2\t" + up + "\tb"},
+                            {"2\t2\tconnect", "1\t2\tconnect", "2\t1\tconnect"});
+    EXPECT_EQ(describeCards(ctv), "1:-2 2:12");
+    CLQBObject *one = ctv.FindLqb("1");
+    CLQBObject *two = ctv.FindLqb("2");
+
+    // The same rows in another order change nothing; a slot's channel that is no longer
+    // connected goes dark.
+    ctv.UpdateCardsFromRows({"2\t" + up + "\tb", "1\t" + up + "\ta"}, {"1\t2\tconnect", "2\t1\tconnect"});
+    EXPECT_EQ(describeCards(ctv), "1:-2 2:1-");
+    EXPECT_EQ(ctv.FindLqb("1"), one);
+    EXPECT_EQ(ctv.FindLqb("2"), two);
+
+    // Two cards of one name: the first gets the channels, the second is not taken for gone.
+    auto *twin = new CLQBObject(QStringLiteral("1"), QString());
+    ctv.GetLqbList().append(twin);
+    ctv.UpdateCardsFromRows({"1\t" + up + "\ta"}, {"1\t1\tconnect"});
+    EXPECT_EQ(describeCards(ctv), "1:1- 2:--! 1:--");
+
+    // A card made with an ident but never refreshed gets its versions from the same ident.
+    CCtvObject made;
+    made.GetLqbList().append(new CLQBObject(QStringLiteral("4"), QStringLiteral("2.1 1.0 revB")));
+    made.UpdateCardsFromRows({"4\t" + up + "\t2.1 1.0 revB"}, {"4\t1\tconnect"});
+    EXPECT_EQ(describeCards(made), "4:1-");
+    EXPECT_EQ(made.FindLqb("4")->GetHardwareVersion(), "revB");
+}
+
 TEST(DeviceCards, SplittingVersionsAndIdents)
 {
     struct Split
