@@ -184,11 +184,6 @@ CCtvDefinitionDlg::CCtvDefinitionDlg(QWidget *parent, const QList<CCMTSObject *>
     }
 }
 
-QTreeWidgetItem *CCtvDefinitionDlg::GetChassisItem() const
-{
-    return m_chassis ? m_chassis->GetTreeItem() : nullptr;
-}
-
 void CCtvDefinitionDlg::TakeFields()
 {
     m_in.chassis = m_chassisBox->currentIndex() >= 0 ? m_chassisBox->currentText() : QString();

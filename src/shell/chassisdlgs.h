@@ -14,7 +14,6 @@ class QButtonGroup;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
-class QTreeWidgetItem;
 
 // What is wrong with an input: the message and the control to focus; no message when it is fine.
 struct InputFault
@@ -57,9 +56,8 @@ public:
     QString GetIPAddress() const { return m_in.address; }
     int GetDevType() const { return DevTypeOfRadio(m_in.radio); }
     QString GetChassisName() const { return m_in.chassis; }
-    // The chosen chassis and its tree item, found by the OK check.
+    // The chosen chassis, found by the OK check.
     CCMTSObject *GetChassis() const { return m_chassis; }
-    QTreeWidgetItem *GetChassisItem() const;
 
     void OnOK();
 

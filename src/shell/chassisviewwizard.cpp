@@ -438,11 +438,9 @@ void CCtvDetails::FillTree()
     for (CCMTSObject *chassis : std::as_const(*m_list)) {
         CChassisTreeItem *chassisItem =
             m_tree.InsertItem(root, chassis->GetName(), CChassisTree::Chassis, CChassisTree::NoBox, chassis);
-        chassis->SetTreeItem(chassisItem->ViewItem());
         for (CCtvObject *device : chassis->GetCtvList()) {
-            CChassisTreeItem *item = m_tree.InsertItem(chassisItem, device->GetName(), CChassisTree::YellowClosed,
-                                                       CChassisTree::NoBox, device);
-            device->SetTreeItem(item->ViewItem());
+            m_tree.InsertItem(chassisItem, device->GetName(), CChassisTree::YellowClosed, CChassisTree::NoBox,
+                              device);
         }
     }
     for (CChassisTreeItem *i = root; i; i = m_tree.GetNextItem(i))
@@ -668,11 +666,5 @@ CChassisViewWizard::~CChassisViewWizard()
 
 QList<CCMTSObject *> CChassisViewWizard::TakeChassisList()
 {
-    // The items of this wizard's tree go with it.
-    for (CCMTSObject *chassis : std::as_const(m_chassis)) {
-        chassis->SetTreeItem(nullptr);
-        for (CCtvObject *device : chassis->GetCtvList())
-            device->SetTreeItem(nullptr);
-    }
     return std::exchange(m_chassis, {});
 }

@@ -6,7 +6,6 @@
 #include <QString>
 
 class CCtvObject;
-class QTreeWidgetItem;
 
 class CCMTSObject : public QObject
 {
@@ -30,8 +29,6 @@ public:
     const QList<CCtvObject *> &GetCtvList() const { return m_devices; }
     // Takes ownership of the device.
     void AddDevice(CCtvObject *device);
-    QTreeWidgetItem *GetTreeItem() const { return m_treeItem; }
-    void SetTreeItem(QTreeWidgetItem *item) { m_treeItem = item; }
     bool IsChecked() const { return m_checked; }
     void SetChecked(bool checked) { m_checked = checked; }
 
@@ -39,6 +36,5 @@ private:
     QString m_name;
     QString m_iniFile;
     QList<CCtvObject *> m_devices;
-    QTreeWidgetItem *m_treeItem = nullptr;
     bool m_checked = false;
 };

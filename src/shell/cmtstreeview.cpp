@@ -30,15 +30,40 @@ constexpr int kConfigCommand = 40158;
 constexpr int kCmWatchTemplate = 3;
 constexpr int kConfigTemplate = 5;
 
-// Every item carries the model object it stands for, its picture and its check box.
-class CTreeItem : public QTreeWidgetItem
+} // namespace
+
+// Every item carries the model object it stands for, its picture and its check box; the view maps
+// each object to its item, and an item going away takes its entry with it.
+class CCMTSTreeView::CTreeItem : public QTreeWidgetItem
 {
 public:
-    CTreeItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
-    QPointer<QObject> data;
+    explicit CTreeItem(QHash<const QObject *, QTreeWidgetItem *> *index)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), m_index(index)
+    {
+    }
+    ~CTreeItem() override { SetData(nullptr); }
+    QObject *Data() const { return m_data.data(); }
+    void SetData(QObject *data)
+    {
+        if (m_key && m_index->value(m_key) == this)
+            m_index->remove(m_key);
+        m_data = data;
+        m_key = data;
+        if (data)
+            m_index->insert(data, this);
+    }
     int picture = 0;
     int box = 0;
+
+private:
+    QHash<const QObject *, QTreeWidgetItem *> *m_index;
+    QPointer<QObject> m_data;
+    const QObject *m_key = nullptr; // the entry's key, also after the object has gone
 };
+
+namespace {
+
+using CTreeItem = CCMTSTreeView::CTreeItem;
 
 CTreeItem *treeItem(const QTreeWidgetItem *item)
 {
@@ -149,16 +174,15 @@ CCMTSTreeView::CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent)
 
 CCMTSTreeView::~CCMTSTreeView()
 {
-    // The model outlives the tree: it must not keep handles of items that are going.
-    for (QTreeWidgetItem *i = topLevelItemCount() ? topLevelItem(0) : nullptr; i; i = GetNextTreeItem(i)) {
-        QObject *data = ItemData(i);
-        if (auto *ctv = qobject_cast<CCtvObject *>(data); ctv && ctv->GetTreeItem() == i)
-            ctv->SetTreeItem(nullptr);
-        else if (auto *card = qobject_cast<CLQBObject *>(data); card && card->GetTreeItem() == i)
-            card->SetTreeItem(nullptr);
-        else if (auto *chassis = qobject_cast<CCMTSObject *>(data); chassis && chassis->GetTreeItem() == i)
-            chassis->SetTreeItem(nullptr);
-    }
+    // The items leave the map while it still exists.
+    clear();
+}
+
+QTreeWidgetItem *CCMTSTreeView::ItemOf(const QObject *object) const
+{
+    // A gone object's address may have been taken by a new one.
+    QTreeWidgetItem *item = object ? m_items.value(object) : nullptr;
+    return item && ItemData(item) == object ? item : nullptr;
 }
 
 void CCMTSTreeView::SetupImageLists()
@@ -169,7 +193,7 @@ void CCMTSTreeView::SetupImageLists()
 QObject *CCMTSTreeView::ItemData(const QTreeWidgetItem *item)
 {
     const CTreeItem *t = treeItem(item);
-    return t ? t->data.data() : nullptr;
+    return t ? t->Data() : nullptr;
 }
 
 int CCMTSTreeView::ItemPicture(const QTreeWidgetItem *item)
@@ -206,8 +230,8 @@ void CCMTSTreeView::SetBox(QTreeWidgetItem *item, int box)
 QTreeWidgetItem *CCMTSTreeView::NewItem(QTreeWidgetItem *parent, const QString &text, int picture,
                                         QObject *data, int box)
 {
-    auto *item = new CTreeItem;
-    item->data = data;
+    auto *item = new CTreeItem(&m_items);
+    item->SetData(data);
     item->setText(0, text);
     item->box = box;
     if (parent)
@@ -226,24 +250,19 @@ void CCMTSTreeView::FillTree()
             if (!chassis)
                 continue;
             QTreeWidgetItem *chassisItem = NewItem(root, chassis->GetName(), Chassis, chassis);
-            chassis->SetTreeItem(chassisItem);
             for (CCtvObject *device : chassis->GetCtvList()) {
-                if (!device)
-                    continue;
-                device->SetTreeItem(NewItem(chassisItem, device->GetName(), RedClosed, device, EmptyBox));
+                if (device)
+                    NewItem(chassisItem, device->GetName(), RedClosed, device, EmptyBox);
             }
         }
     }
     root->setExpanded(true);
 }
 
-// The device's item, when it is one of this tree's and still stands for the device.
-static QTreeWidgetItem *ownItem(const QTreeWidget *tree, CCtvObject *device)
+// The device's item, when it is one of this tree's.
+static QTreeWidgetItem *ownItem(const CCMTSTreeView *tree, CCtvObject *device)
 {
-    QTreeWidgetItem *item = device ? device->GetTreeItem() : nullptr;
-    if (!item || item->treeWidget() != tree || CCMTSTreeView::ItemData(item) != device)
-        return nullptr;
-    return item;
+    return tree->ItemOf(device);
 }
 
 LRESULT CCMTSTreeView::windowProc(UINT msg, WPARAM, LPARAM lParam)
@@ -267,7 +286,6 @@ LRESULT CCMTSTreeView::windowProc(UINT msg, WPARAM, LPARAM lParam)
 void CCMTSTreeView::RewriteDeviceItem(QTreeWidgetItem *item, CCtvObject *device, int picture)
 {
     item->setText(0, device->GetName());
-    treeItem(item)->data = device;
     // The box shows the device's selection flag, which the operations dialogs read.
     treeItem(item)->box = device->IsSelected() ? TickedBox : EmptyBox;
     SetPicture(item, picture);
@@ -286,7 +304,6 @@ void CCMTSTreeView::InsertCardItem(int n, QTreeWidgetItem *ctvItem, CLQBObject *
 {
     QTreeWidgetItem *cardItem = NewItem(ctvItem, CardItemLabel(n, card->GetName()), GreenClosed, card,
                                         card->IsSelected() ? TickedBox : EmptyBox);
-    card->SetTreeItem(cardItem);
     AddChannelItems(cardItem, card);
 }
 
@@ -321,9 +338,7 @@ void CCMTSTreeView::RemoveStaleCards(CCtvObject *device)
         }
         if (CTVMApp *app = CTVMApp::instance(); app && app->MainFrame())
             app->MainFrame()->HideCardDetails(card);
-        QTreeWidgetItem *cardItem = card->GetTreeItem();
-        if (cardItem && cardItem->treeWidget() == this && ItemData(cardItem) == card)
-            delete cardItem;
+        delete ItemOf(card);
         cards.removeAt(i);
         delete card;
     }
@@ -337,8 +352,7 @@ void CCMTSTreeView::UpdateCardItems(CCtvObject *device)
     int n = 0;
     for (CLQBObject *card : device->GetLqbList()) {
         ++n;
-        QTreeWidgetItem *cardItem = card->GetTreeItem();
-        if (cardItem && cardItem->treeWidget() == this && ItemData(cardItem) == card)
+        if (ItemOf(card))
             RelabelCardItem(n, card);
         else
             InsertCardItem(n, item, card);
@@ -347,7 +361,7 @@ void CCMTSTreeView::UpdateCardItems(CCtvObject *device)
 
 void CCMTSTreeView::RelabelCardItem(int n, CLQBObject *card)
 {
-    QTreeWidgetItem *cardItem = card->GetTreeItem();
+    QTreeWidgetItem *cardItem = ItemOf(card);
     if (!cardItem)
         return;
     cardItem->setText(0, CardItemLabel(n, card->GetName()));
@@ -372,10 +386,6 @@ void CCMTSTreeView::OnDeviceTimeout(CCtvObject *device)
         RemoveStaleCards(device);
         // A red CTV shows nothing of a poll it did not finish: its cards come back, whole and
         // under a green CTV, with the next answered poll.
-        for (CLQBObject *card : device->GetLqbList()) {
-            if (card->GetTreeItem() && card->GetTreeItem()->parent() == item)
-                card->SetTreeItem(nullptr);
-        }
         qDeleteAll(item->takeChildren());
     }
     RewriteDeviceItem(item, device, RedClosed);
@@ -483,7 +493,7 @@ void CCMTSTreeView::OpenItem(QTreeWidgetItem *item)
     int command = 0;
     int slot = -1;
     int channelNumber = -1;
-    QObject *data = t->data.data();
+    QObject *data = t->Data();
     if (!data && item->text(0) == kConnectedModems) {
         device = qobject_cast<CCtvObject *>(ItemData(item->parent()));
         command = kCmWatchCommand;
@@ -579,15 +589,6 @@ QTreeWidgetItem *CCMTSTreeView::GetNextTreeItem(QTreeWidgetItem *item) const
         const int count = parent ? parent->childCount() : topLevelItemCount();
         if (index + 1 < count)
             return parent ? parent->child(index + 1) : topLevelItem(index + 1);
-    }
-    return nullptr;
-}
-
-QTreeWidgetItem *CCMTSTreeView::FindDeviceItem(const CCtvObject *device) const
-{
-    for (QTreeWidgetItem *i = topLevelItemCount() ? topLevelItem(0) : nullptr; i; i = GetNextTreeItem(i)) {
-        if (ItemData(i) == device && device)
-            return i;
     }
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include "platform/winmsg.h"
 #include "shell/chassistree.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@ public:
     using enum CChassisTree::Picture;
     using Box = CChassisTree::Box;
     using enum CChassisTree::Box;
+    class CTreeItem;
 
     CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent = nullptr);
     ~CCMTSTreeView() override;
@@ -44,7 +46,8 @@ public:
     CCtvObject *GetSelectedCtv() const;
     void MakeSelectedCtvCurrent();
     QTreeWidgetItem *GetNextTreeItem(QTreeWidgetItem *item) const;
-    QTreeWidgetItem *FindDeviceItem(const CCtvObject *device) const;
+    // The item that shows a chassis, CTV, card or channel; null when this tree shows none.
+    QTreeWidgetItem *ItemOf(const QObject *object) const;
 
     // The model object an item stands for; null for the root, "Connected Modems" and a gone object.
     static QObject *ItemData(const QTreeWidgetItem *item);
@@ -77,6 +80,7 @@ private:
     QList<CCMTSObject *> *m_chassisList;
     QList<QIcon> m_pictures;
     QList<QIcon> m_boxes;
+    QHash<const QObject *, QTreeWidgetItem *> m_items;
 };
 
 QString CardItemLabel(int n, const QString &slot);

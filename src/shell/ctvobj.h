@@ -24,7 +24,6 @@ class CDeviceRebootMgr;
 class CSnmpListBox;
 class QComboBox;
 class QLineEdit;
-class QTreeWidgetItem;
 
 class CCtvObject : public QObject
 {
@@ -77,8 +76,6 @@ public:
     void SetMasterCardType(const QString &type) { m_masterCardType = type; }
     bool IsMaster() const;
 
-    QTreeWidgetItem *GetTreeItem() const { return m_treeItem; }
-    void SetTreeItem(QTreeWidgetItem *item) { m_treeItem = item; }
     bool IsSelected() const { return m_selected; }
     void SetSelected(bool selected) { m_selected = selected; }
     // 1 after the device answered a card poll, 0 after a time-out.
@@ -188,7 +185,6 @@ private:
     bool m_selected = false;
     int m_state = 0;
     bool m_silenceReported = false;
-    QTreeWidgetItem *m_treeItem = nullptr;
     std::unique_ptr<CDeviceRebootMgr> m_lqbResetMgr;
     std::unique_ptr<CDeviceRebootMgr> m_rebootMgr;
     QList<CCmEntry> m_cms;

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QString>
 
-class QTreeWidgetItem;
 
 class CChannelObject : public QObject
 {
@@ -73,8 +72,6 @@ public:
     void ActivateChannel(const QString &channel) { ActivateChannel(QStringView(channel)); }
     const QList<CChannelObject *> &GetChannelList() const { return m_channels; }
 
-    QTreeWidgetItem *GetTreeItem() const { return m_treeItem; }
-    void SetTreeItem(QTreeWidgetItem *item) { m_treeItem = item; }
     void MarkRemoved() { m_removed = true; }
     bool IsRemoved() const { return m_removed; }
     bool IsSelected() const { return m_selected; }
@@ -88,7 +85,6 @@ private:
     QString m_hardwareVersion;
     bool m_identSplit = false;
     QList<CChannelObject *> m_channels;
-    QTreeWidgetItem *m_treeItem = nullptr;
     bool m_removed = false;
     bool m_selected = false;
 };

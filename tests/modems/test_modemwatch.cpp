@@ -101,7 +101,7 @@ protected:
         }, kWaitMs));
         tree = app->MainFrame()->findChild<CCMTSTreeView *>();
         ASSERT_NE(tree, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return device->GetTreeItem() && device->GetTreeItem()->childCount() > 1; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->ItemOf(device) && tree->ItemOf(device)->childCount() > 1; }, kWaitMs));
     }
 
     // Double-clicks the item of the device tree; the watch window of the CTV, once its count shows.
@@ -117,15 +117,15 @@ protected:
             settle();
         return watch;
     }
-    QTreeWidgetItem *connectedModems() const { return device->GetTreeItem()->child(0); }
+    QTreeWidgetItem *connectedModems() const { return tree->ItemOf(device)->child(0); }
     QTreeWidgetItem *channelItem(const QString &slot, const QString &channel) const
     {
         for (CLQBObject *card : device->GetLqbList()) {
-            if (card->GetName() != slot || !card->GetTreeItem())
+            if (card->GetName() != slot || !tree->ItemOf(card))
                 continue;
-            for (int i = 0; i < card->GetTreeItem()->childCount(); ++i)
-                if (card->GetTreeItem()->child(i)->text(0) == QStringLiteral("Channel ID :") + channel)
-                    return card->GetTreeItem()->child(i);
+            for (int i = 0; i < tree->ItemOf(card)->childCount(); ++i)
+                if (tree->ItemOf(card)->child(i)->text(0) == QStringLiteral("Channel ID :") + channel)
+                    return tree->ItemOf(card)->child(i);
         }
         return nullptr;
     }

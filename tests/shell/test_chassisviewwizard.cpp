@@ -308,9 +308,6 @@ TEST_F(Wizard, FinishKeepsOnlyValidCtvs)
     EXPECT_EQ(device(0, 0)->GetDevType(), 2);
     const QList<CCMTSObject *> taken = wiz->TakeChassisList();
     EXPECT_TRUE(wiz->GetChassisList()->isEmpty());
-    // Nothing of the wizard's tree stays with the chassis handed over.
-    EXPECT_EQ(taken[0]->GetTreeItem(), nullptr);
-    EXPECT_EQ(taken[0]->GetCtvList()[0]->GetTreeItem(), nullptr);
     qDeleteAll(taken);
 }
 

@@ -73,6 +73,8 @@ bool snmpSet(const SimPeer &sim, const QString &oid, const QString &value)
 
 QStringList describe(QTreeWidgetItem *item)
 {
+    if (!item)
+        return {QStringLiteral("no item")};
     QStringList out{QStringLiteral("%1:%2").arg(item->text(0)).arg(CCMTSTreeView::ItemPicture(item))};
     for (int i = 0; i < item->childCount(); ++i)
         out += describe(item->child(i));
@@ -117,6 +119,10 @@ protected:
         return app->GetChassisViewList()[view]->GetCmtsList()[0]->GetCtvList()[n];
     }
     CMainFrame *frame() const { return app->MainFrame(); }
+    QTreeWidgetItem *itemOf(const QObject *object) const
+    {
+        return frame()->ChassisViewBar()->GetActiveTree()->ItemOf(object);
+    }
 
     QStringList reported;
 };
@@ -137,14 +143,14 @@ TEST_F(Collectors, TreeFollowsTheSimulators)
     Listener modems;
     ctvA->AddCmListener(&modems);
     for (CCtvObject *d : {ctvA, ctvB, dead, silent})
-        EXPECT_EQ(CCMTSTreeView::ItemPicture(d->GetTreeItem()), CCMTSTreeView::RedClosed);
+        EXPECT_EQ(CCMTSTreeView::ItemPicture(itemOf(d)), CCMTSTreeView::RedClosed);
     EXPECT_FALSE(silent->CmCollector()->HasSession());
     EXPECT_FALSE(silent->CardCollector()->HasSession());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctvA->GetState() == 1 && ctvB->GetState() == 1; }, kWaitMs));
     const QStringList green = {"a:5", "Connected Modems:6", "KVT1 - Slot 1:5", "Channel ID :1:5", "Channel ID :2:5",
                                "KVT2 - Slot 2:5", "Channel ID :1:5", "Channel ID :2:5"};
-    EXPECT_EQ(describe(ctvA->GetTreeItem()), green);
+    EXPECT_EQ(describe(itemOf(ctvA)), green);
     // The card list box's walk reads the master card at slot 0.
     EXPECT_EQ(ctvA->GetMasterSlot(), "0");
     EXPECT_EQ(ctvA->GetCtvVersion(), "ctv");
@@ -154,7 +160,7 @@ TEST_F(Collectors, TreeFollowsTheSimulators)
     // box was shown.
     ASSERT_TRUE(QTest::qWaitFor([&] { return dead->CardCollector() && !dead->CardCollector()->Session()->IsBusy(); },
                                 kWaitMs));
-    EXPECT_EQ(describe(dead->GetTreeItem()), QStringList{"dead:0"});
+    EXPECT_EQ(describe(itemOf(dead)), QStringList{"dead:0"});
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 
     // Counts equal the generated statuses: every tenth modem ranging (2), the others registered (6).
@@ -184,7 +190,7 @@ TEST_F(Collectors, TreeFollowsTheSimulators)
     const int before = modems.count(WM_COLLECTION_DONE);
     sendMessage(frame(), WM_TIMER, CMainFrame::kRefreshTimer, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctvA->GetLqbList().size() == 1; }, kWaitMs));
-    EXPECT_EQ(describe(ctvA->GetTreeItem()),
+    EXPECT_EQ(describe(itemOf(ctvA)),
               QStringList({"a:5", "Connected Modems:6", "KVT1 - Slot 1:5", "Channel ID :1:5", "Channel ID :2:5"}));
     EXPECT_FALSE(ctvA->GetLqbList()[0]->GetChannelList()[1]->IsActive());
     ASSERT_TRUE(QTest::qWaitFor([&] { return modems.count(WM_COLLECTION_DONE) == before + 1; }, kWaitMs));
@@ -474,7 +480,7 @@ TEST_F(Collectors, WalksThatDoNotAdvanceAreTimeOutsWithTheirReason)
     QTest::qWait(300); // nothing more comes
     EXPECT_EQ(modems.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, 0}}));
     EXPECT_EQ(status.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, LPARAM(ctv)}}));
-    EXPECT_EQ(describe(ctv->GetTreeItem()), QStringList{"stuck:0"});
+    EXPECT_EQ(describe(itemOf(ctv)), QStringList{"stuck:0"});
     const QString line = frame()->statusBar()->currentMessage();
     EXPECT_TRUE(line.startsWith("stuck (" + sim.target() + "): ")) << line.toStdString();
     EXPECT_TRUE(line.contains("does not advance the walk")) << line.toStdString();
@@ -663,7 +669,7 @@ TEST_F(FirstStart, WritesOpensAndPollsTheDefaultView)
     EXPECT_EQ(app->GetChassisViewList()[0]->GetPath(), (dir.path() + "/DEFAULT.CVW").toUpper());
     CCtvObject *ctv = device(0, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctv->GetState() == 1; }, kWaitMs));
-    EXPECT_EQ(describe(ctv->GetTreeItem()).first(), "CTV-1@Chassis-1:5");
+    EXPECT_EQ(describe(itemOf(ctv)).first(), "CTV-1@Chassis-1:5");
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 

@@ -139,13 +139,13 @@ TEST_F(DeviceTree, FillAnswerRelabelAndTimeout)
     answer(a, {"0\t" + kMaster + "\tv/n/m", "3\t" + kUp + "\tid", "7\t" + kUp + "\tid"},
            {"3\t1\tconnect", "3\t2\tconnect", "7\t1\tconnect"});
     EXPECT_EQ(a->GetState(), 1);
-    EXPECT_EQ(describe(a->GetTreeItem()),
+    EXPECT_EQ(describe(tree->ItemOf(a)),
               QStringList({"a:5", "Connected Modems:6", "KVT1 - Slot 3:5", "Channel ID :1:5", "Channel ID :2:5",
                            "KVT2 - Slot 7:5", "Channel ID :1:5", "Channel ID :2:0"}));
 
     // Slot 3 gone, slot 9 new; slot 7's channel 2 connects but keeps its picture.
     answer(a, {"7\t" + kUp + "\tid", "9\t" + kUp + "\tid"}, {"7\t1\tconnect", "7\t2\tconnect", "9\t2\tconnect"});
-    EXPECT_EQ(describe(a->GetTreeItem()),
+    EXPECT_EQ(describe(tree->ItemOf(a)),
               QStringList({"a:5", "Connected Modems:6", "KVT1 - Slot 7:5", "Channel ID :1:5", "Channel ID :2:0",
                            "KVT2 - Slot 9:5", "Channel ID :1:0", "Channel ID :2:5"}));
     EXPECT_EQ(a->GetLqbList().size(), 2);
@@ -153,17 +153,17 @@ TEST_F(DeviceTree, FillAnswerRelabelAndTimeout)
     // A time-out that leaves no card turns the CTV red and empty; the next answer rebuilds it.
     timeout(a);
     EXPECT_EQ(a->GetState(), 0);
-    EXPECT_EQ(describe(a->GetTreeItem()), QStringList({"a:0"}));
+    EXPECT_EQ(describe(tree->ItemOf(a)), QStringList({"a:0"}));
     EXPECT_TRUE(a->GetLqbList().isEmpty());
     answer(a, {"7\t" + kUp + "\tid"}, {"7\t1\tconnect"});
-    EXPECT_EQ(describe(a->GetTreeItem()),
+    EXPECT_EQ(describe(tree->ItemOf(a)),
               QStringList({"a:5", "Connected Modems:6", "KVT1 - Slot 7:5", "Channel ID :1:5", "Channel ID :2:0"}));
 
     // Expanding an answered CTV opens its folder; a red one stays red.
-    a->GetTreeItem()->setExpanded(true);
-    EXPECT_EQ(CCMTSTreeView::ItemPicture(a->GetTreeItem()), CCMTSTreeView::GreenOpen);
-    device(0, 1)->GetTreeItem()->setExpanded(true);
-    EXPECT_EQ(CCMTSTreeView::ItemPicture(device(0, 1)->GetTreeItem()), CCMTSTreeView::RedClosed);
+    tree->ItemOf(a)->setExpanded(true);
+    EXPECT_EQ(CCMTSTreeView::ItemPicture(tree->ItemOf(a)), CCMTSTreeView::GreenOpen);
+    tree->ItemOf(device(0, 1))->setExpanded(true);
+    EXPECT_EQ(CCMTSTreeView::ItemPicture(tree->ItemOf(device(0, 1))), CCMTSTreeView::RedClosed);
 }
 
 // A card poll that times out after some of its rows: the CTV turns red and keeps nothing of the
@@ -176,16 +176,16 @@ TEST_F(DeviceTree, ATimeOutMidPollLeavesARedCtvThatTheNextAnswerTurnsGreen)
     const QStringList green = {"a:5", "Connected Modems:6", "KVT1 - Slot 3:5", "Channel ID :1:5", "Channel ID :2:0",
                                "KVT2 - Slot 7:5", "Channel ID :1:5", "Channel ID :2:0"};
     answer(a, cards, channels);
-    ASSERT_EQ(describe(a->GetTreeItem()), green);
+    ASSERT_EQ(describe(tree->ItemOf(a)), green);
     a->UpdateCardsFromRows(cards.mid(0, 2), channels.mid(0, 1));
     sendMessage(tree, WM_COLLECTION_TIMEOUT, 0, reinterpret_cast<LPARAM>(a));
     EXPECT_EQ(a->GetState(), 0);
-    EXPECT_EQ(describe(a->GetTreeItem()), QStringList({"a:0"}));
+    EXPECT_EQ(describe(tree->ItemOf(a)), QStringList({"a:0"}));
     for (int poll = 0; poll < 3; ++poll) {
         SCOPED_TRACE(poll);
         answer(a, cards, channels);
         EXPECT_EQ(a->GetState(), 1);
-        EXPECT_EQ(describe(a->GetTreeItem()), green);
+        EXPECT_EQ(describe(tree->ItemOf(a)), green);
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(DeviceTree, CheckBoxFollowsTheDeviceFlag)
     tree->resize(300, 400);
     tree->show();
     CCtvObject *a = device(0, 0);
-    QTreeWidgetItem *item = a->GetTreeItem();
+    QTreeWidgetItem *item = tree->ItemOf(a);
     const QRect rect = tree->visualItemRect(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 6, rect.center().y()));
     EXPECT_TRUE(a->IsSelected());
@@ -216,7 +216,7 @@ TEST_F(DeviceTree, DoubleClickOpensByLevel)
     CCtvObject *a = device(0, 0);
     CCtvObject *b = device(0, 1);
     answer(a, {"0\t" + kMaster + "\tv/n/m", "7\t" + kUp + "\tid"}, {"7\t2\tconnect"});
-    QTreeWidgetItem *card = a->GetTreeItem()->child(1);
+    QTreeWidgetItem *card = tree->ItemOf(a)->child(1);
     struct Case
     {
         const char *name;
@@ -227,13 +227,13 @@ TEST_F(DeviceTree, DoubleClickOpensByLevel)
     };
     const QList<Case> cases = {
         {"chassis", tree->topLevelItem(0)->child(0), "", 0, {}},
-        {"unanswered CTV: current, nothing opens", b->GetTreeItem(), "10.0.0.2", 0, {}},
+        {"unanswered CTV: current, nothing opens", tree->ItemOf(b), "10.0.0.2", 0, {}},
         {"inactive channel", card->child(0), "10.0.0.2", 0, {}},
         {"active channel", card->child(1), "10.0.0.1", 1, {7, 2}},
         {"card", card, "10.0.0.1", 1, {7, -1}},
-        {"Connected Modems", a->GetTreeItem()->child(0), "10.0.0.1", 1, {-1, -1}},
-        {"answered CTV", a->GetTreeItem(), "10.0.0.1", 2, {}},
-        {"answered CTV again", a->GetTreeItem(), "10.0.0.1", 2, {}},
+        {"Connected Modems", tree->ItemOf(a)->child(0), "10.0.0.1", 1, {-1, -1}},
+        {"answered CTV", tree->ItemOf(a), "10.0.0.1", 2, {}},
+        {"answered CTV again", tree->ItemOf(a), "10.0.0.1", 2, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,11 +275,11 @@ TEST_F(DeviceTree, EnablingRule)
         {"chassis selected", [&] { tree->setCurrentItem(tree->topLevelItem(0)->child(0)); },
          {32812, 32813, 40222, 32824, 32826, 32827, 32909, 32911, 40189, 40199, 40208, 40137, 40151},
          {40158, 40228, 40225, 40231, 40232, 32811}},
-        {"unanswered CTV: it could not become current", [&] { tree->setCurrentItem(a->GetTreeItem()); },
+        {"unanswered CTV: it could not become current", [&] { tree->setCurrentItem(tree->ItemOf(a)); },
          {40228}, {40158}},
         {"answered CTV", [&] {
              answer(a, {"0\t" + kMaster + "\tv/n/m"}, {});
-             tree->setCurrentItem(a->GetTreeItem());
+             tree->setCurrentItem(tree->ItemOf(a));
          },
          {40158, 40228}, {}},
         {"no view open", [&] { sendMessage(frame(), WM_COMMAND, 32813, 0); },
@@ -381,8 +381,8 @@ TEST_F(DeviceTree, RightClickLeavesTheSelection)
     frame()->show();
     QTreeWidgetItem *chassis = tree->topLevelItem(0)->child(0);
     chassis->setExpanded(true);
-    QTreeWidgetItem *a = device(0, 0)->GetTreeItem();
-    QTreeWidgetItem *b = device(0, 1)->GetTreeItem();
+    QTreeWidgetItem *a = tree->ItemOf(device(0, 0));
+    QTreeWidgetItem *b = tree->ItemOf(device(0, 1));
     tree->setCurrentItem(a);
     QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(b).center());
     QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(b).center());
@@ -424,7 +424,7 @@ TEST_F(DeviceTree, TheBarWidensToAnOpenedCtvAndKeepsItsWidth)
     QTest::qWait(0);
     const int before = bar()->width();
     ASSERT_GT(ReadableTreeWidth(tree), tree->width()) << "the cards' names are wider than the bar";
-    QTreeWidgetItem *item = a->GetTreeItem();
+    QTreeWidgetItem *item = tree->ItemOf(a);
     item->setExpanded(true);
     for (int i = 0; i < item->childCount(); ++i)
         item->child(i)->setExpanded(true);
@@ -464,7 +464,7 @@ TEST_F(DeviceTree, TheSelectedCtvReadsWithoutTheFocus)
     GreyInactiveSelection desktop;
     frame()->show();
     tree->topLevelItem(0)->child(0)->setExpanded(true);
-    expectSelectionReadableWithoutFocus(tree, device(0, 1)->GetTreeItem());
+    expectSelectionReadableWithoutFocus(tree, tree->ItemOf(device(0, 1)));
 }
 
 TEST_F(DeviceTree, MenusFollowTheOpenWindows)
@@ -540,8 +540,8 @@ TEST_F(DeviceTree, ViewsOpenOnceRefusedOnesNeverAndTheCloseWritesInOrder)
     // A device window of a CTV, then the close.
     CCtvObject *a = device(0, 0);
     answer(a, {"0\t" + kMaster + "\tv/n/m"}, {});
-    tree->setCurrentItem(a->GetTreeItem());
-    tree->OpenItem(a->GetTreeItem());
+    tree->setCurrentItem(tree->ItemOf(a));
+    tree->OpenItem(tree->ItemOf(a));
     ASSERT_EQ(windows().size(), 1);
     a->SetIPAddress("10.0.0.9"); // the model's change reaches the file at the close
     dir.write("north.cvw", "[DEPENDENCIES]\nNumberOfCMTS=0\n"); // overwritten at the close
@@ -609,7 +609,7 @@ TEST_F(DeviceTree, ChassisViewCommandsRunTheirWindows)
 
     CCtvObject *a = device(0, 0);
     answer(a, {"0\t" + kMaster + "\tv/n/m"}, {});
-    bar()->GetActiveTree()->setCurrentItem(a->GetTreeItem());
+    bar()->GetActiveTree()->setCurrentItem(bar()->GetActiveTree()->ItemOf(a));
     for (int run = 0; run < 2; ++run)
         sendMessage(frame(), WM_COMMAND, 40228, 0);
     EXPECT_EQ(a->GetRwCommunity(), "fresh");
@@ -660,7 +660,7 @@ TEST_F(DeviceTree, ChangeSnmpSettingsKeepsEachCtvCommunityInItsPlace)
     });
     for (at = 0; at < int(std::size(cases)); ++at) {
         CCtvObject *ctv = ctvs[at];
-        bar()->GetActiveTree()->setCurrentItem(ctv->GetTreeItem());
+        bar()->GetActiveTree()->setCurrentItem(bar()->GetActiveTree()->ItemOf(ctv));
         sendMessage(frame(), WM_COMMAND, 40228, 0);
         const auto &c = cases[at];
         EXPECT_EQ(ctv->GetReadCommunity(), c.wantRead) << c.what;
