@@ -147,16 +147,15 @@ private:
 };
 
 // Hears one CTV's card and modem polls end.
-class PollProbe : public QObject, public MessageTarget
+class PollProbe : public QObject
 {
 public:
-    LRESULT windowProc(UINT msg, WPARAM, LPARAM lParam) override
+    void watch(CCtvObject *device)
     {
-        if (msg == WM_DEVICE_STATUS_UPDATED || (msg == WM_COLLECTION_TIMEOUT && lParam != 0))
-            cards = true;
-        else if (msg == WM_COLLECTION_DONE || msg == WM_COLLECTION_TIMEOUT)
-            modems = true;
-        return 1;
+        connect(device, &CCtvObject::statusUpdated, this, [this] { cards = true; });
+        connect(device, &CCtvObject::statusTimedOut, this, [this] { cards = true; });
+        connect(device, &CCtvObject::modemListChanged, this, [this] { modems = true; });
+        connect(device, &CCtvObject::modemPollTimedOut, this, [this] { modems = true; });
     }
     bool cards = false;
     bool modems = false;
@@ -224,10 +223,8 @@ void BM_OpenAndPoll(benchmark::State &state)
             state.SkipWithError("the view does not hold every CTV");
             return;
         }
-        for (int i = 0; i < n; ++i) {
-            devices[i]->AddStatusListener(probes[i].get());
-            devices[i]->AddCmListener(probes[i].get());
-        }
+        for (int i = 0; i < n; ++i)
+            probes[i]->watch(devices[i]);
         // The open itself, then whatever it left for the event loop before the first answers.
         QCoreApplication::processEvents();
         f.openStallMs = stalls.take();

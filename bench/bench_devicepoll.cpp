@@ -1,7 +1,8 @@
 // A CTV with 10,000 modems on four cards: the bare engine walk of the eight columns that list 5000
-// reads, and in the same run one modem poll through the device object and its collector until
-// WM_COLLECTION_DONE, every entry listed and counted. Prints both times, their ratio, and the
-// longest gap between the ticks of a 1-ms timer during the poll (the console stays responsive).
+// reads, and in the same run one modem poll through the device object and its collector until it
+// tells the modem list changed, every entry listed and counted. Prints both times, their ratio,
+// and the longest gap between the ticks of a 1-ms timer during the poll (the console stays
+// responsive).
 #include "comm/pelmsnmp.h"
 #include "platform/appstate.h"
 #include "shell/ctvobj.h"
@@ -61,18 +62,15 @@ int bareWalk(CPelmSNMP &engine, BenchOwner &owner)
     }
 }
 
-// Tells when the collector's poll is over.
-class DoneListener : public QObject, public MessageTarget
+// Tells when the device's modem poll is over.
+struct DoneListener
 {
-public:
-    LRESULT windowProc(UINT msg, WPARAM, LPARAM) override
+    explicit DoneListener(CCtvObject &ctv)
     {
-        if (msg == WM_COLLECTION_DONE || msg == WM_COLLECTION_TIMEOUT) {
-            done = true;
-            timedOut = msg == WM_COLLECTION_TIMEOUT;
-        }
-        return 1;
+        QObject::connect(&ctv, &CCtvObject::modemListChanged, &context, [this] { done = true; });
+        QObject::connect(&ctv, &CCtvObject::modemPollTimedOut, &context, [this] { done = timedOut = true; });
     }
+    QObject context;
     bool done = false;
     bool timedOut = false;
 };
@@ -107,8 +105,7 @@ void BM_DevicePoll(benchmark::State &state)
         CCtvObject ctv;
         ctv.SetName(QStringLiteral("bench"));
         ctv.SetSnmpParams(g_target, QStringLiteral("public"), QStringLiteral("private"));
-        DoneListener listener;
-        ctv.AddCmListener(&listener);
+        DoneListener listener(ctv);
         QElapsedTimer sinceTick;
         qint64 longest = 0;
         QTimer ticker;
@@ -136,7 +133,6 @@ void BM_DevicePoll(benchmark::State &state)
             state.SkipWithError("the poll did not list and count every modem");
             return;
         }
-        ctv.RemoveCmListener(&listener);
     }
 }
 

@@ -509,8 +509,6 @@ CModemWatchView::CModemWatchView(CModemWatchFrm *frame, QWidget *parent) : QTree
 
 CModemWatchView::~CModemWatchView()
 {
-    if (m_registered && m_device)
-        m_device->RemoveCmListener(this);
     m_session.reset();
     m_deleteRequest.reset();
     m_model.SetObserver(nullptr);
@@ -560,8 +558,9 @@ void CModemWatchView::OnInitialUpdate()
     // A poll under way holds only the rows received so far: the last completed one is shown.
     const CCmtsCmDataCollectionMgr *collector = m_device->CmCollector();
     MergeAndFill(collector && collector->IsPolling() ? m_device->SnapshotList() : m_device->CmList());
-    m_device->AddCmListener(this);
-    m_registered = true;
+    connect(m_device, &CCtvObject::modemListChanged, this, &CModemWatchView::OnCollectionDone, Qt::UniqueConnection);
+    connect(m_device, &CCtvObject::modemPollTimedOut, this, &CModemWatchView::OnCollectionTimeout,
+            Qt::UniqueConnection);
 }
 
 void CModemWatchView::MergeAndFill(const QList<CCmEntry> &modems)
@@ -601,8 +600,6 @@ void CModemWatchView::UpdateCursor()
 LRESULT CModemWatchView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_COLLECTION_DONE: return OnCollectionDone();
-    case WM_COLLECTION_TIMEOUT: return OnCollectionTimeout();
     case WM_CM_LIST_COUNT: return OnCmListCount(int(wParam));
     case WM_OPEN_CM_BY_MAC:
         return wParam ? OnOpenCmByMac(*reinterpret_cast<const QString *>(wParam)) : 1;
@@ -727,7 +724,7 @@ void CModemWatchView::OnRefresh()
         m_device->RefreshCms();
     // A poll that could not start never ends: it counts as one that timed out.
     if (!collector || !collector->IsPolling())
-        postMessage(this, WM_COLLECTION_TIMEOUT, 0, 0);
+        QTimer::singleShot(0, this, &CModemWatchView::OnCollectionTimeout);
 }
 
 void CModemWatchView::OnDeleteInactiveCms()

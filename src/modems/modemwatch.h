@@ -242,7 +242,6 @@ private:
     std::unique_ptr<CCmMultiSetObj> m_deleteRequest;
     QObject *m_deleteOwner = nullptr;
     bool m_deleting = false;
-    bool m_registered = false;
     QTimer *m_slowTimer = nullptr;
     bool m_slowWork = false;
     int m_countsPosted = 0;

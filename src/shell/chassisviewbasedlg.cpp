@@ -49,8 +49,10 @@ CChassisViewBaseDlg::~CChassisViewBaseDlg()
 void CChassisViewBaseDlg::StopListening()
 {
     for (const QPointer<CCtvObject> &device : std::as_const(m_listeningTo)) {
-        if (device)
-            device->RemoveStatusListener(this);
+        if (device) {
+            disconnect(device, &CCtvObject::statusUpdated, this, &CChassisViewBaseDlg::OnStatusUpdated);
+            disconnect(device, &CCtvObject::statusTimedOut, this, &CChassisViewBaseDlg::OnStatusTimedOut);
+        }
     }
     m_listeningTo.clear();
 }
@@ -63,7 +65,8 @@ bool CChassisViewBaseDlg::OnInitDialog()
             for (CCtvObject *device : chassis ? chassis->GetCtvList() : QList<CCtvObject *>()) {
                 if (!device)
                     continue;
-                device->AddStatusListener(this);
+                connect(device, &CCtvObject::statusUpdated, this, &CChassisViewBaseDlg::OnStatusUpdated);
+                connect(device, &CCtvObject::statusTimedOut, this, &CChassisViewBaseDlg::OnStatusTimedOut);
                 m_listeningTo.append(device);
             }
         }
@@ -83,23 +86,17 @@ void CChassisViewBaseDlg::AttachTree(QTreeWidget *control)
     m_binding.Attach(control);
 }
 
-LRESULT CChassisViewBaseDlg::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+void CChassisViewBaseDlg::OnStatusUpdated(CCtvObject *reported)
 {
-    if (msg == WM_DEVICE_STATUS_UPDATED || msg == WM_COLLECTION_TIMEOUT) {
-        // Only a CTV of this tree is looked at; the pointer is not followed before it is found.
-        auto *key = reinterpret_cast<const QObject *>(lParam);
-        CCtvObject *device = deviceOf(m_tree.FindItemOfObject(key));
-        if (msg == WM_DEVICE_STATUS_UPDATED) {
-            if (device)
-                RefreshDeviceItem(device);
-            return 1;
-        }
-        if (device) {
-            OnDeviceTimeout(device);
-            return 1;
-        }
-    }
-    return CSnmpDialog::windowProc(msg, wParam, lParam);
+    // Only a CTV of this tree is looked at.
+    if (CCtvObject *device = deviceOf(m_tree.FindItemOfObject(reported)))
+        RefreshDeviceItem(device);
+}
+
+void CChassisViewBaseDlg::OnStatusTimedOut(CCtvObject *reported)
+{
+    if (CCtvObject *device = deviceOf(m_tree.FindItemOfObject(reported)))
+        OnDeviceTimeout(device);
 }
 
 // ---- Virtual operations -----------------------------------------------------------------------

@@ -101,7 +101,8 @@ public:
     static QString CardItemText(const QString &prefix, int n, const CLQBObject *card);
 
     // Card-status reports of the chassis view's CTVs.
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnStatusUpdated(CCtvObject *device);
+    void OnStatusTimedOut(CCtvObject *device);
     // Silent: the dialogs report their own time-outs.
     void OnSnmpTimeout() override {}
     void OnSnmpDone(int pduType) override { CSnmpDialog::OnSnmpDone(pduType); }

@@ -66,7 +66,7 @@ bool CCmtsListDockBar::AddChassisView(const QString &path)
     for (CProfileObject *view : std::as_const(views)) {
         if (chassisfile::fileKey(view->GetPath()) != key)
             continue;
-        const int pane = m_bar->indexOf(view->GetTreeView());
+        const int pane = m_bar->indexOf(TreeOf(view));
         if (pane >= 0)
             m_bar->setCurrentIndex(pane);
         return true;
@@ -87,12 +87,13 @@ bool CCmtsListDockBar::AddChassisView(const QString &path)
     m_panes.append(tree);
     const int pane = m_bar->addItem(tree, QIcon(loadPicture(kPaneIcon)), GetFileTitle(path).toUpper());
     m_bar->setCurrentIndex(pane);
-    view->SetTreeView(tree);
-    view->SetBar(pane);
+    m_trees.insert(view, tree);
     connect(tree, &QTreeWidget::currentItemChanged, this, &CCmtsListDockBar::activePaneChanged);
     for (CCMTSObject *chassis : view->GetCmtsList()) {
-        for (CCtvObject *device : chassis->GetCtvList())
-            device->AddStatusListener(tree);
+        for (CCtvObject *device : chassis->GetCtvList()) {
+            connect(device, &CCtvObject::statusUpdated, tree, &CCMTSTreeView::OnStatusUpdated);
+            connect(device, &CCtvObject::statusTimedOut, tree, &CCMTSTreeView::OnDeviceTimeout);
+        }
     }
     // A CTV opened shows its cards and modems: their names are read whole too.
     connect(tree, &QTreeWidget::itemExpanded, this, [this, tree] { WidenToNames(tree); });
@@ -157,14 +158,15 @@ void CCmtsListDockBar::CloseChassisView()
 
 void CCmtsListDockBar::ClosePane(CProfileObject *view)
 {
-    QWidget *tree = view->GetTreeView();
+    CCMTSTreeView *tree = TreeOf(view);
+    m_trees.remove(view);
     const int pane = tree ? m_bar->indexOf(tree) : -1;
     if (pane >= 0)
         m_bar->removeItem(pane);
     if (CTVMApp *app = CTVMApp::instance())
         app->WriteChassisViewFile(view->GetCmtsList(), view->GetPath());
     CloseDeviceWindows(view->GetCmtsList());
-    m_panes.removeAll(QPointer<CCMTSTreeView>(qobject_cast<CCMTSTreeView *>(tree)));
+    m_panes.removeAll(QPointer<CCMTSTreeView>(tree));
     delete tree;
     openViews().removeAll(view);
     delete view;
@@ -186,6 +188,11 @@ void CCmtsListDockBar::CloseDeviceWindows(const QList<CCMTSObject *> &chassisLis
     }
 }
 
+CCMTSTreeView *CCmtsListDockBar::TreeOf(const CProfileObject *view) const
+{
+    return m_trees.value(view);
+}
+
 CCMTSTreeView *CCmtsListDockBar::GetActiveTree() const
 {
     return qobject_cast<CCMTSTreeView *>(m_bar->currentWidget());
@@ -197,7 +204,7 @@ CProfileObject *CCmtsListDockBar::GetActiveChassisView() const
     if (!tree)
         return nullptr;
     for (CProfileObject *view : std::as_const(openViews())) {
-        if (view->GetTreeView() == tree)
+        if (TreeOf(view) == tree)
             return view;
     }
     return nullptr;

@@ -4,6 +4,7 @@
 #include "platform/winmsg.h"
 
 #include <QDockWidget>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -63,8 +64,11 @@ private:
     // Once the pane is laid out, the bar widens to show its names whole (up to a third of the
     // main window); it never narrows.
     void WidenToNames(CCMTSTreeView *pane);
+    // The pane that shows an open chassis view.
+    CCMTSTreeView *TreeOf(const CProfileObject *view) const;
 
     QToolBox *m_bar = nullptr;
     QList<QPointer<CCMTSTreeView>> m_panes;
+    QHash<const CProfileObject *, QPointer<CCMTSTreeView>> m_trees;
     int m_nextPaneId = 100;
 };

@@ -208,28 +208,13 @@ CCtvTabInfoDlg::CCtvTabInfoDlg(QWidget *parent)
 {
 }
 
-CCtvTabInfoDlg::~CCtvTabInfoDlg()
-{
-    // A CTV released first took its listeners with it: only a live one is told.
-    if (CCtvObject *device = m_device.data(); device && device->CmCollector())
-        device->RemoveCmListener(this);
-}
-
 void CCtvTabInfoDlg::SetDevice(CCtvObject *device)
 {
-    if (CCtvObject *old = m_device.data(); old && old->CmCollector())
-        old->RemoveCmListener(this);
-    if (device && device->CmCollector())
-        device->AddCmListener(this);
+    if (CCtvObject *old = m_device.data())
+        disconnect(old, &CCtvObject::modemListChanged, this, nullptr);
+    if (device)
+        connect(device, &CCtvObject::modemListChanged, this, [this] { FillDeviceValues(); });
     CCtvTabInfoBase::SetDevice(device);
-}
-
-LRESULT CCtvTabInfoDlg::windowProc(UINT msg, WPARAM, LPARAM)
-{
-    if (msg != WM_COLLECTION_DONE)
-        return 0;
-    FillDeviceValues();
-    return 1;
 }
 
 CCtvTelcoTabInfoDlg::CCtvTelcoTabInfoDlg(QWidget *parent)

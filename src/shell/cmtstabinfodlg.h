@@ -92,11 +92,8 @@ class CCtvTabInfoDlg : public CCtvTabInfoBase
     Q_OBJECT
 public:
     explicit CCtvTabInfoDlg(QWidget *parent = nullptr);
-    ~CCtvTabInfoDlg() override;
-    // Listens to the modem polls of exactly the CTV it shows.
+    // Listens to the modem polls of exactly the CTV it shows: the counts follow each poll.
     void SetDevice(CCtvObject *device) override;
-    // WM_COLLECTION_DONE: the counts follow the CTV's modem poll.
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
 class CCtvTelcoTabInfoDlg : public CCtvTabInfoBase

@@ -265,22 +265,12 @@ static QTreeWidgetItem *ownItem(const CCMTSTreeView *tree, CCtvObject *device)
     return tree->ItemOf(device);
 }
 
-LRESULT CCMTSTreeView::windowProc(UINT msg, WPARAM, LPARAM lParam)
+void CCMTSTreeView::OnStatusUpdated(CCtvObject *device)
 {
-    auto *device = reinterpret_cast<CCtvObject *>(lParam);
-    if (msg == WM_DEVICE_STATUS_UPDATED) {
-        if (!ownItem(this, device))
-            return 1;
-        device->SetState(1);
-        RefreshDeviceItem(device);
-        return 1;
-    }
-    if (msg == WM_COLLECTION_TIMEOUT) {
-        if (ownItem(this, device))
-            OnDeviceTimeout(device);
-        return 1;
-    }
-    return 0;
+    if (!ownItem(this, device))
+        return;
+    device->SetState(1);
+    RefreshDeviceItem(device);
 }
 
 void CCMTSTreeView::RewriteDeviceItem(QTreeWidgetItem *item, CCtvObject *device, int picture)

@@ -2,7 +2,6 @@
 // a "Connected Modems" entry under each answered CTV. Fed by the CTVs' card-status collectors.
 #pragma once
 
-#include "platform/winmsg.h"
 #include "shell/chassistree.h"
 
 #include <QHash>
@@ -16,7 +15,7 @@ class CCtvObject;
 class CLQBObject;
 class QMdiSubWindow;
 
-class CCMTSTreeView : public QTreeWidget, public MessageTarget
+class CCMTSTreeView : public QTreeWidget
 {
     Q_OBJECT
 public:
@@ -30,8 +29,8 @@ public:
     CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent = nullptr);
     ~CCMTSTreeView() override;
 
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
+    // Card-status reports of the CTVs: green with their cards, or red.
+    void OnStatusUpdated(CCtvObject *device);
     void FillTree();
     void RefreshDeviceItem(CCtvObject *device);
     void UpdateCardItems(CCtvObject *device);

@@ -265,26 +265,6 @@ void CCtvObject::RefreshCms()
     m_cmCollector->Collect();
 }
 
-void CCtvObject::AddCmListener(QObject *window)
-{
-    m_cmCollector->AddListener(window);
-}
-
-void CCtvObject::RemoveCmListener(QObject *window)
-{
-    m_cmCollector->RemoveListener(window);
-}
-
-void CCtvObject::AddStatusListener(QObject *window)
-{
-    m_cardCollector->AddListener(window);
-}
-
-void CCtvObject::RemoveStatusListener(QObject *window)
-{
-    m_cardCollector->RemoveListener(window);
-}
-
 void CCtvObject::SetLqbResetNotify(QObject *window, LPARAM context)
 {
     m_lqbResetMgr->SetNotify(window, context);

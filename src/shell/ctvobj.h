@@ -95,13 +95,6 @@ public:
     // The modem list and the card status poll now (a poll already running is not restarted).
     virtual void Refresh();
     virtual void RefreshCms();
-    // Windows told about modem polls (WM_COLLECTION_DONE / _TIMEOUT, lParam 0) and about card
-    // polls (WM_DEVICE_STATUS_UPDATED / WM_COLLECTION_TIMEOUT, lParam this device). A window that
-    // goes away is skipped; windows that close before the device unregister.
-    virtual void AddCmListener(QObject *window);
-    virtual void RemoveCmListener(QObject *window);
-    virtual void AddStatusListener(QObject *window);
-    void RemoveStatusListener(QObject *window);
     // The window told about the next card reset or reboot (WM_COLLECTION_DONE or _TIMEOUT,
     // wParam 0, lParam the context).
     void SetLqbResetNotify(QObject *window, LPARAM context);
@@ -156,6 +149,14 @@ public:
 
 signals:
     void slotInfoKnownChanged(bool known);
+    // A modem poll ended: the list holds the whole poll, or what came before the poll timed out or
+    // failed.
+    void modemListChanged();
+    void modemPollTimedOut();
+    // A card poll ended and the cards were rebuilt from what it read: answered, or timed out or
+    // failed.
+    void statusUpdated(CCtvObject *device);
+    void statusTimedOut(CCtvObject *device);
 
 private:
     void SnapshotCms();

@@ -34,42 +34,6 @@ QString cell(const QString &row, int n)
     return row.mid(start, end < 0 ? -1 : end - start);
 }
 
-// Sends to every live window of a copy of the list; stops when the sender went away meanwhile.
-void tellAll(QObject *sender, const QList<QPointer<QObject>> &listeners, UINT message, LPARAM lParam)
-{
-    const QPointer<QObject> self(sender);
-    const QList<QPointer<QObject>> copy = listeners;
-    for (const QPointer<QObject> &window : copy) {
-        if (!self)
-            return;
-        if (window)
-            sendMessage(window.data(), message, 0, lParam);
-    }
-}
-
-void addOnce(QList<QPointer<QObject>> &list, QObject *window, bool atFront)
-{
-    if (!window)
-        return;
-    list.removeAll(QPointer<QObject>());
-    for (const QPointer<QObject> &w : std::as_const(list)) {
-        if (w == window)
-            return;
-    }
-    if (atFront)
-        list.prepend(window);
-    else
-        list.append(window);
-}
-
-int liveCount(const QList<QPointer<QObject>> &list)
-{
-    int n = 0;
-    for (const QPointer<QObject> &w : list)
-        n += w ? 1 : 0;
-    return n;
-}
-
 } // namespace
 
 // ---- CDataCollectionMgr ---------------------------------------------------------------------
@@ -190,21 +154,6 @@ void CCmtsCmDataCollectionMgr::Collect()
         m_polling = false; // nothing was sent (no bound list)
 }
 
-void CCmtsCmDataCollectionMgr::AddListener(QObject *window)
-{
-    addOnce(m_listeners, window, false);
-}
-
-void CCmtsCmDataCollectionMgr::RemoveListener(QObject *window)
-{
-    m_listeners.removeAll(QPointer<QObject>(window));
-}
-
-int CCmtsCmDataCollectionMgr::ListenerCount() const
-{
-    return liveCount(m_listeners);
-}
-
 bool CCmtsCmDataCollectionMgr::IsLogTimerRunning() const
 {
     return m_timers.isActive(kLogTimerId);
@@ -248,26 +197,31 @@ bool CCmtsCmDataCollectionMgr::OnSnmpValue(int controlId, QString &value)
     return true;
 }
 
-void CCmtsCmDataCollectionMgr::Finish(UINT message)
+void CCmtsCmDataCollectionMgr::Finish(bool answered)
 {
     if (!m_polling)
         return;
     m_polling = false;
-    tellAll(this, m_listeners, message, 0);
+    if (!m_device)
+        return;
+    if (answered)
+        emit m_device->modemListChanged();
+    else
+        emit m_device->modemPollTimedOut();
 }
 
 void CCmtsCmDataCollectionMgr::OnSnmpDone(int)
 {
     if (m_polling && m_device)
         m_device->PollAnswered();
-    Finish(WM_COLLECTION_DONE);
+    Finish(true);
 }
 
 void CCmtsCmDataCollectionMgr::OnSnmpTimeout()
 {
     if (m_polling && m_device)
         m_device->PollTimedOut();
-    Finish(WM_COLLECTION_TIMEOUT);
+    Finish(false);
 }
 
 void CCmtsCmDataCollectionMgr::OnSnmpError(const QString &text)
@@ -276,7 +230,7 @@ void CCmtsCmDataCollectionMgr::OnSnmpError(const QString &text)
     // An error ends the walk without a completion: once the session is idle, the poll failed.
     QTimer::singleShot(0, this, [this] {
         if (m_polling && HasSession() && !Session()->IsBusy())
-            Finish(WM_COLLECTION_TIMEOUT);
+            Finish(false);
     });
 }
 
@@ -314,21 +268,6 @@ void CCmtsDataCollectionMgr::Collect()
         m_polling = false;
 }
 
-void CCmtsDataCollectionMgr::AddListener(QObject *window)
-{
-    addOnce(m_listeners, window, true);
-}
-
-void CCmtsDataCollectionMgr::RemoveListener(QObject *window)
-{
-    m_listeners.removeAll(QPointer<QObject>(window));
-}
-
-int CCmtsDataCollectionMgr::ListenerCount() const
-{
-    return liveCount(m_listeners);
-}
-
 void CCmtsDataCollectionMgr::StartTimer()
 {
     if (HasSession())
@@ -357,7 +296,7 @@ bool CCmtsDataCollectionMgr::OnSnmpValue(int controlId, QString &value)
     return true;
 }
 
-void CCmtsDataCollectionMgr::Finish(UINT message)
+void CCmtsDataCollectionMgr::Finish(bool answered)
 {
     if (!m_polling)
         return;
@@ -365,7 +304,10 @@ void CCmtsDataCollectionMgr::Finish(UINT message)
     if (!m_device)
         return;
     m_device->UpdateCards();
-    tellAll(this, m_listeners, message, reinterpret_cast<LPARAM>(m_device.data()));
+    if (answered)
+        emit m_device->statusUpdated(m_device);
+    else
+        emit m_device->statusTimedOut(m_device);
 }
 
 void CCmtsDataCollectionMgr::OnSnmpDone(int)
@@ -373,14 +315,14 @@ void CCmtsDataCollectionMgr::OnSnmpDone(int)
     // A walk refused before the other one ran leaves the poll failed, though the last one ended well.
     if (m_polling && !m_failed && m_device)
         m_device->PollAnswered();
-    Finish(m_failed ? WM_COLLECTION_TIMEOUT : WM_DEVICE_STATUS_UPDATED);
+    Finish(!m_failed);
 }
 
 void CCmtsDataCollectionMgr::OnSnmpTimeout()
 {
     if (m_polling && m_device)
         m_device->PollTimedOut();
-    Finish(WM_COLLECTION_TIMEOUT);
+    Finish(false);
 }
 
 void CCmtsDataCollectionMgr::OnSnmpError(const QString &text)
@@ -389,7 +331,7 @@ void CCmtsDataCollectionMgr::OnSnmpError(const QString &text)
     m_failed = m_failed || m_polling;
     QTimer::singleShot(0, this, [this] {
         if (m_polling && HasSession() && !Session()->IsBusy())
-            Finish(WM_COLLECTION_TIMEOUT);
+            Finish(false);
     });
 }
 

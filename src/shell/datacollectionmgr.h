@@ -67,7 +67,7 @@ private:
 };
 
 // The CM-table collector: walks the CTV's modem table into hidden list 5000 and fills the
-// device's modem list, one entry per row.
+// device's modem list, one entry per row; the device tells the end of each poll.
 class CCmtsCmDataCollectionMgr : public CDataCollectionMgr
 {
     Q_OBJECT
@@ -80,9 +80,6 @@ public:
     // A modem poll has started and not yet ended: the device's list holds only the rows received so
     // far, its snapshot the last completed poll.
     bool IsPolling() const { return m_polling; }
-    void AddListener(QObject *window);
-    void RemoveListener(QObject *window);
-    int ListenerCount() const;
 
     void StartLogTimer();
     void StopLogTimer();
@@ -101,17 +98,17 @@ public:
     static CCmEntry ParseRow(const QString &row);
 
 private:
-    void Finish(UINT message);
+    // Ends the running poll and has the device tell it.
+    void Finish(bool answered);
 
     QPointer<CCtvObject> m_device;
     WindowTimers m_timers{this};
     int m_logInterval = 10000;
-    QList<QPointer<QObject>> m_listeners;
     bool m_polling = false;
 };
 
 // The card-status collector: walks the card table (list 101) and the channel table (list 100),
-// then lets the device rebuild its cards and tells the device trees.
+// then lets the device rebuild its cards and tell it.
 class CCmtsDataCollectionMgr : public CDataCollectionMgr
 {
     Q_OBJECT
@@ -120,9 +117,6 @@ public:
     ~CCmtsDataCollectionMgr() override;
 
     void Collect() override;
-    void AddListener(QObject *window);
-    void RemoveListener(QObject *window);
-    int ListenerCount() const;
     // Timer 1 (100 s), once the collector is set up (its session made); its tick does nothing
     // and nothing in the console starts it. Destroying the collector stops it.
     void StartTimer();
@@ -137,9 +131,9 @@ public:
     void OnSnmpError(const QString &text) override;
 
 private:
-    void Finish(UINT message);
+    // Ends the running poll: the device rebuilds its cards and tells it.
+    void Finish(bool answered);
 
-    QList<QPointer<QObject>> m_listeners;
     QPointer<CCtvObject> m_device;
     WindowTimers m_timers{this};
     bool m_polling = false;

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <QStringList>
 #include <deque>
 #include <memory>
@@ -42,10 +41,6 @@ public:
     const QList<CCMTSObject *> &GetCmtsList() const { return m_chassis; }
     bool IsMarked() const { return m_marked; }
     void SetMarked(bool marked) { m_marked = marked; }
-    QWidget *GetTreeView() const { return m_treeView; }
-    void SetTreeView(QWidget *tree) { m_treeView = tree; }
-    int GetBar() const { return m_bar; }
-    void SetBar(int entry) { m_bar = entry; }
 
 private:
     void RunSlice();
@@ -54,8 +49,6 @@ private:
     std::deque<std::pair<QPointer<CCtvObject>, void (CCtvObject::*)()>> m_pending;
     QList<CCMTSObject *> m_chassis;
     bool m_marked = false;
-    QPointer<QWidget> m_treeView;
-    int m_bar = -1;
 };
 
 namespace chassisfile {

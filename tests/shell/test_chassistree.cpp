@@ -94,15 +94,8 @@ public:
             Tree().InsertItem(item, QStringLiteral("Channel:") + channel->GetChannelNumber(),
                               CChassisTree::YellowClosed, CChassisTree::EmptyBox, channel);
     }
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
-    {
-        if (msg == WM_DEVICE_STATUS_UPDATED || msg == WM_COLLECTION_TIMEOUT)
-            ++reports;
-        return CChassisViewBaseDlg::windowProc(msg, wParam, lParam);
-    }
     using CChassisViewBaseDlg::OnInitDialog;
     QTreeWidget *control;
-    int reports = 0;
 
 private:
     bool m_channels;
@@ -123,10 +116,13 @@ protected:
     CChassisTreeItem *item(const QObject *object) const { return dialog->FindItemOfObject(object); }
     // The card-status collector's report, then what the device tree does after it: the cards
     // flagged removed are deleted.
-    void report(CCtvObject *d, const QList<int> &cardSlots, UINT message = WM_DEVICE_STATUS_UPDATED)
+    void report(CCtvObject *d, const QList<int> &cardSlots, bool answered = true)
     {
         d->UpdateCardsFromRows(cardRows(cardSlots), channelRows(cardSlots));
-        sendMessage(dialog.get(), message, 0, reinterpret_cast<LPARAM>(d));
+        if (answered)
+            emit d->statusUpdated(d);
+        else
+            emit d->statusTimedOut(d);
         purge(d);
     }
     static void purge(CCtvObject *d)
@@ -215,13 +211,15 @@ TEST_F(ChassisTree, LateRemovedAndRenumberedCards)
     // A card deleted before its report reached the dialog leaves no item behind.
     b->UpdateCardsFromRows(cardRows({9}), channelRows({9}));
     purge(b);
-    sendMessage(dialog.get(), WM_DEVICE_STATUS_UPDATED, 0, reinterpret_cast<LPARAM>(b));
+    emit b->statusUpdated(b);
     EXPECT_EQ(describe(item(b)), QStringList({"b:3:1", "KVT1 - Slot 9:3:1"}));
 
     // Reports of a CTV the tree does not show, or of no CTV, change nothing.
     CCtvObject stranger;
-    EXPECT_EQ(sendMessage(dialog.get(), WM_DEVICE_STATUS_UPDATED, 0, reinterpret_cast<LPARAM>(&stranger)), 1);
-    EXPECT_EQ(sendMessage(dialog.get(), WM_DEVICE_STATUS_UPDATED, 0, 0), 1);
+    dialog->OnStatusUpdated(&stranger);
+    dialog->OnStatusTimedOut(&stranger);
+    dialog->OnStatusUpdated(nullptr);
+    EXPECT_EQ(describe(item(b)), QStringList({"b:3:1", "KVT1 - Slot 9:3:1"}));
 }
 
 // A time-out turns the CTV red and keeps its cards; its box shows the flag, so what is ticked is
@@ -230,12 +228,12 @@ TEST_F(ChassisTree, TimeOutDisplay)
 {
     CCtvObject *a = device(0, 0);
     a->SetSelected(true);
-    report(a, {7}, WM_COLLECTION_TIMEOUT);
+    report(a, {7}, false);
     EXPECT_EQ(describe(item(a)), QStringList({"a:0:2", "KVT2 - Slot 7:3:1"}));
     EXPECT_TRUE(dialog->FindFirstDevice(true));
     EXPECT_EQ(dialog->GetCurrentDeviceItem(), item(a));
     a->SetSelected(false);
-    report(a, {}, WM_COLLECTION_TIMEOUT);
+    report(a, {}, false);
     EXPECT_EQ(describe(item(a)), QStringList({"a:0:1"}));
     EXPECT_FALSE(dialog->FindFirstDevice(true));
 
@@ -244,7 +242,7 @@ TEST_F(ChassisTree, TimeOutDisplay)
     report(a, {5});
     EXPECT_EQ(describe(item(a)), QStringList({"a:3:1", "KVT1 - Slot 5:3:1"}));
     EXPECT_FALSE(a->IsSelected());
-    report(a, {5, 6}, WM_COLLECTION_TIMEOUT);
+    report(a, {5, 6}, false);
     report(a, {5, 6});
     EXPECT_EQ(describe(item(a)), QStringList({"a:0:1", "KVT1 - Slot 5:3:1", "LQB2 - Slot 6:3:1"}));
 }

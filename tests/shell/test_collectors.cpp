@@ -36,10 +36,27 @@ namespace {
 constexpr int kWaitMs = 60000;
 const QString kCards = QStringLiteral("1.3.6.1.4.1.32473.4");
 
-// Counts what a collector tells a window.
+// Counts what a CTV tells about its polls (as the window messages that once told it: done or
+// time-out with 0 for a modem poll, updated or time-out with the CTV for a card poll), and what a
+// reset or reboot collector tells its notify window.
 class Listener : public QObject, public MessageTarget
 {
 public:
+    void listenModems(CCtvObject *ctv)
+    {
+        connect(ctv, &CCtvObject::modemListChanged, this,
+                [this] { heard << QPair<UINT, LPARAM>(WM_COLLECTION_DONE, 0); });
+        connect(ctv, &CCtvObject::modemPollTimedOut, this,
+                [this] { heard << QPair<UINT, LPARAM>(WM_COLLECTION_TIMEOUT, 0); });
+    }
+    void listenStatus(CCtvObject *ctv)
+    {
+        connect(ctv, &CCtvObject::statusUpdated, this,
+                [this](CCtvObject *d) { heard << QPair<UINT, LPARAM>(WM_DEVICE_STATUS_UPDATED, LPARAM(d)); });
+        connect(ctv, &CCtvObject::statusTimedOut, this,
+                [this](CCtvObject *d) { heard << QPair<UINT, LPARAM>(WM_COLLECTION_TIMEOUT, LPARAM(d)); });
+    }
+    void stop(CCtvObject *ctv) { disconnect(ctv, nullptr, this, nullptr); }
     LRESULT windowProc(UINT msg, WPARAM, LPARAM lParam) override
     {
         heard << QPair<UINT, LPARAM>(msg, lParam);
@@ -141,7 +158,7 @@ TEST_F(Collectors, TreeFollowsTheSimulators)
     CCtvObject *dead = device(0, 2);
     CCtvObject *silent = device(0, 3);
     Listener modems;
-    ctvA->AddCmListener(&modems);
+    modems.listenModems(ctvA);
     for (CCtvObject *d : {ctvA, ctvB, dead, silent})
         EXPECT_EQ(CCMTSTreeView::ItemPicture(itemOf(d)), CCMTSTreeView::RedClosed);
     EXPECT_FALSE(silent->CmCollector()->HasSession());
@@ -202,7 +219,7 @@ TEST_F(Collectors, TreeFollowsTheSimulators)
     ASSERT_TRUE(frame()->OpenChassisView(other));
     CCtvObject *b2 = device(1, 0);
     Listener otherModems;
-    b2->AddCmListener(&otherModems);
+    otherModems.listenModems(b2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return b2->GetState() == 1 && !b2->CmCollector()->IsBusy(); }, kWaitMs));
     const int doneA = modems.count(WM_COLLECTION_DONE);
     const int doneB2 = otherModems.count(WM_COLLECTION_DONE);
@@ -210,8 +227,8 @@ TEST_F(Collectors, TreeFollowsTheSimulators)
     ASSERT_TRUE(QTest::qWaitFor([&] { return otherModems.count(WM_COLLECTION_DONE) == doneB2 + 1; }, kWaitMs));
     EXPECT_EQ(modems.count(WM_COLLECTION_DONE), doneA);
     EXPECT_FALSE(ctvA->CmCollector()->IsBusy());
-    ctvA->RemoveCmListener(&modems);
-    b2->RemoveCmListener(&otherModems);
+    modems.stop(ctvA);
+    otherModems.stop(b2);
 }
 
 // A CTV that stops answering is named once in the status bar with the reason, however many of its
@@ -227,7 +244,7 @@ TEST_F(Collectors, ASilentCtvIsNamedOnceInTheStatusBar)
     ASSERT_TRUE(frame()->OpenChassisView(writeView("dead.cvw", {{"dead", dropped.target()}})));
     CCtvObject *ctv = device(0, 0);
     Listener status;
-    ctv->AddStatusListener(&status);
+    status.listenStatus(ctv);
     const auto pollOver = [&](UINT message, int n) {
         return QTest::qWaitFor([&] {
             return status.count(message) == n && !ctv->CmCollector()->IsBusy() && !ctv->CardCollector()->Session()->IsBusy();
@@ -249,7 +266,7 @@ TEST_F(Collectors, ASilentCtvIsNamedOnceInTheStatusBar)
     ASSERT_TRUE(pollOver(WM_COLLECTION_TIMEOUT, 3));
     EXPECT_EQ(lines, (QStringList{silent, silent}));
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
-    ctv->RemoveStatusListener(&status);
+    status.stop(ctv);
 }
 
 // A chassis view of a thousand CTVs opens and is polled, twice, within the usual limit of 1024 open
@@ -290,7 +307,7 @@ TEST_F(Collectors, AThousandCtvsArePolledWithinTheUsualLimitOfOpenFiles)
     ASSERT_TRUE(frame()->OpenChassisView(view));
     Listener status;
     for (int i = 0; i < kCtvs; ++i)
-        device(0, i)->AddStatusListener(&status);
+        status.listenStatus(device(0, i));
     const auto allIdle = [&] {
         for (int i = 0; i < kCtvs; ++i) {
             if (device(0, i)->CmCollector()->IsBusy() || device(0, i)->CardCollector()->Session()->IsBusy())
@@ -315,7 +332,7 @@ TEST_F(Collectors, AThousandCtvsArePolledWithinTheUsualLimitOfOpenFiles)
     EXPECT_EQ(lines.filter(QStringLiteral("): SNMP Request timed out")).size(), kCtvs);
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
     for (int i = 0; i < kCtvs; ++i)
-        device(0, i)->RemoveStatusListener(&status);
+        status.stop(device(0, i));
 }
 
 TEST_F(Collectors, RefreshDuringASlowWalkRestartsNothing)
@@ -325,7 +342,7 @@ TEST_F(Collectors, RefreshDuringASlowWalkRestartsNothing)
     ASSERT_TRUE(frame()->OpenChassisView(writeView("slow.cvw", {{"slow", slow.target()}})));
     CCtvObject *ctv = device(0, 0);
     Listener modems;
-    ctv->AddCmListener(&modems);
+    modems.listenModems(ctv);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctv->CmList().size() >= 3; }, kWaitMs));
     ASSERT_TRUE(ctv->CmCollector()->IsBusy());
     const qsizetype sofar = ctv->CmList().size();
@@ -405,18 +422,25 @@ TEST_F(Collectors, AChassisDialogHearsTheCardPollsUntilItCloses)
     CProfileObject view(writeView("dialog.cvw", {{"live", sim.target()}}));
     view.StartStatus();
     CCtvObject *live = view.GetCmtsList()[0]->GetCtvList()[0];
-    Listener tree; // the device tree's place: after the dialog in the list
-    live->AddStatusListener(&tree);
+    Listener tree; // the device tree's place
+    tree.listenStatus(live);
 
     class Dialog : public CChassisViewBaseDlg
     {
     public:
         using CChassisViewBaseDlg::CChassisViewBaseDlg;
         using CChassisViewBaseDlg::OnInitDialog;
-        LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+        // A CTV item without children is built again by the next report it hears.
+        void forgetCards(CCtvObject *device)
         {
-            heard += msg == WM_DEVICE_STATUS_UPDATED ? 1 : 0;
-            return CChassisViewBaseDlg::windowProc(msg, wParam, lParam);
+            HTREEITEM item = FindItemOfObject(device);
+            while (item && item->ChildCount())
+                Tree().DeleteItem(item->Child(0));
+        }
+        void OnDeviceItemAdded(HTREEITEM item, bool flag, CCtvObject *device) override
+        {
+            ++heard;
+            CChassisViewBaseDlg::OnDeviceItemAdded(item, flag, device);
         }
         int heard = 0;
     } dialog(nullptr, &view, 0);
@@ -424,9 +448,10 @@ TEST_F(Collectors, AChassisDialogHearsTheCardPollsUntilItCloses)
         SCOPED_TRACE(run);
         ASSERT_TRUE(dialog.OnInitDialog());
         dialog.InitTree();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !live->CardCollector()->Session()->IsBusy(); }, kWaitMs));
         const int heard = dialog.heard;
         const int told = tree.count(WM_DEVICE_STATUS_UPDATED);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !live->CardCollector()->Session()->IsBusy(); }, kWaitMs));
+        dialog.forgetCards(live);
         live->Refresh();
         ASSERT_TRUE(QTest::qWaitFor([&] { return tree.count(WM_DEVICE_STATUS_UPDATED) > told; }, kWaitMs));
         EXPECT_EQ(dialog.heard, heard + 1);
@@ -436,11 +461,13 @@ TEST_F(Collectors, AChassisDialogHearsTheCardPollsUntilItCloses)
         EXPECT_EQ(item->Child(1)->Text(), "KVT2 - Slot 2");
 
         dialog.done(IDCANCEL);
+        dialog.forgetCards(live);
         live->Refresh();
         ASSERT_TRUE(QTest::qWaitFor([&] { return tree.count(WM_DEVICE_STATUS_UPDATED) > told + 1; }, kWaitMs));
         EXPECT_EQ(dialog.heard, heard + 1);
+        EXPECT_EQ(dialog.FindItemOfObject(live)->ChildCount(), 0);
     }
-    live->RemoveStatusListener(&tree);
+    tree.stop(live);
 }
 
 // A card poll is two walks, channels first: whichever of them the device refuses, the poll failed
@@ -454,12 +481,12 @@ TEST_F(Collectors, CardPollWithARefusedWalkIsATimeOut)
         CProfileObject view(writeView("refused.cvw", {{"refusing", sim.target()}}));
         CCtvObject *ctv = view.GetCmtsList()[0]->GetCtvList()[0];
         Listener status;
-        ctv->AddStatusListener(&status);
+        status.listenStatus(ctv);
         view.StartStatus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !status.heard.isEmpty(); }, kWaitMs));
         QTest::qWait(200); // nothing more comes
         EXPECT_EQ(status.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, LPARAM(ctv)}}));
-        ctv->RemoveStatusListener(&status);
+        status.stop(ctv);
     }
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
@@ -474,8 +501,8 @@ TEST_F(Collectors, WalksThatDoNotAdvanceAreTimeOutsWithTheirReason)
     CCtvObject *ctv = device(0, 0);
     Listener modems;
     Listener status;
-    ctv->AddCmListener(&modems);
-    ctv->AddStatusListener(&status);
+    modems.listenModems(ctv);
+    status.listenStatus(ctv);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !modems.heard.isEmpty() && !status.heard.isEmpty(); }, kWaitMs));
     QTest::qWait(300); // nothing more comes
     EXPECT_EQ(modems.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, 0}}));
@@ -485,8 +512,8 @@ TEST_F(Collectors, WalksThatDoNotAdvanceAreTimeOutsWithTheirReason)
     EXPECT_TRUE(line.startsWith("stuck (" + sim.target() + "): ")) << line.toStdString();
     EXPECT_TRUE(line.contains("does not advance the walk")) << line.toStdString();
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
-    ctv->RemoveCmListener(&modems);
-    ctv->RemoveStatusListener(&status);
+    modems.stop(ctv);
+    status.stop(ctv);
 }
 
 TEST_F(Collectors, CardTimerRunsOnlyWithASessionAndItsTickPollsNothing)
@@ -495,11 +522,12 @@ TEST_F(Collectors, CardTimerRunsOnlyWithASessionAndItsTickPollsNothing)
     ASSERT_TRUE(sim.isReady());
     CProfileObject view(writeView("timer.cvw", {{"live", sim.target()}, {"none", ""}}));
     view.StartStatus();
-    CCmtsDataCollectionMgr *live = view.GetCmtsList()[0]->GetCtvList()[0]->CardCollector();
+    CCtvObject *liveCtv = view.GetCmtsList()[0]->GetCtvList()[0];
+    CCmtsDataCollectionMgr *live = liveCtv->CardCollector();
     CCmtsDataCollectionMgr *none = view.GetCmtsList()[0]->GetCtvList()[1]->CardCollector();
     ASSERT_TRUE(live && none);
     Listener status;
-    live->AddListener(&status);
+    status.listenStatus(liveCtv);
     ASSERT_TRUE(QTest::qWaitFor([&] { return status.count(WM_DEVICE_STATUS_UPDATED) == 1; }, kWaitMs));
 
     none->StartTimer();
@@ -512,7 +540,7 @@ TEST_F(Collectors, CardTimerRunsOnlyWithASessionAndItsTickPollsNothing)
     EXPECT_EQ(status.heard.size(), 1);
     live->StopTimer();
     EXPECT_FALSE(live->IsTimerRunning());
-    live->RemoveListener(&status);
+    status.stop(liveCtv);
 }
 
 // The LQB list bar's tree holds one root, its own CTV, however often its collector has polled, and
@@ -552,9 +580,9 @@ TEST_F(Collectors, ModemRowsAreJoinedByTheirIndexWhateverCellsAreMissing)
     ASSERT_TRUE(frame()->OpenChassisView(writeView("gaps.cvw", {{"gaps", sim.target()}})));
     CCtvObject *ctv = device(0, 0);
     Listener modems;
-    ctv->AddCmListener(&modems);
+    modems.listenModems(ctv);
     ASSERT_TRUE(QTest::qWaitFor([&] { return modems.count(WM_COLLECTION_DONE) >= 1; }, kWaitMs));
-    ctv->RemoveCmListener(&modems);
+    modems.stop(ctv);
     struct Modem
     {
         const char *mac;

@@ -116,14 +116,14 @@ TEST_F(Details, CtvPageShowsModelAndPolledValues)
     device->ClearCms();
     device->AddCm(CCmEntry(QStringLiteral("10.1.0.9"), QStringLiteral("02:00:00:00:00:09"), QStringLiteral("2"),
                            QStringLiteral("6"), 3));
-    EXPECT_EQ(sendMessage(tab, WM_COLLECTION_DONE), 1);
+    emit device->modemListChanged();
     EXPECT_EQ(counts(tab), (QStringList{"0", "0", "1", "0"}));
 
     auto telco = ctv(1);
     bar.ShowDeviceDetails(telco.get());
     CCmtsTabInfoDlg *telcoTab = bar.GetShownTab();
     telco->ClearCms();
-    EXPECT_EQ(sendMessage(telcoTab, WM_COLLECTION_DONE), 0);
+    emit telco->modemListChanged();
     EXPECT_EQ(counts(telcoTab), (QStringList{"3", "1", "0", "2"}));
 }
 
@@ -201,7 +201,6 @@ TEST_F(Details, ADeadOrReleasedCtvBlocksNothing)
 
     // Released: the page neither reads it nor fails.
     device.reset();
-    EXPECT_EQ(sendMessage(tab, WM_COLLECTION_DONE), 1);
     EXPECT_EQ(counts(tab), (QStringList{"3", "1", "0", "2"}));
     auto other = ctv(2);
     bar.ShowDeviceDetails(other.get());
@@ -213,11 +212,16 @@ TEST_F(Details, ADeadOrReleasedCtvBlocksNothing)
 TEST_F(Details, CtvPageFollowsItsRealModemCollector)
 {
     ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().cards(1).modems(20).delay(100)));
-    auto device = std::make_unique<CCtvObject>();
+    // Counts the connections to its modem polls.
+    struct Ctv : CCtvObject
+    {
+        int ListenerCount() const { return receivers(SIGNAL(modemListChanged())); }
+    };
+    auto device = std::make_unique<Ctv>();
     device->SetSnmpParams(sim->target(), QStringLiteral("public"), QStringLiteral("private"));
     device->SetDevType(2);
     CCmtsCmDataCollectionMgr *collector = device->CmCollector();
-    const int listeners = collector->ListenerCount();
+    const int listeners = device->ListenerCount();
     auto modelCounts = [&] {
         QStringList out;
         for (int status : {6, 2, 3, 5})
@@ -232,7 +236,7 @@ TEST_F(Details, CtvPageFollowsItsRealModemCollector)
     ASSERT_TRUE(collector->IsPolling());
     bar.ShowDeviceDetails(device.get());
     CCmtsTabInfoDlg *tab = bar.GetShownTab();
-    EXPECT_EQ(collector->ListenerCount(), listeners + 1);
+    EXPECT_EQ(device->ListenerCount(), listeners + 1);
     EXPECT_EQ(counts(tab), (QStringList{"0", "0", "0", "0"}));
     ASSERT_TRUE(waitFor([&] { return !collector->IsPolling(); }, kPollMs));
     ASSERT_EQ(device->CmList().size(), 20);
@@ -246,14 +250,14 @@ TEST_F(Details, CtvPageFollowsItsRealModemCollector)
     bar.ShowDeviceDetails(device.get());
     tab = bar.GetShownTab();
     EXPECT_EQ(counts(tab), full);
-    EXPECT_EQ(collector->ListenerCount(), listeners + 1); // the page it replaced let go
+    EXPECT_EQ(device->ListenerCount(), listeners + 1); // the page it replaced let go
     ASSERT_TRUE(waitFor([&] { return !collector->IsPolling(); }, kPollMs));
     EXPECT_EQ(counts(tab), modelCounts());
 
     // Another CTV shown: this one's collector tells no page any more.
     auto other = ctv(3);
     bar.ShowDeviceDetails(other.get());
-    EXPECT_EQ(collector->ListenerCount(), listeners);
+    EXPECT_EQ(device->ListenerCount(), listeners);
 
     // Released in the middle of a poll while its page is shown: nothing reaches the page.
     bar.ShowDeviceDetails(device.get());

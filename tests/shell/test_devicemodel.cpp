@@ -29,10 +29,8 @@ constexpr int kWaitMs = 60000;
 const QString kCards = QStringLiteral("1.3.6.1.4.1.32473.4");
 
 // Hears what a CTV tells about its polls: "modems done", "modems timeout", "cards updated",
-// "cards timeout", in order. It stays registered until stop(), like a window that forgot to leave.
-// Today a listener is an object that takes numbered window messages; the restructured model tells
-// by signals, and only this class changes.
-class Ear : public QObject, public MessageTarget
+// "cards timeout", in order. It stays connected until stop(), like a window that forgot to leave.
+class Ear : public QObject
 {
 public:
     enum Topics { Modems = 1, Cards = 2, Both = 3 };
@@ -40,16 +38,17 @@ public:
 
     void listen()
     {
-        if (m_topics & Modems)
-            m_ctv.AddCmListener(this);
-        if (m_topics & Cards)
-            m_ctv.AddStatusListener(this);
+        // As the windows connect: once, however often they ask.
+        if (m_topics & Modems) {
+            connect(&m_ctv, &CCtvObject::modemListChanged, this, &Ear::modemsDone, Qt::UniqueConnection);
+            connect(&m_ctv, &CCtvObject::modemPollTimedOut, this, &Ear::modemsTimeout, Qt::UniqueConnection);
+        }
+        if (m_topics & Cards) {
+            connect(&m_ctv, &CCtvObject::statusUpdated, this, &Ear::cardsUpdated, Qt::UniqueConnection);
+            connect(&m_ctv, &CCtvObject::statusTimedOut, this, &Ear::cardsTimeout, Qt::UniqueConnection);
+        }
     }
-    void stop()
-    {
-        m_ctv.RemoveCmListener(this);
-        m_ctv.RemoveStatusListener(this);
-    }
+    void stop() { disconnect(&m_ctv, nullptr, this, nullptr); }
     int count(const QString &what) const { return int(heard.count(what)); }
     // The device tree's rule: green after a card report, red after a card poll that failed.
     QString state() const
@@ -63,19 +62,10 @@ public:
         return QStringLiteral("red"); // a CTV starts red
     }
 
-    LRESULT windowProc(UINT msg, WPARAM, LPARAM lParam) override
-    {
-        const bool cards = lParam == reinterpret_cast<LPARAM>(&m_ctv);
-        if (msg == WM_COLLECTION_DONE && lParam == 0)
-            heard << QStringLiteral("modems done");
-        else if (msg == WM_COLLECTION_TIMEOUT)
-            heard << (cards ? QStringLiteral("cards timeout") : QStringLiteral("modems timeout"));
-        else if (msg == WM_DEVICE_STATUS_UPDATED && cards)
-            heard << QStringLiteral("cards updated");
-        else
-            heard << QStringLiteral("unexpected %1").arg(msg);
-        return 1;
-    }
+    void modemsDone() { heard << QStringLiteral("modems done"); }
+    void modemsTimeout() { heard << QStringLiteral("modems timeout"); }
+    void cardsUpdated(CCtvObject *d) { heard << QLatin1String(d == &m_ctv ? "cards updated" : "unexpected"); }
+    void cardsTimeout(CCtvObject *d) { heard << QLatin1String(d == &m_ctv ? "cards timeout" : "unexpected"); }
 
     QStringList heard;
 

@@ -103,12 +103,12 @@ protected:
     void answer(CCtvObject *d, const QStringList &cards, const QStringList &channels)
     {
         d->UpdateCardsFromRows(cards, channels);
-        sendMessage(tree, WM_DEVICE_STATUS_UPDATED, 0, reinterpret_cast<LPARAM>(d));
+        emit d->statusUpdated(d);
     }
     void timeout(CCtvObject *d)
     {
         d->UpdateCardsFromRows({}, {});
-        sendMessage(tree, WM_COLLECTION_TIMEOUT, 0, reinterpret_cast<LPARAM>(d));
+        emit d->statusTimedOut(d);
     }
     // "text:picture" of an item and its subtree, depth first.
     static QStringList describe(QTreeWidgetItem *item)
@@ -178,7 +178,7 @@ TEST_F(DeviceTree, ATimeOutMidPollLeavesARedCtvThatTheNextAnswerTurnsGreen)
     answer(a, cards, channels);
     ASSERT_EQ(describe(tree->ItemOf(a)), green);
     a->UpdateCardsFromRows(cards.mid(0, 2), channels.mid(0, 1));
-    sendMessage(tree, WM_COLLECTION_TIMEOUT, 0, reinterpret_cast<LPARAM>(a));
+    emit a->statusTimedOut(a);
     EXPECT_EQ(a->GetState(), 0);
     EXPECT_EQ(describe(tree->ItemOf(a)), QStringList({"a:0"}));
     for (int poll = 0; poll < 3; ++poll) {
