@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QTest>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -251,9 +252,14 @@ TEST_F(SoftwareDownload, CancelDuringTransferReturnsTheCtvToNormal)
     EXPECT_FALSE(hiddenBeforeTheEnd);
     const QStringList log = events();
     ASSERT_EQ(log.size(), 5) << log.join('\n').toStdString();
-    EXPECT_EQ(log.mid(0, 2), (QStringList{kDl + "1.0 2", kDl + "2.0 2"}));
-    EXPECT_TRUE(log[2].startsWith("tftp wrq farlink.dmf octet ") && log[2].endsWith(" err")) << log[2].toStdString();
-    EXPECT_EQ(log.mid(3), (QStringList{kDl + "1.0 3", kDl + "2.0 1"}));
+    // The simulator logs the broken-off transfer when it notices; on a busy machine that can be
+    // after the sets that followed it, so only its place after the trigger is fixed.
+    QStringList sets = log;
+    const qsizetype transfer =
+        sets.indexOf(QRegularExpression(QStringLiteral("^tftp wrq farlink\\.dmf octet .* err$")));
+    ASSERT_GE(transfer, 2) << log.join('\n').toStdString();
+    sets.removeAt(transfer);
+    EXPECT_EQ(sets, (QStringList{kDl + "1.0 2", kDl + "2.0 2", kDl + "1.0 3", kDl + "2.0 1"}));
     EXPECT_FALSE(QFile::exists(files.file("farlink.dmf"))) << "a broken-off transfer stores nothing";
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
