@@ -356,6 +356,34 @@ void SnmpSession::close()
     m_closed = true;
 }
 
+void SnmpSession::forget(const SnmpReceiver *receiver)
+{
+    if (!receiver)
+        return;
+    m_walks.erase(receiver);
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (firstReceiver(*it) == receiver) {
+            delete *it;
+            it = m_queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!m_current || firstReceiver(m_current) != receiver)
+        return;
+    // Its answer, should it still come, finds no part in flight and is stale.
+    m_beforeTimer.stop();
+    m_afterTimer.stop();
+    m_delayed = nullptr;
+    m_answered = nullptr;
+    m_inFlight = nullptr;
+    const int type = m_current->GetPduType();
+    delete m_current;
+    m_current = nullptr;
+    Record(type);
+    StartNext();
+}
+
 void SnmpSession::deliver(CSnmpRequest *head)
 {
     if (SnmpReceiver *receiver = firstReceiver(head))

@@ -51,6 +51,12 @@ public:
     bool IsBusy() const { return m_busy; }
     // A Set the owner asked for and not over: over when its last queued set request has ended.
     bool IsSetInProgress() const { return m_setRequested; }
+    // The request being worked on (its head): while failed() or timedOut() is told, the one that
+    // failed. Null when idle and while an answer is handed out.
+    const CSnmpRequest *currentRequest() const { return m_current; }
+    // Deletes every request, queued or being worked on, whose first binding is the receiver's,
+    // unanswered and untold, and moves on to the next: the receiver is going away.
+    void forget(const SnmpReceiver *receiver);
 
     // Drops everything queued and in flight, unanswered and untold, and takes no request until
     // reopen(): the owner has gone away.

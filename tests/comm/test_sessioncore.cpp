@@ -3,6 +3,7 @@
 // to the owner whose request it was. No dialog and no bound control: an owner that records what it
 // is told, and the answers as the session hands them over.
 #include "comm/sessionprobe.h"
+#include "comm/snmptablewalk.h"
 #include "platform/profile.h"
 #include "support/snmptest.h"
 
@@ -43,6 +44,16 @@ QByteArray image()
         text += "1.3.6.1.4.1.32473.99.6.1.1.2." + QByteArray::number(row) + " OCTETSTR row" + QByteArray::number(row) + "\n";
         text += "1.3.6.1.4.1.32473.99.6.1.1.3." + QByteArray::number(row) + " INTEGER " + QByteArray::number(row) + "\n";
     }
+    // A table of twelve columns and three rows, and one whose second column lacks row 2.
+    for (int column = 1; column <= 12; ++column) {
+        for (int row = 1; row <= 3; ++row)
+            text += "1.3.6.1.4.1.32473.99.7.1." + QByteArray::number(column) + "." + QByteArray::number(row)
+                    + " INTEGER " + QByteArray::number(column * 100 + row) + "\n";
+    }
+    for (int row = 1; row <= 3; ++row)
+        text += "1.3.6.1.4.1.32473.99.8.1.1." + QByteArray::number(row) + " OCTETSTR a" + QByteArray::number(row) + "\n";
+    text += "1.3.6.1.4.1.32473.99.8.1.2.1 OCTETSTR b1\n"
+            "1.3.6.1.4.1.32473.99.8.1.2.3 OCTETSTR b3\n";
     text += "1.3.6.1.4.1.32473.99.99.1.1.1.1 OCTETSTR tail1\n"
             "1.3.6.1.4.1.32473.99.99.1.1.1.2 OCTETSTR tail2\n";
     return text;
@@ -74,6 +85,34 @@ QStringList numberedAnswers(int from, int to)
         out << oid(QStringLiteral("20.%1.0=%1").arg(n));
     return out;
 }
+
+// What a table walk tells, in order: "row <instance> <cell>,<cell>..." (an empty cell "-"),
+// "complete <rows>", "timeout" or "error <text>".
+class WalkRecord : public QObject
+{
+public:
+    explicit WalkRecord(SnmpTableWalk &walk)
+    {
+        connect(&walk, &SnmpTableWalk::rowRead, this, [this](const SnmpTableRow &row) {
+            QStringList cells;
+            for (const CSnmp_pdu::Varbind &cell : row.cells)
+                cells << (cell.oid.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(cell.value));
+            told << QStringLiteral("row %1 %2").arg(row.instance, cells.join(u','));
+        });
+        connect(&walk, &SnmpTableWalk::complete, this, [this](int rows) { told << QStringLiteral("complete %1").arg(rows); });
+        connect(&walk, &SnmpTableWalk::timedOut, this, [this] { told << QStringLiteral("timeout"); });
+        connect(&walk, &SnmpTableWalk::failed, this, [this](const QString &text) { told << "error " + text; });
+    }
+    // Serves the event loop until the walk has ended (or the time is up).
+    bool waitEnd(const SnmpTableWalk &walk, int ms = 15000)
+    {
+        const auto over = [&] { return !walk.isRunning(); };
+        if (!over())
+            waitWithPump(ms, over);
+        return over();
+    }
+    QStringList told;
+};
 
 class SessionCore : public SnmpPeerTest
 {
@@ -295,6 +334,127 @@ TEST_F(SessionCore, AFailureIsToldToTheOwnerWhoseRequestFailed)
     ASSERT_TRUE(check.waitTold(1));
     EXPECT_EQ(check.answers, QList<Answer>{Answer{{oid("1.0=1")}}});
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// A table walk reads one row per answer in every column, each request in parts of ten bindings,
+// and tells each row and then how the walk ended: the first column over, the agent's objects
+// over, a silence or a refusal, the rows read before it staying told.
+TEST_F(SessionCore, ATableWalkTellsItsRowsAndHowItEnded)
+{
+    QStringList twelve;
+    for (int column = 1; column <= 12; ++column)
+        twelve << oid(QStringLiteral("7.1.%1").arg(column));
+    auto twelveRow = [](int row) {
+        QStringList cells;
+        for (int column = 1; column <= 12; ++column)
+            cells << QString::number(column * 100 + row);
+        return QStringLiteral("row %1 %2").arg(row).arg(cells.join(u','));
+    };
+    const QStringList sparse = {oid("8.1.1"), oid("8.1.2")};
+    struct Case
+    {
+        const char *name;
+        SimPeer::Options options;
+        int dropRequest;
+        QStringList columns;
+        QStringList told; // "genErr" at the start of a line stands for the device's refusal
+        QStringList asked;
+    };
+    const std::vector<Case> cases = {
+        {"twelve columns", SimPeer::Options(), 0, twelve,
+         {twelveRow(1), twelveRow(2), twelveRow(3), "complete 3"},
+         {"a1/10", "a1/2", "a1/10", "a1/2", "a1/10", "a1/2", "a1/10", "a1/2"}},
+        {"a column lacks a cell", SimPeer::Options(), 0, sparse,
+         {"row 1 a1,b1", "row 2 a2,-", "row 3 a3,b3", "complete 3"},
+         {"a1/2", "a1/2", "a1/2", "a1/2"}},
+        {"the agent's objects end", SimPeer::Options(), 0, {oid("99.1.1.1")},
+         {"row 1 tail1", "row 2 tail2", "complete 2"},
+         {"a1/1", "a1/1", "a1/1"}},
+        {"silent on the second request", SimPeer::Options(), 2, sparse,
+         {"row 1 a1,b1", "timeout"},
+         {"a1/2", "a1/2"}},
+        {"refused on the third row", SimPeer::Options().error(oid("8.1.1.3"), QStringLiteral("genErr")), 0, sparse,
+         {"row 1 a1,b1", "row 2 a2,-", "genErr\n@" + oid("8.1.1.2")},
+         {"a1/2", "a1/2", "a1/2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startSim(c.options));
+        relay->drop = [&](int n) { return n == c.dropRequest; };
+        Probe probe(relay->target());
+        SnmpTableWalk walk(probe.session.get(), c.columns);
+        WalkRecord record(walk);
+        ASSERT_TRUE(walk.start());
+        EXPECT_FALSE(walk.start()); // one walk at a time
+        ASSERT_TRUE(record.waitEnd(walk));
+        waitWithPump(200);
+
+        QStringList told = c.told;
+        if (told.last().startsWith("genErr"))
+            told.last() = "error " + statusText(*probe.session, SNMP_ERROR_GENERR) + told.last().mid(6);
+        EXPECT_EQ(record.told, told);
+        EXPECT_EQ(asked(), c.asked);
+        EXPECT_EQ(walk.rowCount(), int(c.told.size()) - 1);
+        EXPECT_FALSE(probe.busy());
+    }
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+}
+
+// A walk hears only of its own requests: another owner's failure on the same session leaves it
+// going. A walk deleted while its request is on the wire leaves the session, which goes on with
+// the next request; a walk that cannot start says so and sends nothing.
+TEST_F(SessionCore, ATableWalkSharesItsSessionAndMayGoAway)
+{
+    const QStringList sparse = {oid("8.1.1"), oid("8.1.2")};
+    {
+        ASSERT_NO_FATAL_FAILURE(startSim());
+        relay->drop = [](int n) { return n == 1; };
+        Probe probe(relay->target());
+        probe.request(SNMP_PDU_GET, {{"first"}});
+        // A walk the agent ends is told by the session as a request let go, like a failure.
+        SnmpTableWalk walk(probe.session.get(), {oid("99.1.1.1")});
+        WalkRecord record(walk);
+        ASSERT_TRUE(walk.start());
+        ASSERT_TRUE(record.waitEnd(walk));
+        EXPECT_EQ(record.told, (QStringList{"row 1 tail1", "row 2 tail2", "complete 2"}));
+        EXPECT_EQ(probe.told.value(0), "timeout");
+    }
+    {
+        // The walk's second request is never answered; the walk goes away meanwhile.
+        ASSERT_NO_FATAL_FAILURE(startSim());
+        relay->drop = [](int n) { return n == 2; };
+        Probe probe(relay->target());
+        auto *walk = new SnmpTableWalk(probe.session.get(), sparse);
+        WalkRecord record(*walk);
+        QObject::connect(walk, &SnmpTableWalk::rowRead, walk, [&] {
+            probe.request(SNMP_PDU_GET, {{"first"}});
+            walk->deleteLater();
+        });
+        ASSERT_TRUE(walk->start());
+        ASSERT_TRUE(probe.waitTold(1));
+        waitWithPump(200);
+        EXPECT_EQ(record.told, QStringList{"row 1 a1,b1"});
+        EXPECT_EQ(probe.told, QStringList{"done 160"});
+        EXPECT_EQ(probe.answers, QList<Answer>{Answer{{oid("1.0=1")}}});
+        EXPECT_EQ(asked(), (QStringList{"a1/2", "a1/2", "a0/1"}));
+    }
+    Probe probe(relay->target());
+    struct Case
+    {
+        const char *name;
+        QStringList columns;
+    };
+    for (const Case &c : std::vector<Case>{{"no column", {}}, {"no OID", {oid("8.1.1"), "ifTable"}}}) {
+        SCOPED_TRACE(c.name);
+        SnmpTableWalk walk(probe.session.get(), c.columns);
+        EXPECT_FALSE(walk.start());
+        EXPECT_FALSE(walk.isRunning());
+        EXPECT_FALSE(probe.busy());
+    }
+    probe.session->close();
+    SnmpTableWalk walk(probe.session.get(), sparse);
+    EXPECT_FALSE(walk.start());
+    EXPECT_FALSE(walk.isRunning());
 }
 
 } // namespace

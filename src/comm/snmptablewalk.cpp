@@ -1,0 +1,124 @@
+#include "comm/snmptablewalk.h"
+
+#include "comm/snmpsession.h"
+
+SnmpTableWalk::SnmpTableWalk(SnmpSession *session, const QStringList &columns, QObject *parent)
+    : QObject(parent), m_session(session)
+{
+    for (const QString &column : columns)
+        m_columns << (column.startsWith(u'.') ? column.mid(1) : column);
+    if (!m_session)
+        return;
+    // The session tells a failure before it drops the request: what the walk heard is kept for
+    // the drop, which says whether the request was the walk's.
+    connect(m_session, &SnmpSession::timedOut, this, [this] {
+        if (ownsCurrentRequest())
+            m_told = Told::TimedOut;
+    });
+    connect(m_session, &SnmpSession::failed, this, [this](const QString &text) {
+        if (ownsCurrentRequest()) {
+            m_told = Told::Failed;
+            m_failure = text;
+        }
+    });
+}
+
+SnmpTableWalk::~SnmpTableWalk()
+{
+    if (m_session)
+        m_session->forget(this);
+}
+
+bool SnmpTableWalk::start()
+{
+    if (m_running || !m_session || m_columns.isEmpty())
+        return false;
+    QVector<std::uint32_t> ids;
+    for (const QString &column : m_columns) {
+        if (!CSnmp_pdu::ParseOid(column, ids))
+            return false;
+    }
+    m_rows = 0;
+    m_told = Told::Nothing;
+    m_failure.clear();
+    m_running = true;
+    const QPointer<SnmpTableWalk> alive(this);
+    m_session->queueWalk(nextRequest(QString()), false);
+    // A send refused at once has ended the walk, told; a closed session takes nothing.
+    if (alive && m_running && m_session && !m_session->IsBusy()) {
+        m_running = false;
+        return false;
+    }
+    return true;
+}
+
+CSnmpRequest *SnmpTableWalk::nextRequest(const QString &instance)
+{
+    auto *request = new CSnmpRequest(m_session, SNMP_PDU_GETNEXT, 0);
+    for (const QString &column : m_columns)
+        request->AddOidVarbind(instance.isEmpty() ? column : column + u'.' + instance, this, true);
+    return request->GetHead();
+}
+
+bool SnmpTableWalk::ownsCurrentRequest() const
+{
+    const CSnmpRequest *current = m_running && m_session ? m_session->currentRequest() : nullptr;
+    return current && !current->GetReceivers().isEmpty() && current->GetReceivers().first() == this;
+}
+
+void SnmpTableWalk::takeAnswer(CSnmpRequest *head)
+{
+    QVector<CSnmp_pdu::Varbind> answered;
+    answered.reserve(m_columns.size());
+    for (const CSnmpRequest *part = head; part; part = part->GetNextPart())
+        answered += part->GetPdu().Varbinds();
+    delete head;
+    if (!m_running)
+        return;
+    const QString &first = m_columns.first();
+    if (answered.size() != m_columns.size()) {
+        end();
+        emit failed(QStringLiteral("The device's answer does not match the request\n@") + first);
+        return;
+    }
+    if (!answered.first().oid.startsWith(first + u'.')) {
+        end();
+        emit complete(m_rows);
+        return;
+    }
+    SnmpTableRow row;
+    row.instance = answered.first().oid.mid(first.size() + 1);
+    row.cells.reserve(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (answered[i].oid == m_columns[i] + u'.' + row.instance)
+            row.cells << answered[i];
+        else
+            row.cells << CSnmp_pdu::Varbind();
+    }
+    ++m_rows;
+    // Every column is asked from the same row, so a cell a column lacks stays empty in its row.
+    m_session->QueueRequest(nextRequest(row.instance));
+    emit rowRead(row);
+}
+
+void SnmpTableWalk::requestDropped(const CSnmpRequest *)
+{
+    if (!m_running)
+        return;
+    const Told told = m_told;
+    const QString failure = m_failure;
+    end();
+    switch (told) {
+    case Told::TimedOut: emit timedOut(); break;
+    case Told::Failed: emit failed(failure); break;
+    // Nothing told: the agent's objects ended with the walk.
+    case Told::Nothing: emit complete(m_rows); break;
+    }
+}
+
+void SnmpTableWalk::end()
+{
+    m_running = false;
+    m_told = Told::Nothing;
+    m_failure.clear();
+}
