@@ -1,7 +1,7 @@
 #include "comm/utility.h"
 #include "platform/appstate.h"
 #include "platform/profile.h"
-#include "support/tempdir.h"
+#include "support/settingsfile.h"
 
 #include <QTimer>
 #include <ctime>
@@ -9,19 +9,7 @@
 
 namespace {
 
-class Settings : public ::testing::Test
-{
-protected:
-    void SetUp() override { appState().profilePath = dir.file("TOVAPP.INI"); }
-    void write(const QByteArray &content) { dir.write("TOVAPP.INI", content); }
-    QString read(const char *section, const char *key)
-    {
-        QString v;
-        ReadProfileString(section, key, v);
-        return v;
-    }
-    TempDir dir;
-};
+using Settings = SettingsFileTest;
 
 TEST_F(Settings, ReadRuleCutsCommentsAndTrims)
 {

@@ -5,7 +5,7 @@
 #include "platform/profile.h"
 #include "platform/wndclass.h"
 #include "snmpui/windowsettings.h"
-#include "support/tempdir.h"
+#include "support/settingsfile.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,19 +14,7 @@
 
 namespace {
 
-class Settings : public ::testing::Test
-{
-protected:
-    void SetUp() override { appState().profilePath = dir.file("TOVAPP.INI"); }
-    void write(const QByteArray &content) { dir.write("TOVAPP.INI", content); }
-    QString read(const char *section, const char *key)
-    {
-        QString v;
-        ReadProfileString(section, key, v);
-        return v;
-    }
-    TempDir dir;
-};
+using Settings = SettingsFileTest;
 
 TEST_F(Settings, HostHistory)
 {
