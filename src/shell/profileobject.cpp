@@ -128,20 +128,20 @@ constexpr qint64 kSliceMs = 10;
 
 void CProfileObject::StartStatus()
 {
-    const bool idle = m_pending.empty();
-    for (CCMTSObject *chassis : std::as_const(m_chassis))
-        for (CCtvObject *device : chassis->GetCtvList())
-            m_pending.emplace_back(device, &CCtvObject::StartStatus);
-    if (idle)
-        RunSlice();
+    QueueForEveryCtv(&CCtvObject::StartStatus);
 }
 
 void CProfileObject::Refresh()
 {
+    QueueForEveryCtv(&CCtvObject::Refresh);
+}
+
+void CProfileObject::QueueForEveryCtv(void (CCtvObject::*step)())
+{
     const bool idle = m_pending.empty();
     for (CCMTSObject *chassis : std::as_const(m_chassis))
         for (CCtvObject *device : chassis->GetCtvList())
-            m_pending.emplace_back(device, &CCtvObject::Refresh);
+            m_pending.emplace_back(device, step);
     if (idle)
         RunSlice();
 }

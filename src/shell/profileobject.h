@@ -43,6 +43,8 @@ public:
     void SetMarked(bool marked) { m_marked = marked; }
 
 private:
+    // Queues step for every CTV of the view; the slices run it a few CTVs at a time.
+    void QueueForEveryCtv(void (CCtvObject::*step)());
     void RunSlice();
 
     QString m_path;
