@@ -1,8 +1,9 @@
-// A CTV's card rebuild (CCtvObject::UpdateCardsFromRows) from n upstream cards with two connected
-// channels each, n doubling from 256 to 8192: the time per card should stay flat (Big-O printed as
-// N), however many rows a device reports. Prints the time per card of the last size against the
-// first, from the medians of one run; above 1.3 it says so.
-#include "shell/ctvobj.h"
+// A CTV's card rebuild (CCtvObject::UpdateCards) from the typed rows of n upstream cards with two
+// connected channels each, n doubling from 256 to 8192: the time per card should stay flat (Big-O
+// printed as N), however many rows a device reports. Prints the time per card of the last size
+// against the first, from the medians of one run; above 1.3 it says so.
+#include "device/ctvobj.h"
+#include "device/datacollectionmgr.h"
 #include "ratioreporter.h"
 
 #include <QApplication>
@@ -18,18 +19,18 @@ namespace {
 void BM_UpdateCards(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    QStringList cards;
-    QStringList channels;
+    QList<CCardRow> cards;
+    QList<CChannelRow> channels;
     for (int slot = 1; slot <= n; ++slot) {
-        cards << QStringLiteral("%1\tupstreamManagementCard\t2.1 1.0 revB").arg(slot);
+        cards.append({QString::number(slot), QStringLiteral("upstreamManagementCard"), QStringLiteral("2.1 1.0 revB")});
         for (int c = 1; c <= 2; ++c)
-            channels << QStringLiteral("%1\t%2\tconnect").arg(slot).arg(c);
+            channels.append({QString::number(slot), QString::number(c), QStringLiteral("connect")});
     }
-    cards << QStringLiteral("%1\tmasterCableTovrinhubline\tctv/nic/mod").arg(n + 1);
+    cards.append({QString::number(n + 1), QStringLiteral("masterCableTovrinhubline"), QStringLiteral("ctv/nic/mod")});
     CCtvObject device;
-    device.UpdateCardsFromRows(cards, channels); // the cards exist: each round refreshes them
+    device.UpdateCards(cards, channels); // the cards exist: each round refreshes them
     for (auto _ : state)
-        device.UpdateCardsFromRows(cards, channels);
+        device.UpdateCards(cards, channels);
     state.SetComplexityN(n);
     state.counters["per card"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
                                                                    benchmark::Counter::kInvert);

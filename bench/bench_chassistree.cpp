@@ -4,10 +4,10 @@
 #include "platform/winmsg.h"
 #include "ratioreporter.h"
 #include "shell/chassisviewbasedlg.h"
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
-#include "shell/profileobject.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
+#include "device/profileobject.h"
 
 #include <QApplication>
 #include <QTreeWidget>

@@ -9,9 +9,9 @@
 #include "platform/appstate.h"
 #include "ratioreporter.h"
 #include "shell/cmtslistdockbar.h"
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
-#include "shell/profileobject.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/profileobject.h"
 #include "simulator.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 // responsive).
 #include "comm/pelmsnmp.h"
 #include "platform/appstate.h"
-#include "shell/ctvobj.h"
-#include "shell/datacollectionmgr.h"
+#include "device/ctvobj.h"
+#include "device/datacollectionmgr.h"
 #include "simulator.h"
 #include "ratioreporter.h"
 

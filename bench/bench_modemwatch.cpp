@@ -9,7 +9,7 @@
 // once (goal under 3). Run with QT_QPA_PLATFORM=offscreen, in a Release build.
 #include "modems/modemwatch.h"
 #include "ratioreporter.h"
-#include "shell/datacollectionmgr.h"
+#include "device/datacollectionmgr.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,29 +31,22 @@ constexpr int kCards = 4;
 constexpr std::array<int, 3> kSizes{1000, 10000, 100000};
 constexpr int kUnitSize = 10000;
 
-// Row i of the CTV's table as the collector's hidden list holds it (index, MAC, address, downstream
-// and upstream index, power, timing, SNR, status, counts), made as ctvsim makes it.
-QString tableRow(int i, int status)
+// Modem i of the CTV's table as the collector reads it, made as ctvsim makes it.
+CCmEntry tableRow(int i, int status)
 {
     const int k = (i - 1) % (2 * kCards);
     const int up = 4 * (k / 2 + 1) + (k % 2 + 1) + 1;
-    return QStringLiteral("%1\t02-00-00-%2-%3-%4\t10.%5.%6.%7\t2\t%8\t%9\t%10\t%11\t%12\t%13\t%14\t%15")
-        .arg(i)
-        .arg((i >> 16) & 0xff, 2, 16, QLatin1Char('0'))
-        .arg((i >> 8) & 0xff, 2, 16, QLatin1Char('0'))
-        .arg(i & 0xff, 2, 16, QLatin1Char('0'))
-        .arg(1 + (i >> 16))
-        .arg((i >> 8) & 0xff)
-        .arg(i & 0xff)
-        .arg(up)
-        .arg((i * 7) % 61 - 30)
-        .arg(1000 + i % 500)
-        .arg(300 + i % 60)
-        .arg(status)
-        .arg(i * 1000)
-        .arg(i % 100)
-        .arg(i % 7)
-        .toUpper();
+    const QString mac = QStringLiteral("02:00:00:%1:%2:%3")
+                            .arg((i >> 16) & 0xff, 2, 16, QLatin1Char('0'))
+                            .arg((i >> 8) & 0xff, 2, 16, QLatin1Char('0'))
+                            .arg(i & 0xff, 2, 16, QLatin1Char('0'))
+                            .toUpper();
+    const QString address = QStringLiteral("10.%1.%2.%3").arg(1 + (i >> 16)).arg((i >> 8) & 0xff).arg(i & 0xff);
+    CCmEntry entry(address, mac, 2, up, true, status);
+    entry.SetRangingCount(i * 1000);
+    entry.SetRegistrationCount(i % 100);
+    entry.SetDropOffs(i % 7);
+    return entry;
 }
 
 QList<CCmEntry> modems(int first, int last, int changedFrom = 0)
@@ -61,7 +54,7 @@ QList<CCmEntry> modems(int first, int last, int changedFrom = 0)
     QList<CCmEntry> out;
     out.reserve(last - first + 1);
     for (int i = first; i <= last; ++i)
-        out << CCmtsCmDataCollectionMgr::ParseRow(tableRow(i, i >= changedFrom && changedFrom > 0 ? 3 : (i % 10 == 0 ? 2 : 6)));
+        out << tableRow(i, i >= changedFrom && changedFrom > 0 ? 3 : (i % 10 == 0 ? 2 : 6));
     return out;
 }
 

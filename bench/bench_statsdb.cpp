@@ -2,7 +2,7 @@
 // recordsets in one transaction, against the same rows through bare sqlite3 prepare, bind and step
 // (the date formatted once, texts converted as they are bound). Prints the ratio (goal: under 2).
 #include "ratioreporter.h"
-#include "shell/statsdb.h"
+#include "device/statsdb.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

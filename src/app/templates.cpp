@@ -24,7 +24,7 @@
 #include "shell/chassisviewwizard.h"
 #include "shell/ctvsnmpsettings.h"
 #include "shell/mainfrm.h"
-#include "shell/profileobject.h"
+#include "device/profileobject.h"
 #include "shell/proedit.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmconfigfrm.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "modems/cmpollhost.h"
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 
 #include <QDialog>
 #include <QDockWidget>

@@ -3,7 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/numtext.h"
 #include "platform/paths.h"
-#include "shell/lqbobject.h"
+#include "device/lqbobject.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
 

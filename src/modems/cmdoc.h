@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modems/customerdata.h"
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 #include "shell/tvmdoc.h"
 
 #include <QList>

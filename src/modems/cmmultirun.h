@@ -5,7 +5,7 @@
 // the SET object did; an observer hears every change.
 #pragma once
 
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "comm/oiddict.h"
 #include "platform/dialogs.h"
 #include "platform/winmsg.h"
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "modems/cmpollhost.h"
 
 #include "platform/controls.h"
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -6,7 +6,7 @@
 #include "modems/cmpollhost.h"
 #include "platform/timers.h"
 #include "platform/winmsg.h"
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 
 #include <QWidget>
 #include <initializer_list>

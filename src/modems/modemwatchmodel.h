@@ -8,7 +8,7 @@
 // window stays live. The plain calls (Merge, Fill, ClickColumn, Sort) finish their work at once.
 #pragma once
 
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 
 #include <QDeadlineTimer>
 #include <QHash>

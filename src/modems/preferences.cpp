@@ -3,10 +3,10 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/strings.h"
-#include "shell/cmtsobject.h"
+#include "device/cmtsobject.h"
 #include "shell/cmtstreectrl.h"
-#include "shell/ctvobj.h"
-#include "shell/profileobject.h"
+#include "device/ctvobj.h"
+#include "device/profileobject.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -6,7 +6,7 @@
 #include "modems/signalseries.h"
 #include "platform/timers.h"
 #include "platform/winmsg.h"
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 #include "snmpui/polldataowner.h"
 
 #include <QChartView>

@@ -2,7 +2,7 @@
 // counts without the CTV's address, per-modem error counters, received syslog messages.
 #pragma once
 
-#include "shell/statsdb.h"
+#include "device/statsdb.h"
 
 // [cmcount] without its [CMTSIP] column.
 class CCmCountRecordSet : public CRecordset

@@ -2,8 +2,8 @@
 
 #include "platform/controls.h"
 #include "shell/chassisviewbasedlg.h"
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 #include "platform/numtext.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
 
 #include <QPointer>
 #include <algorithm>

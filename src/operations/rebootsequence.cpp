@@ -1,7 +1,7 @@
 #include "operations/rebootsequence.h"
 
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
 
 #include <QTimer>
 

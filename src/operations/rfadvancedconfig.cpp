@@ -3,7 +3,7 @@
 #include "operations/chassisops.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
-#include "shell/lqbobject.h"
+#include "device/lqbobject.h"
 #include "snmpui/snmplsb.h"
 
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "operations/rfadvancedconfig.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
 #include "snmpui/snmplsb.h"
 
 #include <QComboBox>

@@ -3,9 +3,9 @@
 #include "comm/snmputility.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
-#include "shell/profileobject.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/profileobject.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

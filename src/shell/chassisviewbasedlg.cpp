@@ -1,10 +1,10 @@
 #include "shell/chassisviewbasedlg.h"
 
 #include "platform/numtext.h"
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
-#include "shell/profileobject.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
+#include "device/profileobject.h"
 
 #include <QTreeWidget>
 

@@ -6,10 +6,10 @@
 #include "platform/paths.h"
 #include "platform/pictures.h"
 #include "shell/chassisdlgs.h"
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
 #include "shell/mainfrm.h"
-#include "shell/profileobject.h"
+#include "device/profileobject.h"
 #include "shell/tvmapp.h"
 
 #include <QButtonGroup>

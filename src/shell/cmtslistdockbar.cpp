@@ -5,12 +5,12 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pictures.h"
-#include "shell/cmtsobject.h"
+#include "device/cmtsobject.h"
 #include "shell/cmtstreeview.h"
 #include "shell/configmenuview.h"
-#include "shell/ctvobj.h"
+#include "device/ctvobj.h"
 #include "shell/mainfrm.h"
-#include "shell/profileobject.h"
+#include "device/profileobject.h"
 #include "shell/tvmapp.h"
 
 #include <QFileInfo>

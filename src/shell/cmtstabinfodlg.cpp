@@ -1,8 +1,8 @@
 #include "shell/cmtstabinfodlg.h"
 
 #include "comm/snmputility.h"
-#include "shell/cmentry.h"
-#include "shell/datacollectionmgr.h"
+#include "device/cmentry.h"
+#include "device/datacollectionmgr.h"
 #include "platform/controls.h"
 #include "platform/numtext.h"
 

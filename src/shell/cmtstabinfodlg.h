@@ -6,8 +6,8 @@
 
 #include "comm/cinicontents.h"
 #include "platform/winmsg.h"
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
 #include "snmpui/polldataowner.h"
 
 #include <QDialog>

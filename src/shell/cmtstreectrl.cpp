@@ -1,9 +1,9 @@
 #include "shell/cmtstreectrl.h"
 
 #include "platform/winmsg.h"
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
-#include "shell/profileobject.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/profileobject.h"
 
 CCmtsTreeCtrl::CCmtsTreeCtrl()
 {

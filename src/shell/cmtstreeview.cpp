@@ -1,10 +1,10 @@
 #include "shell/cmtstreeview.h"
 
 #include "platform/doctemplate.h"
-#include "shell/cmtsobject.h"
+#include "device/cmtsobject.h"
 #include "shell/configmenuview.h"
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmdoc.h"

@@ -1,7 +1,6 @@
 #include "shell/lqblistbar.h"
 
 #include "platform/controls.h"
-#include "snmpui/snmplsb.h"
 
 #include <QTabWidget>
 #include <QToolBox>
@@ -22,17 +21,13 @@ CLqbListBar::CLqbListBar(QWidget *parent) : QDockWidget(parent)
     m_tree->setDragEnabled(false);
     m_shortcutBar->addItem(m_tree, QStringLiteral("LQB List"));
     m_shortcutBar->setCurrentIndex(0);
-    // The collector is the bar's hidden child: its completion is told to the bar.
-    m_collector.setParent(this);
-    m_collector.hide();
+    connect(&m_collector, &CDataCollectionMgr::collectionDone, this, &CLqbListBar::OnCollectionDone);
     m_timers.setTimer(kTimerId, kTimerPeriodMs);
 }
 
 CLqbListBar::~CLqbListBar()
 {
     m_timers.killAll();
-    // The collector's session goes before the window that hears it.
-    m_collector.setParent(nullptr);
 }
 
 void CLqbListBar::SetIPAddress(const QString &address)
@@ -57,16 +52,7 @@ void CLqbListBar::OnTimer()
 {
     if (m_community.isEmpty())
         return;
-    if (!m_collector.HasSession()) {
-        m_collector.setWindowTitle(QStringLiteral("Lqb Connection Status"));
-        setControlId(&m_collector, kCollectorId);
-        for (int id : {1000, 1001}) {
-            auto *list = new CSnmpListBox(&m_collector, id);
-            list->hide();
-            m_collector.AddControl(list);
-        }
-        m_collector.CreateSession();
-    }
+    m_collector.CreateSession();
     m_collector.Collect();
 }
 
@@ -90,9 +76,6 @@ LRESULT CLqbListBar::windowProc(UINT msg, WPARAM wParam, LPARAM)
         if (wParam == kTimerId)
             OnTimer();
         return 0;
-    case WM_COLLECTION_DONE:
-        OnCollectionDone();
-        return 1;
     default:
         return 0;
     }

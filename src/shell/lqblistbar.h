@@ -1,10 +1,10 @@
-// A docking bar that lists the upstream cards of one CTV in a tree, fed by its own hidden
-// card-status collector. No window of the console creates it.
+// A docking bar that lists the upstream cards of one CTV in a tree, fed by its own card-status
+// collector. No window of the console creates it.
 #pragma once
 
 #include "platform/timers.h"
 #include "platform/winmsg.h"
-#include "shell/datacollectionmgr.h"
+#include "device/datacollectionmgr.h"
 
 #include <QDockWidget>
 #include <QString>
@@ -21,7 +21,6 @@ public:
     static constexpr int kShortcutBarId = 134;
     static constexpr int kTabWindowId = 53;
     static constexpr int kTreeId = 10000;
-    static constexpr int kCollectorId = 100;
     static constexpr unsigned kTimerId = 1;
     static constexpr int kTimerPeriodMs = 5000;
 
@@ -38,7 +37,7 @@ public:
     // Empties the tree, then does what a tick does.
     void Refresh();
     QTreeWidget *Tree() const { return m_tree; }
-    CDataCollectionMgr &Collector() { return m_collector; }
+    CCmtsDataCollectionMgr &Collector() { return m_collector; }
 
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -52,6 +51,6 @@ private:
     QString m_community;
     QString m_address;
     int m_spare = 0;
-    CDataCollectionMgr m_collector;
+    CCmtsDataCollectionMgr m_collector{nullptr};
     WindowTimers m_timers{this};
 };

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/doctemplate.h"
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 
 #include <QCursor>
 #include <QFile>

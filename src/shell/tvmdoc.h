@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/doctemplate.h"
-#include "shell/ctvobj.h"
+#include "device/ctvobj.h"
 #include "snmpui/uiseams.h"
 
 #include <QMap>

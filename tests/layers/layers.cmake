@@ -1,6 +1,7 @@
-# The SNMP engine and the platform core build and run without Qt Widgets: every object of their
-# libraries, and everything those libraries link, in a program that links no Qt Gui or Widgets.
-set(layers_without_widgets comm platformcore)
+# The SNMP engine, the platform core and the device model build and run without Qt Widgets: every
+# object of their libraries, and everything those libraries link, in a program that links no Qt Gui
+# or Widgets.
+set(layers_without_widgets device comm platformcore)
 add_executable(layers_without_widgets ${CMAKE_CURRENT_LIST_DIR}/without_widgets.cpp)
 foreach(library ${layers_without_widgets})
   # Every object, not only those the program calls.

@@ -3,6 +3,8 @@
 // It is linked with every library those layers bring, loaded or not, so that a layer that links
 // Qt Gui or Qt Widgets (even without using it) makes it fail when it runs.
 #include "comm/snmpsession.h"
+#include "device/ctvobj.h"
+#include "device/datacollectionmgr.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,6 +30,13 @@ int main(int argc, char **argv)
     const SnmpSession session(QStringLiteral("127.0.0.1"), QStringLiteral("public"));
     if (session.IsBusy()) {
         std::fprintf(stderr, "a new session is busy\n");
+        ++faults;
+    }
+    // A CTV without a community polls nothing and tells nothing.
+    CCtvObject ctv;
+    ctv.StartStatus();
+    if (ctv.CmCollector()->IsPolling() || !ctv.CmList().isEmpty()) {
+        std::fprintf(stderr, "a CTV without a community polls\n");
         ++faults;
     }
     return faults == 0 ? 0 : 1;

@@ -2,7 +2,7 @@
 // the list of MACs, Apply and its messages, the question at the close and what it writes, damaged
 // and missing files; and the modem windows' document reading the same file.
 #include "modems/cmdoc.h"
-#include "shell/ctvobj.h"
+#include "device/ctvobj.h"
 #include "modems/customer.h"
 #include "modems/customerfixture.h"
 #include "platform/controls.h"

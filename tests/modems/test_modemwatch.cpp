@@ -9,13 +9,13 @@
 #include "platform/controls.h"
 #include "snmpui/snmplsb.h"
 #include "peers/peers.h"
-#include "shell/cmtsobject.h"
+#include "device/cmtsobject.h"
 #include "shell/cmtstreeview.h"
-#include "shell/ctvobj.h"
-#include "shell/datacollectionmgr.h"
-#include "shell/lqbobject.h"
+#include "device/ctvobj.h"
+#include "device/datacollectionmgr.h"
+#include "device/lqbobject.h"
 #include "shell/mainfrm.h"
-#include "shell/profileobject.h"
+#include "device/profileobject.h"
 #include "support/consoletest.h"
 
 #include <QAbstractButton>

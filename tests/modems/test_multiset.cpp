@@ -7,7 +7,7 @@
 #include "comm/snmpwire.h"
 #include "peers/peers.h"
 #include "platform/winmsg.h"
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 #include "support/programfolder.h"
 
 #include <QDeadlineTimer>

@@ -5,9 +5,9 @@
 #include "modems/statrecsets.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
-#include "shell/profileobject.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/profileobject.h"
 #include "support/sqlitecli.h"
 #include "support/tempdir.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "operations/treewalk.h"
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
 
 #include <QList>
 #include <QStringList>

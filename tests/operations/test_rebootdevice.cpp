@@ -6,11 +6,11 @@
 #include "peers/peers.h"
 #include "platform/controls.h"
 #include "shell/cmtslistdockbar.h"
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
 #include "shell/mainfrm.h"
-#include "shell/profileobject.h"
+#include "device/profileobject.h"
 #include "support/consoletest.h"
 
 #include <QAbstractButton>

@@ -4,9 +4,9 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "shell/chassisdlgs.h"
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
-#include "shell/profileobject.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/profileobject.h"
 #include "support/tempdir.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Chassis-view files and LASTCVW.DAT: what is read, what is refused, and what is written back.
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
-#include "shell/profileobject.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/profileobject.h"
 #include "support/tempdir.h"
 
 #include <QFile>

@@ -4,11 +4,11 @@
 #include "comm/utility.h"
 #include "platform/winmsg.h"
 #include "shell/chassisviewbasedlg.h"
-#include "shell/cmtsobject.h"
+#include "device/cmtsobject.h"
 #include "shell/cmtstreectrl.h"
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
-#include "shell/profileobject.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
+#include "device/profileobject.h"
 #include "support/tempdir.h"
 
 #include <QCoreApplication>

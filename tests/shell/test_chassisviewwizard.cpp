@@ -5,8 +5,8 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/chassisviewwizard.h"
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
 #include "support/tempdir.h"
 
 #include <QApplication>

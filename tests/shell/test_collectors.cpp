@@ -7,14 +7,14 @@
 #include "shell/cmtslistdockbar.h"
 #include "shell/chassisviewbasedlg.h"
 #include "shell/chassisviewwizard.h"
-#include "shell/cmtsobject.h"
+#include "device/cmtsobject.h"
 #include "shell/cmtstreeview.h"
-#include "shell/ctvobj.h"
-#include "shell/datacollectionmgr.h"
+#include "device/ctvobj.h"
+#include "device/datacollectionmgr.h"
 #include "shell/lqblistbar.h"
 #include "platform/appstate.h"
 #include "shell/mainfrm.h"
-#include "shell/profileobject.h"
+#include "device/profileobject.h"
 #include "shell/splashwnd.h"
 #include "support/consoletest.h"
 #include "support/sqlitecli.h"
@@ -619,37 +619,31 @@ TEST_F(Collectors, ModemRowsAreJoinedByTheirIndexWhateverCellsAreMissing)
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
-TEST(CmRows, ParsedAsTheModemTableDeliversThem)
+TEST(CmRows, EntriesAsTheModemTableDeliversThem)
 {
+    // MAC, address, downstream and upstream index, power, timing, SNR, status; a null text is a
+    // cell the row did not have.
     struct Row
     {
-        QString text;
+        QStringList cells;
         QString mac;
         int status;
         int up;
-        int ranging;
     };
     const QList<Row> rows = {
-        {"1\t00-10-A4-01-02-03\t10.0.0.1\t2\t6\t-3\t1000\t300\t 6 ", "00:10:A4:01:02:03", 6, 6, 0},
-        {"2\t00:10:A4:01:02:04\t10.0.0.2\t2\t0\t0\t0\t0\t2\t5\t7\t9", "00:10:A4:01:02:04", 2, 0, 5},
-        {"3\t00-11", "00:11", 0, 0, 0},
+        {{"00-10-A4-01-02-03", "10.0.0.1", "2", "6", "-3", "1000", "300", " 6 "}, "00:10:A4:01:02:03", 6, 6},
+        {{"00:10:A4:01:02:04", "10.0.0.2", "2", "0", "0", "0", "0", "2"}, "00:10:A4:01:02:04", 2, 0},
+        {{"00-11", QString(), QString(), QString()}, "00:11", 0, -1},
     };
     for (const Row &r : rows) {
-        const CCmEntry e = CCmtsCmDataCollectionMgr::ParseRow(r.text);
+        SCOPED_TRACE(r.mac.toStdString());
+        const CCmEntry e = CCmtsCmDataCollectionMgr::EntryOf(r.cells);
         EXPECT_EQ(e.GetMacAddress(), r.mac);
         EXPECT_EQ(e.GetStatus(), r.status);
-        EXPECT_EQ(e.GetUpIndex(), r.up);
-        EXPECT_EQ(e.GetRangingCount(), r.ranging);
-        EXPECT_EQ(e.GetModemType(), r.up != 0 ? 1 : 0);
-        // The last row has no upstream cell at all.
-        EXPECT_EQ(e.IsUpstreamKnown(), r.text.count(u'\t') >= 4);
+        EXPECT_EQ(e.GetUpIndex(), std::max(0, r.up));
+        EXPECT_EQ(e.GetModemType(), r.up > 0 ? 1 : 0);
+        EXPECT_EQ(e.IsUpstreamKnown(), r.up >= 0);
     }
-    // A modem's counter rows: index, texts, then counters; missing cells read as 0.
-    const auto counters = CCmResetDataCollectionMgr::ParseRow("4\tA\tB\t1\t 2 \t3", 2, 13);
-    EXPECT_EQ(counters.index, "4");
-    EXPECT_EQ(counters.texts, QStringList({"A", "B"}));
-    ASSERT_EQ(counters.values.size(), 13);
-    EXPECT_EQ(counters.values.mid(0, 4), (QList<qint64>{1, 2, 3, 0}));
 }
 
 // The first start without LASTCVW.DAT: after the splash the first-run wizard describes one CTV,

@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/strings.h"
 #include "shell/configmenuview.h"
-#include "shell/ctvobj.h"
+#include "device/ctvobj.h"
 #include "shell/mainfrm.h"
 #include "shell/tabchildfrm.h"
 #include "shell/tvmapp.h"

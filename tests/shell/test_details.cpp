@@ -1,9 +1,9 @@
 // The concise details bar and its detail tabs: one tab per Show with its class and caption, model
 // values at once, polled values from the simulated CTV, counts that follow the modem list, the
 // channel's instance, communities changed, a CTV that does not answer or is released.
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 #include "shell/conciseviewbar.h"
-#include "shell/datacollectionmgr.h"
+#include "device/datacollectionmgr.h"
 #include "support/snmptest.h"
 
 #include <QTabWidget>

@@ -6,9 +6,9 @@
 #include "comm/sessionfixture.h"
 #include "peers/peers.h"
 #include "platform/winmsg.h"
-#include "shell/ctvobj.h"
-#include "shell/datacollectionmgr.h"
-#include "shell/statsdb.h"
+#include "device/ctvobj.h"
+#include "device/datacollectionmgr.h"
+#include "device/statsdb.h"
 #include "support/programfolder.h"
 #include "support/sqlitecli.h"
 

@@ -1,9 +1,9 @@
 // The device model's pure logic: cards from card-status rows, modem entries from modem-table rows,
 // the modem counts over successive polls, and a device's settings.
 #include "platform/appstate.h"
-#include "shell/cmentry.h"
-#include "shell/ctvobj.h"
-#include "shell/lqbobject.h"
+#include "device/cmentry.h"
+#include "device/ctvobj.h"
+#include "device/lqbobject.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

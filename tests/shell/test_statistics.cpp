@@ -2,9 +2,9 @@
 // [CmtsCmStat] row per modem go into the statistics database beside the settings, in one
 // transaction, readable by the sqlite3 shell; a database error is reported and the console goes on.
 #include "platform/winmsg.h"
-#include "shell/ctvobj.h"
-#include "shell/datacollectionmgr.h"
-#include "shell/statsdb.h"
+#include "device/ctvobj.h"
+#include "device/datacollectionmgr.h"
+#include "device/statsdb.h"
 #include "support/programfolder.h"
 #include "support/sqlitecli.h"
 

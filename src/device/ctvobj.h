@@ -2,8 +2,8 @@
 // on it, and the background collectors through which all its SNMP traffic runs.
 #pragma once
 
-#include "shell/cmentry.h"
-#include "shell/lqbobject.h"
+#include "device/cmentry.h"
+#include "device/lqbobject.h"
 #include "platform/winmsg.h"
 
 #include <QDateTime>
@@ -21,9 +21,8 @@ class CCmtsCmStatRSet;
 class CDatabase;
 class CCmtsDataCollectionMgr;
 class CDeviceRebootMgr;
-class CSnmpListBox;
-class QComboBox;
-class QLineEdit;
+struct CCardRow;
+struct CChannelRow;
 
 class CCtvObject : public QObject
 {
@@ -89,8 +88,8 @@ public:
     bool IsSlotInfoKnown() const { return m_slotInfoKnown; }
     void SetSlotInfoKnown(bool known);
 
-    // Polling: creates the hidden collector windows (a device without read community gets none)
-    // and starts the first polls.
+    // Polling: makes the collectors' sessions (a device without read community gets none) and
+    // starts the first polls.
     virtual void StartStatus();
     // The modem list and the card status poll now (a poll already running is not restarted).
     virtual void Refresh();
@@ -104,8 +103,8 @@ public:
     virtual bool ResetLqb(const QString &slot);
     virtual bool Reboot();
     virtual bool ResetConfiguration();
-    // Rebuilds the master data and the cards from the card-status lists.
-    virtual void UpdateCards();
+    // Rebuilds the master data and the cards from the card and channel rows of a card poll.
+    virtual void UpdateCards(const QList<CCardRow> &cards, const QList<CChannelRow> &channels);
 
     CCmtsCmDataCollectionMgr *CmCollector() const { return m_cmCollector.get(); }
     CCmtsDataCollectionMgr *CardCollector() const { return m_cardCollector.get(); }
@@ -119,8 +118,8 @@ public:
     void ClearChannelFlags();
     void ClearCardInfo();
     void DeleteLqbs();
-    // Rebuilds the master data and the cards from card rows (slot, type, ident) and channel rows
-    // (slot, channel, state), each a TAB-joined row.
+    // The same from card rows (slot, type, ident) and channel rows (slot, channel, state), each a
+    // TAB-joined row.
     void UpdateCardsFromRows(const QStringList &cardRows, const QStringList &channelRows);
 
     // Modem list of the poll in progress or last finished
@@ -161,11 +160,6 @@ signals:
 private:
     void SnapshotCms();
     void CreateCollectors();
-    void CreateCmStatusWindow();
-    void CreateCardStatusWindow();
-    void CreateLqbResetWindow();
-    void CreateRebootWindow();
-    bool SelectCommand(QComboBox *combo, const QString &label);
 
     QString m_ctvVersion;
     QString m_nicVersion;
@@ -189,12 +183,6 @@ private:
     std::unique_ptr<CDeviceRebootMgr> m_lqbResetMgr;
     std::unique_ptr<CDeviceRebootMgr> m_rebootMgr;
     QList<CCmEntry> m_cms;
-    QPointer<CSnmpListBox> m_cmList;
-    QPointer<CSnmpListBox> m_cardList;
-    QPointer<CSnmpListBox> m_channelList;
-    QPointer<QLineEdit> m_slotEdit;
-    QPointer<QComboBox> m_rebootCombo;
-    QPointer<QComboBox> m_lqbResetCombo;
     std::unique_ptr<CCmtsCmDataCollectionMgr> m_cmCollector;
     qsizetype m_cmPosition = 0;
     std::unique_ptr<CCmtsDataCollectionMgr> m_cardCollector;

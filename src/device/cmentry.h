@@ -13,6 +13,8 @@ public:
     // An empty upstream text is a cell the table did not give: the upstream is unknown.
     CCmEntry(const QString &ip, const QString &mac, const QString &downIndex, const QString &upIndex,
              int status);
+    // The same row as the walk reads it; upstreamKnown false for a row without upstream index.
+    CCmEntry(const QString &ip, const QString &mac, int downIndex, int upIndex, bool upstreamKnown, int status);
     CCmEntry(const QString &ip, int modemType);
     CCmEntry(const QString &ip, const QString &mac);
     CCmEntry(const QString &ip, int modemType, const QString &mac);

@@ -1,10 +1,10 @@
-#include "shell/profileobject.h"
+#include "device/profileobject.h"
 
 #include "platform/atomicfile.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "shell/cmtsobject.h"
-#include "shell/ctvobj.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/cmentry.h"
+#include "device/cmentry.h"
 
 #include "comm/polldata.h"
 #include "comm/snmputility.h"
@@ -69,14 +69,21 @@ CCmEntry::CCmEntry()
 
 CCmEntry::CCmEntry(const QString &ip, const QString &mac, const QString &downIndex,
                    const QString &upIndex, int status)
+    : CCmEntry(ip, mac, leadingInt(downIndex), leadingInt(upIndex), !QStringView(upIndex).trimmed().isEmpty(),
+               status)
+{
+}
+
+CCmEntry::CCmEntry(const QString &ip, const QString &mac, int downIndex, int upIndex, bool upstreamKnown,
+                   int status)
     : CCmEntry()
 {
     m_ip = ip;
     m_mac = mac;
     m_status = status;
-    m_downIndex = leadingInt(downIndex);
-    setUpstream(leadingInt(upIndex));
-    m_upstreamKnown = !QStringView(upIndex).trimmed().isEmpty();
+    m_downIndex = downIndex;
+    setUpstream(upIndex);
+    m_upstreamKnown = upstreamKnown;
     m_modemType = m_upIndex != 0 ? 1 : 0;
 }
 

@@ -1,28 +1,48 @@
-// Data-collection managers: hidden windows that own an SNMP session and a few hidden bound
-// controls, poll a CTV (or send it a SET) in the background, turn the answers into model data and
-// tell the windows that registered with them.
+// Data-collection managers: objects without a window that own an SNMP session toward a CTV, poll it
+// (or send it a SET) in the background, turn the answers into typed rows of the model and have the
+// device tell the windows by its signals.
 #pragma once
 
+#include "comm/snmpreq.h"
+#include "comm/snmpsession.h"
 #include "platform/timers.h"
 #include "platform/winmsg.h"
-#include "snmpui/snmpsoc.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
 class CCmEntry;
 class CCtvObject;
 
-class CDataCollectionMgr : public QWidget, public MessageTarget, public CSnmpSocketOwner
+// One walk of some columns of a table: each row's instance and its cells, a column that answered
+// another row leaving a hole (a null text) in this one. Cells are in display form.
+class CTableWalk : public SnmpReceiver
+{
+public:
+    using Row = std::function<void(const QString &instance, const QStringList &cells)>;
+    CTableWalk(const QStringList &columns, Row row);
+
+    // Queues the walk's first request on the session; false when a column is not in the dictionary.
+    bool Start(SnmpSession *session);
+    void takeAnswer(CSnmpRequest *head) override;
+
+private:
+    QStringList m_columns;
+    QStringList m_bases; // the columns' OIDs, less ".0"
+    Row m_row;
+};
+
+class CDataCollectionMgr : public QObject, public MessageTarget
 {
     Q_OBJECT
 public:
-    explicit CDataCollectionMgr(QWidget *parent = nullptr);
+    explicit CDataCollectionMgr(QObject *parent = nullptr);
     ~CDataCollectionMgr() override;
 
     void SetIPAddress(const QString &address);
@@ -30,23 +50,16 @@ public:
     QString GetIPAddress() const { return m_address; }
     QString GetCommunity() const { return m_community; }
 
-    bool AddControl(QWidget *control);
-    const QList<QPointer<QWidget>> &Controls() const { return m_controls; }
-    // Makes the session over the registered controls (once the window and its controls exist).
     bool CreateSession();
     bool HasSession() const { return m_session != nullptr; }
-    CSnmpSocket *Session() const { return m_session.get(); }
+    SnmpSession *Session() const { return m_session.get(); }
 
-    // Get-all of the bound controls; nothing without a session or while the session is busy.
-    virtual void Collect();
+    virtual void Collect() {}
     virtual void CollectNow() { Collect(); }
-    // Set-all of the modified bound controls; false when nothing could be sent.
-    bool SendSet();
 
-    void OnSnmpTimeout() override {}
-    void OnSnmpError(const QString &text) override;
-    bool OnSnmpValue(int controlId, QString &value) override;
-    void OnSnmpDone(int pduType) override;
+    virtual void OnSnmpTimeout() {}
+    virtual void OnSnmpError(const QString &text);
+    virtual void OnSnmpDone(int pduType) { (void)pduType; }
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // Background errors never open a box: they go to this reporter (the main frame's status line)
@@ -58,16 +71,19 @@ public:
     static void ReportBackgroundError(const QString &deviceName, const QString &address,
                                       const QString &text);
 
+signals:
+    // The session has become idle after an answered request or a finished walk.
+    void collectionDone();
+
 private:
-    std::unique_ptr<CSnmpSocket> m_session;
-    QList<QPointer<QWidget>> m_controls;
+    std::unique_ptr<SnmpSession> m_session;
     QString m_address;
     QString m_community;
     QString m_deviceName;
 };
 
-// The CM-table collector: walks the CTV's modem table into hidden list 5000 and fills the
-// device's modem list, one entry per row; the device tells the end of each poll.
+// The CM-table collector: walks the CTV's modem table and fills the device's modem list, one
+// entry per row; the device tells the end of each poll.
 class CCmtsCmDataCollectionMgr : public CDataCollectionMgr
 {
     Q_OBJECT
@@ -75,6 +91,7 @@ public:
     explicit CCmtsCmDataCollectionMgr(CCtvObject *device);
     ~CCmtsCmDataCollectionMgr() override;
 
+    // Makes the session and starts a poll.
     void Collect() override;
     bool IsBusy() const;
     // A modem poll has started and not yet ended: the device's list holds only the rows received so
@@ -88,27 +105,42 @@ public:
     int GetLogInterval() const { return m_logInterval; }
     bool IsLogTimerRunning() const;
 
-    bool OnSnmpValue(int controlId, QString &value) override;
     void OnSnmpDone(int pduType) override;
     void OnSnmpTimeout() override;
     void OnSnmpError(const QString &text) override;
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    // One row of list 5000 as a modem entry.
-    static CCmEntry ParseRow(const QString &row);
+    // The walked columns, and one row of them as a modem entry.
+    static const QStringList &Columns();
+    static CCmEntry EntryOf(const QStringList &cells);
 
 private:
     // Ends the running poll and has the device tell it.
     void Finish(bool answered);
 
     QPointer<CCtvObject> m_device;
+    CTableWalk m_walk;
     WindowTimers m_timers{this};
     int m_logInterval = 10000;
     bool m_polling = false;
 };
 
-// The card-status collector: walks the card table (list 101) and the channel table (list 100),
-// then lets the device rebuild its cards and tell it.
+// One card of the card table, and one channel of the channel table.
+struct CCardRow
+{
+    QString slot;
+    QString type;
+    QString ident;
+};
+struct CChannelRow
+{
+    QString slot;
+    QString channel;
+    QString state;
+};
+
+// The card-status collector: walks the channel table, then the card table, then lets the device
+// rebuild its cards and tell it.
 class CCmtsDataCollectionMgr : public CDataCollectionMgr
 {
     Q_OBJECT
@@ -125,34 +157,40 @@ public:
     static constexpr unsigned kTimerId = 1;
     static constexpr int kTimerPeriodMs = 100000;
 
-    bool OnSnmpValue(int controlId, QString &value) override;
+    // The rows of the poll in progress or last finished: cards that are not empty, channels that
+    // are connected.
+    const QList<CCardRow> &Cards() const { return m_cards; }
+    const QList<CChannelRow> &Channels() const { return m_channels; }
+
     void OnSnmpDone(int pduType) override;
     void OnSnmpTimeout() override;
     void OnSnmpError(const QString &text) override;
 
 private:
-    // Ends the running poll: the device rebuilds its cards and tells it.
     void Finish(bool answered);
 
     QPointer<CCtvObject> m_device;
+    CTableWalk m_channelWalk;
+    CTableWalk m_cardWalk;
+    QList<CCardRow> m_cards;
+    QList<CChannelRow> m_channels;
     WindowTimers m_timers{this};
     bool m_polling = false;
     bool m_failed = false; // a walk of the running poll was refused
 };
 
 // The card-reset and reboot collectors: one SET each time, answered to the notify window.
-class CDeviceRebootMgr : public CDataCollectionMgr
+class CDeviceRebootMgr : public CDataCollectionMgr, public SnmpReceiver
 {
     Q_OBJECT
 public:
     using CDataCollectionMgr::CDataCollectionMgr;
 
     void SetNotify(QObject *window, LPARAM context);
-    // Sends the SET of the modified controls; false (and a queued time-out to the notify window)
-    // when nothing could be sent.
-    bool SendDeviceSet();
+    // Sends the objects and values (dictionary names, display values) in one SET; false (and a
+    // queued time-out to the notify window) when nothing could be sent.
+    bool SendDeviceSet(const QList<QPair<QString, QString>> &values);
 
-    bool OnSnmpValue(int controlId, QString &value) override;
     void OnSnmpDone(int pduType) override;
     void OnSnmpTimeout() override;
     void OnSnmpError(const QString &text) override;
@@ -163,40 +201,4 @@ private:
     QPointer<QObject> m_notify;
     LPARAM m_context = 0;
     bool m_pending = false;
-};
-
-// A modem's reset and statistics counters (lists 100 and 101 of its own hidden window); no window
-// of the console makes one.
-class CCmResetDataCollectionMgr : public CDataCollectionMgr
-{
-    Q_OBJECT
-public:
-    using CDataCollectionMgr::CDataCollectionMgr;
-
-    struct CounterRow
-    {
-        QString index;
-        QStringList texts;
-        QList<qint64> values;
-        QDateTime stamp;
-    };
-
-    virtual void SetNotifyWindow(QObject *window);
-    // Makes the two hidden lists, registers them and creates the session.
-    virtual bool CreateControls();
-
-    bool OnSnmpValue(int controlId, QString &value) override;
-    void OnSnmpDone(int pduType) override;
-    void OnSnmpTimeout() override;
-
-    // Rows of list 100 (index, two texts, thirteen counters, stamped) and 101 (index, one text,
-    // five counters).
-    const QList<CounterRow> &CounterRows() const { return m_counters; }
-    const QList<CounterRow> &ResetRows() const { return m_resets; }
-    static CounterRow ParseRow(const QString &row, int texts, int values);
-
-private:
-    QPointer<QObject> m_notify;
-    QList<CounterRow> m_counters;
-    QList<CounterRow> m_resets;
 };

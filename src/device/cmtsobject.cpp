@@ -1,7 +1,7 @@
-#include "shell/cmtsobject.h"
+#include "device/cmtsobject.h"
 
 #include "platform/profile.h"
-#include "shell/ctvobj.h"
+#include "device/ctvobj.h"
 
 CCMTSObject::CCMTSObject(QObject *parent) : QObject(parent) {}
 

@@ -1,18 +1,11 @@
-#include "shell/ctvobj.h"
+#include "device/ctvobj.h"
 
-#include "platform/controls.h"
+#include "device/datacollectionmgr.h"
+#include "device/statsdb.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
-#include "platform/wndclass.h"
-#include "shell/datacollectionmgr.h"
-#include "shell/statsdb.h"
-#include "snmpui/snmpcmb.h"
-#include "snmpui/snmpedit.h"
-#include "snmpui/snmplsb.h"
 
-#include <QComboBox>
 #include <QHash>
-#include <QLineEdit>
 #include <vector>
 
 namespace {
@@ -162,96 +155,26 @@ void CCtvObject::SetCommunity(const QString &community)
     SetSnmpParams(m_ip, community, community);
 }
 
-namespace {
-
-void prepareWindow(CDataCollectionMgr *window, const QString &caption)
-{
-    window->setWindowTitle(caption);
-    setControlId(window, 100);
-}
-
-CSnmpListBox *addList(CDataCollectionMgr *window, int id)
-{
-    auto *list = new CSnmpListBox(window, id);
-    list->hide();
-    window->AddControl(list);
-    return list;
-}
-
-QComboBox *addCombo(CDataCollectionMgr *window, int id)
-{
-    auto *combo = new QComboBox(window);
-    setWindowClassName(combo, "ComboBox");
-    setControlId(combo, id);
-    combo->hide();
-    window->AddControl(combo);
-    return combo;
-}
-
-} // namespace
-
 void CCtvObject::StartStatus()
 {
-    CreateCmStatusWindow();
-    CreateCardStatusWindow();
-    CreateLqbResetWindow();
-    CreateRebootWindow();
-}
-
-void CCtvObject::CreateCmStatusWindow()
-{
-    CCmtsCmDataCollectionMgr *mgr = m_cmCollector.get();
-    if (mgr->GetCommunity().isEmpty())
-        return;
-    if (!mgr->HasSession()) {
-        prepareWindow(mgr, QStringLiteral("CMTS Cm Connection Status"));
-        m_cmList = addList(mgr, 5000);
-        mgr->CreateSession();
+    // Polls read with the read community; the reset and reboot SETs write with the read-write one.
+    CCmtsCmDataCollectionMgr *modems = m_cmCollector.get();
+    if (!modems->GetCommunity().isEmpty()) {
+        modems->CreateSession();
+        modems->Collect();
+        // The statistics log runs with the modem polls, at the device's interval.
+        if (!modems->IsLogTimerRunning())
+            modems->SetLogInterval(m_logTimer);
     }
-    mgr->Collect();
-    // The statistics log runs with the modem polls, at the device's interval.
-    if (!mgr->IsLogTimerRunning())
-        mgr->SetLogInterval(m_logTimer);
-}
-
-void CCtvObject::CreateCardStatusWindow()
-{
-    CCmtsDataCollectionMgr *mgr = m_cardCollector.get();
-    if (mgr->GetCommunity().isEmpty())
-        return;
-    if (!mgr->HasSession()) {
-        prepareWindow(mgr, QStringLiteral("Lqb Connection Status"));
-        m_channelList = addList(mgr, 100);
-        m_cardList = addList(mgr, 101);
-        mgr->CreateSession();
+    CCmtsDataCollectionMgr *cards = m_cardCollector.get();
+    if (!cards->GetCommunity().isEmpty()) {
+        cards->CreateSession();
+        cards->Collect();
     }
-    mgr->Collect();
-}
-
-void CCtvObject::CreateLqbResetWindow()
-{
-    CDeviceRebootMgr *mgr = m_lqbResetMgr.get();
-    if (mgr->GetCommunity().isEmpty() || mgr->HasSession())
-        return;
-    prepareWindow(mgr, QStringLiteral("Reboot"));
-    auto *edit = new QLineEdit(mgr);
-    setWindowClassName(edit, "Edit");
-    setControlId(edit, 100);
-    edit->hide();
-    mgr->AddControl(edit);
-    m_slotEdit = edit;
-    m_lqbResetCombo = addCombo(mgr, 101);
-    mgr->CreateSession();
-}
-
-void CCtvObject::CreateRebootWindow()
-{
-    CDeviceRebootMgr *mgr = m_rebootMgr.get();
-    if (mgr->GetCommunity().isEmpty() || mgr->HasSession())
-        return;
-    prepareWindow(mgr, QStringLiteral("Reboot"));
-    m_rebootCombo = addCombo(mgr, 102);
-    mgr->CreateSession();
+    for (CDeviceRebootMgr *setter : {m_lqbResetMgr.get(), m_rebootMgr.get()}) {
+        if (!setter->GetCommunity().isEmpty())
+            setter->CreateSession();
+    }
 }
 
 void CCtvObject::Refresh()
@@ -275,50 +198,20 @@ void CCtvObject::SetRebootNotify(QObject *window, LPARAM context)
     m_rebootMgr->SetNotify(window, context);
 }
 
-// Selects the command label in a bound combo and marks it for the next SET.
-bool CCtvObject::SelectCommand(QComboBox *combo, const QString &label)
-{
-    auto *bound = dynamic_cast<CSnmpComboBox *>(CSnmpControl::FromWindow(combo));
-    if (!bound)
-        return false;
-    bound->SelectText(label);
-    bound->SetModify(true);
-    return true;
-}
-
 bool CCtvObject::ResetLqb(const QString &slot)
 {
-    auto *edit = dynamic_cast<CSnmpEdit *>(CSnmpControl::FromWindow(m_slotEdit.data()));
-    if (m_lqbResetMgr->HasSession() && edit && SelectCommand(m_lqbResetCombo, QStringLiteral("resetLQB"))) {
-        m_slotEdit->setText(slot);
-        edit->SetModify(true);
-    }
-    return m_lqbResetMgr->SendDeviceSet();
+    return m_lqbResetMgr->SendDeviceSet({{QStringLiteral("ctvResetSlot"), slot},
+                                         {QStringLiteral("ctvCardCommand"), QStringLiteral("resetLQB")}});
 }
 
 bool CCtvObject::Reboot()
 {
-    if (m_rebootMgr->HasSession())
-        SelectCommand(m_rebootCombo, QStringLiteral("reboot"));
-    return m_rebootMgr->SendDeviceSet();
+    return m_rebootMgr->SendDeviceSet({{QStringLiteral("ctvDeviceCommand"), QStringLiteral("reboot")}});
 }
 
 bool CCtvObject::ResetConfiguration()
 {
-    if (m_rebootMgr->HasSession())
-        SelectCommand(m_rebootCombo, QStringLiteral("resetConfiguration"));
-    return m_rebootMgr->SendDeviceSet();
-}
-
-void CCtvObject::UpdateCards()
-{
-    auto rows = [](const CSnmpListBox *list) {
-        QStringList out;
-        for (int i = 0; list && i < list->GetCount(); ++i)
-            out << list->GetText(i);
-        return out;
-    };
-    UpdateCardsFromRows(rows(m_cardList.data()), rows(m_channelList.data()));
+    return m_rebootMgr->SendDeviceSet({{QStringLiteral("ctvDeviceCommand"), QStringLiteral("resetConfiguration")}});
 }
 
 void CCtvObject::SetVersionText(const QString &text)
@@ -370,8 +263,23 @@ void CCtvObject::DeleteLqbs()
 
 void CCtvObject::UpdateCardsFromRows(const QStringList &cardRows, const QStringList &channelRows)
 {
+    QList<CCardRow> cards;
+    for (const QString &row : cardRows) {
+        const RowFields f = splitRow(row);
+        cards.append({f.first.toString(), f.second.toString(), f.third.toString()});
+    }
+    QList<CChannelRow> channels;
+    for (const QString &row : channelRows) {
+        const RowFields f = splitRow(row);
+        channels.append({f.first.toString(), f.second.toString(), f.third.toString()});
+    }
+    UpdateCards(cards, channels);
+}
+
+void CCtvObject::UpdateCards(const QList<CCardRow> &cardRows, const QList<CChannelRow> &channelRows)
+{
     ClearCardInfo();
-    // A device may report thousands of rows. Each list is read once, as views of its rows; slots
+    // A device may report thousands of rows. Each list is read once, as views of its cells; slots
     // are found through small tables of numbers, which stay in the cache longer than the cards;
     // a known card that is unchanged is only looked at. So a refresh allocates next to nothing
     // per card.
@@ -390,11 +298,10 @@ void CCtvObject::UpdateCardsFromRows(const QStringList &cardRows, const QStringL
     // A slot's connected channels in row order, chained from the first.
     std::vector<QStringView> channelSlot;
     std::vector<QStringView> channelNumber;
-    for (const QString &channelRow : channelRows) {
-        const RowFields channel = splitRow(channelRow);
-        if (channel.third == u"connect") {
-            channelSlot.push_back(channel.first);
-            channelNumber.push_back(channel.second);
+    for (const CChannelRow &channel : channelRows) {
+        if (channel.state == u"connect") {
+            channelSlot.push_back(channel.slot);
+            channelNumber.push_back(channel.channel);
         }
     }
     std::vector<qint32> nextChannel(channelSlot.size(), -1);
@@ -420,35 +327,34 @@ void CCtvObject::UpdateCardsFromRows(const QStringList &cardRows, const QStringL
     {
         qint32 card;
         qint32 firstChannel;
-        QStringView ident;
+        const QString *ident;
     };
     std::vector<Reported> todo;
     todo.reserve(size_t(cardRows.size()));
-    for (const QString &cardRow : cardRows) {
-        const RowFields card = splitRow(cardRow);
-        if (card.second == u"empty")
+    for (const CCardRow &card : cardRows) {
+        if (card.type == u"empty")
             continue;
-        if (card.second == kMasterType) {
-            SetVersionText(card.third.toString());
-            m_masterSlot = card.first.toString();
+        if (card.type == kMasterType) {
+            SetVersionText(card.ident);
+            m_masterSlot = card.slot;
             m_masterCardType = kMasterType;
             continue;
         }
-        if (card.second != kUpstreamType)
+        if (card.type != kUpstreamType)
             continue; // a type this console does not know
-        const qint32 firstChannel = channelSlot.empty() ? -1 : channelsOf.find(card.first, slotOfChannel);
+        const qint32 firstChannel = channelSlot.empty() ? -1 : channelsOf.find(card.slot, slotOfChannel);
         if (firstChannel < 0)
             continue; // no connected channel: no card
-        qint32 &at = cardOf.find(card.first, cardName);
+        qint32 &at = cardOf.find(card.slot, cardName);
         if (at < 0) {
             at = qint32(m_cards.size());
-            m_cards.append(new CLQBObject(card.first.toString(), card.third.toString()));
+            m_cards.append(new CLQBObject(card.slot, card.ident));
             names.push_back(m_cards.last()->NameView());
             firstOfName.push_back(at);
             reported.push_back(0);
             cleared.push_back(0);
         }
-        todo.push_back({at, firstChannel, card.third});
+        todo.push_back({at, firstChannel, &card.ident});
     }
     constexpr size_t kAhead = 8;
     for (size_t k = 0; k < todo.size(); ++k) {
@@ -462,8 +368,8 @@ void CCtvObject::UpdateCardsFromRows(const QStringList &cardRows, const QStringL
         }
         for (qint32 c = r.firstChannel; c >= 0; c = nextChannel[size_t(c)])
             lqb->ActivateChannel(channelNumber[size_t(c)]);
-        if (!lqb->HasIdent(r.ident))
-            lqb->SetIdent(r.ident.toString());
+        if (!lqb->HasIdent(*r.ident))
+            lqb->SetIdent(*r.ident);
         reported[size_t(r.card)] = 1;
     }
     // A card no row reported (by its name) is gone from the device.

@@ -1,4 +1,4 @@
-#include "shell/lqbobject.h"
+#include "device/lqbobject.h"
 
 void SplitThree(const QString &text, QChar sep, QString &first, QString &second, QString &rest)
 {

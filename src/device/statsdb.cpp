@@ -1,4 +1,4 @@
-#include "shell/statsdb.h"
+#include "device/statsdb.h"
 
 #include "comm/utility.h"
 #include "platform/paths.h"
