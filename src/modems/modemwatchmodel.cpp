@@ -120,6 +120,16 @@ CModemWatchModel::MacKeys CModemWatchModel::ReadMac(QStringView mac)
     return keys;
 }
 
+quint64 CModemWatchModel::MacValue(quint64 order)
+{
+    quint64 value = 0;
+    for (int digit = 11; digit >= 0; --digit) {
+        const int rank = int(order >> (5 * digit)) & 31;
+        value = value << 4 | quint64(rank < 16 ? rank : rank - 6); // "a-f" rank after "A-F"
+    }
+    return value;
+}
+
 quint8 CModemWatchModel::StateKey(int status)
 {
     // The state texts' order, once: 0..7 and one for every other status.
@@ -137,8 +147,10 @@ quint8 CModemWatchModel::StateKey(int status)
 
 void CModemWatchModel::WriteCustomer(Row &row, const CCmEntry &entry) const
 {
+    if (!m_lookup)
+        return;
     CCustomer customer;
-    if (!m_lookup || !m_lookup(QString(entry.GetMacAddress()).remove(QLatin1Char(':')), customer))
+    if (!m_lookup(QString(entry.GetMacAddress()).remove(QLatin1Char(':')), customer))
         return;
     row.name = customer.Get(CCustomer::FirstName) + QStringLiteral("  ") + customer.Get(CCustomer::LastName);
     row.address = customer.Get(CCustomer::Address1) + QLatin1Char(' ') + customer.Get(CCustomer::Address2)
@@ -150,9 +162,17 @@ void CModemWatchModel::WriteRow(int place, bool rewritten)
 {
     const CCmEntry &entry = m_entries[place];
     Row &row = m_rows[place];
-    if (!rewritten)
-        row = Row();
-    row.ip = entry.GetIPAddress();
+    Hot &hot = m_hot[std::size_t(place)];
+    // The row shares the modem's address text: a row written again reads no text it holds already.
+    if (!SameText(row.ip, entry.GetIPAddress())) {
+        row.ip = entry.GetIPAddress();
+        const quint32 ipKey = AddressKey(row.ip);
+        if (ipKey != hot.ipKey) {
+            hot.ipKey = ipKey;
+            if (hot.row >= 0)
+                KeyChanged(IpColumn);
+        }
+    }
     row.status = entry.GetStatus();
     row.image = RowImage(entry.GetModemType(), entry.GetStatus());
     row.upstreamKnown = entry.IsUpstreamKnown();
@@ -161,12 +181,38 @@ void CModemWatchModel::WriteRow(int place, bool rewritten)
     row.channel = entry.GetChannel();
     row.rewritten = rewritten;
     // A rewritten row keeps the customer it had when none is found now.
+    if (!rewritten) {
+        row.name.clear();
+        row.address.clear();
+    }
     WriteCustomer(row, entry);
-    Hot &hot = m_hot[std::size_t(place)];
-    hot.ipKey = AddressKey(row.ip);
-    hot.stateKey = StateKey(row.status);
-    if (hot.row >= 0)
-        Unsorted();
+    const quint8 stateKey = StateKey(row.status);
+    if (stateKey != hot.stateKey) {
+        hot.stateKey = stateKey;
+        if (hot.row >= 0)
+            KeyChanged(StateColumn);
+    }
+}
+
+bool CModemWatchModel::RowIsCurrent(int place) const
+{
+    const CCmEntry &entry = m_entries[place];
+    const Row &row = m_rows[place];
+    if (row.rewritten || !SameText(row.ip, entry.GetIPAddress()) || row.status != entry.GetStatus()
+        || row.image != RowImage(entry.GetModemType(), entry.GetStatus()) || row.upstreamKnown != entry.IsUpstreamKnown()
+        || row.telcoReturn != IsTelcoReturn(entry.GetModemType()) || row.slot != entry.GetSlot()
+        || row.channel != entry.GetChannel())
+        return false;
+    Row customer;
+    WriteCustomer(customer, entry);
+    return customer.name == row.name && customer.address == row.address;
+}
+
+CCmEntry CModemWatchModel::EntryAt(std::size_t place) const
+{
+    CCmEntry out = m_entries[place];
+    out.SetWatchState(m_hot[place].watch);
+    return out;
 }
 
 QString CModemWatchModel::Cell(int row, int column) const
@@ -189,7 +235,7 @@ QString CModemWatchModel::Cell(int row, int column) const
 int CModemWatchModel::Place(const MacKeys &keys, QStringView mac) const
 {
     if (!keys.odd)
-        return m_byMac.value(keys.value, -1);
+        return m_byMac.Find(keys.value);
     return m_byText.value(mac.toString().toLower(), -1);
 }
 
@@ -212,7 +258,7 @@ int CModemWatchModel::AddModem(const CCmEntry &entry, const MacKeys &keys)
     hot.flags = Alive;
     m_hot.push_back(hot);
     if (!keys.odd)
-        m_byMac.insert(keys.value, place);
+        m_byMac.Insert(keys.value, place);
     else
         m_byText.insert(entry.GetMacAddress().toLower(), place);
     ++m_alive;
@@ -225,8 +271,8 @@ void CModemWatchModel::KillModem(int place)
     if (!(hot.flags & Alive))
         return;
     CCmEntry &entry = m_entries[place];
-    if (const MacKeys keys = ReadMac(entry.GetMacAddress()); !keys.odd)
-        m_byMac.remove(keys.value);
+    if (hot.macKey != kOddMac)
+        m_byMac.Remove(MacValue(hot.macKey));
     else
         m_byText.remove(entry.GetMacAddress().toLower());
     // The texts go; the rest of the entry waits for its place to be closed up or taken again.
@@ -263,8 +309,7 @@ void CModemWatchModel::Compact()
         p = to[std::size_t(p)];
     for (int &p : m_dirty)
         p = to[std::size_t(p)];
-    for (auto it = m_byMac.begin(); it != m_byMac.end(); ++it)
-        it.value() = to[std::size_t(it.value())];
+    m_byMac.ForEachPlace([&](int &place) { place = to[std::size_t(place)]; });
     for (auto it = m_byText.begin(); it != m_byText.end(); ++it)
         it.value() = to[std::size_t(it.value())];
     m_dead = 0;
@@ -283,11 +328,26 @@ void CModemWatchModel::MarkDirty(int place)
 // to the entry must be compared there too.
 static_assert(sizeof(CCmEntry) == 160, "compare the new field of CCmEntry in MergeOne");
 
-void CModemWatchModel::MergeOne(const CCmEntry &reported)
+void CModemWatchModel::MoveCursor(int place)
+{
+    // The cursor moves forward only over the places it passes, so the places passed and those
+    // found hold every place known before the merge.
+    if (place > m_cursor && m_cursor < m_mergeStart && !m_passedAll) {
+        const int to = std::min(place, m_mergeStart);
+        m_passed.emplace_back(m_cursor, to);
+        m_passedCount += std::size_t(to - m_cursor);
+        if (m_passedCount > std::size_t(m_mergeStart) / 4) {
+            m_passedAll = true;
+            m_passed.clear();
+        }
+    }
+    m_cursor = place + 1;
+}
+
+void CModemWatchModel::MergeOne(const CCmEntry &reported, const MacKeys &keys)
 {
     // Polls come in the CTV's table order, which changes little: the modem after the last one
     // found is tried before the index.
-    const MacKeys keys = ReadMac(reported.GetMacAddress());
     int place = -1;
     if (m_cursor < int(m_hot.size()) && (m_hot[std::size_t(m_cursor)].flags & Alive)
         && (keys.odd ? m_entries[std::size_t(m_cursor)].GetMacAddress() == reported.GetMacAddress()
@@ -297,14 +357,16 @@ void CModemWatchModel::MergeOne(const CCmEntry &reported)
         place = Place(keys, reported.GetMacAddress());
     }
     if (place < 0) {
+        // The cursor stays: the next modem known is likely the one it points at.
         place = AddModem(reported, keys);
         ++m_seenCount;
-        m_entries[std::size_t(place)].SetWatchState(New);
+        m_hot[std::size_t(place)].watch = New;
         MarkDirty(place);
-        m_cursor = place + 1;
+        // Written now, while its texts are at hand.
+        WriteRow(place, false);
         return;
     }
-    m_cursor = place + 1;
+    MoveCursor(place);
     Hot &hot = m_hot[std::size_t(place)];
     if (hot.seen != m_generation) {
         hot.seen = m_generation;
@@ -315,30 +377,39 @@ void CModemWatchModel::MergeOne(const CCmEntry &reported)
     const int retries = known.GetRetries() < 0 ? 3 : known.GetRetries();
     const int timeout = known.GetTimeout() < 0 ? 2000 : known.GetTimeout();
     const bool sameState = known.IsSameState(reported);
-    if (sameState && known.GetIPAddress() == reported.GetIPAddress() && known.GetModemType() == reported.GetModemType()
+    const bool sameIp = known.GetIPAddress() == reported.GetIPAddress();
+    if (sameState && sameIp && known.GetModemType() == reported.GetModemType()
         && known.GetRangingCount() == reported.GetRangingCount()
         && known.GetRegistrationCount() == reported.GetRegistrationCount()
         && known.GetDropOffs() == reported.GetDropOffs()) {
         // As the table gave it before: kept as it is, its texts not copied again.
-        known.SetWatchState(Unchanged);
-        known.SetRetries(retries);
-        known.SetTimeout(timeout);
+        // Nothing written when nothing changes: the entry stays as it is in memory too.
+        hot.watch = Unchanged;
+        if (known.GetRetries() != retries)
+            known.SetRetries(retries);
+        if (known.GetTimeout() != timeout)
+            known.SetTimeout(timeout);
     } else {
         CCmEntry entry = reported;
-        entry.SetWatchState(sameState ? Unchanged : Changed);
+        hot.watch = sameState ? Unchanged : Changed;
         entry.SetReadCommunity(known.GetReadCommunity());
         entry.SetWriteCommunity(known.GetWriteCommunity());
         entry.SetRetries(retries);
         entry.SetTimeout(timeout);
         // The MAC keeps the letters its row was made with.
         entry.SetMacAddress(known.GetMacAddress());
+        // The same address keeps the text its row shares.
+        if (sameIp)
+            entry.SetIPAddress(known.GetIPAddress());
         known = entry;
         if (hot.upKey != quint32(known.GetUpIndex())) {
             hot.upKey = quint32(known.GetUpIndex());
-            Unsorted();
+            if (hot.row >= 0)
+                KeyChanged(UpstreamColumn);
         }
     }
-    if (known.GetWatchState() != Unchanged || m_rows[std::size_t(place)].ip != known.GetIPAddress())
+    const QString &rowIp = m_rows[std::size_t(place)].ip;
+    if (hot.watch != Unchanged || (!SameText(rowIp, known.GetIPAddress()) && rowIp != known.GetIPAddress()))
         MarkDirty(place);
 }
 
@@ -359,13 +430,16 @@ void CModemWatchModel::Clear()
     m_entries.Truncate(0);
     m_rows.Truncate(0);
     m_hot.Truncate(0);
-    m_byMac.clear();
+    m_byMac.Clear();
     m_byText.clear();
     m_alive = m_dead = 0;
     m_shown.clear();
     m_holeAt = m_holeLength = 0;
     m_dirty.clear();
     m_stale.clear();
+    m_passed.clear();
+    m_passedCount = 0;
+    m_passedAll = false;
     m_hidden = false;
     m_gone.clear();
     m_next.clear();
@@ -385,7 +459,7 @@ QList<CCmEntry> CModemWatchModel::Modems() const
     out.reserve(m_alive);
     for (std::size_t p = 0; p < m_hot.size(); ++p)
         if (m_hot[p].flags & Alive)
-            out.append(m_entries[p]);
+            out.append(EntryAt(p));
     return out;
 }
 
@@ -394,7 +468,7 @@ bool CModemWatchModel::FindCmByMac(const QString &mac, CCmEntry &out) const
     const int place = Place(mac);
     if (place < 0)
         return false;
-    out = m_entries[place];
+    out = EntryAt(std::size_t(place));
     return true;
 }
 
@@ -402,7 +476,7 @@ bool CModemWatchModel::FindCmByIp(const QString &address, CCmEntry &out) const
 {
     for (std::size_t p = 0; p < m_hot.size(); ++p) {
         if ((m_hot[p].flags & Alive) && m_entries[p].GetIPAddress() == address) {
-            out = m_entries[p];
+            out = EntryAt(p);
             return true;
         }
     }
@@ -467,7 +541,7 @@ QList<CCmEntry> CModemWatchModel::TickedModems() const
     for (int r = 0; r < RowCount(); ++r) {
         const int place = PlaceAt(r);
         if (m_hot[std::size_t(place)].flags & Ticked)
-            out.append(m_entries[place]);
+            out.append(EntryAt(std::size_t(place)));
     }
     return out;
 }
@@ -540,6 +614,10 @@ bool CModemWatchModel::Work(QDeadlineTimer until)
                 }
                 m_cursor = 0;
                 m_seenCount = 0;
+                m_mergeStart = int(m_hot.size());
+                m_passed.clear();
+                m_passedCount = 0;
+                m_passedAll = false;
                 m_phase = Phase::MergeRows;
                 break;
             case Job::FillJob: m_phase = Phase::FillStart; break;
@@ -571,46 +649,78 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
         case Phase::MergeRows: {
             const QList<CCmEntry> &reported = m_job.reported;
             const std::size_t size = std::size_t(reported.size());
-            if (m_at == 0 && std::size_t(m_byMac.capacity()) < size)
-                m_byMac.reserve(qsizetype(size));
+            if (m_at == 0)
+                m_byMac.Reserve(int(size));
+            const auto macOf = [&](std::size_t i) -> const QString & { return reported[qsizetype(i)].GetMacAddress(); };
+            for (std::size_t i = m_at; i < std::min(size, m_at + kAhead); ++i)
+                m_ahead[i % m_ahead.size()] = ReadMac(macOf(i));
             while (m_at < size) {
                 const std::size_t end = std::min(size, m_at + kChunk);
                 for (; m_at < end; ++m_at) {
-                    // The texts of modems a few ahead are asked for early: each lies elsewhere.
-                    constexpr std::size_t kAhead = 6;
-                    if (m_at + kAhead < size) {
-                        const CCmEntry &next = reported[qsizetype(m_at + kAhead)];
-                        __builtin_prefetch(next.GetMacAddress().constData());
-                        __builtin_prefetch(next.GetIPAddress().constData());
-                        const std::size_t known = std::size_t(m_cursor) + kAhead;
-                        if (known < m_entries.size())
-                            __builtin_prefetch(m_entries[known].GetIPAddress().constData());
+                    // Each modem's texts, and the slot of the index it will need, lie elsewhere:
+                    // they are asked for a few modems ahead.
+                    const std::size_t next = m_at + kAhead;
+                    if (next + kAhead < size) {
+                        const CCmEntry &later = reported[qsizetype(next + kAhead)];
+                        __builtin_prefetch(later.GetMacAddress().constData());
+                        __builtin_prefetch(later.GetIPAddress().constData());
                     }
-                    MergeOne(reported[qsizetype(m_at)]);
+                    if (next < size) {
+                        const MacKeys keys = ReadMac(macOf(next));
+                        m_ahead[next % m_ahead.size()] = keys;
+                        const std::size_t guess = std::size_t(m_cursor) + kAhead;
+                        const bool atGuess = guess < m_hot.size() && m_hot[guess].macKey == keys.order;
+                        if (!keys.odd && !atGuess)
+                            m_byMac.Prefetch(keys.value);
+                        if (guess < m_entries.size())
+                            __builtin_prefetch(m_entries[guess].GetIPAddress().constData());
+                    }
+                    MergeOne(reported[qsizetype(m_at)], m_ahead[m_at % m_ahead.size()]);
                 }
                 if (m_at < size && until.hasExpired())
                     return false;
             }
+            // What is left to look at for modems not reported.
+            MoveCursor(m_mergeStart);
+            m_stale.clear();
+            if (m_seenCount == m_alive) {
+                m_passed.clear();
+            } else if (m_passedAll) {
+                m_passed.assign(1, {0, m_mergeStart});
+            } else {
+                std::sort(m_passed.begin(), m_passed.end());
+                std::size_t kept = 0;
+                for (const auto &range : m_passed) {
+                    if (kept > 0 && range.first <= m_passed[kept - 1].second)
+                        m_passed[kept - 1].second = std::max(m_passed[kept - 1].second, range.second);
+                    else
+                        m_passed[kept++] = range;
+                }
+                m_passed.resize(kept);
+            }
             m_phase = Phase::MergeStale;
             m_at = 0;
-            m_stale.clear();
+            m_cursor = m_passed.empty() ? 0 : m_passed.front().first;
             break;
         }
         case Phase::MergeStale:
-            if (m_at == 0 && m_seenCount == m_alive)
-                m_at = m_hot.size(); // every modem known was reported
-            while (m_at < m_hot.size()) {
-                const std::size_t end = std::min(m_hot.size(), m_at + 16 * kChunk);
-                for (; m_at < end; ++m_at) {
-                    const Hot &hot = m_hot[m_at];
+            while (m_at < m_passed.size()) {
+                const int to = m_passed[m_at].second;
+                m_cursor = std::max(m_cursor, m_passed[m_at].first);
+                const int end = std::min(to, m_cursor + int(16 * kChunk));
+                for (; m_cursor < end; ++m_cursor) {
+                    Hot &hot = m_hot[std::size_t(m_cursor)];
                     if ((hot.flags & Alive) && hot.seen != m_generation) {
-                        m_entries[m_at].SetWatchState(Stale);
-                        m_stale.push_back(int(m_at));
+                        hot.watch = Stale;
+                        m_stale.push_back(m_cursor);
                     }
                 }
-                if (m_at < m_hot.size() && until.hasExpired())
+                if (m_cursor >= to)
+                    ++m_at;
+                if (m_at < m_passed.size() && until.hasExpired())
                     return false;
             }
+            m_passed.clear();
             return true;
 
         // ---- Fill
@@ -646,13 +756,12 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
                     Hot &hot = m_hot[m_at];
                     if (!(hot.flags & Alive))
                         continue;
-                    CCmEntry &entry = m_entries[place];
-                    const int state = entry.GetWatchState();
+                    const int state = hot.watch;
                     if (state == Stale)
                         continue;
                     if (state == New)
-                        entry.SetWatchState(Unchanged);
-                    if (!Matches(entry, m_fillFilter)) {
+                        hot.watch = Unchanged;
+                    if (int(hot.upKey) != m_fillFilter) {
                         // A change the filter hides is shown once the modem is.
                         hot.flags &= quint8(~Dirty);
                         if (state == Changed)
@@ -660,11 +769,15 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
                         continue;
                     }
                     hot.flags &= quint8(~Dirty);
-                    entry.SetWatchState(Unchanged);
+                    hot.watch = Unchanged;
                     if (hot.row >= 0) {
-                        std::swap(m_rows[place], m_aside.emplace_back(place, Row()).second);
-                        WriteRow(place, false);
-                        std::swap(m_rows[place], m_aside.back().second);
+                        // A row shown stays as it is until the reset; only one that changes is
+                        // written aside.
+                        if (!RowIsCurrent(place)) {
+                            std::swap(m_rows[place], m_aside.emplace_back(place, Row()).second);
+                            WriteRow(place, false);
+                            std::swap(m_rows[place], m_aside.back().second);
+                        }
                     } else {
                         WriteRow(place, false);
                     }
@@ -749,26 +862,32 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
                     const int place = m_dirty[m_at];
                     Hot &hot = m_hot[std::size_t(place)];
                     hot.flags &= quint8(~Dirty);
-                    CCmEntry &entry = m_entries[place];
-                    const int state = entry.GetWatchState();
+                    const int state = hot.watch;
                     if (!(hot.flags & Alive) || state == Stale)
                         continue;
-                    entry.SetWatchState(Unchanged);
+                    hot.watch = Unchanged;
                     if (hot.row < 0) {
-                        // New, in map order: when no other modem is hidden, no pass needs to look for them.
+                        // New, in map order: when no other modem is hidden, no pass needs to look
+                        // for them. A new modem's row was written with its merge.
                         if (!m_hidden) {
-                            WriteRow(place, false);
+                            if (state != New)
+                                WriteRow(place, false);
                             m_next.push_back(place);
                         }
                         continue;
                     }
+                    const QString &ip = m_entries[place].GetIPAddress();
+                    Row &row = m_rows[place];
                     if (state == Changed) {
                         WriteRow(place, true);
-                    } else if (m_rows[place].ip != entry.GetIPAddress()) {
+                    } else if (!SameText(row.ip, ip) && row.ip != ip) {
                         // The address alone changed: the row shows where the modem is now.
-                        m_rows[place].ip = entry.GetIPAddress();
-                        hot.ipKey = AddressKey(entry.GetIPAddress());
-                        Unsorted();
+                        row.ip = ip;
+                        const quint32 ipKey = AddressKey(ip);
+                        if (ipKey != hot.ipKey) {
+                            hot.ipKey = ipKey;
+                            KeyChanged(IpColumn);
+                        }
                     } else {
                         continue;
                     }
@@ -787,13 +906,10 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
             while (m_at < m_hot.size()) {
                 const std::size_t end = std::min(m_hot.size(), m_at + kChunk);
                 for (; m_at < end; ++m_at) {
-                    const Hot &hot = m_hot[m_at];
-                    if (!(hot.flags & Alive) || hot.row >= 0)
+                    Hot &hot = m_hot[m_at];
+                    if (!(hot.flags & Alive) || hot.row >= 0 || hot.watch == Stale)
                         continue;
-                    CCmEntry &entry = m_entries[m_at];
-                    if (entry.GetWatchState() == Stale)
-                        continue;
-                    entry.SetWatchState(Unchanged);
+                    hot.watch = Unchanged;
                     WriteRow(int(m_at), false);
                     m_next.push_back(int(m_at));
                 }
@@ -827,8 +943,25 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
             // The stale modems leave the map, with their ticks.
             while (m_at < m_stale.size()) {
                 const std::size_t end = std::min(m_stale.size(), m_at + kChunk);
-                for (; m_at < end; ++m_at)
+                for (; m_at < end; ++m_at) {
+                    // What a modem's leaving touches lies apart: asked for a few modems ahead.
+                    if (m_at + 2 * kAhead < m_stale.size()) {
+                        const std::size_t later = std::size_t(m_stale[m_at + 2 * kAhead]);
+                        const char *entry = reinterpret_cast<const char *>(&m_entries[later]);
+                        __builtin_prefetch(entry);
+                        __builtin_prefetch(entry + 64);
+                        __builtin_prefetch(&m_rows[later]);
+                        __builtin_prefetch(&m_hot[later]);
+                    }
+                    if (m_at + kAhead < m_stale.size()) {
+                        const std::size_t later = std::size_t(m_stale[m_at + kAhead]);
+                        __builtin_prefetch(m_entries[later].GetIPAddress().constData());
+                        __builtin_prefetch(m_entries[later].GetMacAddress().constData());
+                        if (m_hot[later].macKey != kOddMac)
+                            m_byMac.Prefetch(MacValue(m_hot[later].macKey));
+                    }
                     KillModem(m_stale[m_at]);
+                }
                 if (m_at < m_stale.size() && until.hasExpired())
                     return false;
             }

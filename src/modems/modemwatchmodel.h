@@ -9,6 +9,7 @@
 #pragma once
 
 #include "device/cmentry.h"
+#include "modems/macindex.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -229,6 +230,7 @@ private:
         quint64 macKey = 0;    // the MAC text's order (kOddMac: not six hex pairs),
         quint8 stateKey = 0;   // the row's state text's order
         quint8 flags = 0;
+        quint8 watch = Unchanged; // its WatchState since the last merge
     };
     enum Flag : quint8 { Alive = 1, Dirty = 2, Ticked = 4 };
     struct Job
@@ -251,21 +253,37 @@ private:
     void Finish() { Work(QDeadlineTimer(QDeadlineTimer::Forever)); }
     // One job from where it stopped; true when it is done.
     bool Step(const QDeadlineTimer &until);
-    void MergeOne(const CCmEntry &reported);
+    void MergeOne(const CCmEntry &reported, const MacKeys &keys);
+    // The merge's cursor moves on to the place after `place`.
+    void MoveCursor(int place);
     int AddModem(const CCmEntry &entry, const MacKeys &keys);
     void KillModem(int place);
     void Compact();
     void WriteRow(int place, bool rewritten);
     void WriteCustomer(Row &row, const CCmEntry &entry) const;
+    // Whether the row is as writing it anew would leave it.
+    bool RowIsCurrent(int place) const;
     void StartSort(std::vector<int> *list, Phase after);
     void ApplySort();
     void MarkDirty(int place);
     // The rows are no longer known to be in the order of the last sort.
     void Unsorted() { m_sortedColumn = -1; }
+    // A sort key of a row shown changed.
+    void KeyChanged(int column)
+    {
+        if (column == m_sortedColumn)
+            Unsorted();
+    }
+    // An entry as the model knows it, with its watch state.
+    CCmEntry EntryAt(std::size_t place) const;
 
     static bool Matches(const CCmEntry &entry, int filter) { return filter == 0 || entry.GetUpIndex() == filter; }
     static QString UpstreamText(const Row &row);
     static MacKeys ReadMac(QStringView mac);
+    // The MAC's value from its order key.
+    static quint64 MacValue(quint64 order);
+    // The same text held in the same place: no character need be read to know they are equal.
+    static bool SameText(const QString &a, const QString &b) { return a.constData() == b.constData() && a.size() == b.size(); }
     static quint8 StateKey(int status);
 
     int Place(QStringView mac) const { return Place(ReadMac(mac), mac); }
@@ -281,7 +299,7 @@ private:
     CBlockList<CCmEntry> m_entries;
     CBlockList<Row> m_rows;
     CBlockList<Hot> m_hot;
-    QHash<quint64, int> m_byMac;  // MAC value -> place
+    MacIndex m_byMac;             // MAC value -> place
     QHash<QString, int> m_byText; // other MAC texts, in lower case -> place
     int m_alive = 0;
     int m_dead = 0;
@@ -299,6 +317,15 @@ private:
     quint32 m_generation = 0;
     int m_seenCount = 0; // modems the merge under way found or added
     int m_cursor = 0;
+    // The places known when the merge began that it passed over to find a modem further on: only
+    // those can be stale. Too many, and every place is looked at.
+    int m_mergeStart = 0;
+    std::vector<std::pair<int, int>> m_passed; // [from, to)
+    std::size_t m_passedCount = 0;
+    bool m_passedAll = false;
+    // The MACs of the poll's modems a little ahead of the one merged, read once.
+    static constexpr std::size_t kAhead = 8;
+    std::array<MacKeys, 2 * kAhead> m_ahead{};
 
     // The work.
     std::deque<Job> m_queue;

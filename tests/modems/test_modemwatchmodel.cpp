@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
 
 void PrintTo(const QString &s, std::ostream *os)
 {
@@ -541,6 +543,151 @@ TEST(ModemWatchModel, WorkInSlicesLeavesTheRowsOfWorkInOneGo)
         ExpectIndexRight(whole, step.gone);
     }
     EXPECT_GT(slices, 100) << "the work was not split";
+}
+
+// A modem leaves exactly when a poll leaves it out, whatever order the poll gives the others in
+// against the order the modems were first seen in: in one go, in slices, and when two polls are
+// merged before a fill.
+TEST(ModemWatchModel, ModemsLeaveExactlyWhenThePollLeavesThemOut)
+{
+    constexpr int kCount = 3000;
+    std::vector<int> all(kCount);
+    for (int i = 0; i < kCount; ++i)
+        all[std::size_t(i)] = i + 1;
+    const auto without = [](std::vector<int> list, const std::vector<int> &gone) {
+        std::erase_if(list, [&](int i) { return std::find(gone.begin(), gone.end(), i) != gone.end(); });
+        return list;
+    };
+    std::vector<int> reversed(all.rbegin(), all.rend());
+    std::vector<int> rotated(all.begin() + 1700, all.end());
+    rotated.insert(rotated.end(), all.begin(), all.begin() + 1700);
+    std::vector<int> shuffled = all;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    std::vector<int> interleaved;
+    for (int i : all)
+        interleaved.insert(interleaved.end(), i % 500 == 0 ? std::initializer_list<int>{kCount + i, i} : std::initializer_list<int>{i});
+    std::vector<int> twice = all;
+    twice.insert(twice.begin() + 10, 2999);
+
+    const struct
+    {
+        const char *what;
+        std::vector<int> next; // the second poll, by modem number
+    } cases[] = {
+        {"same order, the first gone", without(all, {1})},
+        {"same order, the last gone", without(all, {kCount})},
+        {"same order, a run and scattered ones gone", without(all, {40, 41, 42, 43, 44, 45, 777, 1500, 2998})},
+        {"reversed, the ends gone", without(reversed, {1, 2, kCount})},
+        {"from the middle round to it, gone at the turn", without(rotated, {1700, 1701, 1699, 2000})},
+        {"new ones among them, some gone", without(interleaved, {501, 1499, 2500})},
+        {"shuffled, some gone", without(shuffled, {3, 1000, 2001, 2999})},
+        {"one modem twice, some gone", without(twice, {5, 2998})},
+        {"all but one gone", {1234}},
+        {"every modem gone", {}},
+    };
+    const auto poll = [](const std::vector<int> &numbers) {
+        QList<CCmEntry> out;
+        for (int i : numbers)
+            out << Modem(QStringLiteral("00:10:95:%1:%2:%3")
+                             .arg((i >> 16) & 0xff, 2, 16, QLatin1Char('0'))
+                             .arg((i >> 8) & 0xff, 2, 16, QLatin1Char('0'))
+                             .arg(i & 0xff, 2, 16, QLatin1Char('0')),
+                         QStringLiteral("10.1.%1.%2").arg(i >> 8).arg(i & 0xff), 6, 6);
+        return out;
+    };
+    const auto macs = [](const QList<CCmEntry> &modems) {
+        QStringList out;
+        for (const CCmEntry &e : modems)
+            out << e.GetMacAddress();
+        out.sort();
+        out.removeDuplicates();
+        return out;
+    };
+    const auto rowMacs = [](const CModemWatchModel &model) {
+        QStringList out;
+        for (int r = 0; r < model.RowCount(); ++r)
+            out << model.Cell(r, 0);
+        out.sort();
+        return out;
+    };
+    const QList<CCmEntry> first = poll(all);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<CCmEntry> next = poll(c.next);
+        const QStringList expected = macs(next);
+
+        CModemWatchModel whole;
+        whole.Merge(first);
+        whole.Fill();
+        whole.Merge(next);
+        whole.Fill();
+        EXPECT_EQ(macs(whole.Modems()), expected);
+        EXPECT_EQ(rowMacs(whole), expected);
+
+        CModemWatchModel sliced;
+        sliced.QueueUpdate(first);
+        for (int calls = 0; !sliced.Work(QDeadlineTimer(0)); ++calls)
+            ASSERT_LT(calls, 1000000);
+        sliced.QueueUpdate(next);
+        for (int calls = 0; !sliced.Work(QDeadlineTimer(0)); ++calls)
+            ASSERT_LT(calls, 1000000);
+        EXPECT_EQ(macs(sliced.Modems()), expected);
+        EXPECT_EQ(rowMacs(sliced), expected);
+
+        // The first poll again, then this one, before a fill: the modems left out of both leave.
+        CModemWatchModel twoMerges;
+        twoMerges.Merge(poll(without(all, {17, 2500})));
+        twoMerges.Fill();
+        twoMerges.Merge(first);
+        twoMerges.Merge(next);
+        twoMerges.Fill();
+        EXPECT_EQ(macs(twoMerges.Modems()), expected);
+        EXPECT_EQ(rowMacs(twoMerges), expected);
+    }
+}
+
+// The index of MACs against a plain map, with keys that share their last bits, their first bits,
+// or run one after the other as one maker's do; many removed, so that runs of probes close up.
+TEST(MacIndex, FindsWhatWasPutAndOnlyThat)
+{
+    const struct
+    {
+        const char *what;
+        std::function<quint64(quint64)> key;
+    } families[] = {
+        {"consecutive", [](quint64 i) { return i; }},
+        {"same last bits", [](quint64 i) { return (i << 32) | 0x1234; }},
+        {"one maker", [](quint64 i) { return 0x001095000000ull | i; }},
+    };
+    for (const auto &family : families) {
+        SCOPED_TRACE(family.what);
+        std::mt19937_64 random(1);
+        MacIndex index;
+        std::map<quint64, int> expected;
+        for (int step = 0; step < 40000; ++step) {
+            // Few keys at first, so that the table grows while keys come and go.
+            const quint64 key = family.key(random() % (64 + quint64(step) / 8));
+            switch (random() % 3) {
+            case 0:
+                index.Insert(key, step);
+                expected[key] = step;
+                break;
+            case 1:
+                index.Remove(key);
+                expected.erase(key);
+                break;
+            default: {
+                const auto it = expected.find(key);
+                ASSERT_EQ(index.Find(key), it == expected.end() ? -1 : it->second) << "step " << step;
+            }
+            }
+            ASSERT_EQ(index.size(), int(expected.size())) << "step " << step;
+        }
+        for (const auto &[key, place] : expected)
+            ASSERT_EQ(index.Find(key), place);
+        index.Clear();
+        EXPECT_EQ(index.Find(family.key(1)), -1);
+    }
 }
 
 // What comes while work is under way waits for it, or replaces the poll that has not begun.
