@@ -70,7 +70,7 @@ int put_unsigned(uint8_t tag, uint32_t value, uint8_t *out, size_t room)
     else if (value <= 0x7FFFFFFF)
         n = 4;
     else
-        n = 5;  // a zero byte keeps the top bit from reading as a sign
+        n = 5; // a zero byte keeps the top bit from reading as a sign
     for (size_t i = 0; i < n; ++i)
         content[n - 1 - i] = i < 4 ? uint8_t(value >> (8 * i)) : 0;
     return put_tlv(tag, content, n, out, room);
@@ -78,7 +78,8 @@ int put_unsigned(uint8_t tag, uint32_t value, uint8_t *out, size_t room)
 
 // Content bytes most significant first, sign-extended from the first; five bytes only with a
 // leading zero byte and only for the unsigned types.
-int get_number(const uint8_t *ber, size_t avail, uint8_t expectedTag, bool allowFive, uint32_t &value)
+int get_number(const uint8_t *ber, size_t avail, uint8_t expectedTag, bool allowFive,
+               uint32_t &value)
 {
     uint8_t tag;
     size_t length;
@@ -158,7 +159,8 @@ int convert_oid_to_asn1(std::string_view text, uint8_t *out, size_t room)
     size_t start = 0;
     while (true) {
         const size_t dot = text.find('.', start);
-        const std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view part = text.substr(
+            start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         uint32_t arc;
         if (!oid_arc_value(part, arc) || arcs.size() == kMaxArcs)
             return 0;
@@ -179,7 +181,8 @@ int convert_oid_to_asn1(std::string_view text, uint8_t *out, size_t room)
     put_base128(content, uint64_t(arcs[0]) * 40 + arcs[1]);
     for (size_t i = 2; i < arcs.size(); ++i)
         put_base128(content, arcs[i]);
-    return put_tlv(BER_OBJECT_ID, content.data(), content.size(), out, room) ? int(content.size()) : 0;
+    return put_tlv(BER_OBJECT_ID, content.data(), content.size(), out, room) ? int(content.size())
+                                                                             : 0;
 }
 
 int convert_asn1_to_oid(const uint8_t *ber, size_t avail, std::string &text)
@@ -202,7 +205,7 @@ int convert_asn1_to_oid(const uint8_t *ber, size_t avail, std::string &text)
     bool inArc = false;
     for (size_t i = 0; i < length; ++i) {
         if (!inArc && c[i] == 0x80)
-            return 0;  // a sub-identifier may not start with an empty group
+            return 0; // a sub-identifier may not start with an empty group
         arc = (arc << 7) | (c[i] & 0x7F);
         if (arc > uint64_t(0xFFFFFFFFu) + (first ? 80u : 0u))
             return 0;
@@ -230,10 +233,12 @@ int convert_asn1_to_oid(const uint8_t *ber, size_t avail, std::string &text)
 int convert_display_string_to_asn1(std::string_view text, uint8_t *out, size_t room)
 {
     if (text.size() > 128) {
-        codec_diag("convert_display_string_to_asn1: Display String is %d bytes long ?!!!\n", int(text.size()));
+        codec_diag("convert_display_string_to_asn1: Display String is %d bytes long ?!!!\n",
+                   int(text.size()));
         return 0;
     }
-    return put_tlv(BER_OCTET_STRING, reinterpret_cast<const uint8_t *>(text.data()), text.size(), out, room);
+    return put_tlv(BER_OCTET_STRING, reinterpret_cast<const uint8_t *>(text.data()), text.size(),
+                   out, room);
 }
 
 int convert_hex_string_to_asn1(std::string_view hex, uint8_t *out, size_t room)
@@ -268,7 +273,8 @@ int convert_asn1_to_string(const uint8_t *ber, size_t avail, std::string &bytes)
     if (!h)
         return -1;
     if (tag != BER_OCTET_STRING) {
-        codec_diag("convert_asn1_to_string: This isn't ASN.1 encoded Octet String, type = %d !!!\n", tag);
+        codec_diag("convert_asn1_to_string: This isn't ASN.1 encoded Octet String, type = %d !!!\n",
+                   tag);
         return -1;
     }
     bytes.assign(reinterpret_cast<const char *>(ber + h), length);
@@ -293,7 +299,8 @@ int convert_asn1_to_ipaddr(const uint8_t *ber, size_t avail, std::string &text)
     if (!h)
         return 0;
     if (tag != BER_IPADDRESS) {
-        codec_diag("convert_asn1_to_ipaddr: This isn't ASN.1 encoded IpAddr value, Type = %d!!!\n", tag);
+        codec_diag("convert_asn1_to_ipaddr: This isn't ASN.1 encoded IpAddr value, Type = %d!!!\n",
+                   tag);
         return 0;
     }
     if (length != 4) {
@@ -364,10 +371,12 @@ int convert_asn1_to_ticks(const uint8_t *ber, size_t avail, uint32_t &value)
     return get_number(ber, avail, BER_TIMETICKS, true, value);
 }
 
-int convert_varbind_to_asn1(const char *oid, const uint8_t *value, char type, uint8_t *out, size_t room)
+int convert_varbind_to_asn1(const char *oid, const uint8_t *value, char type, uint8_t *out,
+                            size_t room)
 {
     uint8_t name[600];
-    const int nameContent = convert_oid_to_asn1(std::string_view(oid, strnlen(oid, 128)), name, sizeof name);
+    const int nameContent =
+        convert_oid_to_asn1(std::string_view(oid, strnlen(oid, 128)), name, sizeof name);
     if (!nameContent)
         return 0;
     const size_t nameLength = 1 + ber_length_size(size_t(nameContent)) + size_t(nameContent);
@@ -383,24 +392,17 @@ int convert_varbind_to_asn1(const char *oid, const uint8_t *value, char type, ui
     case 'a':
     case 'A':
         if (terminated)
-            valueLength = convert_ipaddr_to_asn1(reinterpret_cast<const char *>(value), val, sizeof val);
+            valueLength =
+                convert_ipaddr_to_asn1(reinterpret_cast<const char *>(value), val, sizeof val);
         break;
     case 'c':
-    case 'C':
-        valueLength = convert_counter_to_asn1(uint32_t(number), val, sizeof val);
-        break;
+    case 'C': valueLength = convert_counter_to_asn1(uint32_t(number), val, sizeof val); break;
     case 'g':
-    case 'G':
-        valueLength = convert_gauge_to_asn1(uint32_t(number), val, sizeof val);
-        break;
+    case 'G': valueLength = convert_gauge_to_asn1(uint32_t(number), val, sizeof val); break;
     case 'i':
-    case 'I':
-        valueLength = convert_integer_to_asn1(number, val, sizeof val);
-        break;
+    case 'I': valueLength = convert_integer_to_asn1(number, val, sizeof val); break;
     case 't':
-    case 'T':
-        valueLength = convert_ticks_to_asn1(uint32_t(number), val, sizeof val);
-        break;
+    case 'T': valueLength = convert_ticks_to_asn1(uint32_t(number), val, sizeof val); break;
     case 'h':
     case 'H':
         if (terminated)
@@ -418,9 +420,7 @@ int convert_varbind_to_asn1(const char *oid, const uint8_t *value, char type, ui
         if (terminated)
             valueLength = convert_display_string_to_asn1(text, val, sizeof val);
         break;
-    default:
-        codec_diag("convert_varbind_to_asn1: Unknown type %c\n", type);
-        return 0;
+    default: codec_diag("convert_varbind_to_asn1: Unknown type %c\n", type); return 0;
     }
     if (valueLength <= 0) {
         codec_diag("convert_varbind_to_asn1: Conversion of value to ASN.1 failed\n");
@@ -443,7 +443,8 @@ VarBindParse parse_varbind(const uint8_t *ber, size_t avail, VarBind &vb)
     size_t length;
     const size_t h = read_ber_header(ber, avail, tag, length);
     if (!h || tag != BER_SEQUENCE) {
-        codec_diag("convert_asn1_to_varbind: This isn't an ASN.1 encoded VarBind, tag = %d\n", avail ? ber[0] : 0);
+        codec_diag("convert_asn1_to_varbind: This isn't an ASN.1 encoded VarBind, tag = %d\n",
+                   avail ? ber[0] : 0);
         return VarBindParse::Malformed;
     }
     const uint8_t *p = ber + h;

@@ -60,20 +60,21 @@ int convert_asn1_to_ticks(const uint8_t *ber, size_t avail, uint32_t &value);
 // A variable binding from the record's fields: `value` is the record's 128-byte value area (a
 // 32-bit integer in machine order for c, g, i, t; NUL-terminated text otherwise). Returns the
 // total length, 0 on failure.
-int convert_varbind_to_asn1(const char *oid, const uint8_t *value, char type, uint8_t *out, size_t room);
+int convert_varbind_to_asn1(const char *oid, const uint8_t *value, char type, uint8_t *out,
+                            size_t room);
 
 struct VarBind
 {
     std::string oid;
-    char type = 0;        // a, c, g, i, o, s, t
-    uint32_t number = 0;  // c, g, i, t
-    std::string text;     // a, o: dotted text; s: the raw bytes
+    char type = 0;       // a, c, g, i, o, s, t
+    uint32_t number = 0; // c, g, i, t
+    std::string text;    // a, o: dotted text; s: the raw bytes
 };
 
 enum class VarBindParse {
-    Ok,         // name and value read
-    Unfit,      // a well-formed binding whose value has an unknown type or does not convert
-    Malformed,  // not a binding
+    Ok,        // name and value read
+    Unfit,     // a well-formed binding whose value has an unknown type or does not convert
+    Malformed, // not a binding
 };
 VarBindParse parse_varbind(const uint8_t *ber, size_t avail, VarBind &vb);
 // 1 when the binding and its value convert, else 0.

@@ -86,7 +86,8 @@ void dump_tcd_msg(std::string &out, const tcd_info &tcd)
                 put_bytes_decimal(out, s.vso_string, sizeof s.vso_string);
             }
             if (f & SPD_SRC_IP_ADDR)
-                put(out, "\\\n\t\t:si=%s:\n", address(static_cast<const void *>(s.src_ip_addr)).c_str());
+                put(out, "\\\n\t\t:si=%s:\n",
+                    address(static_cast<const void *>(s.src_ip_addr)).c_str());
         }
         ++written;
     }
@@ -127,14 +128,15 @@ void dump_set_obj(std::string &out, const set_obj &o, uint32_t index, uint32_t c
     case 't':
     case 'T': {
         const char lower = char(o.type | 0x20);
-        put(out, "%s", lower == 'c' ? "\\\n\t: Type = Counter:" : lower == 'g' ? "\\\n\t: Type = Gauge:" : "\\\n\t: Type = Time Ticks:");
+        put(out, "%s",
+            lower == 'c'   ? "\\\n\t: Type = Counter:"
+            : lower == 'g' ? "\\\n\t: Type = Gauge:"
+                           : "\\\n\t: Type = Time Ticks:");
         // Unsigned types print as unsigned.
         put(out, "\\\n\t: Value =%u (%x in HEX) :", uint32_t(number), uint32_t(number));
         break;
     }
-    default:
-        put(out, "\\\n\t: Type = Unknown:");
-        break;
+    default: put(out, "\\\n\t: Type = Unknown:"); break;
     }
     put(out, "\\\n\t: Raw data = ");
     for (size_t k = 0; k < o.ber_len && k < sizeof o.ber; ++k) {
@@ -178,7 +180,7 @@ void dump_conf(std::string &out, const conf_info &c)
     }
     if (f & CFG_BPI) {
         static const char *const labels[6] = {
-            "\\\n\t\t: Authorize Wait Timeout =%u :",  "\\\n\t\t: Reauthorize Wait Timeout =%u :",
+            "\\\n\t\t: Authorize Wait Timeout =%u :",   "\\\n\t\t: Reauthorize Wait Timeout =%u :",
             "\\\n\t\t: Authorization Grace Time =%u :", "\\\n\t\t: Operational Wait Timeout =%u :",
             "\\\n\t\t: Rekey Wait Timeout =%u :",       "\\\n\t\t: TEK Grace Time =%u :",
         };
@@ -211,20 +213,24 @@ void dump_conf(std::string &out, const conf_info &c)
     if (f & CFG_SW_FILE)
         put(out, "\\\n\t:Software File Name =%s :", text(c.sw_file, sizeof c.sw_file).c_str());
     if (f & CFG_SNMP_ACCESS) {
-        const uint32_t count = c.snmp_access_count < CFG_MAX_SNMP_ACCESS ? c.snmp_access_count : CFG_MAX_SNMP_ACCESS;
+        const uint32_t count =
+            c.snmp_access_count < CFG_MAX_SNMP_ACCESS ? c.snmp_access_count : CFG_MAX_SNMP_ACCESS;
         for (uint32_t k = 0; k < count; ++k) {
             put(out, "\\\n\t: SNMP Access rule #%u of %u :", k + 1, c.snmp_access_count);
-            put(out, "\\\n\t: OID =%s :", text(c.snmp_access[k].oid, sizeof c.snmp_access[k].oid).c_str());
+            put(out, "\\\n\t: OID =%s :",
+                text(c.snmp_access[k].oid, sizeof c.snmp_access[k].oid).c_str());
             put(out, "\\\n\t: command =%d :", c.snmp_access[k].access);
         }
     }
     if (f & CFG_SET_OBJS) {
-        const uint32_t count = c.set_obj_count < CFG_MAX_SET_OBJS ? c.set_obj_count : CFG_MAX_SET_OBJS;
+        const uint32_t count =
+            c.set_obj_count < CFG_MAX_SET_OBJS ? c.set_obj_count : CFG_MAX_SET_OBJS;
         for (uint32_t k = 0; k < count; ++k)
             dump_set_obj(out, c.set_objs[k], k, c.set_obj_count);
     }
     if (f & CFG_CPE_MAC) {
-        const uint32_t count = c.cpe_mac_count < CFG_MAX_CPE_MAC ? c.cpe_mac_count : CFG_MAX_CPE_MAC;
+        const uint32_t count =
+            c.cpe_mac_count < CFG_MAX_CPE_MAC ? c.cpe_mac_count : CFG_MAX_CPE_MAC;
         for (uint32_t k = 0; k < count; ++k) {
             put(out, "\\\n\t: CPE MAC address #%u of %u :", k + 1, c.cpe_mac_count);
             put(out, "\\\n\t: host = ");
@@ -236,7 +242,8 @@ void dump_conf(std::string &out, const conf_info &c)
     if (f & CFG_TFTP_MODEM_ADDR)
         put(out, "\\\n\t:TFTP provisioned CM IP address=%s:\n", address(c.tftp_modem_addr).c_str());
     if (f & CFG_SW_SERVER)
-        put(out, "\\\n\t:IP address of TFTP server for CM SW upgrade=%s:\n", address(c.sw_server).c_str());
+        put(out, "\\\n\t:IP address of TFTP server for CM SW upgrade=%s:\n",
+            address(c.sw_server).c_str());
     if (f & CFG_MAX_CPE)
         put(out, "\\\n\t:Max number of CPE's per CM=%d:\n", c.max_cpe);
     if (f & CFG_TFTP_TIMESTAMP)
@@ -278,7 +285,8 @@ void dump_conf(std::string &out, const conf_info &c)
             put_bytes_decimal(out, s.vso_string, sizeof s.vso_string);
         }
         if (sf & SPD_SRC_IP_ADDR)
-            put(out, "\n\t\t\t:Source IP address for DHCP=%s:\n", address(static_cast<const void *>(s.src_ip_addr)).c_str());
+            put(out, "\n\t\t\t:Source IP address for DHCP=%s:\n",
+                address(static_cast<const void *>(s.src_ip_addr)).c_str());
     }
 }
 
@@ -294,7 +302,10 @@ void dump_reg_msg(std::string &out, const reg_msg_info &m)
     if ((m.msg_flags & REG_MODEM_CAPS) && (m.msg_flags & REG_CONCAT_SUPPORT))
         put(out, "\\\n\t: mc =%d :", m.concat_support);
     if (m.msg_flags & REG_VENDOR_ID)
-        put(out, "\\\n\t: vi =%s :", std::string(reinterpret_cast<const char *>(m.vendor_id), strnlen(reinterpret_cast<const char *>(m.vendor_id), 3)).c_str());
+        put(out, "\\\n\t: vi =%s :",
+            std::string(reinterpret_cast<const char *>(m.vendor_id),
+                        strnlen(reinterpret_cast<const char *>(m.vendor_id), 3))
+                .c_str());
     if (m.msg_flags & REG_NOT_AVAIL) {
         for (uint32_t k = 0; k < m.not_avail_count && k < 25; ++k) {
             put(out, "\\\n\t: nak #%u of %u :", k + 1, m.not_avail_count);
@@ -323,8 +334,8 @@ std::string dump_tlv_header(std::time_t when)
     std::tm t{};
     localtime_r(&when, &t);
     std::string out;
-    put(out, "# Dump taken %s %s %2d %02d:%02d:%02d %d\n", days[t.tm_wday % 7], months[t.tm_mon % 12], t.tm_mday,
-        t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+    put(out, "# Dump taken %s %s %2d %02d:%02d:%02d %d\n", days[t.tm_wday % 7],
+        months[t.tm_mon % 12], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
     return out;
 }
 

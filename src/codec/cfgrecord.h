@@ -13,7 +13,7 @@ inline constexpr int CFG_MAX_SET_OBJS = 120;
 inline constexpr int CFG_MAX_CPE_MAC = 10;
 inline constexpr int CFG_MAX_CPE_IP = 64;
 inline constexpr int CFG_MAX_SPD = 10;
-inline constexpr int CFG_TEXT_SIZE = 128;     // text buffers: at most 127 characters and the NUL
+inline constexpr int CFG_TEXT_SIZE = 128; // text buffers: at most 127 characters and the NUL
 inline constexpr int CFG_SET_OBJ_BER = 262;
 inline constexpr int CFG_VSO_STRING_SIZE = 100;
 // The largest file the editor reads or writes; also the room for options kept as they stand.
@@ -92,7 +92,7 @@ struct cos_entry
 {
     uint8_t class_id;
     uint8_t priority;
-    uint32_t max_burst;      // only the low 16 bits go into a file
+    uint32_t max_burst; // only the low 16 bits go into a file
     uint32_t max_ds_rate;
     uint32_t max_us_rate;
     uint32_t min_us_rate;
@@ -150,9 +150,9 @@ struct spd_info
     char phone1[CFG_TEXT_SIZE];
     char phone2[CFG_TEXT_SIZE];
     char phone3[CFG_TEXT_SIZE];
-    uint32_t dhcpaddr;          // network order
+    uint32_t dhcpaddr; // network order
     uint32_t inactivity_timer;
-    raw_block generic;          // further sub-options, written after the known ones
+    raw_block generic; // further sub-options, written after the known ones
 };
 
 struct tcd_info
@@ -172,8 +172,8 @@ struct reg_msg_info
     uint32_t list_present;
     uint32_t list[64];
     uint32_t list_count;
-    uint32_t modem_ip;          // host order
-    uint8_t not_avail[25][3];   // class id, type, confirmation code
+    uint32_t modem_ip;        // host order
+    uint8_t not_avail[25][3]; // class id, type, confirmation code
     uint32_t not_avail_count;
     reg_class_data class_data[8];
     uint32_t class_count;
@@ -209,7 +209,7 @@ struct conf_info
     uint32_t set_obj_count;
     uint8_t cpe_mac[CFG_MAX_CPE_MAC][8];
     uint32_t cpe_mac_count;
-    uint32_t cpe_ip[CFG_MAX_CPE_IP];   // network order; unused slots hold 0
+    uint32_t cpe_ip[CFG_MAX_CPE_IP]; // network order; unused slots hold 0
     uint32_t bpi[7];
     // The baseline-privacy option's sub-options as read, when they hold more than the seven
     // timers (DOCSIS 1.1 SA map timers, an unknown or repeated sub-option). Written back byte for
@@ -217,8 +217,8 @@ struct conf_info
     raw_block bpi_kept;
     uint8_t max_cpe;
     uint32_t tftp_timestamp;
-    uint32_t tftp_modem_addr;          // network order
-    uint32_t sw_server;                // network order
+    uint32_t tftp_modem_addr; // network order
+    uint32_t sw_server;       // network order
     tcd_info tcd;
     // Whole options of a file that have no field here (DOCSIS 1.1 service flows, a TLV beyond a
     // list's capacity, ...), in file order. The encoder writes them back before the CM MIC.

@@ -11,7 +11,8 @@ std::string vformat(const char *format, va_list args)
 {
     char buffer[512];
     const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    return std::string(buffer, n < 0 ? 0 : (size_t(n) < sizeof buffer ? size_t(n) : sizeof buffer - 1));
+    return std::string(buffer,
+                       n < 0 ? 0 : (size_t(n) < sizeof buffer ? size_t(n) : sizeof buffer - 1));
 }
 
 void emit(const std::string &text)

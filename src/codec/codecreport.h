@@ -7,9 +7,9 @@
 
 struct CodecReport
 {
-    std::vector<std::string> diagnostics;  // every diagnostic, in order
-    std::string error;                     // why the encoding failed or the file was refused; empty otherwise
-    int unkept = 0;                        // options (or parts of options) of a decoded file that will not be written back
+    std::vector<std::string> diagnostics; // every diagnostic, in order
+    std::string error; // why the encoding failed or the file was refused; empty otherwise
+    int unkept = 0; // options (or parts of options) of a decoded file that will not be written back
 };
 
 // While a scope is alive, the codec's diagnostics on this thread go into its report; without

@@ -45,12 +45,14 @@ void HmacMd5::final(uint8_t digest[16])
     MD5Final(digest, &outer);
 }
 
-void calculateHmacMd5(const uint8_t *text, int textLength, const uint8_t *key, int keyLength, uint8_t digest[16])
+void calculateHmacMd5(const uint8_t *text, int textLength, const uint8_t *key, int keyLength,
+                      uint8_t digest[16])
 {
     if (textLength < 0 || keyLength < 0) {
-        std::printf("calculateHmacMd5 was called with a negative length field:\n           \tdata_len: %d\n"
-                    "           \tkey_len : %d\n",
-                    textLength, keyLength);
+        std::printf(
+            "calculateHmacMd5 was called with a negative length field:\n           \tdata_len: %d\n"
+            "           \tkey_len : %d\n",
+            textLength, keyLength);
     }
     HmacMd5 mac(key, keyLength > 0 ? size_t(keyLength) : 0);
     mac.update(text, textLength > 0 ? size_t(textLength) : 0);

@@ -24,4 +24,5 @@ private:
 };
 
 // HMAC-MD5 of text under key. A negative length is reported and counted as 0.
-void calculateHmacMd5(const uint8_t *text, int textLength, const uint8_t *key, int keyLength, uint8_t digest[16]);
+void calculateHmacMd5(const uint8_t *text, int textLength, const uint8_t *key, int keyLength,
+                      uint8_t digest[16]);

@@ -32,8 +32,8 @@ int set_shared_secret(const char *text, int length, CodecReport *report = nullpt
 // an option whose content passes 255 bytes, a configuration that does not fit the room); -1 for
 // selector 7 when the message cannot be built. `file`/`fileEnd` (index of its last byte) are the
 // configuration file a registration request is built from (selector 6 only).
-int in_tlv(cm_config_data *data, int selector, uint8_t *out, int room, const uint8_t *file, int fileEnd, int spec,
-           CodecReport *report = nullptr);
+int in_tlv(cm_config_data *data, int selector, uint8_t *out, int room, const uint8_t *file,
+           int fileEnd, int spec, CodecReport *report = nullptr);
 
 // The options of conf for selector 48, 6 or 49; bytes written, or -1 on failure.
 int encode_config(conf_info *conf, uint8_t *out, int room, int selector, int spec);
@@ -50,8 +50,8 @@ int put_uint32_list(uint8_t type, const uint32_t *values, int count, uint8_t *&p
 
 // The integrity checks a configuration file carries that do not match it.
 enum : int {
-    MIC_CM_MISMATCH = 1,    // the CM MIC is not the MD5 of the bytes before it
-    MIC_CMTS_MISMATCH = 2,  // the CMTS MIC is not that of its options keyed with the shared secret
+    MIC_CM_MISMATCH = 1,   // the CM MIC is not the MD5 of the bytes before it
+    MIC_CMTS_MISMATCH = 2, // the CMTS MIC is not that of its options keyed with the shared secret
 };
 // Checks the CM and CMTS MIC of a configuration file against its options, the CMTS MIC keyed with
 // the secret of set_shared_secret. Returns the MIC_* bits of the checks that do not match; a check
@@ -61,8 +61,8 @@ int check_config_mics(const uint8_t *bytes, int length);
 // Decodes length bytes into data. Returns 1 on success, 0 when the bytes are refused (the report
 // says why; what was read before stays in the record). report->unkept counts the options of the
 // file the record cannot keep, which a save would therefore lose.
-int decode_tlv_buffer(cm_config_data *data, int selector, const uint8_t *bytes, int length, int spec,
-                      CodecReport *report = nullptr);
+int decode_tlv_buffer(cm_config_data *data, int selector, const uint8_t *bytes, int length,
+                      int spec, CodecReport *report = nullptr);
 
 // Walks the options into conf; the position where it stopped, or -1 when the file is refused.
 int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int spec);

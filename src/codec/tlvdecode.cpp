@@ -30,7 +30,8 @@ void keep_foreign(conf_info &c, const uint8_t *option, size_t total, int selecto
     if (selector != TLV_SELECT_CONFIG)
         return;
     if (total > sizeof c.foreign - c.foreign_len) {
-        codec_unkept("option %d at position %zu does not fit with the options kept so far", option[0], at);
+        codec_unkept("option %d at position %zu does not fit with the options kept so far",
+                     option[0], at);
         return;
     }
     std::memcpy(c.foreign + c.foreign_len, option, total);
@@ -40,7 +41,8 @@ void keep_foreign(conf_info &c, const uint8_t *option, size_t total, int selecto
 void keep_generic(spd_info &spd, const uint8_t *option, size_t total, size_t at)
 {
     if (total > sizeof spd.generic.data - spd.generic.len) {
-        codec_unkept("telephony sub-option %d at position %zu does not fit with the others kept", option[0], at);
+        codec_unkept("telephony sub-option %d at position %zu does not fit with the others kept",
+                     option[0], at);
         return;
     }
     std::memcpy(spd.generic.data + spd.generic.len, option, total);
@@ -59,14 +61,16 @@ struct SpdPlace
 
 // The maker's vendor-specific sub-option of a service provider descriptor (after its OUI, which
 // follows the sub-option's header at vsoAt).
-bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, const SpdPlace &place, size_t vsoAt)
+bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end,
+                    const SpdPlace &place, size_t vsoAt)
 {
     const size_t base = place.base;
     size_t i = from;
     while (i < end) {
         if (i + 2 > end || i + 2 + bytes[i + 1] > end) {
-            codec_fail("Option %d at position %zu: its vendor-specific option at position %zu is cut short.", place.type,
-                       place.at, base + vsoAt);
+            codec_fail("Option %d at position %zu: its vendor-specific option at position %zu is "
+                       "cut short.",
+                       place.type, place.at, base + vsoAt);
             return false;
         }
         const uint8_t type = bytes[i];
@@ -77,7 +81,9 @@ bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end
                              : type == 145 ? uint32_t(SPD_SRC_IP_ADDR)
                                            : 0u;
         if (spd.flags & bit)
-            codec_unkept("vendor sub-option %d at position %zu repeats an earlier one, which is not kept", type, base + i);
+            codec_unkept(
+                "vendor sub-option %d at position %zu repeats an earlier one, which is not kept",
+                type, base + i);
         switch (type) {
         case 13:
             if (len == 1) {
@@ -89,7 +95,8 @@ bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end
             break;
         case 129:
             if (len >= sizeof spd.vso_string) {
-                codec_fail("Option %d at position %zu: the DHCP options at position %zu are %zu bytes long; at most %zu fit.",
+                codec_fail("Option %d at position %zu: the DHCP options at position %zu are %zu "
+                           "bytes long; at most %zu fit.",
                            place.type, place.at, base + i, len, sizeof spd.vso_string - 1);
                 return false;
             }
@@ -97,7 +104,9 @@ bool decode_spd_vso(spd_info &spd, const uint8_t *bytes, size_t from, size_t end
             std::memcpy(spd.vso_string, v, len);
             spd.flags |= SPD_VSO_STRING;
             if (std::memchr(v, 0, len))
-                codec_unkept("DHCP options at position %zu hold a zero byte; the bytes after it are not kept", base + i);
+                codec_unkept("DHCP options at position %zu hold a zero byte; the bytes after it "
+                             "are not kept",
+                             base + i);
             break;
         case 145:
             if (len == 4) {
@@ -142,7 +151,8 @@ uint32_t spd_bit(uint8_t type, bool spec0)
 
 // One service provider descriptor; sub-options span [from, end) of bytes, which start at position
 // base of the file.
-bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, int selector, int spec, size_t base)
+bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, int selector,
+                int spec, size_t base)
 {
     const SpdPlace place{bytes[from - 2], base + from - 2, base};
     const bool spec0 = spec == 0;
@@ -158,7 +168,8 @@ bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, in
             continue;
         }
         if (i + 2 > end || i + 2 + bytes[i + 1] > end) {
-            codec_fail("Option %d at position %zu: its sub-option %d at position %zu runs past the end of the option.",
+            codec_fail("Option %d at position %zu: its sub-option %d at position %zu runs past the "
+                       "end of the option.",
                        place.type, place.at, bytes[i], base + i);
             return false;
         }
@@ -180,8 +191,9 @@ bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, in
         }
         auto byteField = [&](uint8_t &field, uint32_t bit, const char *name) {
             if (len != 1) {
-                codec_fail("Option %d at position %zu: its %s at position %zu is %zu bytes long instead of 1.", place.type,
-                           place.at, name, base + i, len);
+                codec_fail("Option %d at position %zu: its %s at position %zu is %zu bytes long "
+                           "instead of 1.",
+                           place.type, place.at, name, base + i, len);
                 return false;
             }
             field = v[0];
@@ -247,7 +259,7 @@ bool decode_spd(spd_info &spd, const uint8_t *bytes, size_t from, size_t end, in
                 if (!decode_spd_vso(spd, bytes, i + 2 + 5, i + total, place, i))
                     return false;
             } else {
-                keep_generic(spd, bytes + i, total, base + i);  // another vendor's
+                keep_generic(spd, bytes + i, total, base + i); // another vendor's
             }
         } else {
             codec_diag("parse error at position %zu, value %d\n", base + i, type);
@@ -267,8 +279,9 @@ bool set_obj_fields_equal(const set_obj &a, const set_obj &b)
         return false;
     if (ta == 'c' || ta == 'g' || ta == 'i' || ta == 't')
         return std::memcmp(a.value, b.value, 4) == 0;
-    return std::strncmp(reinterpret_cast<const char *>(a.value), reinterpret_cast<const char *>(b.value),
-                        sizeof a.value) == 0;
+    return std::strncmp(reinterpret_cast<const char *>(a.value),
+                        reinterpret_cast<const char *>(b.value), sizeof a.value)
+           == 0;
 }
 
 // Bit and option type of the options the record holds once.
@@ -278,9 +291,17 @@ struct Single
     uint32_t bit;
 };
 constexpr Single kSingles[] = {
-    {1, CFG_DS_FREQUENCY}, {2, CFG_US_CHANNEL_ID}, {3, CFG_NETWORK_ACCESS}, {5, CFG_MODEM_CAPS},
-    {8, CFG_VENDOR_ID},    {9, CFG_SW_FILE},       {17, CFG_BPI},           {18, CFG_MAX_CPE},
-    {19, CFG_TFTP_TIMESTAMP}, {20, CFG_TFTP_MODEM_ADDR}, {21, CFG_SW_SERVER},
+    {1, CFG_DS_FREQUENCY},
+    {2, CFG_US_CHANNEL_ID},
+    {3, CFG_NETWORK_ACCESS},
+    {5, CFG_MODEM_CAPS},
+    {8, CFG_VENDOR_ID},
+    {9, CFG_SW_FILE},
+    {17, CFG_BPI},
+    {18, CFG_MAX_CPE},
+    {19, CFG_TFTP_TIMESTAMP},
+    {20, CFG_TFTP_MODEM_ADDR},
+    {21, CFG_SW_SERVER},
 };
 
 } // namespace
@@ -307,7 +328,8 @@ int load_set_obj(set_obj &obj, const uint8_t *bytes, size_t length)
     obj.ber_len = uint8_t(length);
     put_name(obj.oid, sizeof obj.oid, vb.oid);
     obj.type = vb.type;
-    const bool unfit = parsed == VarBindParse::Unfit || (vb.type == 'o' && vb.text.size() >= sizeof obj.value);
+    const bool unfit =
+        parsed == VarBindParse::Unfit || (vb.type == 'o' && vb.text.size() >= sizeof obj.value);
     if (unfit) {
         obj.type = 'u';
         std::memcpy(obj.value, "UNKNOWN", 8);
@@ -332,7 +354,8 @@ int load_snmp_access(snmp_access_entry &entry, const uint8_t *bytes, size_t leng
     size_t oidLength;
     const size_t h = read_ber_header(bytes, length, tag, oidLength);
     std::string oid;
-    if (!h || h + oidLength + 1 != length || length > sizeof entry.ber || convert_asn1_to_oid(bytes, length, oid) <= 0)
+    if (!h || h + oidLength + 1 != length || length > sizeof entry.ber
+        || convert_asn1_to_oid(bytes, length, oid) <= 0)
         return -1;
     std::memset(&entry, 0, sizeof entry);
     put_name(entry.oid, sizeof entry.oid, oid);
@@ -340,8 +363,9 @@ int load_snmp_access(snmp_access_entry &entry, const uint8_t *bytes, size_t leng
     uint8_t again[300];
     CodecReport quiet;
     CodecReportScope scope(&quiet);
-    const bool same = oid.size() < sizeof entry.oid && convert_oid_to_asn1(oid, again, sizeof again) == int(oidLength) &&
-                      std::memcmp(again, bytes, h + oidLength) == 0;
+    const bool same = oid.size() < sizeof entry.oid
+                      && convert_oid_to_asn1(oid, again, sizeof again) == int(oidLength)
+                      && std::memcmp(again, bytes, h + oidLength) == 0;
     if (!same) {
         std::memcpy(entry.ber, bytes, length);
         entry.ber_len = uint8_t(length);
@@ -353,8 +377,9 @@ int load_snmp_access(snmp_access_entry &entry, const uint8_t *bytes, size_t leng
 bool snmp_access_unchanged(const snmp_access_entry &entry)
 {
     snmp_access_entry read{};
-    return load_snmp_access(read, entry.ber, entry.ber_len) == 1 &&
-           std::strncmp(read.oid, entry.oid, sizeof read.oid) == 0 && read.access == entry.access;
+    return load_snmp_access(read, entry.ber, entry.ber_len) == 1
+           && std::strncmp(read.oid, entry.oid, sizeof read.oid) == 0
+           && read.access == entry.access;
 }
 
 int read_bpi_timers(const uint8_t *bytes, size_t length, uint32_t bpi[7], uint32_t &flags)
@@ -394,7 +419,7 @@ int read_modem_caps(const uint8_t *bytes, size_t length, uint8_t &concat)
         if (bytes[j + 1] != 1)
             return -2;
         if (found & 1)
-            found |= 2;  // a second copy
+            found |= 2; // a second copy
         concat = bytes[j + 2];
         found |= 1;
     }
@@ -443,7 +468,8 @@ int out_tcd_at(tcd_info *tcd, const uint8_t *bytes, int length, int selector, in
         }
         const size_t end = i + 2 + bytes[i + 1];
         if (k >= CFG_MAX_SPD) {
-            codec_unkept("telephony descriptor at position %zu: at most %d are kept", base + i, CFG_MAX_SPD);
+            codec_unkept("telephony descriptor at position %zu: at most %d are kept", base + i,
+                         CFG_MAX_SPD);
         } else if (!decode_spd(tcd->spd[k], bytes, i + 2, end, selector, spec, base)) {
             return -1;
         }
@@ -477,7 +503,8 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
     size_t i = 0;
     // The telephony (MTA) configuration file of PacketCable opens and closes with option 254.
     if (selector == TLV_SELECT_CONFIG && opens_as_mta_file(bytes, n)) {
-        codec_fail("It is a PacketCable MTA configuration file (it opens with option 254), not a cable-modem configuration file.");
+        codec_fail("It is a PacketCable MTA configuration file (it opens with option 254), not a "
+                   "cable-modem configuration file.");
         return -1;
     }
     while (i < n) {
@@ -512,7 +539,8 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
             i += total;
             continue;
         }
-        if (selector == TLV_SELECT_REG_REQ && (type == 9 || type == 10 || type == 11 || type == 14 || type == 15)) {
+        if (selector == TLV_SELECT_REG_REQ
+            && (type == 9 || type == 10 || type == 11 || type == 14 || type == 15)) {
             i += total;
             continue;
         }
@@ -555,7 +583,9 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
                     return refuse("a class-of-service sub-option has the wrong length");
                 const uint32_t bit = 1u << (sub - 1);
                 if (c.cos_flags[k] & bit)
-                    codec_unkept("class of service %zu: sub-option %d appears twice; only the last is kept", k + 1, sub);
+                    codec_unkept(
+                        "class of service %zu: sub-option %d appears twice; only the last is kept",
+                        k + 1, sub);
                 c.cos_flags[k] |= bit;
                 switch (sub) {
                 case 1: cos.class_id = sv[0]; break;
@@ -577,8 +607,9 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
             const int r = read_modem_caps(v, len, c.concat_support);
             if (r < 0) {
                 c.flags &= ~uint32_t(CFG_MODEM_CAPS);
-                return refuse(r == -1 ? "a modem-capability sub-option runs past the end of the option"
-                                      : "concatenation support is not 1 byte long");
+                return refuse(r == -1
+                                  ? "a modem-capability sub-option runs past the end of the option"
+                                  : "concatenation support is not 1 byte long");
             }
             if (r & 1)
                 c.flags |= CFG_CONCAT_SUPPORT;
@@ -732,9 +763,7 @@ int out_tlv(conf_info *conf, const uint8_t *bytes, int length, int selector, int
             std::memcpy(c.vso_data[vsoCount], v, len);
             ++vsoCount;
             break;
-        default:
-            keep();
-            break;
+        default: keep(); break;
         }
         i += total;
     }
@@ -843,19 +872,16 @@ int out_rsp_tlv(reg_msg_info *msg, const uint8_t *bytes, int length)
                 m.msg_flags |= REG_VENDOR_ID;
             }
             break;
-        case 43:
-            m.msg_flags |= REG_VSO_SEEN;
-            break;
-        default:
-            break;
+        case 43: m.msg_flags |= REG_VSO_SEEN; break;
+        default: break;
         }
         i += 2 + len;
     }
     return int(i);
 }
 
-int decode_tlv_buffer(cm_config_data *data, int selector, const uint8_t *bytes, int length, int spec,
-                      CodecReport *report)
+int decode_tlv_buffer(cm_config_data *data, int selector, const uint8_t *bytes, int length,
+                      int spec, CodecReport *report)
 {
     CodecReportScope scope(report);
     if (!data)
@@ -865,8 +891,7 @@ int decode_tlv_buffer(cm_config_data *data, int selector, const uint8_t *bytes, 
         return 0;
     }
     switch (selector) {
-    case TLV_SELECT_CONFIG:
-        return out_tlv(&data->conf, bytes, length, selector, spec) < 0 ? 0 : 1;
+    case TLV_SELECT_CONFIG: return out_tlv(&data->conf, bytes, length, selector, spec) < 0 ? 0 : 1;
     case TLV_SELECT_REG_REQ: {
         const int at = out_req_tlv(&data->reg_msg, bytes, length);
         (void)at;
@@ -888,8 +913,7 @@ int decode_tlv_buffer(cm_config_data *data, int selector, const uint8_t *bytes, 
         }
         return 1;
     }
-    case TLV_SELECT_REG_RSP:
-        return out_rsp_tlv(&data->reg_msg, bytes, length) < 0 ? 0 : 1;
+    case TLV_SELECT_REG_RSP: return out_rsp_tlv(&data->reg_msg, bytes, length) < 0 ? 0 : 1;
     case TLV_SELECT_TCD: {
         const int r = out_tcd(&data->tcd_msg, bytes, length, selector, spec);
         if (r < 0)
@@ -897,7 +921,6 @@ int decode_tlv_buffer(cm_config_data *data, int selector, const uint8_t *bytes, 
         data->tcd_msg.spd_count = uint32_t(r);
         return 1;
     }
-    default:
-        return 1;
+    default: return 1;
     }
 }

@@ -62,7 +62,8 @@ public:
             return false;
         if (n > left()) {
             codec_diag("no room for %s\n", what.c_str());
-            codec_fail("The configuration does not fit in %zu bytes: no room for %s.", m_room, what.c_str());
+            codec_fail("The configuration does not fit in %zu bytes: no room for %s.", m_room,
+                       what.c_str());
             m_failed = true;
             return false;
         }
@@ -188,12 +189,14 @@ bool check_counts(const conf_info &c)
     };
     for (const Limit &l : limits) {
         if ((c.flags & l.flag) && l.count > l.capacity) {
-            codec_fail("The configuration holds %u %s; at most %u fit.", l.count, l.what, l.capacity);
+            codec_fail("The configuration holds %u %s; at most %u fit.", l.count, l.what,
+                       l.capacity);
             return false;
         }
     }
     if (c.tcd.spd_count > CFG_MAX_SPD) {
-        codec_fail("The configuration holds %u telephony descriptors; at most %d fit.", c.tcd.spd_count, CFG_MAX_SPD);
+        codec_fail("The configuration holds %u telephony descriptors; at most %d fit.",
+                   c.tcd.spd_count, CFG_MAX_SPD);
         return false;
     }
     if (c.foreign_len > sizeof c.foreign) {
@@ -260,7 +263,8 @@ bool encode_bpi(Writer &w, const conf_info &c)
         return false;
     uint32_t timers[7] = {};
     uint32_t bits = 0;
-    const bool keptReadable = kept.len > 0 && read_bpi_timers(kept.data, kept.len, timers, bits) >= 0;
+    const bool keptReadable =
+        kept.len > 0 && read_bpi_timers(kept.data, kept.len, timers, bits) >= 0;
     bool asRead = keptReadable && bits == c.bpi_flags;
     for (int i = 0; asRead && i < 7; ++i)
         asRead = !(bits & (1u << i)) || timers[i] == c.bpi[i];
@@ -274,7 +278,8 @@ bool encode_bpi(Writer &w, const conf_info &c)
     for (size_t j = 0; keptReadable && j < kept.len; j += 2 + size_t(kept.data[j + 1])) {
         const uint8_t sub = kept.data[j];
         const uint8_t length = kept.data[j + 1];
-        if (!(sub >= 1 && sub <= 7 && length == 4) && !w.option(sub, kept.data + j + 2, length, what))
+        if (!(sub >= 1 && sub <= 7 && length == 4)
+            && !w.option(sub, kept.data + j + 2, length, what))
             return false;
     }
     return w.close(at, what);
@@ -320,11 +325,15 @@ bool encode_snmp_access(Writer &w, const snmp_access_entry &e, size_t index)
         return w.option(10, e.ber, e.ber_len, numbered("SNMP access entry", index));
     uint8_t ber[300];
     const int oidLength = field_length(e.oid, sizeof e.oid);
-    const int content = oidLength < 0 ? 0 : convert_oid_to_asn1(std::string_view(e.oid, size_t(oidLength)), ber, sizeof ber);
+    const int content =
+        oidLength < 0
+            ? 0
+            : convert_oid_to_asn1(std::string_view(e.oid, size_t(oidLength)), ber, sizeof ber);
     if (!content) {
         codec_diag("convert_oid_to_asn1 failed\n");
-        codec_fail("SNMP access entry %zu: \"%.*s\" is not an object identifier that can be written.", index + 1,
-                   int(strnlen(e.oid, sizeof e.oid)), e.oid);
+        codec_fail(
+            "SNMP access entry %zu: \"%.*s\" is not an object identifier that can be written.",
+            index + 1, int(strnlen(e.oid, sizeof e.oid)), e.oid);
         return w.fail();
     }
     size_t n = 1 + ber_length_size(size_t(content)) + size_t(content);
@@ -334,14 +343,16 @@ bool encode_snmp_access(Writer &w, const snmp_access_entry &e, size_t index)
 
 bool encode_set_obj(Writer &w, set_obj &obj, size_t index)
 {
-    const std::string what = "MIB object " + std::to_string(index + 1) + " (" +
-                             std::string(obj.oid, strnlen(obj.oid, sizeof obj.oid)) + ")";
+    const std::string what = "MIB object " + std::to_string(index + 1) + " ("
+                             + std::string(obj.oid, strnlen(obj.oid, sizeof obj.oid)) + ")";
     if (!(obj.raw && obj.ber_len > 0 && set_obj_unchanged(obj))) {
         // Edited since it was read, or never read: build the binding from the fields.
         obj.raw = 0;
-        const int n = convert_varbind_to_asn1(obj.oid, obj.value, obj.type, obj.ber, sizeof obj.ber);
+        const int n =
+            convert_varbind_to_asn1(obj.oid, obj.value, obj.type, obj.ber, sizeof obj.ber);
         if (n <= 0) {
-            codec_fail("%s: its value cannot be written as type '%c'.", what.c_str(), obj.type ? obj.type : '?');
+            codec_fail("%s: its value cannot be written as type '%c'.", what.c_str(),
+                       obj.type ? obj.type : '?');
             return w.fail();
         }
         if (n > 255)
@@ -439,7 +450,8 @@ bool encode_spd(Writer &w, const spd_info &spd, size_t index, int selector, int 
         if (f & SPD_VSO_STRING) {
             const int len = field_length(spd.vso_string, sizeof spd.vso_string);
             if (len < 0) {
-                codec_fail("The DHCP options of %s are longer than %zu bytes.", what.c_str(), sizeof spd.vso_string - 1);
+                codec_fail("The DHCP options of %s are longer than %zu bytes.", what.c_str(),
+                           sizeof spd.vso_string - 1);
                 return w.fail();
             }
             vso[n++] = 129;
@@ -485,10 +497,13 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
     if (!check_counts(c))
         return w.fail();
     const uint32_t f = c.flags;
-    auto u8 = [&](uint8_t type, uint8_t v, const char *what) { return w.option(type, &v, 1, what); };
+    auto u8 = [&](uint8_t type, uint8_t v, const char *what) {
+        return w.option(type, &v, 1, what);
+    };
 
     const size_t start = w.pos();
-    if ((f & CFG_DS_FREQUENCY) && !w.optionU32(1, uint32_t(c.ds_frequency), "the downstream frequency"))
+    if ((f & CFG_DS_FREQUENCY)
+        && !w.optionU32(1, uint32_t(c.ds_frequency), "the downstream frequency"))
         return false;
     if ((f & CFG_US_CHANNEL_ID) && !u8(2, c.us_channel_id, "the upstream channel id"))
         return false;
@@ -516,17 +531,19 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
         return false;
     if ((f & CFG_TFTP_TIMESTAMP) && !w.optionU32(19, c.tftp_timestamp, "the TFTP server timestamp"))
         return false;
-    if ((f & CFG_TFTP_MODEM_ADDR) && !w.option(20, &c.tftp_modem_addr, 4, "the TFTP provisioned modem address"))
+    if ((f & CFG_TFTP_MODEM_ADDR)
+        && !w.option(20, &c.tftp_modem_addr, 4, "the TFTP provisioned modem address"))
         return false;
-    if (selector == TLV_SELECT_CONFIG && (f & CFG_SW_SERVER) &&
-        !w.option(21, &c.sw_server, 4, "the software upgrade server"))
+    if (selector == TLV_SELECT_CONFIG && (f & CFG_SW_SERVER)
+        && !w.option(21, &c.sw_server, 4, "the software upgrade server"))
         return false;
     if ((f & CFG_MODEM_CAPS) && !encode_caps(w, c))
         return false;
     if (selector == TLV_SELECT_REG_REQ)
         return !w.failed();
 
-    if ((f & CFG_SW_FILE) && !string_option(w, 9, c.sw_file, sizeof c.sw_file, "software file name"))
+    if ((f & CFG_SW_FILE)
+        && !string_option(w, 9, c.sw_file, sizeof c.sw_file, "software file name"))
         return false;
     if (f & CFG_SNMP_ACCESS) {
         for (size_t k = 0; k < c.snmp_access_count; ++k) {
@@ -555,8 +572,10 @@ bool encode_conf(Writer &w, conf_info &c, int selector, int spec)
         // With nothing of the record's own ahead of it, a kept option 254 would open the file and
         // the decoder would take it for an MTA file: refused rather than written unreadable.
         if (opens_as_mta_file(w.data() + start, w.pos() - start)) {
-            codec_fail("The file would open with option 254, kept from the opened file, and be taken for a "
-                       "PacketCable MTA configuration file; set network access so that it comes first.");
+            codec_fail(
+                "The file would open with option 254, kept from the opened file, and be taken for "
+                "a "
+                "PacketCable MTA configuration file; set network access so that it comes first.");
             return w.fail();
         }
     }
@@ -642,7 +661,8 @@ bool build_reg_rsp(Writer &w, reg_msg_info &m)
         return false;
     if (m.msg_flags & REG_NOT_AVAIL) {
         if (m.not_avail_count > 25) {
-            codec_fail("The registration response holds %u not-available entries; at most 25 fit.", m.not_avail_count);
+            codec_fail("The registration response holds %u not-available entries; at most 25 fit.",
+                       m.not_avail_count);
             return false;
         }
         for (size_t k = 0; k < m.not_avail_count; ++k) {
@@ -652,16 +672,18 @@ bool build_reg_rsp(Writer &w, reg_msg_info &m)
     }
     if (m.msg_flags & REG_CLASS_DATA) {
         if (m.class_count > 8) {
-            codec_fail("The registration response holds %u service classes; at most 8 fit.", m.class_count);
+            codec_fail("The registration response holds %u service classes; at most 8 fit.",
+                       m.class_count);
             return false;
         }
         // One service class data option per class, as the reader takes them.
         for (size_t k = 0; k < m.class_count; ++k) {
             const std::string what = numbered("service class", k);
-            const uint8_t sid[2] = {uint8_t(m.class_data[k].service_id >> 8), uint8_t(m.class_data[k].service_id)};
+            const uint8_t sid[2] = {uint8_t(m.class_data[k].service_id >> 8),
+                                    uint8_t(m.class_data[k].service_id)};
             size_t at;
-            if (!w.open(1, what, at) || !w.option(1, &m.class_data[k].class_id, 1, what) ||
-                !w.option(2, sid, 2, what) || !w.close(at, what))
+            if (!w.open(1, what, at) || !w.option(1, &m.class_data[k].class_id, 1, what)
+                || !w.option(2, sid, 2, what) || !w.close(at, what))
                 return false;
         }
     }
@@ -669,7 +691,8 @@ bool build_reg_rsp(Writer &w, reg_msg_info &m)
         size_t at;
         if (!w.open(5, "modem capabilities", at))
             return false;
-        if ((m.msg_flags & REG_CONCAT_SUPPORT) && !w.option(1, &m.concat_support, 1, "modem capabilities"))
+        if ((m.msg_flags & REG_CONCAT_SUPPORT)
+            && !w.option(1, &m.concat_support, 1, "modem capabilities"))
             return false;
         if (!w.close(at, "modem capabilities"))
             return false;
@@ -688,7 +711,8 @@ int set_shared_secret(const char *text, int length, CodecReport *report)
 {
     CodecReportScope scope(report);
     if (length < 0 || length > 64 || (length > 0 && !text)) {
-        codec_diag("Authentication string is too long: %.*s\n", text && length > 0 ? length : 0, text ? text : "");
+        codec_diag("Authentication string is too long: %.*s\n", text && length > 0 ? length : 0,
+                   text ? text : "");
         codec_fail("The shared secret is longer than 64 characters.");
         return 0;
     }
@@ -727,7 +751,7 @@ int copy_raw_tlvs(const raw_block &block, uint8_t *&pos, int room)
             continue;
         }
         if (i + 2 > length || i + 2 + block.data[i + 1] > length)
-            break;  // an option cut short ends the block
+            break; // an option cut short ends the block
         const size_t n = 2 + size_t(block.data[i + 1]);
         if (n <= left) {
             std::memcpy(pos, block.data + i, n);
@@ -787,7 +811,7 @@ int put_uint32_list(uint8_t type, const uint32_t *values, int count, uint8_t *&p
         return count;
     int n = (room - 2) / 4;
     if (n > 63)
-        n = 63;  // the length byte holds 255
+        n = 63; // the length byte holds 255
     if (n > count)
         n = count;
     *pos++ = type;
@@ -813,8 +837,8 @@ int in_tcd(tcd_info *tcd, uint8_t *out, int room, int selector, int spec)
     return encode_tcd(w, *tcd, selector, spec) ? int(w.pos()) : -1;
 }
 
-int in_tlv(cm_config_data *data, int selector, uint8_t *out, int room, const uint8_t *file, int fileEnd, int spec,
-           CodecReport *report)
+int in_tlv(cm_config_data *data, int selector, uint8_t *out, int room, const uint8_t *file,
+           int fileEnd, int spec, CodecReport *report)
 {
     CodecReportScope scope(report);
     if (!data || !out || room <= 0) {
@@ -823,15 +847,11 @@ int in_tlv(cm_config_data *data, int selector, uint8_t *out, int room, const uin
     }
     Writer w(out, size_t(room));
     switch (selector) {
-    case TLV_SELECT_CONFIG:
-        return encode_conf(w, data->conf, selector, spec) ? int(w.pos()) : 0;
-    case TLV_SELECT_REG_REQ:
-        return build_reg_req(w, *data, file, fileEnd, spec) ? int(w.pos()) : 0;
+    case TLV_SELECT_CONFIG: return encode_conf(w, data->conf, selector, spec) ? int(w.pos()) : 0;
+    case TLV_SELECT_REG_REQ: return build_reg_req(w, *data, file, fileEnd, spec) ? int(w.pos()) : 0;
     case TLV_SELECT_REG_RSP:
         return build_reg_rsp(w, data->reg_msg) && w.pos() > 0 ? int(w.pos()) : -1;
-    case TLV_SELECT_TCD:
-        return encode_tcd(w, data->tcd_msg, selector, spec) ? int(w.pos()) : 0;
-    default:
-        return 0;
+    case TLV_SELECT_TCD: return encode_tcd(w, data->tcd_msg, selector, spec) ? int(w.pos()) : 0;
+    default: return 0;
     }
 }

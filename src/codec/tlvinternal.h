@@ -47,7 +47,8 @@ inline bool opens_as_mta_file(const uint8_t *bytes, size_t n)
 
 // The header size and value length of the top-level option at `at` of bytes[0, end). False when
 // its length or its value runs past end.
-inline bool option_extent(const uint8_t *bytes, size_t at, size_t end, size_t &header, size_t &length)
+inline bool option_extent(const uint8_t *bytes, size_t at, size_t end, size_t &header,
+                          size_t &length)
 {
     header = bytes[at] == TLV_PACKETCABLE ? 3 : 2;
     if (at + header > end)
