@@ -196,6 +196,14 @@ void SnmpSession::QueueRequest(CSnmpRequest *head)
         return;
     }
     if (m_busy) {
+        if (m_handingOut && !m_ledOn && !m_current && m_queue.empty()) {
+            // The answer being handed out leads to this request (a walk's next step): it goes
+            // now, while the receiver still works on the answer, not once it has returned.
+            m_ledOn = true;
+            m_current = head;
+            Launch(head);
+            return;
+        }
         m_queue.push_back(head);
         return;
     }
@@ -502,12 +510,26 @@ void SnmpSession::AfterAnswer(CSnmpRequest *part)
     if (!head)
         return;
     const int type = head->GetPduType();
-    // The receiver takes the request (a walk queues it again for its next row).
+    // The receiver takes the request (a walk queues its next row's request meanwhile).
     m_current = nullptr;
     const QPointer<SnmpSession> alive(this);
+    // An owner's box may serve the event loop meanwhile, and hand out the next answer.
+    const bool outerHandingOut = m_handingOut;
+    const bool outerLedOn = m_ledOn;
+    m_handingOut = true;
+    m_ledOn = false;
     deliver(head);
-    if (alive)
-        Finish(type, Ending::Answered);
+    if (!alive)
+        return;
+    const bool ledOn = m_ledOn;
+    m_handingOut = outerHandingOut;
+    m_ledOn = outerLedOn;
+    if (ledOn) {
+        // The request it led to is out (or has ended on its own): this one only ends.
+        Record(type);
+        return;
+    }
+    Finish(type, Ending::Answered);
 }
 
 void SnmpSession::queueWalk(CSnmpRequest *head, bool withGets)

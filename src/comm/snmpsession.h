@@ -33,8 +33,9 @@ public:
     // many times before the error is told; 0 by default.
     void SetErrorResends(int n) { m_errorResends = n < 0 ? 0 : n; }
 
-    // Submits a request (its head): sent at once when the session is idle, else queued. A request
-    // without bindings, or any request while the session is closed, is deleted.
+    // Submits a request (its head): sent at once when the session is idle, or when the answer being
+    // handed out leads to it and nothing else waits; else queued. A request without bindings, or
+    // any request while the session is closed, is deleted.
     void QueueRequest(CSnmpRequest *head);
     // Submits the first request of a walk, whose rows and bytes are counted from nothing against
     // [SNMP] "MaxWalkRows" and "MaxWalkBytes" for as long as its receiver walks: every get-next
@@ -52,7 +53,8 @@ public:
     // A Set the owner asked for and not over: over when its last queued set request has ended.
     bool IsSetInProgress() const { return m_setRequested; }
     // The request being worked on (its head): while failed() or timedOut() is told, the one that
-    // failed. Null when idle and while an answer is handed out.
+    // failed. Null when idle, and while an answer is handed out until its receiver queues a
+    // request: with nothing else queued, that one goes at once and is the current one.
     const CSnmpRequest *currentRequest() const { return m_current; }
     // Deletes every request, queued or being worked on, whose first binding is the receiver's,
     // unanswered and untold, and moves on to the next: the receiver is going away.
@@ -150,4 +152,7 @@ private:
     };
     std::map<const SnmpReceiver *, WalkTally> m_walks;
     bool m_closed = false;
+    // While an answer is handed out, and whether it led to a request sent at once.
+    bool m_handingOut = false;
+    bool m_ledOn = false;
 };

@@ -86,6 +86,9 @@ public:
     QStringList told;
     QList<Answer> answers; // the answered requests, in order
     QStringList rows;      // the rows the walks read, "OID=value"
+    // Per row read: whether the next row's request was the session's current one at once, while
+    // the receiver still held the answer.
+    QList<bool> nextAtOnce;
     int dropped = 0;       // requests the session dropped after a failure
     std::function<void(const QString &)> onTold;
     std::unique_ptr<SnmpSession> session;
@@ -121,6 +124,7 @@ inline void Receiver::takeAnswer(CSnmpRequest *head)
         auto *next = new CSnmpRequest(m_probe.session.get(), SNMP_PDU_GETNEXT, 0);
         next->AddOidVarbind(oid, this);
         m_probe.session->QueueRequest(next);
+        m_probe.nextAtOnce << (m_probe.session->currentRequest() == next);
         return;
     }
     Answer answer;

@@ -282,6 +282,42 @@ TEST_F(SessionCore, AWalkEndsDoneOrFailsWithItsReason)
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
+// The answer a walk's receiver is handed leads straight to the request the receiver queues: it
+// goes while the receiver still works on the answer. A request queued before it keeps its turn.
+TEST_F(SessionCore, AnAnswerLeadsStraightToTheRequestItsReceiverQueues)
+{
+    const QString column = oid("6.1.1.2");
+    struct Case
+    {
+        const char *name;
+        bool getQueuedFirst;
+        QList<bool> nextAtOnce;
+        QStringList asked;
+    };
+    const QStringList sixSteps(6, QStringLiteral("a1/1"));
+    const std::vector<Case> cases = {
+        {"nothing else waits", false, {true, true, true, true, true}, sixSteps},
+        {"a get waits", true, {false, true, true, true, true}, QStringList{"a1/1", "a0/1"} + sixSteps.mid(1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startSim());
+        Probe probe(relay->target());
+        probe.walk(column);
+        if (c.getQueuedFirst)
+            probe.request(SNMP_PDU_GET, {{"first"}});
+        ASSERT_TRUE(probe.waitTold(1));
+        waitWithPump(200);
+
+        EXPECT_EQ(probe.told, QStringList{"done 161"});
+        EXPECT_EQ(probe.rows.size(), 5);
+        EXPECT_EQ(probe.nextAtOnce, c.nextAtOnce);
+        EXPECT_EQ(asked(), c.asked);
+        EXPECT_EQ(probe.answers.size(), c.getQueuedFirst ? 1 : 0);
+        EXPECT_FALSE(probe.busy());
+    }
+}
+
 // Each failure reaches the owner of the request that failed, once, and no other owner; the other
 // session's request beside it is answered as usual.
 TEST_F(SessionCore, AFailureIsToldToTheOwnerWhoseRequestFailed)
