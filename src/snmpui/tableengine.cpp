@@ -702,6 +702,11 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
         ContinueWalk(head);
         return;
     }
+    // Without joined sets the answer holds the whole row: the next step goes before the row is
+    // built and shown, so the agent answers meanwhile.
+    const bool joined = m_def.m_sets.size() > 1;
+    if (!joined)
+        SubmitNextStep(head->GetSession());
     m_rowText = m_def.DecodeInstance(instance, m_flags.codec);
     qsizetype wire = 0;
     for (const CSnmp_pdu::Varbind *vb : bindings)
@@ -728,7 +733,7 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
         FormatValue(*definitions[size_t(i)], text);
         CTableDefinition::AppendEscapedCell(m_rowText, text);
     }
-    if (m_def.m_sets.size() > 1) {
+    if (joined) {
         auto *get = new CSnmpRequest(head->GetSession(), SNMP_PDU_GET, TABLE_STEP_MAIN);
         m_joinedAsked.assign(m_def.m_sets.size(), false);
         for (size_t n = 1; n < m_def.m_sets.size(); ++n) {
@@ -751,14 +756,22 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
     m_rowText.clear();
     if (!row.isEmpty() && Offer(head, row))
         InsertRow(GetRowCount(), row, QString(), ROW_CHECK_OFF);
-    ContinueWalk(head);
+    if (joined)
+        ContinueWalk(head);
+    else
+        delete head;
 }
 
-// The next get-next asks every walk binding after the row just answered.
 void CSnmpTableEngine::ContinueWalk(CSnmpRequest *head)
 {
     CSnmpRequestOwner *session = head->GetSession();
     delete head;
+    SubmitNextStep(session);
+}
+
+// The next get-next asks every walk binding after the row last answered.
+void CSnmpTableEngine::SubmitNextStep(CSnmpRequestOwner *session)
+{
     auto *next = new CSnmpRequest(session, SNMP_PDU_GETNEXT, TABLE_STEP_MAIN);
     AddWalkBindings(next);
     Submit(next);

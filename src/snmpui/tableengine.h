@@ -17,6 +17,7 @@
 #include <vector>
 
 class CSnmpRequest;
+class CSnmpRequestOwner;
 class CSnmpTableControl;
 struct OidDefinition;
 
@@ -162,7 +163,9 @@ private:
 
     void OnWalkAnswer(CSnmpRequest *head);
     void OnJoinedGetAnswer(CSnmpRequest *head);
+    // Deletes the answer and submits the walk's next step.
     void ContinueWalk(CSnmpRequest *head);
+    void SubmitNextStep(CSnmpRequestOwner *session);
     void AddWalkBindings(CSnmpRequest *request) const;
     bool PassesFilter(const QVector<Answer> &answers, const QString &instance) const;
     // Dictionary OIDs (less ".0") of the walk's columns and filters, read once per walk.

@@ -283,6 +283,42 @@ TEST_P(Engine, AWalkAsksAtTheLastInstanceAndFormatsEachRowByTheDictionaryOfTheMo
     EXPECT_EQ(engine->GetRowText(2), "3\tc\t2\tx");
 }
 
+// A walk's next step goes before its row is offered and shown, so the agent answers meanwhile;
+// a row the owner keeps out neither stops the walk nor is shown.
+TEST_P(Engine, AWalksNextStepGoesBeforeItsRowIsOffered)
+{
+    std::vector<CSnmpRequest *> queued;
+    engine->SetRequestSink([&](CSnmpRequest *r) { queued.push_back(r); });
+    QStringList offered;
+    engine->SetRowFilter([&](QString &row) {
+        offered << row + QStringLiteral(" (%1 out)").arg(queued.size());
+        return !row.startsWith(u'2');
+    });
+    auto *walk = new CSnmpRequest(&session, SNMP_PDU_GETNEXT, 0);
+    engine->AddToGetRequest(walk);
+    queued.push_back(walk);
+    // Rows 1 to 3, then an answer past the table.
+    for (int row = 1; row <= 4; ++row) {
+        ASSERT_EQ(queued.size(), 1u);
+        CSnmpRequest *asked = queued.front();
+        queued.clear();
+        const QString at = row <= 3 ? kEntry + "%1." + QString::number(row) : QStringLiteral("1.3.6.1.4.1.32473.99.41.%1");
+        CSnmp_pdu pdu;
+        pdu.SetPduType(SNMP_PDU_RESPONSE);
+        pdu.AddToVbItem(at.arg(2), QStringLiteral("n%1").arg(row), SNMP_SYNTAX_OCTETS);
+        pdu.AddToVbItem(at.arg(3), QStringLiteral("1"), SNMP_SYNTAX_INT);
+        pdu.AddToVbItem(at.arg(4), QStringLiteral("x"), SNMP_SYNTAX_OCTETS);
+        asked->GetPdu() = pdu;
+        engine->OnSnmpResponse(asked);
+    }
+    EXPECT_TRUE(queued.empty()) << "the walk did not end";
+    EXPECT_EQ(offered, (QStringList{"1\tn1\tlow\tx (1 out)", "2\tn2\tlow\tx (1 out)", "3\tn3\tlow\tx (1 out)"}));
+    QStringList rows;
+    for (int r = 0; r < engine->GetRowCount(); ++r)
+        rows << engine->GetRowText(r);
+    EXPECT_EQ(rows, (QStringList{"1\tn1\tlow\tx", "3\tn3\tlow\tx"}));
+}
+
 // A table whose columns each miss cells, the first column among them, and whose first column
 // ends before the others: the walk joins every cell to the row of its own index, a missing cell
 // leaves only itself empty, and the walk goes on until every column has left the table.
