@@ -9,6 +9,7 @@
 #include "platform/numtext.h"
 #include "platform/paths.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 
@@ -140,6 +141,8 @@ struct Dictionary
 
     int batchDepth = 0;
     bool checkedInBatch = false;
+    int walks = 0;
+    QElapsedTimer sinceWalkCheck; // invalid: not checked since the first walk began
 
     void refresh()
     {
@@ -147,6 +150,11 @@ struct Dictionary
             if (checkedInBatch)
                 return;
             checkedInBatch = true;
+        }
+        if (walks > 0) {
+            if (sinceWalkCheck.isValid() && sinceWalkCheck.elapsed() < 1000)
+                return;
+            sinceWalkCheck.start();
         }
         const QString &settings = appState().profilePath;
         if (settings != profilePath || filePath.isEmpty()) {
@@ -289,12 +297,25 @@ OidLookupBatch::~OidLookupBatch()
     --dictionary().batchDepth;
 }
 
+OidLookupWalk::OidLookupWalk()
+{
+    Dictionary &dict = dictionary();
+    if (dict.walks++ == 0)
+        dict.sinceWalkCheck.invalidate();
+}
+
+OidLookupWalk::~OidLookupWalk()
+{
+    --dictionary().walks;
+}
+
 void ClearOidDictionaryCache()
 {
     Dictionary &dict = dictionary();
     dict.forget();
     dict.filePath.clear();
     dict.checkedInBatch = false;
+    dict.sinceWalkCheck.invalidate();
     dict.identity.reset();
 }
 

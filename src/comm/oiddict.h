@@ -85,6 +85,18 @@ public:
     OidLookupBatch &operator=(const OidLookupBatch &) = delete;
 };
 
+// A walk converts thousands of rows over many turns of the event loop. While any walk is alive
+// the file is checked at most once a second (the first look-up after none was alive checks it):
+// an edit takes effect within a second, and at the next look-up once no walk is alive.
+class OidLookupWalk
+{
+public:
+    OidLookupWalk();
+    ~OidLookupWalk();
+    OidLookupWalk(const OidLookupWalk &) = delete;
+    OidLookupWalk &operator=(const OidLookupWalk &) = delete;
+};
+
 // ---- Control form -------------------------------------------------------------------------------
 // The not-defined message is "Object <name> not defined", the invalid-context message
 // "Invalid context '<token>' for object <name>"; both are told as notices with the stop icon.

@@ -525,6 +525,7 @@ void CSnmpTableEngine::AddToGetRequest(CSnmpRequest *request)
     m_walkInstance.clear();
     m_walkAnswerOids.clear();
     m_rowText.clear();
+    m_dictionaryWalk = std::make_unique<OidLookupWalk>();
     ReadWalkBases();
     AddWalkBindings(request);
 }
@@ -689,6 +690,7 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
     const QString instance = first.toString();
     if (instance.isEmpty()) {
         m_walkInstance.clear();
+        m_dictionaryWalk.reset();
         delete head;
         return;
     }
@@ -812,6 +814,7 @@ void CSnmpTableEngine::OnRequestDropped(const CSnmpRequest *head)
     head = head->GetHead();
     if (head->GetPduType() != SNMP_PDU_SET) {
         m_rowText.clear();
+        m_dictionaryWalk.reset();
         return;
     }
     std::unique_ptr<PendingTag> tag = TakeRecord(head);

@@ -19,6 +19,7 @@
 class CSnmpRequest;
 class CSnmpRequestOwner;
 class CSnmpTableControl;
+class OidLookupWalk;
 struct OidDefinition;
 
 // Request step codes, kept in the request's user value.
@@ -212,4 +213,6 @@ private:
     int m_walkControlId = INT_MIN; // the control's id, read once per walk
     std::vector<std::shared_ptr<const OidDefinition>> m_columnDefinitions;
     quint64 m_columnDefinitionsVersion = 0;
+    // From the walk's first request to its end: the dictionary file is not checked row by row.
+    std::unique_ptr<OidLookupWalk> m_dictionaryWalk;
 };

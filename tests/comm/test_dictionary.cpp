@@ -6,7 +6,9 @@
 #include "platform/profile.h"
 #include "support/programfolder.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -294,6 +296,37 @@ TEST_F(Dictionary, ABatchConvertsAgainstOneVersionOfTheFile)
         EXPECT_EQ(GetObjectType("obj"), 2);
     }
     EXPECT_EQ(GetObjectType("obj"), 17);
+}
+
+// A walk of thousands of rows does not check the file row by row: an edit made during it takes
+// effect within a second, and at the next look-up once no walk is alive.
+TEST_F(Dictionary, DuringAWalkAnEditTakesEffectWithinASecond)
+{
+    writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 2"});
+    {
+        const OidLookupWalk walk;
+        QElapsedTimer sinceCheck;
+        sinceCheck.start();
+        EXPECT_EQ(GetObjectType("obj"), 2);
+        writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 17,6"});
+        const int seen = GetObjectType("obj");
+        if (sinceCheck.elapsed() < 900) {
+            EXPECT_EQ(seen, 2);
+        }
+        QThread::msleep(1100);
+        EXPECT_EQ(GetObjectType("obj"), 17);
+        sinceCheck.start();
+        {
+            // Another walk beside it does not check the file again.
+            const OidLookupWalk other;
+            writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 10"});
+            const int again = GetObjectType("obj");
+            if (sinceCheck.elapsed() < 900) {
+                EXPECT_EQ(again, 17);
+            }
+        }
+    }
+    EXPECT_EQ(GetObjectType("obj"), 10);
 }
 
 TEST_F(Dictionary, ConversionsByType)

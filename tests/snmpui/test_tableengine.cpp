@@ -9,6 +9,7 @@
 #include "support/tempdir.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -243,8 +244,9 @@ TEST_P(Engine, CheckedRowsAreDeletedOnceEachEvenWithoutText)
 }
 
 // A walk asks each row's columns at the instance answered last, and formats each row by the
-// dictionary as it stands for that row, however the engine keeps what it read for the walk.
-TEST_P(Engine, AWalkAsksAtTheLastInstanceAndFormatsEachRowByTheDictionaryOfTheMoment)
+// dictionary as it stood at most a second before, however the engine keeps what it read for the
+// walk.
+TEST_P(Engine, AWalkAsksAtTheLastInstanceAndFormatsEachRowByARecentDictionary)
 {
     std::vector<CSnmpRequest *> queued;
     engine->SetRequestSink([&](CSnmpRequest *r) { queued.push_back(r); });
@@ -270,8 +272,10 @@ TEST_P(Engine, AWalkAsksAtTheLastInstanceAndFormatsEachRowByTheDictionaryOfTheMo
     };
     answer(QString(), QStringLiteral("a"), QStringLiteral("2"));
     answer(QStringLiteral(".1"), QStringLiteral("b"), QStringLiteral("1"));
-    // The level's labels are dropped from the dictionary between two rows.
+    // The level's labels are dropped from the dictionary between two rows; a walk checks the
+    // file at most once a second.
     dir.write("OID.INI", dir.read("OID.INI").replace("W 2,low(1),high(2)", "W 2"));
+    QThread::msleep(1100);
     answer(QStringLiteral(".2"), QStringLiteral("c"), QStringLiteral("2"));
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(describe(queued.front()), "name.3= level.3= ro.3=");
