@@ -108,6 +108,11 @@ private:
 namespace {
 
 constexpr int kPictureSize = 16;
+// How soon rows a walk appended are shown. Rows below the visible area change only the scroll bar,
+// yet showing them lays the view out and repaints it, which a loaded machine makes slow: they
+// wait longer.
+constexpr int kShownRowsInterval = 200;
+constexpr int kHiddenRowsInterval = 1000;
 
 // The small picture of a status word: 0 "enabled", 1 "disabled", 2 "Not Set"; -1 for any other text.
 int pictureOf(const QString &text)
@@ -301,7 +306,6 @@ CTabListViewEx::CTabListViewEx(QWidget *parent, int id)
     header()->setStretchLastSection(false);
     m_wndListTip.Create(viewport());
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(200);
     QObject::connect(&m_flushTimer, &QTimer::timeout, this, [this] { m_model->flush(); });
 }
 
@@ -576,7 +580,14 @@ void CTabListViewEx::OnRowInserted(int row)
     }
     m_model->append();
     if (!m_flushTimer.isActive())
-        m_flushTimer.start();
+        m_flushTimer.start(RowsFillView() ? kHiddenRowsInterval : kShownRowsInterval);
+}
+
+// Rows appended now fall below the visible area: the shown rows reach its bottom edge.
+bool CTabListViewEx::RowsFillView() const
+{
+    const int height = viewport()->height();
+    return height > 0 && indexAt(QPoint(1, height - 1)).isValid();
 }
 
 void CTabListViewEx::ShowWaitingRows()

@@ -191,6 +191,7 @@ private:
     void DrawGrid(QPainter &painter);
     // Shows the rows a walk appended since the last batch.
     void ShowWaitingRows();
+    bool RowsFillView() const;
 
     CSnmpTableEngine m_engine;
     CTabListModel *m_model = nullptr;
