@@ -1,7 +1,7 @@
 // Walks the simulated CTV's 10,000-modem table into a shown table view whose definition names the
 // columns snmptable asks for; in the same run the plain engine walk (in one PDU per row, and in
-// parts of ten bindings sent one after another, as the view must) and snmptable -v1 read the same
-// agent. Prints rows per second of each, their ratios (the view against the split engine walk is
+// parts of ten bindings sent one after another, as the view must, taken turn about with the
+// view's walks) and snmptable -v1 read the same agent. Prints rows per second of each, their ratios (the view against the split engine walk is
 // the view's own overhead), and the longest gap of a 10 ms timer that runs during the view's walk
 // (the walk must not stall the event loop). Also paints a row holding a 64,000-byte cell against
 // the same row with a short cell.
@@ -73,6 +73,8 @@ QByteArray settings()
     return "[Modems]\n100=" + definition() + "\n100H=" + headers + "\n";
 }
 
+// The view's walks, each followed by the engine's walk in parts of ten: the machine's load changes
+// from second to second, and the view's overhead is the ratio of the two.
 void BM_ViewWalk(benchmark::State &state)
 {
     viewwalk::Doc doc(g_target);
@@ -83,7 +85,28 @@ void BM_ViewWalk(benchmark::State &state)
     view->SetDocument(&doc);
     view->resize(1000, 600);
     frame.show();
-    viewwalk::timedViewWalk(state, view, frame, kModems, [view] { view->OnGet(); }, g_viewRate, g_longestGap);
+    BenchOwner owner;
+    CPelmSNMP engine(5, 3);
+    owner.listen(engine);
+    const QStringList columns = modemColumns();
+    int splitRows = 0;
+    double splitSeconds = 0;
+    const auto splitWalk = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const int rows = engineWalk(engine, owner, g_target, columns, kPartSize);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        if (rows != kModems) {
+            state.SkipWithError("the split engine walk did not read every row");
+            return;
+        }
+        splitRows += rows;
+        splitSeconds += elapsed.count();
+    };
+    viewwalk::timedViewWalk(state, view, frame, kModems, [view] { view->OnGet(); }, g_viewRate, g_longestGap, splitWalk);
+    if (splitSeconds > 0) {
+        g_splitRate = splitRows / splitSeconds;
+        state.counters["split_rows_per_s"] = g_splitRate;
+    }
 }
 
 void BM_EngineWalk(benchmark::State &state)
@@ -93,15 +116,6 @@ void BM_EngineWalk(benchmark::State &state)
     owner.listen(engine);
     const QStringList columns = modemColumns();
     timedWalk(state, kModems, [&] { return engineWalk(engine, owner, g_target, columns); }, g_engineRate);
-}
-
-void BM_SplitEngineWalk(benchmark::State &state)
-{
-    BenchOwner owner;
-    CPelmSNMP engine(5, 3);
-    owner.listen(engine);
-    const QStringList columns = modemColumns();
-    timedWalk(state, kModems, [&] { return engineWalk(engine, owner, g_target, columns, kPartSize); }, g_splitRate);
 }
 
 // A shown view of the modem table with one row whose second cell holds `cell`, painted into an
@@ -177,9 +191,8 @@ int main(int argc, char **argv)
     WarnIfUnoptimised();
     std::printf("Walking %d rows of 22 columns at %s\n", kModems, qPrintable(g_target));
 
-    benchmark::RegisterBenchmark("BM_ViewWalk", BM_ViewWalk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ViewWalk", BM_ViewWalk)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_EngineWalk", BM_EngineWalk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SplitEngineWalk", BM_SplitEngineWalk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_SnmptableWalk", BM_SnmptableWalk)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PaintShortCell", BM_PaintShortCell)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_PaintLongCell", BM_PaintLongCell)->Unit(benchmark::kMicrosecond);

@@ -42,9 +42,11 @@ public:
 
 // One walk of the shown view per iteration: the first is its connection's (WM_REINIT_VIEW), each
 // later one started by `again`. rate gets the rows per second; longestGap the longest gap of a 10 ms
-// timer during the walks.
+// timer during the walks. `between`, when given, runs after each walk, untimed: a walk to compare
+// with, taken turn about so that both meet the same load of the machine.
 inline void timedViewWalk(benchmark::State &state, CTabListViewEx *view, Frame &frame, int expectedRows,
-                          const std::function<void()> &again, double &rate, qint64 &longestGap)
+                          const std::function<void()> &again, double &rate, qint64 &longestGap,
+                          const std::function<void()> &between = {})
 {
     QElapsedTimer sinceTick;
     QTimer ticker;
@@ -74,6 +76,8 @@ inline void timedViewWalk(benchmark::State &state, CTabListViewEx *view, Frame &
             state.SkipWithError("the view did not show every row");
             return;
         }
+        if (between)
+            between();
     }
     rate = double(rows) * double(state.iterations()) / seconds;
     state.counters["rows_per_s"] = rate;
