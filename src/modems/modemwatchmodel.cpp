@@ -152,10 +152,11 @@ void CModemWatchModel::WriteCustomer(Row &row, const CCmEntry &entry) const
     CCustomer customer;
     if (!m_lookup(QString(entry.GetMacAddress()).remove(QLatin1Char(':')), customer))
         return;
-    row.name = customer.Get(CCustomer::FirstName) + QStringLiteral("  ") + customer.Get(CCustomer::LastName);
-    row.address = customer.Get(CCustomer::Address1) + QLatin1Char(' ') + customer.Get(CCustomer::Address2)
-                  + QStringLiteral("  ") + customer.Get(CCustomer::City) + QStringLiteral("  ")
-                  + customer.Get(CCustomer::State) + QStringLiteral("  ") + customer.Get(CCustomer::Zip);
+    row.customer = std::make_shared<const Customer>(Customer{
+        customer.Get(CCustomer::FirstName) + QStringLiteral("  ") + customer.Get(CCustomer::LastName),
+        customer.Get(CCustomer::Address1) + QLatin1Char(' ') + customer.Get(CCustomer::Address2) + QStringLiteral("  ")
+            + customer.Get(CCustomer::City) + QStringLiteral("  ") + customer.Get(CCustomer::State)
+            + QStringLiteral("  ") + customer.Get(CCustomer::Zip)});
 }
 
 void CModemWatchModel::WriteRow(int place, bool rewritten)
@@ -174,17 +175,15 @@ void CModemWatchModel::WriteRow(int place, bool rewritten)
         }
     }
     row.status = entry.GetStatus();
-    row.image = RowImage(entry.GetModemType(), entry.GetStatus());
+    row.image = quint8(RowImage(entry.GetModemType(), entry.GetStatus()));
     row.upstreamKnown = entry.IsUpstreamKnown();
     row.telcoReturn = IsTelcoReturn(entry.GetModemType());
     row.slot = entry.GetSlot();
     row.channel = entry.GetChannel();
     row.rewritten = rewritten;
     // A rewritten row keeps the customer it had when none is found now.
-    if (!rewritten) {
-        row.name.clear();
-        row.address.clear();
-    }
+    if (!rewritten)
+        row.customer.reset();
     WriteCustomer(row, entry);
     const quint8 stateKey = StateKey(row.status);
     if (stateKey != hot.stateKey) {
@@ -205,7 +204,7 @@ bool CModemWatchModel::RowIsCurrent(int place) const
         return false;
     Row customer;
     WriteCustomer(customer, entry);
-    return customer.name == row.name && customer.address == row.address;
+    return customer.Name() == row.Name() && customer.Address() == row.Address();
 }
 
 CCmEntry CModemWatchModel::EntryAt(std::size_t place) const
@@ -224,8 +223,8 @@ QString CModemWatchModel::Cell(int row, int column) const
     case IpColumn: return r.ip;
     case StateColumn: return StateText(r.status);
     case UpstreamColumn: return UpstreamText(r);
-    case NameColumn: return r.name;
-    case AddressColumn: return r.address;
+    case NameColumn: return r.Name();
+    case AddressColumn: return r.Address();
     default: return {};
     }
 }
@@ -348,6 +347,9 @@ void CModemWatchModel::MergeOne(const CCmEntry &reported, const MacKeys &keys)
 {
     // Polls come in the CTV's table order, which changes little: the modem after the last one
     // found is tried before the index.
+    // Places freed are stepped over: they cannot be stale, and the modem after them is likely next.
+    while (m_cursor < m_mergeStart && !(m_hot[std::size_t(m_cursor)].flags & Alive))
+        ++m_cursor;
     int place = -1;
     if (m_cursor < int(m_hot.size()) && (m_hot[std::size_t(m_cursor)].flags & Alive)
         && (keys.odd ? m_entries[std::size_t(m_cursor)].GetMacAddress() == reported.GetMacAddress()

@@ -95,18 +95,26 @@ public:
     enum Column { MacColumn = 0, IpColumn, StateColumn, UpstreamColumn, NameColumn, AddressColumn, ColumnCount };
 
     // A row as it was written; its cells' texts come from it (the MAC from the modem).
+    // The texts of a row's customer, shared by the row's copies.
+    struct Customer
+    {
+        QString name;
+        QString address;
+    };
+    // Kept small: the passes over every row read and write less memory.
     struct Row
     {
         QString ip;
-        QString name;    // the customer's, empty when none was found
-        QString address;
+        std::shared_ptr<const Customer> customer; // none when none was found
         int slot = 0;    // of the upstream channel
         int channel = 0;
         int status = 0;
-        int image = 0;
+        quint8 image = 0;
         bool upstreamKnown = true;
         bool telcoReturn = false;
         bool rewritten = false; // for a changed modem: column 3 in the texts of a rewritten row
+        QString Name() const { return customer ? customer->name : QString(); }
+        QString Address() const { return customer ? customer->address : QString(); }
     };
 
     // The customer of a modem by its MAC without ':'; false when there is none.

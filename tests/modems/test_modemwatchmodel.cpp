@@ -546,8 +546,8 @@ TEST(ModemWatchModel, WorkInSlicesLeavesTheRowsOfWorkInOneGo)
 }
 
 // A modem leaves exactly when a poll leaves it out, whatever order the poll gives the others in
-// against the order the modems were first seen in: in one go, in slices, and when two polls are
-// merged before a fill.
+// against the order the modems were first seen in: in one go (and back again), in slices, and when
+// two polls are merged before a fill.
 TEST(ModemWatchModel, ModemsLeaveExactlyWhenThePollLeavesThemOut)
 {
     constexpr int kCount = 3000;
@@ -623,6 +623,11 @@ TEST(ModemWatchModel, ModemsLeaveExactlyWhenThePollLeavesThemOut)
         whole.Fill();
         EXPECT_EQ(macs(whole.Modems()), expected);
         EXPECT_EQ(rowMacs(whole), expected);
+        // Back to the first poll, over the places of the modems that left.
+        whole.Merge(first);
+        whole.Fill();
+        EXPECT_EQ(macs(whole.Modems()), macs(first));
+        EXPECT_EQ(rowMacs(whole), macs(first));
 
         CModemWatchModel sliced;
         sliced.QueueUpdate(first);
