@@ -72,11 +72,20 @@ QString CModemWatchModel::UpstreamText(const CCmEntry &entry, bool rewritten)
 
 quint32 CModemWatchModel::AddressKey(const QString &address)
 {
+    bool plain = false;
+    return ReadAddress(address, plain);
+}
+
+quint32 CModemWatchModel::ReadAddress(QStringView address, bool &plain)
+{
+    plain = false;
+    bool leadingZero = false;
     quint32 key = 0;
     int parts = 0;
     int value = -1;
     for (QChar c : address) {
         if (c.isDigit() && c.unicode() < 128) {
+            leadingZero = leadingZero || value == 0;
             value = (value < 0 ? 0 : value * 10) + (c.unicode() - '0');
             if (value > 255)
                 return 0;
@@ -90,7 +99,15 @@ quint32 CModemWatchModel::AddressKey(const QString &address)
     }
     if (parts != 3 || value < 0)
         return 0;
+    plain = !leadingZero;
     return (key << 8) | quint32(value);
+}
+
+void CModemWatchModel::NoteEntryAddress(Hot &hot, const QString &address)
+{
+    bool plain = false;
+    hot.entryIpKey = ReadAddress(address, plain);
+    hot.flags = quint8(plain ? hot.flags | EntryIpPlain : hot.flags & ~EntryIpPlain);
 }
 
 CModemWatchModel::MacKeys CModemWatchModel::ReadMac(QStringView mac)
@@ -165,15 +182,8 @@ void CModemWatchModel::WriteRow(int place, bool rewritten)
     Row &row = m_rows[place];
     Hot &hot = m_hot[std::size_t(place)];
     // The row shares the modem's address text: a row written again reads no text it holds already.
-    if (!SameText(row.ip, entry.GetIPAddress())) {
-        row.ip = entry.GetIPAddress();
-        const quint32 ipKey = AddressKey(row.ip);
-        if (ipKey != hot.ipKey) {
-            hot.ipKey = ipKey;
-            if (hot.row >= 0)
-                KeyChanged(IpColumn);
-        }
-    }
+    if (!SameText(row.ip, entry.GetIPAddress()))
+        ShareAddress(place);
     row.status = entry.GetStatus();
     row.image = quint8(RowImage(entry.GetModemType(), entry.GetStatus()));
     row.upstreamKnown = entry.IsUpstreamKnown();
@@ -205,6 +215,18 @@ bool CModemWatchModel::RowIsCurrent(int place) const
     Row customer;
     WriteCustomer(customer, entry);
     return customer.Name() == row.Name() && customer.Address() == row.Address();
+}
+
+void CModemWatchModel::ShareAddress(int place)
+{
+    Hot &hot = m_hot[std::size_t(place)];
+    m_rows[place].ip = m_entries[place].GetIPAddress();
+    hot.flags = quint8(hot.flags & EntryIpPlain ? hot.flags | RowIpPlain : hot.flags & ~RowIpPlain);
+    if (hot.entryIpKey != hot.ipKey) {
+        hot.ipKey = hot.entryIpKey;
+        if (hot.row >= 0)
+            KeyChanged(IpColumn);
+    }
 }
 
 CCmEntry CModemWatchModel::EntryAt(std::size_t place) const
@@ -255,6 +277,7 @@ int CModemWatchModel::AddModem(const CCmEntry &entry, const MacKeys &keys)
     hot.upKey = quint32(entry.GetUpIndex());
     hot.macKey = keys.order;
     hot.flags = Alive;
+    NoteEntryAddress(hot, entry.GetIPAddress());
     m_hot.push_back(hot);
     if (!keys.odd)
         m_byMac.Insert(keys.value, place);
@@ -404,14 +427,23 @@ void CModemWatchModel::MergeOne(const CCmEntry &reported, const MacKeys &keys)
         if (sameIp)
             entry.SetIPAddress(known.GetIPAddress());
         known = entry;
+        if (!sameIp)
+            NoteEntryAddress(hot, known.GetIPAddress());
         if (hot.upKey != quint32(known.GetUpIndex())) {
             hot.upKey = quint32(known.GetUpIndex());
             if (hot.row >= 0)
                 KeyChanged(UpstreamColumn);
         }
     }
+    if (hot.watch != Unchanged) {
+        MarkDirty(place);
+        return;
+    }
+    // Plain addresses with one key are one text: the row need not be read to know it shows it.
+    if ((hot.flags & RowIpPlain) && (hot.flags & EntryIpPlain) && hot.ipKey == hot.entryIpKey)
+        return;
     const QString &rowIp = m_rows[std::size_t(place)].ip;
-    if (hot.watch != Unchanged || (!SameText(rowIp, known.GetIPAddress()) && rowIp != known.GetIPAddress()))
+    if (!SameText(rowIp, known.GetIPAddress()) && rowIp != known.GetIPAddress())
         MarkDirty(place);
 }
 
@@ -493,6 +525,7 @@ bool CModemWatchModel::UpdateCmEntry(const CCmEntry &entry)
     const QString mac = m_entries[place].GetMacAddress();
     m_entries[place] = entry;
     m_entries[place].SetMacAddress(mac);
+    NoteEntryAddress(m_hot[std::size_t(place)], entry.GetIPAddress());
     m_hot[std::size_t(place)].upKey = quint32(entry.GetUpIndex());
     Unsorted();
     return true;
@@ -884,12 +917,7 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
                         WriteRow(place, true);
                     } else if (!SameText(row.ip, ip) && row.ip != ip) {
                         // The address alone changed: the row shows where the modem is now.
-                        row.ip = ip;
-                        const quint32 ipKey = AddressKey(ip);
-                        if (ipKey != hot.ipKey) {
-                            hot.ipKey = ipKey;
-                            KeyChanged(IpColumn);
-                        }
+                        ShareAddress(place);
                     } else {
                         continue;
                     }

@@ -236,11 +236,14 @@ private:
         quint32 ipKey = 0;     // sort keys: the row's address,
         quint32 upKey = 0;     // the modem's upstream index,
         quint64 macKey = 0;    // the MAC text's order (kOddMac: not six hex pairs),
+        quint32 entryIpKey = 0; // the modem's address, as ipKey is the row's
         quint8 stateKey = 0;   // the row's state text's order
         quint8 flags = 0;
         quint8 watch = Unchanged; // its WatchState since the last merge
     };
-    enum Flag : quint8 { Alive = 1, Dirty = 2, Ticked = 4 };
+    // An address written as its key would write it (no leading zeros) is that key's only text: two
+    // such texts are the same when their keys are.
+    enum Flag : quint8 { Alive = 1, Dirty = 2, Ticked = 4, RowIpPlain = 8, EntryIpPlain = 16 };
     struct Job
     {
         enum Kind { MergeJob, FillJob, SortJob } kind = MergeJob;
@@ -268,6 +271,8 @@ private:
     void KillModem(int place);
     void Compact();
     void WriteRow(int place, bool rewritten);
+    // The row takes the modem's address text, and its key.
+    void ShareAddress(int place);
     void WriteCustomer(Row &row, const CCmEntry &entry) const;
     // Whether the row is as writing it anew would leave it.
     bool RowIsCurrent(int place) const;
@@ -288,6 +293,10 @@ private:
     static bool Matches(const CCmEntry &entry, int filter) { return filter == 0 || entry.GetUpIndex() == filter; }
     static QString UpstreamText(const Row &row);
     static MacKeys ReadMac(QStringView mac);
+    // The address's key, and whether the text is the plain one of its key.
+    static quint32 ReadAddress(QStringView address, bool &plain);
+    // The modem's address changed: its key is read once.
+    static void NoteEntryAddress(Hot &hot, const QString &address);
     // The MAC's value from its order key.
     static quint64 MacValue(quint64 order);
     // The same text held in the same place: no character need be read to know they are equal.

@@ -148,6 +148,33 @@ TEST(ModemWatchModel, MergeKeepsEachRowByMacWithTheTextsOfHowItWasWritten)
     EXPECT_TRUE(model.Fill().empty);
 }
 
+// An address given in other characters is another text, even where it names the same number:
+// the row shows the text of the last poll.
+TEST(ModemWatchModel, ARowShowsTheAddressTextOfTheLastPoll)
+{
+    const struct
+    {
+        const char *before;
+        const char *after;
+    } cases[] = {
+        {"10.0.0.1", "010.0.0.1"},
+        {"010.0.0.1", "10.0.0.1"},
+        {"10.0.0.1", "10.0.0.2"},
+        {"10.0.0.1", "modem"},
+        {"", "10.0.0.1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        CModemWatchModel model;
+        for (const char *address : {c.before, c.after, c.after}) {
+            model.Merge({Modem(QStringLiteral("00:10:95:00:00:01"), QString::fromLatin1(address), 6, 6)});
+            model.Fill();
+            ASSERT_EQ(model.RowCount(), 1);
+            EXPECT_EQ(model.Cell(0, CModemWatchModel::IpColumn), QString::fromLatin1(address));
+        }
+    }
+}
+
 // A row the CTV gave without its upstream cell: the upstream reads unknown, not telco return,
 // and a modem whose upstream comes or goes has changed.
 TEST(ModemWatchModel, AMissingUpstreamCellIsUnknown)
