@@ -2,6 +2,31 @@
 
 #include "comm/snmpsession.h"
 
+namespace {
+
+// SNMP order of two instances ("5.1" before "12"): negative, zero or positive.
+int compareInstances(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    for (;;) {
+        if (i >= a.size() || j >= b.size())
+            return int(i < a.size()) - int(j < b.size());
+        const qsizetype ai = i, bj = j;
+        while (i < a.size() && a[i] != u'.')
+            ++i;
+        while (j < b.size() && b[j] != u'.')
+            ++j;
+        if (i - ai != j - bj)
+            return i - ai < j - bj ? -1 : 1;
+        if (const int c = a.sliced(ai, i - ai).compare(b.sliced(bj, j - bj)); c != 0)
+            return c;
+        ++i;
+        ++j;
+    }
+}
+
+} // namespace
+
 SnmpTableWalk::SnmpTableWalk(SnmpSession *session, const QStringList &columns, QObject *parent)
     : QObject(parent), m_session(session)
 {
@@ -75,22 +100,36 @@ void SnmpTableWalk::takeAnswer(CSnmpRequest *head)
     delete head;
     if (!m_running)
         return;
-    const QString &first = m_columns.first();
     if (answered.size() != m_columns.size()) {
         end();
-        emit failed(QStringLiteral("The device's answer does not match the request\n@") + first);
+        emit failed(QStringLiteral("The device's answer does not match the request\n@") + m_columns.first());
         return;
     }
-    if (!answered.first().oid.startsWith(first + u'.')) {
+    // The row is the first instance any column answered within itself: a column that lacks the
+    // row has answered a later one (or left the table), and only its own cell stays empty.
+    QStringView first;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QString &oid = answered[i].oid;
+        const QString &column = m_columns[i];
+        if (oid.size() <= column.size() + 1 || oid[column.size()] != u'.' || !oid.startsWith(column))
+            continue;
+        const QStringView at = QStringView(oid).sliced(column.size() + 1);
+        if (first.isNull() || compareInstances(at, first) < 0)
+            first = at;
+    }
+    if (first.isNull()) {
         end();
         emit complete(m_rows);
         return;
     }
     SnmpTableRow row;
-    row.instance = answered.first().oid.mid(first.size() + 1);
+    row.instance = first.toString();
     row.cells.reserve(m_columns.size());
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (answered[i].oid == m_columns[i] + u'.' + row.instance)
+        const QString &oid = answered[i].oid;
+        const QString &column = m_columns[i];
+        if (oid.size() == column.size() + 1 + row.instance.size() && oid[column.size()] == u'.'
+            && oid.startsWith(column) && oid.endsWith(row.instance))
             row.cells << answered[i];
         else
             row.cells << CSnmp_pdu::Varbind();

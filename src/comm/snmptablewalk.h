@@ -16,7 +16,7 @@ class SnmpSession;
 
 struct SnmpTableRow
 {
-    QString instance; // the row's index: what follows the first column's OID
+    QString instance; // the row's index: what follows a column's OID
     // One binding per column, in the walk's order; a column that has no cell in this row gives an
     // empty OID and value, syntax NULL.
     QVector<CSnmp_pdu::Varbind> cells;
@@ -26,7 +26,8 @@ class SnmpTableWalk : public QObject, public SnmpReceiver
 {
     Q_OBJECT
 public:
-    // columns: dotted OIDs of the table's columns. The rows are those of the first column.
+    // columns: dotted OIDs of the table's columns. Rows are joined by their index: a row that any
+    // column has is read, with an empty cell in each column that lacks it.
     SnmpTableWalk(SnmpSession *session, const QStringList &columns, QObject *parent = nullptr);
     // A request of the walk still in the session leaves it unanswered and untold.
     ~SnmpTableWalk() override;
@@ -41,7 +42,7 @@ public:
 
 signals:
     void rowRead(const SnmpTableRow &row);
-    // The first column has ended, or the agent's objects have.
+    // Every column has ended, or the agent's objects have.
     void complete(int rows);
     // The walk's request got no answer in time; the rows read so far stay told.
     void timedOut();

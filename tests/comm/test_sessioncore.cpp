@@ -44,7 +44,8 @@ QByteArray image()
         text += "1.3.6.1.4.1.32473.99.6.1.1.2." + QByteArray::number(row) + " OCTETSTR row" + QByteArray::number(row) + "\n";
         text += "1.3.6.1.4.1.32473.99.6.1.1.3." + QByteArray::number(row) + " INTEGER " + QByteArray::number(row) + "\n";
     }
-    // A table of twelve columns and three rows, and one whose second column lacks row 2.
+    // A table of twelve columns and three rows, and one whose second column lacks row 2 and whose
+    // third has row 2 only.
     for (int column = 1; column <= 12; ++column) {
         for (int row = 1; row <= 3; ++row)
             text += "1.3.6.1.4.1.32473.99.7.1." + QByteArray::number(column) + "." + QByteArray::number(row)
@@ -53,7 +54,8 @@ QByteArray image()
     for (int row = 1; row <= 3; ++row)
         text += "1.3.6.1.4.1.32473.99.8.1.1." + QByteArray::number(row) + " OCTETSTR a" + QByteArray::number(row) + "\n";
     text += "1.3.6.1.4.1.32473.99.8.1.2.1 OCTETSTR b1\n"
-            "1.3.6.1.4.1.32473.99.8.1.2.3 OCTETSTR b3\n";
+            "1.3.6.1.4.1.32473.99.8.1.2.3 OCTETSTR b3\n"
+            "1.3.6.1.4.1.32473.99.8.1.3.2 OCTETSTR c2\n";
     text += "1.3.6.1.4.1.32473.99.99.1.1.1.1 OCTETSTR tail1\n"
             "1.3.6.1.4.1.32473.99.99.1.1.1.2 OCTETSTR tail2\n";
     return text;
@@ -373,8 +375,9 @@ TEST_F(SessionCore, AFailureIsToldToTheOwnerWhoseRequestFailed)
 }
 
 // A table walk reads one row per answer in every column, each request in parts of ten bindings,
-// and tells each row and then how the walk ended: the first column over, the agent's objects
-// over, a silence or a refusal, the rows read before it staying told.
+// rows joined by their index whichever column lacks a cell, and tells each row and then how the
+// walk ended: every column over, the agent's objects over, a silence or a refusal, the rows read
+// before it staying told.
 TEST_F(SessionCore, ATableWalkTellsItsRowsAndHowItEnded)
 {
     QStringList twelve;
@@ -402,6 +405,9 @@ TEST_F(SessionCore, ATableWalkTellsItsRowsAndHowItEnded)
          {"a1/10", "a1/2", "a1/10", "a1/2", "a1/10", "a1/2", "a1/10", "a1/2"}},
         {"a column lacks a cell", SimPeer::Options(), 0, sparse,
          {"row 1 a1,b1", "row 2 a2,-", "row 3 a3,b3", "complete 3"},
+         {"a1/2", "a1/2", "a1/2", "a1/2"}},
+        {"the first column lacks cells", SimPeer::Options(), 0, {oid("8.1.3"), oid("8.1.1")},
+         {"row 1 -,a1", "row 2 c2,a2", "row 3 -,a3", "complete 3"},
          {"a1/2", "a1/2", "a1/2", "a1/2"}},
         {"the agent's objects end", SimPeer::Options(), 0, {oid("99.1.1.1")},
          {"row 1 tail1", "row 2 tail2", "complete 2"},
