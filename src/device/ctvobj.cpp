@@ -1,5 +1,6 @@
 #include "device/ctvobj.h"
 
+#include "comm/utility.h"
 #include "device/datacollectionmgr.h"
 #include "device/statsdb.h"
 #include "platform/profile.h"
@@ -70,6 +71,19 @@ private:
     std::vector<qint32> m_places;
     size_t m_mask = 0;
 };
+
+// The object the settings file binds to a control of the reset and reboot collectors; one it does
+// not bind is reported, and nothing is sent.
+QString rebootObject(const CCtvObject &device, int id)
+{
+    QString name;
+    ReadProfileString(QStringLiteral("Reboot"), QString::number(id), name);
+    if (name.isEmpty())
+        CDataCollectionMgr::ReportBackgroundError(
+            device.GetName(), device.GetIPAddress(),
+            QStringLiteral("The settings file binds no object to control %1 of \"Reboot\"").arg(id));
+    return name;
+}
 
 } // namespace
 
@@ -200,18 +214,17 @@ void CCtvObject::SetRebootNotify(QObject *window, LPARAM context)
 
 bool CCtvObject::ResetLqb(const QString &slot)
 {
-    return m_lqbResetMgr->SendDeviceSet({{QStringLiteral("ctvResetSlot"), slot},
-                                         {QStringLiteral("ctvCardCommand"), QStringLiteral("resetLQB")}});
+    return m_lqbResetMgr->SendDeviceSet({{rebootObject(*this, 100), slot}, {rebootObject(*this, 101), QStringLiteral("resetLQB")}});
 }
 
 bool CCtvObject::Reboot()
 {
-    return m_rebootMgr->SendDeviceSet({{QStringLiteral("ctvDeviceCommand"), QStringLiteral("reboot")}});
+    return m_rebootMgr->SendDeviceSet({{rebootObject(*this, 102), QStringLiteral("reboot")}});
 }
 
 bool CCtvObject::ResetConfiguration()
 {
-    return m_rebootMgr->SendDeviceSet({{QStringLiteral("ctvDeviceCommand"), QStringLiteral("resetConfiguration")}});
+    return m_rebootMgr->SendDeviceSet({{rebootObject(*this, 102), QStringLiteral("resetConfiguration")}});
 }
 
 void CCtvObject::SetVersionText(const QString &text)

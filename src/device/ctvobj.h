@@ -98,8 +98,10 @@ public:
     // wParam 0, lParam the context).
     void SetLqbResetNotify(QObject *window, LPARAM context);
     void SetRebootNotify(QObject *window, LPARAM context);
-    // SETs with the read-write community. False when nothing could be sent (no session, or one
-    // still running); the notify window then gets a queued time-out.
+    // SETs of the objects that "Reboot" binds in the settings file (100 the slot, 101 the card
+    // command, 102 the device command), with the read-write community. False when nothing could
+    // be sent (no session, one still running, an object not bound); the notify window then gets a
+    // queued time-out.
     virtual bool ResetLqb(const QString &slot);
     virtual bool Reboot();
     virtual bool ResetConfiguration();

@@ -3,6 +3,7 @@
 #include "comm/oiddict.h"
 #include "comm/snmpsession.h"
 #include "comm/snmputility.h"
+#include "comm/utility.h"
 #include "device/cmentry.h"
 #include "device/ctvobj.h"
 #include "platform/numtext.h"
@@ -19,116 +20,119 @@ CDataCollectionMgr::ErrorReporter &errorReporter()
     return reporter;
 }
 
-// SNMP order of two instances (".5.1" before ".12"): negative, zero or positive.
-int compareInstances(QStringView a, QStringView b)
+// The tokens of a binding: names apart by blanks, tabs or commas.
+QStringList bindingTokens(QStringView text)
 {
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const qsizetype ai = ++i, bj = ++j;
-        while (i < a.size() && a[i] != u'.')
-            ++i;
-        while (j < b.size() && b[j] != u'.')
-            ++j;
-        if (i - ai != j - bj)
-            return i - ai < j - bj ? -1 : 1;
-        if (const int c = a.sliced(ai, i - ai).compare(b.sliced(bj, j - bj)); c != 0)
-            return c;
+    QStringList out;
+    for (const QStringView token : text.tokenize(u' ', Qt::SkipEmptyParts)) {
+        for (const QStringView part : token.tokenize(u',', Qt::SkipEmptyParts)) {
+            for (const QStringView name : part.tokenize(u'\t', Qt::SkipEmptyParts))
+                out << name.toString();
+        }
     }
-    return (i < a.size()) - (j < b.size());
-}
-
-// ".5.1" and the like: sub-identifiers of digits only.
-bool isInstance(QStringView instance)
-{
-    if (instance.size() < 2 || instance[0] != u'.' || instance.endsWith(u'.'))
-        return false;
-    for (qsizetype i = 1; i < instance.size(); ++i) {
-        const QChar c = instance[i];
-        if (c == u'.' ? instance[i - 1] == u'.' : (c < u'0' || c > u'9'))
-            return false;
-    }
-    return true;
-}
-
-// The instance's sub-identifiers as texts (".3.1": "3", "1").
-QStringList instanceParts(const QString &instance)
-{
-    return instance.mid(1).split(QLatin1Char('.'));
+    return out;
 }
 
 } // namespace
 
-// ---- CTableWalk -------------------------------------------------------------------------------
+// ---- BoundList ---------------------------------------------------------------------------------
 
-CTableWalk::CTableWalk(const QStringList &columns, Row row) : m_columns(columns), m_row(std::move(row)) {}
-
-bool CTableWalk::Start(SnmpSession *session)
+BoundList BoundList::read(const QString &section, int id)
 {
-    if (!session)
-        return false;
-    m_bases.clear();
-    auto *head = new CSnmpRequest(session, SNMP_PDU_GETNEXT, 0);
-    for (const QString &name : std::as_const(m_columns)) {
-        QString base = GetObjectOid(name);
-        base.chop(2);
-        m_bases << base;
-        if (!head->AddColumnVarbind(name, this, QString())) {
-            delete head;
-            return false;
-        }
+    BoundList list;
+    QString text;
+    ReadProfileString(section, QString::number(id), text);
+    const qsizetype open = text.indexOf(u'{');
+    const qsizetype close = text.indexOf(u'}');
+    if (open != 0 || close < 0) {
+        list.error = QStringLiteral("The settings file binds no table to list %1 of \"%2\": \"%3\"")
+                         .arg(id)
+                         .arg(section, text);
+        return list;
     }
-    session->queueWalk(head, false);
-    return true;
+    list.indexObjects = bindingTokens(QStringView(text).sliced(1, close - 1));
+    list.columns = bindingTokens(QStringView(text).sliced(close + 1));
+    if (list.columns.isEmpty()) {
+        list.error = QStringLiteral("The settings file binds no column to list %1 of \"%2\": \"%3\"")
+                         .arg(id)
+                         .arg(section, text);
+        return list;
+    }
+    for (const QString &name : std::as_const(list.columns)) {
+        auto definition = LookupOidDefinition(name);
+        if (definition->oid.isEmpty()) {
+            list.error = QStringLiteral("Object %1 not defined").arg(name);
+            return list;
+        }
+        QString oid = definition->oid;
+        if (oid.endsWith(QLatin1String(".0")))
+            oid.chop(2);
+        list.oids << oid;
+        list.definitions << std::move(definition);
+    }
+    return list;
 }
 
-void CTableWalk::takeAnswer(CSnmpRequest *head)
+QStringList BoundList::cellsOf(const SnmpTableRow &row) const
 {
-    QList<const CSnmp_pdu::Varbind *> bindings;
-    for (const CSnmpRequest *part = head; part; part = part->GetNextPart())
-        for (const CSnmp_pdu::Varbind &vb : part->GetPdu().Varbinds())
-            bindings.append(&vb);
-    // The row is the first instance any column answered within its own column; a column that
-    // answered elsewhere has a hole in it, and is asked again from this row.
-    QStringView first;
-    const qsizetype n = std::min<qsizetype>(bindings.size(), m_bases.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const QString &oid = bindings[i]->oid;
-        const QString &base = m_bases[i];
-        if (oid.size() <= base.size() + 1 || !oid.startsWith(base) || oid[base.size()] != u'.')
-            continue;
-        const QStringView at = QStringView(oid).sliced(base.size());
-        if (isInstance(at) && (first.isNull() || compareInstances(at, first) < 0))
-            first = at;
-    }
-    CSnmpRequestOwner *session = head->GetSession();
-    if (first.isNull()) {
-        delete head; // the walk has left the table
-        return;
-    }
-    const QString instance = first.toString();
     QStringList cells;
-    for (qsizetype i = 0; i < m_bases.size(); ++i) {
-        if (i >= n || bindings[i]->oid.size() != m_bases[i].size() + instance.size()
-            || !bindings[i]->oid.startsWith(m_bases[i]) || !bindings[i]->oid.endsWith(instance)) {
+    cells.reserve(indexObjects.size() + columns.size());
+    QStringView rest = row.instance;
+    for (qsizetype i = 0; i < indexObjects.size(); ++i) {
+        const qsizetype dot = i + 1 < indexObjects.size() ? rest.indexOf(u'.') : -1;
+        cells << (dot < 0 ? rest : rest.first(dot)).toString();
+        rest = dot < 0 ? QStringView() : rest.sliced(dot + 1);
+    }
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i >= row.cells.size() || row.cells[i].oid.isEmpty()) {
             cells << QString();
             continue;
         }
-        const QByteArray &octets = bindings[i]->value;
+        const QByteArray &octets = row.cells[i].value;
         QString text(octets.size(), Qt::Uninitialized);
         for (qsizetype k = 0; k < octets.size(); ++k)
             text[k] = QChar(ushort(static_cast<unsigned char>(octets[k])));
-        if (const auto definition = LookupOidDefinition(m_columns[i]))
-            FormatValue(*definition, text);
+        FormatValue(*definitions[i], text);
         if (text.isNull())
             text = QLatin1String("");
         cells << text;
     }
-    delete head;
-    auto *next = new CSnmpRequest(session, SNMP_PDU_GETNEXT, 0);
-    for (const QString &base : std::as_const(m_bases))
-        next->AddOidVarbind(base + instance, this, true);
-    m_row(instance, cells);
-    static_cast<SnmpSession *>(session)->QueueRequest(next);
+    return cells;
+}
+
+// ---- CollectorWalk -----------------------------------------------------------------------------
+
+CollectorWalk::CollectorWalk(const QString &section, int id, QObject *parent)
+    : QObject(parent), m_section(section), m_id(id)
+{
+}
+
+CollectorWalk::~CollectorWalk() = default;
+
+bool CollectorWalk::start(SnmpSession *session)
+{
+    m_error.clear();
+    if (!m_read) {
+        m_list = BoundList::read(m_section, m_id);
+        m_read = true;
+    }
+    if (!m_list.error.isEmpty()) {
+        m_error = m_list.error;
+        return false;
+    }
+    if (!session)
+        return false;
+    if (!m_walk || m_session != session) {
+        m_walk = std::make_unique<SnmpTableWalk>(session, m_list.oids);
+        m_session = session;
+        connect(m_walk.get(), &SnmpTableWalk::rowRead, this,
+                [this](const SnmpTableRow &row) { emit rowRead(m_list.cellsOf(row)); });
+        connect(m_walk.get(), &SnmpTableWalk::complete, this, [this] { emit ended(End::Complete, QString()); });
+        connect(m_walk.get(), &SnmpTableWalk::timedOut, this, [this] { emit ended(End::TimedOut, QString()); });
+        connect(m_walk.get(), &SnmpTableWalk::failed, this,
+                [this](const QString &text) { emit ended(End::Failed, text); });
+    }
+    return m_walk->start();
 }
 
 // ---- CDataCollectionMgr ---------------------------------------------------------------------
@@ -198,33 +202,27 @@ LRESULT CDataCollectionMgr::windowProc(UINT, WPARAM, LPARAM)
 
 // ---- CCmtsCmDataCollectionMgr ---------------------------------------------------------------
 
-const QStringList &CCmtsCmDataCollectionMgr::Columns()
-{
-    static const QStringList columns = {
-        QStringLiteral("docsIfCmtsCmStatusMacAddress"),       QStringLiteral("docsIfCmtsCmStatusIpAddress"),
-        QStringLiteral("docsIfCmtsCmStatusDownChannelIfIndex"), QStringLiteral("docsIfCmtsCmStatusUpChannelIfIndex"),
-        QStringLiteral("docsIfCmtsCmStatusRxPower"),          QStringLiteral("docsIfCmtsCmStatusTimingOffset"),
-        QStringLiteral("docsIfCmtsCmStatusSignalNoise"),      QStringLiteral("docsIfCmtsCmStatusValue")};
-    return columns;
-}
-
 CCmEntry CCmtsCmDataCollectionMgr::EntryOf(const QStringList &cells)
 {
-    auto cell = [&](int i) { return i < cells.size() ? cells[i] : QString(); };
-    QString mac = cell(0);
+    auto cell = [&](int i) { return cells.value(i).trimmed(); };
+    QString mac = cells.value(1);
     mac.replace(QLatin1Char('-'), QLatin1Char(':'));
-    const QString up = cell(3);
-    CCmEntry entry(cell(1), mac, leadingInt(cell(2).trimmed()), leadingInt(up.trimmed()),
-                   !up.trimmed().isEmpty(), leadingInt(cell(7).trimmed()));
+    const QString up = cell(4);
+    CCmEntry entry(cells.value(2), mac, leadingInt(cell(3)), leadingInt(up), !up.isEmpty(), leadingInt(cell(8)));
+    entry.SetRangingCount(leadingInt(cell(9)));
+    entry.SetRegistrationCount(leadingInt(cell(10)));
+    entry.SetDropOffs(leadingInt(cell(11)));
     return entry;
 }
 
 CCmtsCmDataCollectionMgr::CCmtsCmDataCollectionMgr(CCtvObject *device)
-    : m_device(device), m_walk(Columns(), [this](const QString &, const QStringList &cells) {
-          if (m_polling && m_device)
-              m_device->AddCm(EntryOf(cells));
-      })
+    : m_device(device), m_walk(QStringLiteral("CMTS Cm Connection Status"), 5000)
 {
+    connect(&m_walk, &CollectorWalk::rowRead, this, [this](const QStringList &cells) {
+        if (m_polling && m_device)
+            m_device->AddCm(EntryOf(cells));
+    });
+    connect(&m_walk, &CollectorWalk::ended, this, &CCmtsCmDataCollectionMgr::Ended);
 }
 
 CCmtsCmDataCollectionMgr::~CCmtsCmDataCollectionMgr()
@@ -244,7 +242,11 @@ void CCmtsCmDataCollectionMgr::Collect()
         return;
     if (m_device)
         m_device->ClearCms();
-    m_polling = m_walk.Start(Session()) && Session()->IsBusy();
+    // A walk that cannot start ends nothing: no poll ran.
+    if (m_walk.start(Session()))
+        m_polling = true;
+    else if (!m_walk.error().isEmpty())
+        CDataCollectionMgr::OnSnmpError(m_walk.error());
 }
 
 bool CCmtsCmDataCollectionMgr::IsLogTimerRunning() const
@@ -285,28 +287,17 @@ void CCmtsCmDataCollectionMgr::Finish(bool answered)
         emit m_device->modemPollTimedOut();
 }
 
-void CCmtsCmDataCollectionMgr::OnSnmpDone(int)
+void CCmtsCmDataCollectionMgr::Ended(CollectorWalk::End how, const QString &failure)
 {
-    if (m_polling && m_device)
-        m_device->PollAnswered();
-    Finish(true);
-}
-
-void CCmtsCmDataCollectionMgr::OnSnmpTimeout()
-{
-    if (m_polling && m_device)
-        m_device->PollTimedOut();
-    Finish(false);
-}
-
-void CCmtsCmDataCollectionMgr::OnSnmpError(const QString &text)
-{
-    CDataCollectionMgr::OnSnmpError(text);
-    // An error ends the walk without a completion: once the session is idle, the poll failed.
-    QTimer::singleShot(0, this, [this] {
-        if (m_polling && HasSession() && !Session()->IsBusy())
-            Finish(false);
-    });
+    if (how == CollectorWalk::End::Failed)
+        CDataCollectionMgr::OnSnmpError(failure);
+    if (m_polling && m_device) {
+        if (how == CollectorWalk::End::Complete)
+            m_device->PollAnswered();
+        else if (how == CollectorWalk::End::TimedOut)
+            m_device->PollTimedOut();
+    }
+    Finish(how == CollectorWalk::End::Complete);
 }
 
 LRESULT CCmtsCmDataCollectionMgr::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -328,21 +319,21 @@ LRESULT CCmtsCmDataCollectionMgr::windowProc(UINT msg, WPARAM wParam, LPARAM lPa
 
 // ---- CCmtsDataCollectionMgr -----------------------------------------------------------------
 
-CCmtsDataCollectionMgr::CCmtsDataCollectionMgr(CCtvObject *device)
-    : m_device(device),
-      m_channelWalk({QStringLiteral("ctvChannelState")},
-                    [this](const QString &instance, const QStringList &cells) {
-                        const QStringList index = instanceParts(instance);
-                        if (m_polling && index.size() == 2 && cells.value(0) == QLatin1String("connect"))
-                            m_channels.append({index[0], index[1], cells[0]});
-                    }),
-      m_cardWalk({QStringLiteral("ctvCardType"), QStringLiteral("ctvCardIdent")},
-                 [this](const QString &instance, const QStringList &cells) {
-                     const QStringList index = instanceParts(instance);
-                     if (m_polling && index.size() == 1 && cells.value(0) != QLatin1String("empty"))
-                         m_cards.append({index[0], cells.value(0), cells.value(1)});
-                 })
+CCmtsDataCollectionMgr::CCmtsDataCollectionMgr(CCtvObject *device, int cardListId, int channelListId)
+    : m_device(device), m_channelWalk(QStringLiteral("Lqb Connection Status"), channelListId),
+      m_cardWalk(QStringLiteral("Lqb Connection Status"), cardListId)
 {
+    // Slot, channel and state; slot, type and ident.
+    connect(&m_channelWalk, &CollectorWalk::rowRead, this, [this](const QStringList &cells) {
+        if (m_polling && cells.value(2) == QLatin1String("connect"))
+            m_channels.append({cells.value(0), cells.value(1), cells.value(2)});
+    });
+    connect(&m_cardWalk, &CollectorWalk::rowRead, this, [this](const QStringList &cells) {
+        if (m_polling && cells.value(1) != QLatin1String("empty"))
+            m_cards.append({cells.value(0), cells.value(1), cells.value(2)});
+    });
+    connect(&m_channelWalk, &CollectorWalk::ended, this, &CCmtsDataCollectionMgr::Ended);
+    connect(&m_cardWalk, &CollectorWalk::ended, this, &CCmtsDataCollectionMgr::Ended);
 }
 
 CCmtsDataCollectionMgr::~CCmtsDataCollectionMgr() = default;
@@ -354,10 +345,17 @@ void CCmtsDataCollectionMgr::Collect()
     m_failed = false;
     m_cards.clear();
     m_channels.clear();
+    // Channels first, then cards: each walk's rows are counted against the bounds on their own. A
+    // walk that cannot start ends nothing: no poll ran.
+    for (CollectorWalk *walk : {&m_channelWalk, &m_cardWalk}) {
+        if (!walk->start(Session())) {
+            if (!walk->error().isEmpty())
+                CDataCollectionMgr::OnSnmpError(walk->error());
+            return;
+        }
+    }
+    m_walking = 2;
     m_polling = true;
-    // Channels first, then cards: each walk's rows are counted against the bounds on their own.
-    if (!m_channelWalk.Start(Session()) || !m_cardWalk.Start(Session()) || !Session()->IsBusy())
-        m_polling = false;
 }
 
 void CCmtsDataCollectionMgr::StartTimer()
@@ -390,29 +388,25 @@ void CCmtsDataCollectionMgr::Finish(bool answered)
         emit m_device->statusTimedOut(m_device);
 }
 
-void CCmtsDataCollectionMgr::OnSnmpDone(int)
+void CCmtsDataCollectionMgr::Ended(CollectorWalk::End how, const QString &failure)
 {
+    if (how == CollectorWalk::End::Failed)
+        CDataCollectionMgr::OnSnmpError(failure);
+    if (!m_polling)
+        return;
+    if (how == CollectorWalk::End::TimedOut) {
+        if (m_device)
+            m_device->PollTimedOut();
+        Finish(false);
+        return;
+    }
     // A walk refused before the other one ran leaves the poll failed, though the last one ended well.
-    if (m_polling && !m_failed && m_device)
+    m_failed = m_failed || how == CollectorWalk::End::Failed;
+    if (--m_walking > 0)
+        return;
+    if (!m_failed && m_device)
         m_device->PollAnswered();
     Finish(!m_failed);
-}
-
-void CCmtsDataCollectionMgr::OnSnmpTimeout()
-{
-    if (m_polling && m_device)
-        m_device->PollTimedOut();
-    Finish(false);
-}
-
-void CCmtsDataCollectionMgr::OnSnmpError(const QString &text)
-{
-    CDataCollectionMgr::OnSnmpError(text);
-    m_failed = m_failed || m_polling;
-    QTimer::singleShot(0, this, [this] {
-        if (m_polling && HasSession() && !Session()->IsBusy())
-            Finish(false);
-    });
 }
 
 // ---- CDeviceRebootMgr -----------------------------------------------------------------------
@@ -427,8 +421,16 @@ bool CDeviceRebootMgr::SendDeviceSet(const QList<QPair<QString, QString>> &value
 {
     bool sent = false;
     if (!m_pending && HasSession() && !Session()->IsBusy() && !values.isEmpty()) {
-        auto *head = new CSnmpRequest(Session(), SNMP_PDU_SET, 0);
         bool built = true;
+        for (const auto &[name, value] : values) {
+            if (!IsObjectDefined(name)) {
+                if (!name.isEmpty()) // an unbound control is the caller's to report
+                    CDataCollectionMgr::OnSnmpError(QStringLiteral("Object %1 not defined").arg(name));
+                built = false;
+                break;
+            }
+        }
+        auto *head = built ? new CSnmpRequest(Session(), SNMP_PDU_SET, 0) : nullptr;
         for (const auto &[name, value] : values)
             built = built && head->AddVarbind(name, this, value);
         if (built) {

@@ -3,8 +3,10 @@
 // device tell the windows by its signals.
 #pragma once
 
+#include "comm/oiddict.h"
 #include "comm/snmpreq.h"
 #include "comm/snmpsession.h"
+#include "comm/snmptablewalk.h"
 #include "platform/timers.h"
 #include "platform/winmsg.h"
 
@@ -20,22 +22,52 @@
 class CCmEntry;
 class CCtvObject;
 
-// One walk of some columns of a table: each row's instance and its cells, a column that answered
-// another row leaving a hole (a null text) in this one. Cells are in display form.
-class CTableWalk : public SnmpReceiver
+// A hidden list of a collector as the settings file binds it: key <id> of its section holds
+// "{index objects} column objects". A row's cells are its index, one cell an index object (the
+// last one takes what remains), then the columns' values in display form; a column that lacks the
+// row gives a null cell.
+struct BoundList
 {
-public:
-    using Row = std::function<void(const QString &instance, const QStringList &cells)>;
-    CTableWalk(const QStringList &columns, Row row);
+    QStringList indexObjects;
+    QStringList columns;
+    QStringList oids;
+    QList<std::shared_ptr<const OidDefinition>> definitions;
+    QString error; // why the list cannot be walked; empty when it can
 
-    // Queues the walk's first request on the session; false when a column is not in the dictionary.
-    bool Start(SnmpSession *session);
-    void takeAnswer(CSnmpRequest *head) override;
+    static BoundList read(const QString &section, int id);
+    QStringList cellsOf(const SnmpTableRow &row) const;
+};
+
+// A collector's walk of one bound list through the engine's table walk. The list is read from
+// the settings file at the first start.
+class CollectorWalk : public QObject
+{
+    Q_OBJECT
+public:
+    enum class End { Complete, TimedOut, Failed };
+    CollectorWalk(const QString &section, int id, QObject *parent = nullptr);
+    ~CollectorWalk() override;
+
+    // False, with the reason in error(), when the list is not bound or nothing could be sent (a
+    // send refused at once is told by ended(), as Failed, before it returns).
+    bool start(SnmpSession *session);
+    QString error() const { return m_error; }
+    const QString &section() const { return m_section; }
+    int id() const { return m_id; }
+
+signals:
+    void rowRead(const QStringList &cells);
+    // How the walk ended; failure is the session's text for a failed walk.
+    void ended(CollectorWalk::End how, const QString &failure);
 
 private:
-    QStringList m_columns;
-    QStringList m_bases; // the columns' OIDs, less ".0"
-    Row m_row;
+    QString m_section;
+    int m_id = 0;
+    bool m_read = false;
+    BoundList m_list;
+    QString m_error;
+    QPointer<SnmpSession> m_session;
+    std::unique_ptr<SnmpTableWalk> m_walk;
 };
 
 class CDataCollectionMgr : public QObject, public MessageTarget
@@ -105,21 +137,22 @@ public:
     int GetLogInterval() const { return m_logInterval; }
     bool IsLogTimerRunning() const;
 
-    void OnSnmpDone(int pduType) override;
-    void OnSnmpTimeout() override;
-    void OnSnmpError(const QString &text) override;
+    // The walk reports its own failure.
+    void OnSnmpError(const QString &) override {}
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    // The walked columns, and one row of them as a modem entry.
-    static const QStringList &Columns();
+    // One row of list 5000 as a modem entry: index, MAC, address, downstream and upstream index,
+    // receive power, timing offset, signal/noise, status, then ranging and registration count and
+    // drop-offs when the list has them.
     static CCmEntry EntryOf(const QStringList &cells);
 
 private:
+    void Ended(CollectorWalk::End how, const QString &failure);
     // Ends the running poll and has the device tell it.
     void Finish(bool answered);
 
     QPointer<CCtvObject> m_device;
-    CTableWalk m_walk;
+    CollectorWalk m_walk;
     WindowTimers m_timers{this};
     int m_logInterval = 10000;
     bool m_polling = false;
@@ -139,13 +172,14 @@ struct CChannelRow
     QString state;
 };
 
-// The card-status collector: walks the channel table, then the card table, then lets the device
-// rebuild its cards and tell it.
+// The card-status collector: walks the channel list, then the card list, then lets the device
+// rebuild its cards and tell it. A device's collector reads lists 101 (cards) and 100 (channels)
+// of "Lqb Connection Status"; the LQB list bar's its own two.
 class CCmtsDataCollectionMgr : public CDataCollectionMgr
 {
     Q_OBJECT
 public:
-    explicit CCmtsDataCollectionMgr(CCtvObject *device);
+    explicit CCmtsDataCollectionMgr(CCtvObject *device, int cardListId = 101, int channelListId = 100);
     ~CCmtsDataCollectionMgr() override;
 
     void Collect() override;
@@ -162,20 +196,21 @@ public:
     const QList<CCardRow> &Cards() const { return m_cards; }
     const QList<CChannelRow> &Channels() const { return m_channels; }
 
-    void OnSnmpDone(int pduType) override;
-    void OnSnmpTimeout() override;
-    void OnSnmpError(const QString &text) override;
+    // The walks report their own failures.
+    void OnSnmpError(const QString &) override {}
 
 private:
+    void Ended(CollectorWalk::End how, const QString &failure);
     void Finish(bool answered);
 
     QPointer<CCtvObject> m_device;
-    CTableWalk m_channelWalk;
-    CTableWalk m_cardWalk;
+    CollectorWalk m_channelWalk;
+    CollectorWalk m_cardWalk;
     QList<CCardRow> m_cards;
     QList<CChannelRow> m_channels;
     WindowTimers m_timers{this};
     bool m_polling = false;
+    int m_walking = 0;     // walks of the running poll not yet ended
     bool m_failed = false; // a walk of the running poll was refused
 };
 

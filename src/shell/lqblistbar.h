@@ -51,6 +51,7 @@ private:
     QString m_community;
     QString m_address;
     int m_spare = 0;
-    CCmtsDataCollectionMgr m_collector{nullptr};
+    // Lists 1000 (cards) and 1001 (channels) of "Lqb Connection Status".
+    CCmtsDataCollectionMgr m_collector{nullptr, 1000, 1001};
     WindowTimers m_timers{this};
 };

@@ -621,7 +621,8 @@ TEST_F(Collectors, ModemRowsAreJoinedByTheirIndexWhateverCellsAreMissing)
 
 TEST(CmRows, EntriesAsTheModemTableDeliversThem)
 {
-    // MAC, address, downstream and upstream index, power, timing, SNR, status; a null text is a
+    // Index, MAC, address, downstream and upstream index, power, timing, SNR, status, and the
+    // ranging count, registration count and drop-offs when the list has them; a null text is a
     // cell the row did not have.
     struct Row
     {
@@ -629,11 +630,13 @@ TEST(CmRows, EntriesAsTheModemTableDeliversThem)
         QString mac;
         int status;
         int up;
+        int ranging;
+        int dropOffs;
     };
     const QList<Row> rows = {
-        {{"00-10-A4-01-02-03", "10.0.0.1", "2", "6", "-3", "1000", "300", " 6 "}, "00:10:A4:01:02:03", 6, 6},
-        {{"00:10:A4:01:02:04", "10.0.0.2", "2", "0", "0", "0", "0", "2"}, "00:10:A4:01:02:04", 2, 0},
-        {{"00-11", QString(), QString(), QString()}, "00:11", 0, -1},
+        {{"1", "00-10-A4-01-02-03", "10.0.0.1", "2", "6", "-3", "1000", "300", " 6 "}, "00:10:A4:01:02:03", 6, 6, 0, 0},
+        {{"2", "00:10:A4:01:02:04", "10.0.0.2", "2", "0", "0", "0", "0", "2", "5", "7", " 9"}, "00:10:A4:01:02:04", 2, 0, 5, 9},
+        {{"3", "00-11", QString(), QString(), QString()}, "00:11", 0, -1, 0, 0},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.mac.toStdString());
@@ -643,7 +646,85 @@ TEST(CmRows, EntriesAsTheModemTableDeliversThem)
         EXPECT_EQ(e.GetUpIndex(), std::max(0, r.up));
         EXPECT_EQ(e.GetModemType(), r.up > 0 ? 1 : 0);
         EXPECT_EQ(e.IsUpstreamKnown(), r.up >= 0);
+        EXPECT_EQ(e.GetRangingCount(), r.ranging);
+        EXPECT_EQ(e.GetDropOffs(), r.dropOffs);
     }
+}
+
+// The collectors walk what the settings file binds to their hidden lists and set what it binds
+// to the reset controls: other columns reach the model in their places; a list or a control it
+// does not bind is reported, polls or sends nothing, and the SET still ends in its outcome.
+class BoundLists : public Collectors
+{
+protected:
+    void SetUp() override {}
+    // The settings with the key's line in the section replaced.
+    static QByteArray rebind(QByteArray settings, const QByteArray &section, const QByteArray &key,
+                             const QByteArray &value)
+    {
+        const qsizetype from = settings.indexOf("[" + section + "]");
+        const qsizetype at = from < 0 ? -1 : settings.indexOf("\n" + key + "=", from);
+        EXPECT_GE(at, 0) << section.constData() << " " << key.constData();
+        if (at < 0)
+            return settings;
+        qsizetype end = at + 1;
+        while (end < settings.size() && settings[end] != '\r' && settings[end] != '\n')
+            ++end;
+        return settings.replace(at + 1, end - at - 1, key + "=" + value);
+    }
+};
+
+TEST_F(BoundLists, CollectorsWalkAndSetWhatTheSettingsFileBinds)
+{
+    QByteArray settings = dataFile("TOVAPP.INI");
+    // Address and MAC swapped; the ranging count, registration count and drop-offs read the
+    // upstream index, the downstream index and the status.
+    settings = rebind(settings, "CMTS Cm Connection Status", "5000",
+                      "{docsIfCmtsCmStatusIndex} docsIfCmtsCmStatusIpAddress docsIfCmtsCmStatusMacAddress "
+                      "docsIfCmtsCmStatusDownChannelIfIndex docsIfCmtsCmStatusUpChannelIfIndex "
+                      "docsIfCmtsCmStatusRxPower docsIfCmtsCmStatusTimingOffset docsIfCmtsCmStatusSignalNoise "
+                      "docsIfCmtsCmStatusValue docsIfCmtsCmStatusUpChannelIfIndex "
+                      "docsIfCmtsCmStatusDownChannelIfIndex docsIfCmtsCmStatusValue");
+    settings = rebind(settings, "Lqb Connection Status", "101", "ctvCardType ctvCardIdent");
+    settings = rebind(settings, "Reboot", "102", "");
+    ASSERT_NO_FATAL_FAILURE(startConsole(ConsoleTemplates(), settings, dataFile("OID.INI")));
+    recordBackgroundErrors(false);
+    SimPeer sim(SimPeer::Options().modems(3).cards(2));
+    ASSERT_TRUE(sim.isReady());
+    CProfileObject view(writeView("bound.cvw", {{"live", sim.target()}}));
+    CCtvObject *ctv = view.GetCmtsList()[0]->GetCtvList()[0];
+    Listener heard;
+    heard.listenModems(ctv);
+    heard.listenStatus(ctv);
+    ctv->SetRebootNotify(&heard, 2);
+    view.StartStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.count(WM_COLLECTION_DONE) == 1; }, kWaitMs));
+    const QList<CCmEntry> &modems = ctv->CmList();
+    ASSERT_EQ(modems.size(), 3);
+    for (int i = 0; i < modems.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(modems[i].GetMacAddress(), QStringLiteral("10.1.0.%1").arg(i + 1));
+        EXPECT_EQ(modems[i].GetRangingCount(), modems[i].GetUpIndex());
+        EXPECT_EQ(modems[i].GetRegistrationCount(), 2);
+        EXPECT_EQ(modems[i].GetDropOffs(), modems[i].GetStatus());
+    }
+    // No card poll ran: nothing is told of it, and the card list is named.
+    EXPECT_FALSE(ctv->CardCollector()->Session()->IsBusy());
+    EXPECT_EQ(heard.count(WM_DEVICE_STATUS_UPDATED), 0);
+    EXPECT_TRUE(reported.contains("live (" + sim.target() + "): The settings file binds no table to list 101 of "
+                                  "\"Lqb Connection Status\": \"ctvCardType ctvCardIdent\""))
+        << reported.join('\n').toStdString();
+
+    heard.heard.clear();
+    reported.clear();
+    const QString command = snmpValue(sim, kCards + ".5.0");
+    EXPECT_FALSE(ctv->Reboot());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.heard.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(heard.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, 2}}));
+    EXPECT_EQ(snmpValue(sim, kCards + ".5.0"), command);
+    EXPECT_EQ(reported, QStringList{"live (" + sim.target() + "): The settings file binds no object to control 102 of \"Reboot\""});
+    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
+    heard.stop(ctv);
 }
 
 // The first start without LASTCVW.DAT: after the splash the first-run wizard describes one CTV,
