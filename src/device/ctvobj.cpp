@@ -118,6 +118,8 @@ void CCtvObject::CreateCollectors()
     m_cardCollector = std::make_unique<CCmtsDataCollectionMgr>(this);
     m_lqbResetMgr = std::make_unique<CDeviceRebootMgr>();
     m_rebootMgr = std::make_unique<CDeviceRebootMgr>();
+    connect(m_lqbResetMgr.get(), &CDeviceRebootMgr::setEnded, this, &CCtvObject::cardResetEnded);
+    connect(m_rebootMgr.get(), &CDeviceRebootMgr::setEnded, this, &CCtvObject::rebootEnded);
 }
 
 void CCtvObject::LoadSettings()
@@ -200,16 +202,6 @@ void CCtvObject::Refresh()
 void CCtvObject::RefreshCms()
 {
     m_cmCollector->Collect();
-}
-
-void CCtvObject::SetLqbResetNotify(QObject *window, LPARAM context)
-{
-    m_lqbResetMgr->SetNotify(window, context);
-}
-
-void CCtvObject::SetRebootNotify(QObject *window, LPARAM context)
-{
-    m_rebootMgr->SetNotify(window, context);
 }
 
 bool CCtvObject::ResetLqb(const QString &slot)

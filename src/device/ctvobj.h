@@ -94,14 +94,10 @@ public:
     // The modem list and the card status poll now (a poll already running is not restarted).
     virtual void Refresh();
     virtual void RefreshCms();
-    // The window told about the next card reset or reboot (WM_COLLECTION_DONE or _TIMEOUT,
-    // wParam 0, lParam the context).
-    void SetLqbResetNotify(QObject *window, LPARAM context);
-    void SetRebootNotify(QObject *window, LPARAM context);
     // SETs of the objects that "Reboot" binds in the settings file (100 the slot, 101 the card
-    // command, 102 the device command), with the read-write community. False when nothing could
-    // be sent (no session, one still running, an object not bound); the notify window then gets a
-    // queued time-out.
+    // command, 102 the device command), with the read-write community. Each ends in one
+    // cardResetEnded or rebootEnded; false when nothing could be sent (no session, one still
+    // running, an object not bound), the outcome then queued.
     virtual bool ResetLqb(const QString &slot);
     virtual bool Reboot();
     virtual bool ResetConfiguration();
@@ -158,6 +154,9 @@ signals:
     // failed.
     void statusUpdated(CCtvObject *device);
     void statusTimedOut(CCtvObject *device);
+    // A card reset, or a reboot or configuration reset, ended: answered, or not.
+    void cardResetEnded(bool answered);
+    void rebootEnded(bool answered);
 
 private:
     void SnapshotCms();

@@ -411,12 +411,6 @@ void CCmtsDataCollectionMgr::Ended(CollectorWalk::End how, const QString &failur
 
 // ---- CDeviceRebootMgr -----------------------------------------------------------------------
 
-void CDeviceRebootMgr::SetNotify(QObject *window, LPARAM context)
-{
-    m_notify = window;
-    m_context = context;
-}
-
 bool CDeviceRebootMgr::SendDeviceSet(const QList<QPair<QString, QString>> &values)
 {
     bool sent = false;
@@ -442,30 +436,29 @@ bool CDeviceRebootMgr::SendDeviceSet(const QList<QPair<QString, QString>> &value
     }
     if (!sent) {
         // Nothing went out: the caller still hears exactly one outcome, after it returned.
-        postMessage(m_notify.data(), WM_COLLECTION_TIMEOUT, 0, m_context);
+        QTimer::singleShot(0, this, [this] { emit setEnded(false); });
         return false;
     }
     m_pending = true;
     return true;
 }
 
-void CDeviceRebootMgr::Tell(UINT message)
+void CDeviceRebootMgr::Tell(bool answered)
 {
     if (!m_pending)
         return;
     m_pending = false;
-    if (m_notify)
-        sendMessage(m_notify.data(), message, 0, m_context);
+    emit setEnded(answered);
 }
 
 void CDeviceRebootMgr::OnSnmpDone(int)
 {
-    Tell(WM_COLLECTION_DONE);
+    Tell(true);
 }
 
 void CDeviceRebootMgr::OnSnmpTimeout()
 {
-    Tell(WM_COLLECTION_TIMEOUT);
+    Tell(false);
 }
 
 void CDeviceRebootMgr::OnSnmpError(const QString &text)
@@ -473,6 +466,6 @@ void CDeviceRebootMgr::OnSnmpError(const QString &text)
     CDataCollectionMgr::OnSnmpError(text);
     QTimer::singleShot(0, this, [this] {
         if (m_pending && HasSession() && !Session()->IsBusy())
-            Tell(WM_COLLECTION_TIMEOUT);
+            Tell(false);
     });
 }

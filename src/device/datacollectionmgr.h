@@ -214,26 +214,28 @@ private:
     bool m_failed = false; // a walk of the running poll was refused
 };
 
-// The card-reset and reboot collectors: one SET each time, answered to the notify window.
+// The card-reset and reboot collectors: one SET each time, and its outcome told once by setEnded.
 class CDeviceRebootMgr : public CDataCollectionMgr, public SnmpReceiver
 {
     Q_OBJECT
 public:
     using CDataCollectionMgr::CDataCollectionMgr;
 
-    void SetNotify(QObject *window, LPARAM context);
-    // Sends the objects and values (dictionary names, display values) in one SET; false (and a
-    // queued time-out to the notify window) when nothing could be sent.
+    // Sends the objects and values (dictionary names, display values) in one SET; false, and a
+    // queued setEnded(false), when nothing could be sent (no session, one still running, an object
+    // the dictionary does not define).
     bool SendDeviceSet(const QList<QPair<QString, QString>> &values);
 
     void OnSnmpDone(int pduType) override;
     void OnSnmpTimeout() override;
     void OnSnmpError(const QString &text) override;
 
-private:
-    void Tell(UINT message);
+signals:
+    // answered: the device took the SET; false: no answer in time, an error, or nothing sent.
+    void setEnded(bool answered);
 
-    QPointer<QObject> m_notify;
-    LPARAM m_context = 0;
+private:
+    void Tell(bool answered);
+
     bool m_pending = false;
 };

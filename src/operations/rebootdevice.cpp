@@ -121,18 +121,10 @@ void CRebootDeviceDlg::OnStart()
     if (m_sequence && m_sequence->IsRunning())
         return;
     m_sequence = std::make_unique<CRebootSequence>(
-        m_walk, this, factory ? CRebootSequence::FactoryDefaultTexts(3) : CRebootSequence::RebootTexts(3), factory);
+        m_walk, factory ? CRebootSequence::FactoryDefaultTexts(3) : CRebootSequence::RebootTexts(3), factory);
     if (!m_sequence->Start()) {
         messageBox(this, QStringLiteral("Please select the card that you want to reboot, and then click Reboot"));
         return;
     }
     control<QPushButton>(this, factory ? kRestore : kReboot)->setEnabled(false);
-}
-
-LRESULT CRebootDeviceDlg::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if ((msg == WM_COLLECTION_DONE || msg == WM_COLLECTION_TIMEOUT) && m_sequence
-        && m_sequence->OnOutcome(msg, lParam))
-        return 1;
-    return CChassisViewBaseDlg::windowProc(msg, wParam, lParam);
 }

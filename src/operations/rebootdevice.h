@@ -30,7 +30,6 @@ public:
     // Starts the sequence (the Reboot or Restore button).
     void OnStart();
 
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnDeviceItemAdded(HTREEITEM item, bool flag, CCtvObject *device) override;
     void OnCardItemInserted(HTREEITEM item, CLQBObject *card, CTreeInsert insert) override;
 

@@ -5,20 +5,6 @@
 
 #include <QTimer>
 
-namespace {
-
-// Contexts of the requests: small numbers, never the address of a device (which is what the
-// card-status collectors pass with their time-outs), and never reused within a run.
-LPARAM nextContext()
-{
-    static LPARAM last = 0;
-    if (++last > 0xFFFF)
-        last = 1;
-    return last;
-}
-
-} // namespace
-
 CRebootSequence::Texts CRebootSequence::RebootTexts(int column)
 {
     return {column, QStringLiteral("Sending reboot request..."), QStringLiteral("Issued"),
@@ -31,11 +17,14 @@ CRebootSequence::Texts CRebootSequence::FactoryDefaultTexts(int column)
             QStringLiteral("No Response received")};
 }
 
-CRebootSequence::CRebootSequence(CTreeWalk &walk, QObject *notifyWindow, Texts texts,
-                                 bool factoryDefaults, QObject *parent)
-    : QObject(parent), m_walk(walk), m_notify(notifyWindow), m_texts(std::move(texts)),
-      m_factoryDefaults(factoryDefaults)
+CRebootSequence::CRebootSequence(CTreeWalk &walk, Texts texts, bool factoryDefaults, QObject *parent)
+    : QObject(parent), m_walk(walk), m_texts(std::move(texts)), m_factoryDefaults(factoryDefaults)
 {
+}
+
+CRebootSequence::~CRebootSequence()
+{
+    disconnect(m_outcome);
 }
 
 bool CRebootSequence::Qualifies(int kind, QObject *data) const
@@ -68,7 +57,8 @@ bool CRebootSequence::Find(int kind, bool fromFirst)
 bool CRebootSequence::Start()
 {
     m_kind = None;
-    m_pending = 0;
+    m_pending = false;
+    disconnect(m_outcome);
     if (!Find(Card, true))
         return false;
     SendCurrent();
@@ -79,18 +69,19 @@ void CRebootSequence::SendCurrent()
 {
     QObject *data = m_walk.CurrentData();
     m_walk.SetCurrentText(m_texts.column, m_texts.sending);
-    m_pending = nextContext();
+    m_pending = true;
+    disconnect(m_outcome);
     CCtvObject *device = nullptr;
     if (m_kind == Card) {
         device = m_walk.CurrentParentDevice();
         auto *card = qobject_cast<CLQBObject *>(data);
         if (device && card) {
-            device->SetLqbResetNotify(m_notify.data(), m_pending);
+            m_outcome = connect(device, &CCtvObject::cardResetEnded, this, &CRebootSequence::OnOutcome);
             device->ResetLqb(card->GetName());
             return;
         }
     } else if ((device = qobject_cast<CCtvObject *>(data))) {
-        device->SetRebootNotify(m_notify.data(), m_pending);
+        m_outcome = connect(device, &CCtvObject::rebootEnded, this, &CRebootSequence::OnOutcome);
         if (m_factoryDefaults)
             device->ResetConfiguration();
         else
@@ -98,19 +89,18 @@ void CRebootSequence::SendCurrent()
         return;
     }
     // The item went with a card-status report: it still ends in an outcome.
-    postMessage(m_notify.data(), WM_COLLECTION_TIMEOUT, 0, m_pending);
+    QTimer::singleShot(0, this, [this] { OnOutcome(false); });
 }
 
-bool CRebootSequence::OnOutcome(UINT msg, LPARAM lParam)
+void CRebootSequence::OnOutcome(bool answered)
 {
-    if (m_pending == 0 || lParam != m_pending
-        || (msg != WM_COLLECTION_DONE && msg != WM_COLLECTION_TIMEOUT))
-        return false;
-    m_pending = 0;
-    m_walk.SetCurrentText(m_texts.column, msg == WM_COLLECTION_DONE ? m_texts.done : m_texts.timeout);
+    disconnect(m_outcome);
+    if (!m_pending)
+        return;
+    m_pending = false;
+    m_walk.SetCurrentText(m_texts.column, answered ? m_texts.done : m_texts.timeout);
     // The collector that answered is still inside its callback: the next request waits for it.
     QTimer::singleShot(0, this, &CRebootSequence::Advance);
-    return true;
 }
 
 void CRebootSequence::Advance()

@@ -1,13 +1,12 @@
 // Reboots (or returns to factory defaults) the ticked CTVs and cards of a chassis tree, one
 // request at a time: the ticked cards first, then the ticked CTVs that are not master devices,
-// then the master devices, each in tree order. The requests go out through the device objects'
-// reboot collectors, which tell the notify window the outcome (WM_COLLECTION_DONE or
-// WM_COLLECTION_TIMEOUT); each ticked item gets exactly one outcome in its row.
+// then the master devices, each in tree order. The requests go out through the device objects,
+// whose signals tell the outcome; each ticked item gets exactly one outcome in its row.
 #pragma once
 
 #include "operations/treewalk.h"
-#include "platform/winmsg.h"
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,15 +31,13 @@ public:
 
     // factoryDefaults: CTVs get resetConfiguration instead of reboot, and cards are left alone
     // (a card reset is no factory default).
-    CRebootSequence(CTreeWalk &walk, QObject *notifyWindow, Texts texts, bool factoryDefaults,
-                    QObject *parent = nullptr);
+    CRebootSequence(CTreeWalk &walk, Texts texts, bool factoryDefaults, QObject *parent = nullptr);
+    ~CRebootSequence() override;
 
-    // Sends the first request; false when nothing is ticked.
+    // Sends the first request; false when nothing is ticked. The outcome of each request (the
+    // device's cardResetEnded or rebootEnded) is written in the item's row, and the next request
+    // goes out once the collector that answered has finished.
     bool Start();
-    // WM_COLLECTION_DONE or WM_COLLECTION_TIMEOUT: true when it is the outcome of the pending
-    // request (a card-status time-out of some CTV is not), which is then written in the item's
-    // row; the next request goes out once the collector that answered has finished.
-    bool OnOutcome(UINT msg, LPARAM lParam);
 
     int GetKind() const { return m_kind; }
     bool IsRunning() const { return m_kind != None; }
@@ -52,12 +49,13 @@ private:
     bool Find(int kind, bool fromFirst);
     bool Qualifies(int kind, QObject *data) const;
     void SendCurrent();
+    void OnOutcome(bool answered);
     void Advance();
 
     CTreeWalk &m_walk;
-    QPointer<QObject> m_notify;
     Texts m_texts;
     bool m_factoryDefaults = false;
     int m_kind = None;
-    LPARAM m_pending = 0; // the context of the pending request, 0 for none
+    bool m_pending = false;
+    QMetaObject::Connection m_outcome; // to the pending request's device
 };

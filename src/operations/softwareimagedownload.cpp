@@ -270,8 +270,7 @@ void CSoftwareImageDownloadDlg::OnRebootButton()
     if (m_reboot && m_reboot->IsRunning())
         return;
     m_reboot = std::make_unique<CRebootSequence>(
-        m_walk, this,
-        CRebootSequence::Texts{5, QStringLiteral("Sending reboot request..."), QStringLiteral("Issued"),
+        m_walk, CRebootSequence::Texts{5, QStringLiteral("Sending reboot request..."), QStringLiteral("Issued"),
                                QStringLiteral("Failed:Snmp Timout!!!")},
         false);
     if (!m_reboot->Start()) {
@@ -315,13 +314,6 @@ bool CSoftwareImageDownloadDlg::OnClose()
         return CChassisViewBaseDlg::OnClose();
     OnCancel();
     return false;
-}
-
-LRESULT CSoftwareImageDownloadDlg::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if ((msg == WM_COLLECTION_DONE || msg == WM_COLLECTION_TIMEOUT) && m_reboot && m_reboot->OnOutcome(msg, lParam))
-        return 1;
-    return CChassisViewBaseDlg::windowProc(msg, wParam, lParam);
 }
 
 // ---- CDownloadHost -----------------------------------------------------------------------------

@@ -43,7 +43,6 @@ public:
     // devices it started on are back to normal.
     void OnCancel() override;
     bool OnClose() override;
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnDeviceItemAdded(HTREEITEM item, bool flag, CCtvObject *device) override;
     void OnCardItemInserted(HTREEITEM item, CLQBObject *card, CTreeInsert insert) override;
 

@@ -384,8 +384,6 @@ LRESULT CMainFrame::windowProc(UINT msg, WPARAM wParam, LPARAM)
             RunCommand(id);
         return 0;
     }
-    if (msg == WM_COLLECTION_DONE || msg == WM_COLLECTION_TIMEOUT)
-        return 1;
     return 0;
 }
 

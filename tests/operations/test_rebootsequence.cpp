@@ -6,52 +6,42 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
 QStringList g_requests;
+QString g_silent = QStringLiteral("-"); // the device whose requests get no answer
 
-// Records each request, then sends it as the device object does: with no session behind it, the
-// collector answers with a queued time-out carrying the request's context.
+// Records each request. The silent device sends it as the device object does: with no session
+// behind it, a time-out comes after the call returned; the others answer, after the call too.
 class RecordingCtv : public CCtvObject
 {
 public:
     bool ResetLqb(const QString &slot) override
     {
         g_requests << GetName() + QStringLiteral(" resetLQB ") + slot;
-        return CCtvObject::ResetLqb(slot);
+        return silent() ? CCtvObject::ResetLqb(slot) : answer(&CCtvObject::cardResetEnded);
     }
     bool Reboot() override
     {
         g_requests << GetName() + QStringLiteral(" reboot");
-        return CCtvObject::Reboot();
+        return silent() ? CCtvObject::Reboot() : answer(&CCtvObject::rebootEnded);
     }
     bool ResetConfiguration() override
     {
         g_requests << GetName() + QStringLiteral(" resetConfiguration");
-        return CCtvObject::ResetConfiguration();
+        return silent() ? CCtvObject::ResetConfiguration() : answer(&CCtvObject::rebootEnded);
     }
-};
 
-// The dialog's part: hands the collectors' messages to the sequence, answering each request as
-// the device named in `silent` would not.
-class NotifyWindow : public QObject, public MessageTarget
-{
-public:
-    LRESULT windowProc(UINT msg, WPARAM, LPARAM lParam) override
+private:
+    bool silent() const { return GetName() == g_silent; }
+    bool answer(void (CCtvObject::*ended)(bool))
     {
-        if (!sequence || msg != WM_COLLECTION_TIMEOUT)
-            return 0;
-        const bool answered = !g_requests.last().startsWith(silent);
-        accepted << sequence->OnOutcome(answered ? WM_COLLECTION_DONE : WM_COLLECTION_TIMEOUT, lParam);
-        contexts << lParam;
-        return 0;
+        QTimer::singleShot(0, this, [this, ended] { (this->*ended)(true); });
+        return true;
     }
-    CRebootSequence *sequence = nullptr;
-    QString silent = QStringLiteral("-");
-    QList<bool> accepted;
-    QList<LPARAM> contexts;
 };
 
 struct RebootTree : FakeWalk<CTreeWalk>
@@ -82,9 +72,12 @@ void settle()
 class RebootSequenceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { g_requests.clear(); }
+    void SetUp() override
+    {
+        g_requests.clear();
+        g_silent = QStringLiteral("-");
+    }
     RebootTree tree;
-    NotifyWindow window;
 };
 
 TEST_F(RebootSequenceTest, CardsThenPlainDevicesThenMastersOneAtATime)
@@ -94,9 +87,8 @@ TEST_F(RebootSequenceTest, CardsThenPlainDevicesThenMastersOneAtATime)
                        static_cast<QObject *>(tree.card(tree.plainB, "1")), static_cast<QObject *>(tree.plainB),
                        static_cast<QObject *>(tree.card(tree.masterA, "1"))})
         tree.tick(o);
-    CRebootSequence sequence(tree, &window, CRebootSequence::RebootTexts(3), false);
-    window.sequence = &sequence;
-    window.silent = QStringLiteral("D");
+    CRebootSequence sequence(tree, CRebootSequence::RebootTexts(3), false);
+    g_silent = QStringLiteral("D");
     bool finished = false;
     QObject::connect(&sequence, &CRebootSequence::finished, [&] { finished = true; });
 
@@ -108,7 +100,6 @@ TEST_F(RebootSequenceTest, CardsThenPlainDevicesThenMastersOneAtATime)
     EXPECT_TRUE(finished);
     EXPECT_EQ(g_requests, (QStringList{"A resetLQB 1", "A resetLQB 3", "B resetLQB 1", "B reboot", "D reboot",
                                        "A reboot", "C reboot"}));
-    EXPECT_EQ(window.accepted, QList<bool>(7, true));
     EXPECT_EQ(tree.text(tree.card(tree.masterA, "3"), 3), "Issued");
     EXPECT_EQ(tree.text(tree.plainD, 3), "No Response received");
     EXPECT_EQ(tree.text(tree.masterC, 3), "Issued");
@@ -116,26 +107,26 @@ TEST_F(RebootSequenceTest, CardsThenPlainDevicesThenMastersOneAtATime)
     EXPECT_EQ(sequence.GetKind(), CRebootSequence::None);
 }
 
+// Only the pending request's outcome counts, once: not another device's, nor another kind of
+// request's of the same device, nor a second one.
 TEST_F(RebootSequenceTest, OnlyThePendingRequestsOutcomeCounts)
 {
     tree.tick(tree.plainB);
     tree.tick(tree.masterC);
-    CRebootSequence sequence(tree, &window, CRebootSequence::RebootTexts(5), false);
-    ASSERT_TRUE(sequence.Start()); // B's request is pending; its outcome is queued, not yet handled
-    // A card-status time-out of any CTV carries the device; the CM collectors' carry 0.
-    EXPECT_FALSE(sequence.OnOutcome(WM_COLLECTION_TIMEOUT, LPARAM(tree.plainB)));
-    EXPECT_FALSE(sequence.OnOutcome(WM_COLLECTION_DONE, 0));
+    CRebootSequence sequence(tree, CRebootSequence::RebootTexts(5), false);
+    ASSERT_TRUE(sequence.Start()); // B's request is pending; its answer is queued, not yet heard
+    emit tree.masterC->rebootEnded(true);
+    emit tree.plainB->cardResetEnded(true);
     EXPECT_EQ(tree.text(tree.plainB, 5), "Sending reboot request...");
+    emit tree.plainB->rebootEnded(false);
+    emit tree.plainB->rebootEnded(true);
+    EXPECT_EQ(tree.text(tree.plainB, 5), "No Response received");
     EXPECT_EQ(g_requests, QStringList{"B reboot"});
 
-    window.sequence = &sequence;
-    settle();
+    settle(); // B's own answer comes too late to count
     EXPECT_EQ(g_requests, (QStringList{"B reboot", "C reboot"}));
-    EXPECT_EQ(window.accepted, (QList<bool>{true, true}));
-    EXPECT_EQ(tree.text(tree.plainB, 5), "Issued");
-    // The same answer again is no second outcome.
-    EXPECT_FALSE(sequence.OnOutcome(WM_COLLECTION_TIMEOUT, window.contexts.first()));
-    EXPECT_EQ(tree.text(tree.plainB, 5), "Issued");
+    EXPECT_EQ(tree.text(tree.plainB, 5), "No Response received");
+    EXPECT_EQ(tree.text(tree.masterC, 5), "Issued");
 }
 
 TEST_F(RebootSequenceTest, FactoryDefaultsResetConfigurationAndLeaveCards)
@@ -143,8 +134,7 @@ TEST_F(RebootSequenceTest, FactoryDefaultsResetConfigurationAndLeaveCards)
     tree.tick(tree.card(tree.masterA, "1"));
     tree.tick(tree.masterA);
     tree.tick(tree.plainD);
-    CRebootSequence sequence(tree, &window, CRebootSequence::FactoryDefaultTexts(3), true);
-    window.sequence = &sequence;
+    CRebootSequence sequence(tree, CRebootSequence::FactoryDefaultTexts(3), true);
     ASSERT_TRUE(sequence.Start());
     EXPECT_EQ(tree.text(tree.plainD, 3), "Sending factory default request...");
     settle();
@@ -156,9 +146,9 @@ TEST_F(RebootSequenceTest, FactoryDefaultsResetConfigurationAndLeaveCards)
 TEST_F(RebootSequenceTest, NothingTickedSendsNothing)
 {
     tree.tick(tree.card(tree.masterA, "2"));
-    CRebootSequence factory(tree, &window, CRebootSequence::FactoryDefaultTexts(3), true);
+    CRebootSequence factory(tree, CRebootSequence::FactoryDefaultTexts(3), true);
     EXPECT_FALSE(factory.Start()); // a ticked card is nothing to restore
-    CRebootSequence none(tree, &window, CRebootSequence::RebootTexts(3), false);
+    CRebootSequence none(tree, CRebootSequence::RebootTexts(3), false);
     tree.card(tree.masterA, "2")->SetSelected(false);
     EXPECT_FALSE(none.Start());
     settle();

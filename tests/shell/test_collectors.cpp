@@ -36,9 +36,9 @@ namespace {
 constexpr int kWaitMs = 60000;
 const QString kCards = QStringLiteral("1.3.6.1.4.1.32473.4");
 
-// Counts what a CTV tells about its polls (as the window messages that once told it: done or
-// time-out with 0 for a modem poll, updated or time-out with the CTV for a card poll), and what a
-// reset or reboot collector tells its notify window.
+// Counts what a CTV tells about its polls and SETs (as the window messages that once told it: done
+// or time-out with 0 for a modem poll, updated or time-out with the CTV for a card poll, done or
+// time-out for a card reset or a reboot).
 class Listener : public QObject, public MessageTarget
 {
 public:
@@ -55,6 +55,16 @@ public:
                 [this](CCtvObject *d) { heard << QPair<UINT, LPARAM>(WM_DEVICE_STATUS_UPDATED, LPARAM(d)); });
         connect(ctv, &CCtvObject::statusTimedOut, this,
                 [this](CCtvObject *d) { heard << QPair<UINT, LPARAM>(WM_COLLECTION_TIMEOUT, LPARAM(d)); });
+    }
+    // A card reset's outcome carries 1, a reboot's 2.
+    void listenSets(CCtvObject *ctv)
+    {
+        connect(ctv, &CCtvObject::cardResetEnded, this, [this](bool answered) {
+            heard << QPair<UINT, LPARAM>(answered ? WM_COLLECTION_DONE : WM_COLLECTION_TIMEOUT, 1);
+        });
+        connect(ctv, &CCtvObject::rebootEnded, this, [this](bool answered) {
+            heard << QPair<UINT, LPARAM>(answered ? WM_COLLECTION_DONE : WM_COLLECTION_TIMEOUT, 2);
+        });
     }
     void stop(CCtvObject *ctv) { disconnect(ctv, nullptr, this, nullptr); }
     LRESULT windowProc(UINT msg, WPARAM, LPARAM lParam) override
@@ -375,40 +385,39 @@ TEST_F(Collectors, ResetAndRebootReachTheDevice)
     CCtvObject *dead = view.GetCmtsList()[0]->GetCtvList()[1];
     CCtvObject *none = view.GetCmtsList()[0]->GetCtvList()[2];
     Listener notify;
+    for (CCtvObject *d : {live, dead, none})
+        notify.listenSets(d);
     struct Op
     {
         const char *name;
         std::function<bool(CCtvObject *)> run;
+        LPARAM kind;
         const char *oid;
         const char *value;
     };
     const QList<Op> ops = {
-        {"reboot", [](CCtvObject *d) { return d->Reboot(); }, ".5.0", "2"},
-        {"factory defaults", [](CCtvObject *d) { return d->ResetConfiguration(); }, ".5.0", "3"},
-        {"card reset", [](CCtvObject *d) { return d->ResetLqb("2"); }, ".4.0", "2"},
+        {"reboot", [](CCtvObject *d) { return d->Reboot(); }, 2, ".5.0", "2"},
+        {"factory defaults", [](CCtvObject *d) { return d->ResetConfiguration(); }, 2, ".5.0", "3"},
+        {"card reset", [](CCtvObject *d) { return d->ResetLqb("2"); }, 1, ".4.0", "2"},
     };
-    LPARAM context = 40;
     for (const Op &op : ops) {
         SCOPED_TRACE(op.name);
-        ++context;
-        live->SetRebootNotify(&notify, context);
-        live->SetLqbResetNotify(&notify, context);
         notify.heard.clear();
         ASSERT_TRUE(op.run(live));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !notify.heard.isEmpty(); }, kWaitMs));
-        EXPECT_EQ(notify.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_DONE, context}}));
+        QTest::qWait(100); // nothing more comes
+        EXPECT_EQ(notify.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_DONE, op.kind}}));
         EXPECT_EQ(snmpValue(sim, kCards + op.oid), op.value);
     }
     EXPECT_EQ(snmpValue(sim, kCards + ".3.0"), "2");
 
-    // Dropped: the time-out; no session: a queued time-out, after the call returned.
+    // Dropped: the time-out; no session: a time-out after the call returned.
     for (CCtvObject *d : {dead, none}) {
-        d->SetRebootNotify(&notify, 7);
         notify.heard.clear();
         EXPECT_EQ(d->Reboot(), d == dead);
         EXPECT_TRUE(notify.heard.isEmpty());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !notify.heard.isEmpty(); }, kWaitMs));
-        EXPECT_EQ(notify.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, 7}}));
+        EXPECT_EQ(notify.heard, (QList<QPair<UINT, LPARAM>>{{WM_COLLECTION_TIMEOUT, 2}}));
     }
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
@@ -696,7 +705,7 @@ TEST_F(BoundLists, CollectorsWalkAndSetWhatTheSettingsFileBinds)
     Listener heard;
     heard.listenModems(ctv);
     heard.listenStatus(ctv);
-    ctv->SetRebootNotify(&heard, 2);
+    heard.listenSets(ctv);
     view.StartStatus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.count(WM_COLLECTION_DONE) == 1; }, kWaitMs));
     const QList<CCmEntry> &modems = ctv->CmList();
