@@ -1,18 +1,15 @@
 #include "device/ctvobj.h"
 
 #include "comm/utility.h"
+#include "device/cardstates.h"
 #include "device/datacollectionmgr.h"
 #include "device/statsdb.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 
-#include <QHash>
-#include <vector>
-
 namespace {
 
 const QString kMasterType = QStringLiteral("masterCableTovrinhubline");
-const QString kUpstreamType = QStringLiteral("upstreamManagementCard");
 
 // Slot, type and ident (or slot, channel and state): the third field is all after the second TAB.
 // Views of the row, which must outlive them.
@@ -42,36 +39,6 @@ RowFields splitRow(QStringView row)
     return f;
 }
 
-// Open addressing over the numbers of items named by text (a card's slot): four bytes a place,
-// at most half of them used, so a look-up costs the same however many items there are.
-class IndexTable
-{
-public:
-    explicit IndexTable(qsizetype items)
-    {
-        size_t places = 16;
-        while (places < size_t(items) * 2)
-            places *= 2;
-        m_places.assign(places, -1);
-        m_mask = places - 1;
-    }
-    // The place of the item named key (-1 there: none yet, the place to put it); nameOf gives
-    // the name of an item by its number.
-    template <class NameOf>
-    qint32 &find(QStringView key, const NameOf &nameOf)
-    {
-        for (size_t at = qHash(key) & m_mask;; at = (at + 1) & m_mask) {
-            qint32 &place = m_places[at];
-            if (place < 0 || nameOf(place) == key)
-                return place;
-        }
-    }
-
-private:
-    std::vector<qint32> m_places;
-    size_t m_mask = 0;
-};
-
 // The object the settings file binds to a control of the reset and reboot collectors; one it does
 // not bind is reported, and nothing is sent.
 QString rebootObject(const CCtvObject &device, int id)
@@ -87,14 +54,15 @@ QString rebootObject(const CCtvObject &device, int id)
 
 } // namespace
 
-CCtvObject::CCtvObject(QObject *parent) : QObject(parent)
+CCtvObject::CCtvObject(QObject *parent) : QObject(parent), m_cardStates(std::make_unique<CCardStates>())
 {
     CreateCollectors();
 }
 
 CCtvObject::CCtvObject(const QString &cvwFile, const QString &name, const QString &chassisName,
                        QObject *parent)
-    : QObject(parent), m_cvwFile(cvwFile), m_chassisName(chassisName), m_name(name)
+    : QObject(parent), m_cvwFile(cvwFile), m_chassisName(chassisName), m_name(name),
+      m_cardStates(std::make_unique<CCardStates>())
 {
     CreateCollectors();
     LoadSettings();
@@ -284,105 +252,10 @@ void CCtvObject::UpdateCardsFromRows(const QStringList &cardRows, const QStringL
 void CCtvObject::UpdateCards(const QList<CCardRow> &cardRows, const QList<CChannelRow> &channelRows)
 {
     ClearCardInfo();
-    // A device may report thousands of rows. Each list is read once, as views of its cells; slots
-    // are found through small tables of numbers, which stay in the cache longer than the cards;
-    // a known card that is unchanged is only looked at. So a refresh allocates next to nothing
-    // per card.
-    IndexTable cardOf(m_cards.size() + cardRows.size());
-    std::vector<QStringView> names; // the cards' names, which nothing renames meanwhile
-    names.reserve(size_t(m_cards.size() + cardRows.size()));
-    const auto cardName = [&names](qint32 i) { return names[size_t(i)]; };
-    std::vector<qint32> firstOfName(size_t(m_cards.size())); // the first card of a name wins
-    for (qint32 i = 0; i < qint32(m_cards.size()); ++i) {
-        names.push_back(m_cards[i]->NameView());
-        qint32 &first = cardOf.find(names.back(), cardName);
-        if (first < 0)
-            first = i;
-        firstOfName[size_t(i)] = first;
-    }
-    // A slot's connected channels in row order, chained from the first.
-    std::vector<QStringView> channelSlot;
-    std::vector<QStringView> channelNumber;
-    for (const CChannelRow &channel : channelRows) {
-        if (channel.state == u"connect") {
-            channelSlot.push_back(channel.slot);
-            channelNumber.push_back(channel.channel);
-        }
-    }
-    std::vector<qint32> nextChannel(channelSlot.size(), -1);
-    std::vector<qint32> lastChannel(channelSlot.size(), -1); // by the slot's first channel
-    IndexTable channelsOf(qsizetype(channelSlot.size()));
-    const auto slotOfChannel = [&channelSlot](qint32 i) { return channelSlot[size_t(i)]; };
-    for (qint32 n = 0; n < qint32(channelSlot.size()); ++n) {
-        qint32 &first = channelsOf.find(channelSlot[size_t(n)], slotOfChannel);
-        if (first < 0)
-            first = n;
-        else
-            nextChannel[size_t(lastChannel[size_t(first)])] = n;
-        lastChannel[size_t(first)] = n;
-    }
-    std::vector<char> reported(size_t(m_cards.size()), 0); // by the first card of a name
-    // A card's channels are cleared when it is first reached, or at the end: each card is
-    // visited once where it can be.
-    std::vector<char> cleared(size_t(m_cards.size()), 0);
-    // The rows are matched to their cards first, then the cards are brought up to date, each
-    // fetched a few cards ahead of its turn: once the cards no longer fit in the cache, most of a
-    // card's time is spent waiting for it.
-    struct Reported
-    {
-        qint32 card;
-        qint32 firstChannel;
-        const QString *ident;
-    };
-    std::vector<Reported> todo;
-    todo.reserve(size_t(cardRows.size()));
-    for (const CCardRow &card : cardRows) {
-        if (card.type == u"empty")
-            continue;
-        if (card.type == kMasterType) {
-            SetVersionText(card.ident);
-            m_masterSlot = card.slot;
-            m_masterCardType = kMasterType;
-            continue;
-        }
-        if (card.type != kUpstreamType)
-            continue; // a type this console does not know
-        const qint32 firstChannel = channelSlot.empty() ? -1 : channelsOf.find(card.slot, slotOfChannel);
-        if (firstChannel < 0)
-            continue; // no connected channel: no card
-        qint32 &at = cardOf.find(card.slot, cardName);
-        if (at < 0) {
-            at = qint32(m_cards.size());
-            m_cards.append(new CLQBObject(card.slot, card.ident));
-            names.push_back(m_cards.last()->NameView());
-            firstOfName.push_back(at);
-            reported.push_back(0);
-            cleared.push_back(0);
-        }
-        todo.push_back({at, firstChannel, &card.ident});
-    }
-    constexpr size_t kAhead = 8;
-    for (size_t k = 0; k < todo.size(); ++k) {
-        if (k + kAhead < todo.size())
-            m_cards[todo[k + kAhead].card]->Prefetch();
-        const Reported &r = todo[k];
-        CLQBObject *lqb = m_cards[r.card];
-        if (!cleared[size_t(r.card)]) {
-            lqb->ClearChannelFlags();
-            cleared[size_t(r.card)] = 1;
-        }
-        for (qint32 c = r.firstChannel; c >= 0; c = nextChannel[size_t(c)])
-            lqb->ActivateChannel(channelNumber[size_t(c)]);
-        if (!lqb->HasIdent(*r.ident))
-            lqb->SetIdent(*r.ident);
-        reported[size_t(r.card)] = 1;
-    }
-    // A card no row reported (by its name) is gone from the device.
-    for (qsizetype i = 0; i < m_cards.size(); ++i) {
-        if (!cleared[size_t(i)])
-            m_cards[i]->ClearChannelFlags();
-        if (!reported[size_t(firstOfName[size_t(i)])])
-            m_cards[i]->MarkRemoved();
+    if (const CCardRow *master = m_cardStates->Refresh(m_cards, cardRows, channelRows)) {
+        SetVersionText(master->ident);
+        m_masterSlot = master->slot;
+        m_masterCardType = kMasterType;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 
+class CCardStates;
 class CCmCountRecSet;
 class CCmtsCmDataCollectionMgr;
 class CCmtsCmStatRSet;
@@ -175,6 +176,7 @@ private:
     QString m_ip;
     int m_devType = 0;
     QList<CLQBObject *> m_cards;
+    std::unique_ptr<CCardStates> m_cardStates;
     QString m_versionText;
     QString m_masterSlot;
     QString m_masterCardType;

@@ -59,12 +59,3 @@ void CLQBObject::ActivateChannel(QStringView channel)
             c->SetActive(true);
     }
 }
-
-void CLQBObject::Prefetch() const
-{
-    __builtin_prefetch(m_ident.constData());
-    for (const CChannelObject *c : m_channels) {
-        __builtin_prefetch(c);
-        __builtin_prefetch(reinterpret_cast<const char *>(c) + 64);
-    }
-}

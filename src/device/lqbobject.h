@@ -59,15 +59,13 @@ public:
     QString GetIdent() const { return m_ident; }
     // Stores the ident and splits it at its first two blanks.
     void SetIdent(const QString &ident);
-    // True when the ident was split already and is the same text: a refresh leaves the card as it is.
-    bool HasIdent(QStringView ident) const { return m_identSplit && m_ident == ident; }
+    // True once SetIdent split the ident into the versions.
+    bool IsIdentSplit() const { return m_identSplit; }
     QString GetSoftwareVersion() const { return m_softwareVersion; }
     QString GetBootCodeVersion() const { return m_bootCodeVersion; }
     QString GetHardwareVersion() const { return m_hardwareVersion; }
 
     void ClearChannelFlags();
-    // Asks the processor to fetch what a refresh of the card reads (its ident and channels).
-    void Prefetch() const;
     void ActivateChannel(QStringView channel);
     void ActivateChannel(const QString &channel) { ActivateChannel(QStringView(channel)); }
     const QList<CChannelObject *> &GetChannelList() const { return m_channels; }

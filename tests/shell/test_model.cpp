@@ -3,10 +3,13 @@
 #include "platform/appstate.h"
 #include "device/cmentry.h"
 #include "device/ctvobj.h"
+#include "device/datacollectionmgr.h"
 #include "device/lqbobject.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -121,6 +124,106 @@ TEST(DeviceCards, RefreshFindsCardsBySlot)
     made.UpdateCardsFromRows({"4\t" + up + "\t2.1 1.0 revB"}, {"4\t1\tconnect"});
     EXPECT_EQ(describeCards(made), "4:1-");
     EXPECT_EQ(made.FindLqb("4")->GetHardwareVersion(), "revB");
+}
+
+// One device through successive refreshes, with the card list changed between them as the
+// windows and tests change it: a refresh must leave unchanged cards as they are and bring changed,
+// gone and new ones up to date, whatever it remembers of the last one.
+TEST(DeviceCards, SuccessiveRefreshes)
+{
+    // "slot=hardware" cards (ident "1 0 hardware") and "slot/channel" connected channels.
+    const auto refresh = [](CCtvObject &ctv, const QString &cards, const QString &channels) {
+        QList<CCardRow> cardRows;
+        for (const QString &card : cards.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList f = card.split(QLatin1Char('='));
+            cardRows.append({f[0], QStringLiteral("upstreamManagementCard"), QStringLiteral("1 0 ") + f[1]});
+        }
+        QList<CChannelRow> channelRows;
+        for (const QString &channel : channels.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList f = channel.split(QLatin1Char('/'));
+            channelRows.append({f[0], f[1], QStringLiteral("connect")});
+        }
+        ctv.UpdateCards(cardRows, channelRows);
+    };
+    // describeCards with each card's hardware version, which only a split ident gives.
+    const auto describe = [](const CCtvObject &ctv) {
+        QStringList parts;
+        for (const CLQBObject *card : ctv.GetLqbList()) {
+            QString s = card->GetName() + QLatin1Char(':');
+            for (const CChannelObject *ch : card->GetChannelList())
+                s += ch->IsActive() ? ch->GetChannelNumber() : QStringLiteral("-");
+            s += card->GetHardwareVersion();
+            if (card->IsRemoved())
+                s += QLatin1Char('!');
+            parts << s;
+        }
+        return parts.join(QLatin1Char(' '));
+    };
+    const auto purgeRemoved = [](CCtvObject &ctv) {
+        QList<CLQBObject *> &cards = ctv.GetLqbList();
+        for (qsizetype i = cards.size() - 1; i >= 0; --i) {
+            if (cards[i]->IsRemoved())
+                delete cards.takeAt(i);
+        }
+    };
+    const QString longA = QString(3000, QLatin1Char('a'));
+    const QString longB = QString(3000, QLatin1Char('b'));
+    struct Step
+    {
+        const char *name;
+        std::function<void(CCtvObject &)> edit;
+        QString cards;
+        QString channels;
+        QString expect;
+    };
+    const QList<Step> steps = {
+        {"first poll", {}, "1=A 2=B", "1/1 1/2 2/1", "1:12A 2:1-B"},
+        {"the same rows", {}, "1=A 2=B", "1/1 1/2 2/1", "1:12A 2:1-B"},
+        {"an ident changes", {}, "1=A 2=C", "1/1 1/2 2/1", "1:12A 2:1-C"},
+        {"and comes back", {}, "1=A 2=B", "1/1 1/2 2/1", "1:12A 2:1-B"},
+        {"channels move", {}, "1=A 2=B", "2/2 1/1 2/1", "1:1-A 2:12B"},
+        {"a channel of no card", {}, "1=A 2=B", "1/1 2/1 2/2 9/1", "1:1-A 2:12B"},
+        {"a card loses its channels", {}, "1=A 2=B", "1/1", "1:1-A 2:--B!"},
+        {"the gone card taken out", purgeRemoved, "1=A", "1/1", "1:1-A"},
+        {"a new card", {}, "1=A 3=D", "1/1 3/2", "1:1-A 3:-2D"},
+        {"rows in another order", {}, "3=D 1=A", "3/2 1/1", "1:1-A 3:-2D"},
+        {"a second card of a name",
+         [](CCtvObject &ctv) { ctv.GetLqbList().append(new CLQBObject(QStringLiteral("1"), QString())); },
+         "3=D 1=A", "3/2 1/1", "1:1-A 3:-2D 1:--"},
+        {"taken out again", [](CCtvObject &ctv) { delete ctv.GetLqbList().takeAt(2); }, "1=A 3=D", "1/1 3/2",
+         "1:1-A 3:-2D"},
+        {"a card added to the list, never refreshed",
+         [](CCtvObject &ctv) { ctv.GetLqbList().append(new CLQBObject(QStringLiteral("5"), QStringLiteral("1 0 E"))); },
+         "1=A 3=D 5=E", "1/1 3/2 5/1 5/2", "1:1-A 3:-2D 5:12E"},
+        {"the list reordered",
+         [](CCtvObject &ctv) { ctv.GetLqbList().swapItemsAt(0, 2); },
+         "1=A 3=D 5=E", "1/1 3/2 5/2", "5:-2E 3:-2D 1:1-A"},
+        {"a card deleted that was not gone",
+         [](CCtvObject &ctv) { delete ctv.GetLqbList().takeAt(1); },
+         "1=A 3=D 5=E", "1/1 3/1 5/2", "5:-2E 1:1-A 3:1-D"},
+        {"a gone card comes back", {}, "1=F", "1/1 1/2", "5:--E! 1:12F 3:--D!"},
+        {"and reports again, still flagged", {}, "1=F 5=G", "1/1 5/1", "5:1-G! 1:1-F 3:--D!"},
+        {"every card deleted", [](CCtvObject &ctv) { ctv.DeleteLqbs(); }, "2=B", "2/1", "2:1-B"},
+        {"long idents", {}, "2=" + longA, "2/1", "2:1-" + longA},
+        {"changing often", {}, "2=" + longB, "2/1", "2:1-" + longB},
+        {"and again", {}, "2=" + longA, "2/1", "2:1-" + longA},
+        {"and back", {}, "2=" + longB, "2/2", "2:-2" + longB},
+        {"once more", {}, "2=" + longA, "2/2", "2:-2" + longA},
+        {"a time-out", {}, "", "", "2:--" + longA + "!"},
+    };
+    CCtvObject ctv;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.edit)
+            step.edit(ctv);
+        const QList<CLQBObject *> before = ctv.GetLqbList();
+        refresh(ctv, step.cards, step.channels);
+        EXPECT_EQ(describe(ctv).toStdString(), step.expect.toStdString());
+        // A card stays the same object from refresh to refresh.
+        if (!before.isEmpty()) {
+            EXPECT_EQ(ctv.GetLqbList().mid(0, before.size()), before);
+        }
+    }
 }
 
 TEST(DeviceCards, SplittingVersionsAndIdents)
