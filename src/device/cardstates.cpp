@@ -232,6 +232,7 @@ const CCardRow *CCardStates::Refresh(QList<CLQBObject *> &cards, const QList<CCa
     }
 
     const CCardRow *master = nullptr;
+    bool listChanged = false;
     std::vector<const QString *> ident(m_entries.size(), nullptr); // the last row's, when reported
     hint = 0;
     for (const CCardRow &row : cardRows) {
@@ -252,6 +253,7 @@ const CCardRow *CCardStates::Refresh(QList<CLQBObject *> &cards, const QList<CCa
             const qint32 p = pending.empty() ? -1 : firstPending(row.slot);
             if (p < 0)
                 continue;
+            listChanged = true;
             auto *card = new CLQBObject(row.slot, row.ident);
             cards.append(card);
             e = qint32(m_entries.size());
@@ -282,8 +284,11 @@ const CCardRow *CCardStates::Refresh(QList<CLQBObject *> &cards, const QList<CCa
         if (!reported && !entry.removed) {
             entry.card->MarkRemoved();
             entry.removed = true;
+            listChanged = true;
         }
     }
+    if (listChanged)
+        ++m_listChanges;
     CompactText();
     return master;
 }

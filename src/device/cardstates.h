@@ -22,6 +22,8 @@ public:
     // last master row, or null.
     const CCardRow *Refresh(QList<CLQBObject *> &cards, const QList<CCardRow> &cardRows,
                             const QList<CChannelRow> &channelRows);
+    // Counts the refreshes that added a card or flagged one removed.
+    quint64 ListChanges() const { return m_listChanges; }
 
 private:
     struct Entry
@@ -62,4 +64,5 @@ private:
     size_t m_liveText = 0;
     std::vector<qint32> m_index; // open addressing by name: entry numbers, -1 free
     size_t m_mask = 0;
+    quint64 m_listChanges = 0;
 };

@@ -215,6 +215,11 @@ CLQBObject *CCtvObject::FindLqb(const QString &name) const
     return nullptr;
 }
 
+quint64 CCtvObject::CardListChanges() const
+{
+    return m_cardStates->ListChanges();
+}
+
 void CCtvObject::ClearChannelFlags()
 {
     for (CLQBObject *card : m_cards)

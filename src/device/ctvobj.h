@@ -114,6 +114,9 @@ public:
     QList<CLQBObject *> &GetLqbList() { return m_cards; }
     const QList<CLQBObject *> &GetLqbList() const { return m_cards; }
     CLQBObject *FindLqb(const QString &name) const;
+    // Grows with each refresh that added a card or flagged one removed: a window that showed the
+    // list at one count has nothing to redo while it stays (and the list keeps its length).
+    quint64 CardListChanges() const;
     void ClearChannelFlags();
     void ClearCardInfo();
     void DeleteLqbs();

@@ -54,6 +54,10 @@ public:
     }
     int picture = 0;
     int box = 0;
+    // A CTV's: its card list as its items show it, by the device's count of list changes and the
+    // list's length.
+    quint64 shownChanges = 0;
+    qsizetype shownCards = -1;
 
 private:
     QHash<const QObject *, QTreeWidgetItem *> *m_index;
@@ -302,9 +306,13 @@ void CCMTSTreeView::RefreshDeviceItem(CCtvObject *device)
     QTreeWidgetItem *item = ownItem(this, device);
     if (!item)
         return;
+    CTreeItem *t = treeItem(item);
     if (item->childCount() > 0) {
-        RemoveStaleCards(device);
-        UpdateCardItems(device);
+        // A refresh that neither added nor took away a card leaves every item as it is.
+        if (!t || t->shownChanges != device->CardListChanges() || t->shownCards != device->GetLqbList().size()) {
+            RemoveStaleCards(device);
+            UpdateCardItems(device);
+        }
     } else {
         RewriteDeviceItem(item, device, item->isExpanded() ? GreenOpen : GreenClosed);
         NewItem(item, kConnectedModems, Card, nullptr);
@@ -313,6 +321,10 @@ void CCMTSTreeView::RefreshDeviceItem(CCtvObject *device)
             if (card)
                 InsertCardItem(++n, item, card);
         }
+    }
+    if (t) {
+        t->shownChanges = device->CardListChanges();
+        t->shownCards = device->GetLqbList().size();
     }
     viewport()->update();
 }
@@ -355,13 +367,10 @@ void CCMTSTreeView::RelabelCardItem(int n, CLQBObject *card)
     if (!cardItem)
         return;
     cardItem->setText(0, CardItemLabel(n, card->GetName()));
-    QTreeWidgetItem *child = cardItem->childCount() ? cardItem->child(0) : nullptr;
-    for (CChannelObject *channel : card->GetChannelList()) {
-        if (!child)
-            break;
-        child->setText(0, QStringLiteral("Channel ID :") + channel->GetChannelNumber());
-        child = GetNextTreeItem(child);
-    }
+    // The card's own children: the walk to the item after the last one searched its siblings.
+    const QList<CChannelObject *> &channels = card->GetChannelList();
+    for (int i = 0; i < cardItem->childCount() && i < channels.size(); ++i)
+        cardItem->child(i)->setText(0, QStringLiteral("Channel ID :") + channels[i]->GetChannelNumber());
 }
 
 void CCMTSTreeView::OnDeviceTimeout(CCtvObject *device)

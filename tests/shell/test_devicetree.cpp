@@ -10,6 +10,7 @@
 #include "shell/cmtstreeview.h"
 #include "shell/configmenuview.h"
 #include "device/ctvobj.h"
+#include "device/lqbobject.h"
 #include "shell/mainfrm.h"
 #include "device/profileobject.h"
 #include "shell/tvmdoc.h"
@@ -31,6 +32,7 @@
 #include <QToolBar>
 #include <QToolBox>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -164,6 +166,66 @@ TEST_F(DeviceTree, FillAnswerRelabelAndTimeout)
     EXPECT_EQ(CCMTSTreeView::ItemPicture(tree->ItemOf(a)), CCMTSTreeView::GreenOpen);
     tree->ItemOf(device(0, 1))->setExpanded(true);
     EXPECT_EQ(CCMTSTreeView::ItemPicture(tree->ItemOf(device(0, 1))), CCMTSTreeView::RedClosed);
+}
+
+// Reports one after another: the card items follow each change to the list, and a report that
+// changes no card's place leaves every item as it was.
+TEST_F(DeviceTree, SuccessiveReportsChangeOnlyWhatChanged)
+{
+    CCtvObject *a = device(0, 0);
+    // "slot" or "slot=ident" cards and "slot/channel" connected channels; "!" ends in a time-out.
+    const auto report = [&](const QString &cards, const QString &channels) {
+        QStringList cardRows, channelRows;
+        for (const QString &card : cards.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList f = card.split(QLatin1Char('='));
+            cardRows << f[0] + "\t" + kUp + "\t" + f.value(1, QStringLiteral("id"));
+        }
+        for (const QString &channel : channels.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            channelRows << channel.section(QLatin1Char('/'), 0, 0) + "\t" + channel.section(QLatin1Char('/'), 1) +
+                               "\tconnect";
+        answer(a, cardRows, channelRows);
+    };
+    // The card items' labels, with "+" for each item made since the last step.
+    QHash<const QTreeWidgetItem *, int> seen;
+    const auto cardItems = [&] {
+        QStringList out;
+        QTreeWidgetItem *item = tree->ItemOf(a);
+        for (int i = 1; item && i < item->childCount(); ++i) {
+            QTreeWidgetItem *card = item->child(i);
+            out << card->text(0) + (seen.contains(card) ? "" : "+");
+        }
+        seen.clear();
+        for (int i = 1; item && i < item->childCount(); ++i)
+            seen.insert(item->child(i), 0);
+        return out.join(QLatin1String(", "));
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> edit;
+        QString cards;
+        QString channels;
+        QString expect;
+    };
+    const QList<Step> steps = {
+        {"first answer", {}, "3 7", "3/1 7/1", "KVT1 - Slot 3+, KVT2 - Slot 7+"},
+        {"the same answer", {}, "3 7", "3/1 7/1", "KVT1 - Slot 3, KVT2 - Slot 7"},
+        {"idents and channels change", {}, "3=x 7=y", "3/2 7/1 7/2", "KVT1 - Slot 3, KVT2 - Slot 7"},
+        {"a card gone, none new", {}, "7", "7/1", "KVT1 - Slot 7"},
+        {"a card new", {}, "7 9", "7/1 9/1", "KVT1 - Slot 7, KVT2 - Slot 9+"},
+        {"one gone and one new", {}, "9 11", "9/1 11/2", "KVT1 - Slot 9, KVT2 - Slot 11+"},
+        {"a card added to the list by hand",
+         [&] { a->GetLqbList().append(new CLQBObject(QStringLiteral("5"), QStringLiteral("id"))); }, "9 11 5",
+         "9/1 11/2 5/1", "KVT1 - Slot 9, KVT2 - Slot 11, KVT3 - Slot 5+"},
+        {"and the same again", {}, "9 11 5", "9/1 11/2 5/1", "KVT1 - Slot 9, KVT2 - Slot 11, KVT3 - Slot 5"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.edit)
+            step.edit();
+        report(step.cards, step.channels);
+        EXPECT_EQ(cardItems().toStdString(), step.expect.toStdString());
+    }
 }
 
 // A card poll that times out after some of its rows: the CTV turns red and keeps nothing of the
