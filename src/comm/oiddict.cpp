@@ -8,6 +8,7 @@
 #include "platform/fileidentity.h"
 #include "platform/numtext.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -171,6 +172,8 @@ struct Dictionary
         if (now != identity) {
             identity = now;
             forget();
+            // The settings reader may have looked at the file earlier in this turn.
+            profile::lookAgain();
         }
     }
 

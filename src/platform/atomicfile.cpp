@@ -1,6 +1,7 @@
 #include "platform/atomicfile.h"
 
 #include "platform/paths.h"
+#include "platform/profile.h"
 
 #include <QSaveFile>
 #include <sys/stat.h>
@@ -21,5 +22,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         file.cancelWriting();
         return false;
     }
+    // A settings file read earlier in this turn is read again.
+    profile::lookAgain();
     return true;
 }

@@ -5,12 +5,17 @@
 #include "platform/numtext.h"
 #include "platform/paths.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThread>
 #include <QtDebug>
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +36,9 @@ struct Parsed
 {
     QString realPath;
     FileIdentity id;
+    // When the file was last looked at on disk.
+    quint64 checkedTurn = 0;
+    std::chrono::steady_clock::time_point checkedAt;
     bool exists = false; // a regular file is there, readable or not
     // Why a write would lose what the file holds (it could not be read, or not as text); empty
     // when it may be written.
@@ -43,8 +51,41 @@ struct Parsed
     QHash<QString, int> sectionIndex; // lower-case name -> first section with it
 };
 
-std::unordered_map<std::string, Parsed> cache;
+std::unordered_map<QString, Parsed> cache;
 quint64 parses = 0;
+
+// A view of thousands of CTVs reads its file tens of thousands of times in one go: a file looked at
+// on disk in this turn of the event loop is not looked at again before the next turn (nor for a
+// second). Our own writes start a new turn.
+constexpr std::chrono::seconds kTrustAtMost{1};
+quint64 turns = 1;
+QPointer<QAbstractEventDispatcher> watchedDispatcher;
+
+// The turn of the application thread's event loop; 0 without one, or on another thread: every read
+// looks at the file then.
+quint64 currentTurn()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return 0;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return 0;
+    if (watchedDispatcher != dispatcher) {
+        watchedDispatcher = dispatcher;
+        ++turns;
+        // Every pass of the loop emits one of them, before it waits or as it starts.
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                         [] { ++turns; });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++turns; });
+    }
+    return turns;
+}
+
+bool checkedLately(const Parsed &p, quint64 turn, std::chrono::steady_clock::time_point now)
+{
+    return turn != 0 && p.checkedTurn == turn && now - p.checkedAt < kTrustAtMost;
+}
 
 std::optional<FileIdentity> statPath(const QString &path)
 {
@@ -151,14 +192,22 @@ void parseInto(Parsed &p, const QByteArray &bytes)
 // The parsed file for this path, parsed again when it changed on disk.
 Parsed &load(const QString &path)
 {
-    Parsed &p = cache[path.toStdString()];
+    Parsed &p = cache[path];
+    const quint64 turn = currentTurn();
+    const auto now = std::chrono::steady_clock::now();
     if (!p.realPath.isEmpty()) {
+        if (checkedLately(p, turn, now))
+            return p;
+        p.checkedTurn = turn;
+        p.checkedAt = now;
         const auto id = statPath(p.realPath);
         if (id && p.exists && *id == p.id)
             return p;
         if (!id && !p.exists && p.realPath == resolvePath(path))
             return p;
     }
+    p.checkedTurn = turn;
+    p.checkedAt = now;
     p.realPath = resolvePath(path);
     const auto id = statPath(p.realPath);
     p.exists = id.has_value();
@@ -333,6 +382,11 @@ quint64 parseCount()
 void clearCache()
 {
     cache.clear();
+}
+
+void lookAgain()
+{
+    ++turns;
 }
 
 } // namespace profile

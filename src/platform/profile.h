@@ -1,6 +1,8 @@
 // Private-profile (INI) files with the Windows rules: section and key names compared without regard
 // to case, first match wins, a key written in place, a null value deletes the key, a missing file or
-// key reads as the default. A file is parsed once and parsed again only when it changes on disk.
+// key reads as the default. A file is parsed once and parsed again only when it changes on disk;
+// whether it changed is looked at once in a turn of the event loop (and at least every second),
+// so an edit from outside is seen from the next turn, and a write of ours at the next read.
 // Text is UTF-8, Latin-1 when it is not valid UTF-8, or UTF-8/UTF-16 with a byte-order mark; a
 // write keeps the file's encoding and mark.
 #pragma once
@@ -40,5 +42,9 @@ quint64 parseCount();
 
 // Forget every parsed file (after an external edit within the file-time resolution, say).
 void clearCache();
+
+// Look at every file on disk again at its next read, as after a turn of the event loop (a file
+// was written beside this reader).
+void lookAgain();
 
 } // namespace profile

@@ -7,6 +7,7 @@
 #include "support/programfolder.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -38,9 +39,13 @@ protected:
     NoticeRecorder told;
 
     void SetUp() override { useProgramFolder("[Trace]\nTraceLevel=0\n"); }
+    // Written as another program would, the settings reader not told: the dictionary's own look
+    // at the file must see the edit.
     void writeDictionary(const QStringList &entries)
     {
-        dir.write("OID.INI", "[Object-Id]\n" + entries.join(QLatin1Char('\n')).toUtf8() + "\n");
+        QFile f(dir.file("OID.INI"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Object-Id]\n" + entries.join(QLatin1Char('\n')).toUtf8() + "\n");
     }
 };
 

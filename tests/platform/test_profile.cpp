@@ -1,7 +1,10 @@
+#include "platform/atomicfile.h"
 #include "platform/profile.h"
 #include "support/tempdir.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -191,6 +194,57 @@ TEST(Profile, ParsesOnlyWhenTheFileChanges)
     dir.write("T.INI", "[A]\nk=22\n"); // another size: seen at the next read
     EXPECT_EQ(profile::readString(ini, "A", "k"), "22");
     EXPECT_EQ(profile::parseCount(), parsed + 1);
+}
+
+// An edit by another program: unlike TempDir::write, the reader is not told.
+void writeBehindTheReader(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(content), content.size());
+}
+
+// The file is looked at once in a turn of the event loop; what changed it must still be seen.
+TEST(Profile, AChangeIsSeenAfterItsWriteOrTheNextTurn)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &)> change;
+        const char *reads;
+    } cases[] = {
+        {"our own write",
+         [](const QString &ini) { profile::writeString(ini, "A", "k", QString("2")); }, "2"},
+        {"our own deletion",
+         [](const QString &ini) { profile::writeString(ini, "A", "k", std::nullopt); }, "<none>"},
+        {"a file written whole beside the reader",
+         [](const QString &ini) { writeFileAtomically(ini, "[A]\nk=3\n"); }, "3"},
+        {"an edit from outside, then a turn",
+         [](const QString &ini) {
+             writeBehindTheReader(ini, "[A]\nk=44\n");
+             QCoreApplication::processEvents();
+         },
+         "44"},
+        {"removed from outside, then a turn",
+         [](const QString &ini) {
+             QFile::remove(ini);
+             QCoreApplication::processEvents();
+         },
+         "<none>"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const QString ini = dir.write("T.INI", "[A]\nk=1\n");
+        const QString missing = dir.file("LATER.INI");
+        EXPECT_EQ(profile::readString(ini, "A", "k"), "1") << c.what;
+        EXPECT_EQ(profile::readString(missing, "A", "k", "<none>"), "<none>") << c.what;
+        c.change(ini);
+        EXPECT_EQ(profile::readString(ini, "A", "k", "<none>"), c.reads) << c.what;
+        // A file that was missing is seen once it is there.
+        writeBehindTheReader(missing, "[A]\nk=5\n");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(profile::readString(missing, "A", "k", "<none>"), "5") << c.what;
+    }
 }
 
 TEST(Profile, EachEncodingSurvivesAWrite)

@@ -1,5 +1,7 @@
 #include "support/tempdir.h"
 
+#include "platform/profile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,8 @@ QString TempDir::write(const QString &name, const QByteArray &content) const
     QFile f(p);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(content);
+    // A test edits files between the console's turns: the settings reader looks at them again.
+    profile::lookAgain();
     return p;
 }
 

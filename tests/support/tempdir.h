@@ -13,7 +13,8 @@ public:
     QString path() const { return m_dir.path(); }
     // The absolute path of a file in the folder.
     QString file(const QString &name) const;
-    // Writes a file (folders made as needed) and returns its path.
+    // Writes a file (folders made as needed) and returns its path. The settings reader sees it at
+    // its next read, as an edit made while the console waited.
     QString write(const QString &name, const QByteArray &content) const;
     QByteArray read(const QString &name) const;
 
