@@ -16,20 +16,33 @@
 #include <QtDebug>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace profile {
 namespace {
 
+// A key of a section: its first occurrence.
+struct Entry
+{
+    QString key;   // as the file spells it
+    QString lower; // what a look-up compares
+    QString value;
+    int line = -1;
+};
+
+// A section's keys are a run of the file's entries; a large one has an index by key.
+constexpr int kIndexedAbove = 16;
+
 struct Section
 {
     QString name;
     int headerLine = -1; // -1: lines before any section header
     int lastLine = -1;   // last line that belongs to the section
-    QHash<QString, QString> values; // lower-case key -> value, first occurrence
-    QHash<QString, int> keyLines;   // lower-case key -> line of its first occurrence
-    QStringList keyOrder;
+    int first = 0;       // its first entry
+    int count = 0;
+    std::unique_ptr<QHash<QString, int>> byKey; // lower-case key -> entry, for large sections
 };
 
 struct Parsed
@@ -46,8 +59,11 @@ struct Parsed
     std::optional<QStringConverter::Encoding> encoding = QStringConverter::Utf8; // nullopt: Latin-1
     bool bom = false;
     QString eol = QStringLiteral("\r\n");
-    QStringList lines;
+    QString text;      // without carriage returns
+    QStringList lines; // the text's lines, split when a write needs them
+    bool split = false;
     std::vector<Section> sections;
+    std::vector<Entry> entries;
     QHash<QString, int> sectionIndex; // lower-case name -> first section with it
 };
 
@@ -102,20 +118,66 @@ QString trimBlanks(const QString &s)
     return s.mid(b, e - b);
 }
 
+QStringView trimBlanks(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s[b] == QLatin1Char(' ') || s[b] == QLatin1Char('\t')))
+        ++b;
+    while (e > b
+           && (s[e - 1] == QLatin1Char(' ') || s[e - 1] == QLatin1Char('\t')
+               || s[e - 1] == QLatin1Char('\r')))
+        --e;
+    return s.sliced(b, e - b);
+}
+
+// The entry of a lower-case key in the section; null when it has none.
+const Entry *findEntry(const Parsed &p, const Section &s, const QString &lower)
+{
+    if (s.byKey) {
+        const auto it = s.byKey->constFind(lower);
+        return it == s.byKey->constEnd() ? nullptr : &p.entries[size_t(*it)];
+    }
+    for (int i = s.first; i < s.first + s.count; ++i)
+        if (p.entries[size_t(i)].lower == lower)
+            return &p.entries[size_t(i)];
+    return nullptr;
+}
+
+// Sections and keys of the lines. A file of thousands of sections (a chassis view) is read as a
+// whole when it opens: a section costs no allocation of its own unless it has many keys.
 void index(Parsed &p)
 {
     p.sections.clear();
+    p.entries.clear();
     p.sectionIndex.clear();
     p.sections.push_back(Section{});
-    for (int i = 0; i < p.lines.size(); ++i) {
-        const QString t = trimBlanks(p.lines[i]);
+    // Keys as spelled, each made a string once: a view's thousands of sections share a few keys.
+    struct Spelled
+    {
+        QString key;
+        QString lower;
+    };
+    struct ViewHash
+    {
+        size_t operator()(QStringView v) const { return qHash(v); }
+    };
+    std::unordered_map<QStringView, Spelled, ViewHash> spelled;
+    const QStringView text(p.text);
+    qsizetype from = 0;
+    for (int i = 0; from < text.size(); ++i) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        if (end < 0)
+            end = text.size();
+        const QStringView t = trimBlanks(text.sliced(from, end - from));
+        from = end + 1;
         if (t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']'))) {
             Section s;
-            s.name = trimBlanks(t.mid(1, t.indexOf(QLatin1Char(']')) - 1));
+            s.name = trimBlanks(t.sliced(1, t.indexOf(QLatin1Char(']')) - 1)).toString();
             s.headerLine = i;
             s.lastLine = i;
+            s.first = int(p.entries.size());
+            const QString lower = s.name.toLower();
             p.sections.push_back(std::move(s));
-            const QString lower = p.sections.back().name.toLower();
             if (!p.sectionIndex.contains(lower))
                 p.sectionIndex.insert(lower, int(p.sections.size()) - 1);
             continue;
@@ -126,19 +188,36 @@ void index(Parsed &p)
         cur.lastLine = i;
         if (t.startsWith(QLatin1Char(';')))
             continue;
-        const int eq = t.indexOf(QLatin1Char('='));
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        const QString key = trimBlanks(t.left(eq));
-        const QString lower = key.toLower();
-        if (cur.values.contains(lower))
+        Entry e;
+        const QStringView key = trimBlanks(t.first(eq));
+        auto known = spelled.find(key);
+        if (known == spelled.end()) {
+            const QString k = key.toString();
+            known = spelled.emplace(key, Spelled{k, k.toLower()}).first;
+        }
+        e.key = known->second.key;
+        e.lower = known->second.lower;
+        if (findEntry(p, cur, e.lower))
             continue;
-        QString value = trimBlanks(t.mid(eq + 1));
+        QStringView value = trimBlanks(t.sliced(eq + 1));
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-            value = value.mid(1, value.size() - 2);
-        cur.values.insert(lower, value);
-        cur.keyLines.insert(lower, i);
-        cur.keyOrder.append(key);
+            value = value.sliced(1, value.size() - 2);
+        e.value = value.toString();
+        e.line = i;
+        const int at = int(p.entries.size());
+        if (cur.byKey) {
+            cur.byKey->insert(e.lower, at);
+        } else if (cur.count == kIndexedAbove) {
+            cur.byKey = std::make_unique<QHash<QString, int>>();
+            for (int k = cur.first; k < at; ++k)
+                cur.byKey->insert(p.entries[size_t(k)].lower, k);
+            cur.byKey->insert(e.lower, at);
+        }
+        p.entries.push_back(std::move(e));
+        ++cur.count;
     }
 }
 
@@ -183,9 +262,9 @@ void parseInto(Parsed &p, const QByteArray &bytes)
         p.writeRefusal = QStringLiteral("it holds NUL characters, which is not a text encoding this reader takes");
     p.eol = text.contains(QLatin1String("\r\n")) || text.isEmpty() ? QStringLiteral("\r\n") : QStringLiteral("\n");
     text.remove(QLatin1Char('\r'));
-    p.lines = text.split(QLatin1Char('\n'));
-    if (!p.lines.isEmpty() && p.lines.last().isEmpty())
-        p.lines.removeLast();
+    p.text = text;
+    p.lines.clear();
+    p.split = false;
     index(p);
 }
 
@@ -212,7 +291,9 @@ Parsed &load(const QString &path)
     const auto id = statPath(p.realPath);
     p.exists = id.has_value();
     p.writeRefusal.clear();
+    p.text.clear();
     p.lines.clear();
+    p.split = false;
     if (id) {
         p.id = *id;
         QFile f(p.realPath);
@@ -251,10 +332,23 @@ bool mayWrite(const Parsed &p)
     return false;
 }
 
+// The lines of the file, as a write changes them.
+QStringList &linesOf(Parsed &p)
+{
+    if (!p.split) {
+        p.lines = p.text.split(QLatin1Char('\n'));
+        if (!p.lines.isEmpty() && p.lines.last().isEmpty())
+            p.lines.removeLast();
+        p.split = true;
+    }
+    return p.lines;
+}
+
 bool save(Parsed &p)
 {
-    QString text = p.lines.join(p.eol);
-    if (!p.lines.isEmpty())
+    const QStringList &lines = linesOf(p);
+    QString text = lines.join(p.eol);
+    if (!lines.isEmpty())
         text += p.eol;
     QByteArray bytes;
     QString error;
@@ -284,8 +378,8 @@ QString readString(const QString &path, const QString &section, const QString &k
     const Section *s = findSection(p, section);
     if (!s)
         return fallback;
-    auto it = s->values.constFind(keyIndex(key));
-    return it == s->values.constEnd() ? fallback : it.value();
+    const Entry *e = findEntry(p, *s, keyIndex(key));
+    return e ? e->value : fallback;
 }
 
 int readInt(const QString &path, const QString &section, const QString &key, int fallback)
@@ -294,17 +388,21 @@ int readInt(const QString &path, const QString &section, const QString &key, int
     const Section *s = findSection(p, section);
     if (!s)
         return fallback;
-    auto it = s->values.constFind(keyIndex(key));
-    if (it == s->values.constEnd())
-        return fallback;
-    return leadingInt(it.value());
+    const Entry *e = findEntry(p, *s, keyIndex(key));
+    return e ? leadingInt(e->value) : fallback;
 }
 
 QStringList keys(const QString &path, const QString &section)
 {
     const Parsed &p = load(path);
     const Section *s = findSection(p, section);
-    return s ? s->keyOrder : QStringList();
+    QStringList out;
+    if (s) {
+        out.reserve(s->count);
+        for (int i = s->first; i < s->first + s->count; ++i)
+            out.append(p.entries[size_t(i)].key);
+    }
+    return out;
 }
 
 QStringList sections(const QString &path)
@@ -328,31 +426,32 @@ bool writeString(const QString &path, const QString &section, const QString &key
     Parsed &p = load(path);
     if (!mayWrite(p))
         return false;
+    QStringList &lines = linesOf(p);
     const Section *s = findSection(p, section);
     if (!s) {
         if (!value)
             return true;
-        if (!p.lines.isEmpty() && !trimBlanks(p.lines.last()).isEmpty())
-            p.lines.append(QString());
-        p.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        p.lines.append(key + QLatin1Char('=') + *value);
+        if (!lines.isEmpty() && !trimBlanks(lines.last()).isEmpty())
+            lines.append(QString());
+        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.append(key + QLatin1Char('=') + *value);
         return save(p);
     }
-    auto kl = s->keyLines.constFind(key.toLower());
-    if (kl != s->keyLines.constEnd()) {
-        const int line = kl.value();
+    if (const Entry *e = findEntry(p, *s, key.toLower())) {
+        const int line = e->line;
         if (!value) {
-            p.lines.removeAt(line);
+            lines.removeAt(line);
         } else {
             // Keep the key's own spelling; the line is written back as key=value.
-            const QString &old = p.lines[line];
-            p.lines[line] = trimBlanks(old.left(old.indexOf(QLatin1Char('=')))) + QLatin1Char('=') + *value;
+            const QString &old = lines[line];
+            lines[line] =
+                trimBlanks(old.left(old.indexOf(QLatin1Char('=')))) + QLatin1Char('=') + *value;
         }
         return save(p);
     }
     if (!value)
         return true;
-    p.lines.insert(s->lastLine + 1, key + QLatin1Char('=') + *value);
+    lines.insert(s->lastLine + 1, key + QLatin1Char('=') + *value);
     return save(p);
 }
 
@@ -364,13 +463,14 @@ bool deleteSection(const QString &path, const QString &section)
     const Section *s = findSection(p, section);
     if (!s)
         return true;
-    int end = p.lines.size();
+    QStringList &lines = linesOf(p);
+    int end = lines.size();
     for (const Section &other : p.sections)
         if (other.headerLine > s->headerLine) {
             end = other.headerLine;
             break;
         }
-    p.lines.erase(p.lines.begin() + s->headerLine, p.lines.begin() + end);
+    lines.erase(lines.begin() + s->headerLine, lines.begin() + end);
     return save(p);
 }
 
