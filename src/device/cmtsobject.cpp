@@ -21,12 +21,21 @@ CCMTSObject::~CCMTSObject()
 
 void CCMTSObject::LoadDevices()
 {
-    const int count = profile::readInt(m_iniFile, m_name, QStringLiteral("NumberOfCtvs"), 0);
-    for (int j = 1; j <= count; ++j) {
-        const QString device =
-            profile::readString(m_iniFile, m_name, QStringLiteral("CTV%1").arg(j)).left(2047);
-        AddDevice(new CCtvObject(m_iniFile, device, m_name));
-    }
+    const int count = DeviceCountInFile();
+    for (int j = 1; j <= count; ++j)
+        LoadDevice(j);
+}
+
+int CCMTSObject::DeviceCountInFile() const
+{
+    return profile::readInt(m_iniFile, m_name, QStringLiteral("NumberOfCtvs"), 0);
+}
+
+void CCMTSObject::LoadDevice(int n)
+{
+    const QString device =
+        profile::readString(m_iniFile, m_name, QStringLiteral("CTV%1").arg(n)).left(2047);
+    AddDevice(new CCtvObject(m_iniFile, device, m_name));
 }
 
 void CCMTSObject::AddDevice(CCtvObject *device)

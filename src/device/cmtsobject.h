@@ -17,6 +17,10 @@ public:
     ~CCMTSObject() override;
 
     void LoadDevices();
+    // The count of devices the file names for the chassis, and the n-th of them (from 1), read
+    // and added.
+    int DeviceCountInFile() const;
+    void LoadDevice(int n);
     // The first polls of every device.
     virtual void StartStatus();
 

@@ -9,9 +9,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTimer>
+#include <limits>
 
 namespace {
 
@@ -28,21 +29,26 @@ bool isDecimal(const QString &text)
     return digits.match(text).hasMatch();
 }
 
-// Section names the model would read and write, kept apart without regard to case.
+// Section names the model would read and write, kept apart without regard to case (case-folded ->
+// as written). False, with the fault, when the section collides with one added before.
+bool addSection(QHash<QString, QString> &seen, const QString &section, QString *collision)
+{
+    const QString key = section.toCaseFolded();
+    const auto it = seen.constFind(key);
+    if (it != seen.constEnd()) {
+        *collision = QStringLiteral("the sections [%1] and [%2] collide").arg(*it, section);
+        return false;
+    }
+    seen.insert(key, section);
+    return true;
+}
+
 class SectionSet
 {
 public:
-    // False, with the fault, when the section collides with one added before.
     bool add(const QString &section, QString *collision)
     {
-        const QString key = section.toCaseFolded();
-        const auto it = m_seen.constFind(key);
-        if (it != m_seen.constEnd()) {
-            *collision = QStringLiteral("the sections [%1] and [%2] collide").arg(*it, section);
-            return false;
-        }
-        m_seen.insert(key, section);
-        return true;
+        return addSection(m_seen, section, collision);
     }
 
 private:
@@ -96,15 +102,16 @@ CProfileObject::~CProfileObject()
     qDeleteAll(chassis);
 }
 
+CProfileObject::CProfileObject(const QString &path, Unread) : m_path(path) {}
+
 std::unique_ptr<CProfileObject> CProfileObject::Open(const QString &path, QString *fault)
 {
-    const chassisfile::Check c = chassisfile::check(path);
-    if (c.refused) {
-        if (fault)
-            *fault = c.fault;
-        return nullptr;
+    ChassisViewOpening opening(path);
+    while (opening.step(std::numeric_limits<qint64>::max())) {
     }
-    return std::make_unique<CProfileObject>(path);
+    if (opening.refused() && fault)
+        *fault = opening.fault();
+    return opening.take();
 }
 
 void CProfileObject::Load()
@@ -267,58 +274,105 @@ bool namesCollide(const QList<ChassisNames> &names)
 
 Check check(const QString &path)
 {
-    Check c;
-    const QString real = resolvePath(path);
+    Checker checker(path);
+    while (checker.next()) {
+    }
+    return checker.result();
+}
+
+bool Checker::refuse(const QString &fault)
+{
+    m_check.refused = true;
+    m_check.fault = fault;
+    m_stage = Stage::Done;
+    return false;
+}
+
+bool Checker::next()
+{
+    switch (m_stage) {
+    case Stage::File: return checkFile();
+    case Stage::Chassis: return checkChassis();
+    case Stage::Device: return checkDevice();
+    case Stage::Done: break;
+    }
+    return false;
+}
+
+bool Checker::checkFile()
+{
+    m_stage = Stage::Done;
+    const QString real = resolvePath(m_path);
     const QFileInfo info(real);
     if (!info.exists() && !info.isSymLink())
-        return c;
-    c.exists = true;
-    auto refuse = [&c](const QString &fault) {
-        c.refused = true;
-        c.fault = fault;
-        return c;
-    };
+        return false;
+    m_check.exists = true;
     QByteArray bytes;
     QString textFault;
     if (!readTextFile(real, &bytes, &textFault))
         return refuse(textFault);
-    c.isChassisView = bytes.trimmed().isEmpty()
-                      || profile::sections(path).contains(kDependencies, Qt::CaseInsensitive);
-
-    SectionSet sections;
+    m_check.isChassisView =
+        bytes.trimmed().isEmpty()
+        || profile::sections(m_path).contains(kDependencies, Qt::CaseInsensitive);
+    m_sections.insert(kDependencies.toCaseFolded(), kDependencies);
     QString fault;
-    sections.add(kDependencies, &fault);
-    int chassisCount = 0;
-    if (!readCount(path, kDependencies, QStringLiteral("NumberOfCMTS"), &chassisCount, &fault))
+    if (!readCount(m_path, kDependencies, QStringLiteral("NumberOfCMTS"), &m_chassisCount, &fault))
         return refuse(fault);
-    int ctvCount = 0;
-    for (int i = 1; i <= chassisCount; ++i) {
-        const QString chassis = readValue(path, kDependencies, QStringLiteral("CMTS%1").arg(i));
-        if (!isWritableName(chassis))
-            return refuse(nameFault(chassis));
-        if (!sections.add(chassis, &fault))
-            return refuse(fault);
-        int deviceCount = 0;
-        if (!readCount(path, chassis, QStringLiteral("NumberOfCtvs"), &deviceCount, &fault))
-            return refuse(fault);
-        ctvCount += deviceCount;
-        if (ctvCount > kMaxCtvs)
-            return refuse(QStringLiteral("it names more than %1 CTVs").arg(kMaxCtvs));
-        for (int j = 1; j <= deviceCount; ++j) {
-            const QString device = readValue(path, chassis, QStringLiteral("CTV%1").arg(j));
-            if (!isWritableName(device))
-                return refuse(nameFault(device));
-            const QString section = chassis + QLatin1Char('_') + device;
-            if (!sections.add(section, &fault))
-                return refuse(fault);
-            const QString address = readValue(path, section, QStringLiteral("IPADDRESS"));
-            if (!isAcceptedAddress(address))
-                return refuse(QStringLiteral("the address \"%1\" of [%2] is not a dotted IPv4 "
-                                             "address (with an optional :port)")
-                                  .arg(address.left(80), section));
-        }
+    // What the progress counts; each count is checked when its chassis comes.
+    for (int i = 1; i <= m_chassisCount && m_namedCtvs <= kMaxCtvs; ++i) {
+        const QString chassis = readValue(m_path, kDependencies, QStringLiteral("CMTS%1").arg(i));
+        m_namedCtvs +=
+            qMax(0, profile::readInt(m_path, chassis, QStringLiteral("NumberOfCtvs"), 0));
     }
-    return c;
+    m_namedCtvs = qMin(m_namedCtvs, kMaxCtvs);
+    m_stage = Stage::Chassis;
+    return true;
+}
+
+bool Checker::checkChassis()
+{
+    if (m_chassis >= m_chassisCount) {
+        m_stage = Stage::Done;
+        return false;
+    }
+    ++m_chassis;
+    m_chassisName = readValue(m_path, kDependencies, QStringLiteral("CMTS%1").arg(m_chassis));
+    if (!isWritableName(m_chassisName))
+        return refuse(nameFault(m_chassisName));
+    QString fault;
+    if (!addSection(m_sections, m_chassisName, &fault))
+        return refuse(fault);
+    if (!readCount(m_path, m_chassisName, QStringLiteral("NumberOfCtvs"), &m_deviceCount, &fault))
+        return refuse(fault);
+    m_ctvCount += m_deviceCount;
+    if (m_ctvCount > kMaxCtvs)
+        return refuse(QStringLiteral("it names more than %1 CTVs").arg(kMaxCtvs));
+    m_device = 0;
+    m_stage = Stage::Device;
+    return true;
+}
+
+bool Checker::checkDevice()
+{
+    if (m_device >= m_deviceCount) {
+        m_stage = Stage::Chassis;
+        return checkChassis();
+    }
+    ++m_device;
+    const QString device = readValue(m_path, m_chassisName, QStringLiteral("CTV%1").arg(m_device));
+    if (!isWritableName(device))
+        return refuse(nameFault(device));
+    const QString section = m_chassisName + QLatin1Char('_') + device;
+    QString fault;
+    if (!addSection(m_sections, section, &fault))
+        return refuse(fault);
+    const QString address = readValue(m_path, section, QStringLiteral("IPADDRESS"));
+    if (!isAcceptedAddress(address))
+        return refuse(QStringLiteral("the address \"%1\" of [%2] is not a dotted IPv4 "
+                                     "address (with an optional :port)")
+                          .arg(address.left(80), section));
+    ++m_checkedCtvs;
+    return true;
 }
 
 bool write(const QString &path, const QList<CCMTSObject *> &chassisList, QString *error)
@@ -408,3 +462,64 @@ QStringList readLastViews(const QString &path)
 }
 
 } // namespace chassisfile
+
+ChassisViewOpening::ChassisViewOpening(const QString &path) : m_path(path), m_checker(path) {}
+
+ChassisViewOpening::~ChassisViewOpening() = default;
+
+bool ChassisViewOpening::step(qint64 ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (!m_checked) {
+            if (m_checker.next())
+                continue;
+            m_checked = true;
+            if (refused())
+                return false;
+            m_view.reset(new CProfileObject(m_path, CProfileObject::Unread{}));
+            m_chassisCount =
+                profile::readInt(m_path, kDependencies, QStringLiteral("NumberOfCMTS"), 0);
+        } else if (!buildNext()) {
+            m_built = true;
+            return false;
+        }
+    } while (clock.elapsed() < ms);
+    return true;
+}
+
+// Builds the next chassis or CTV, as CProfileObject::Load reads them; false when all are built.
+bool ChassisViewOpening::buildNext()
+{
+    if (m_current && m_device < m_deviceCount) {
+        m_current->LoadDevice(++m_device);
+        ++m_builtCtvs;
+        return true;
+    }
+    if (m_chassis >= m_chassisCount)
+        return false;
+    ++m_chassis;
+    m_current = new CCMTSObject(m_view.get());
+    m_current->SetName(readValue(m_path, kDependencies, QStringLiteral("CMTS%1").arg(m_chassis)));
+    m_current->SetIniFile(m_path);
+    m_view->GetCmtsList().append(m_current);
+    m_deviceCount = m_current->DeviceCountInFile();
+    m_device = 0;
+    return true;
+}
+
+int ChassisViewOpening::done() const
+{
+    return m_checker.checkedCtvs() + m_builtCtvs;
+}
+
+int ChassisViewOpening::total() const
+{
+    return 2 * m_checker.namedCtvs();
+}
+
+std::unique_ptr<CProfileObject> ChassisViewOpening::take()
+{
+    return m_built ? std::move(m_view) : nullptr;
+}

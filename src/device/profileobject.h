@@ -2,6 +2,7 @@
 // chassis-view file itself and LASTCVW.DAT, the views to reopen.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -43,6 +44,12 @@ public:
     void SetMarked(bool marked) { m_marked = marked; }
 
 private:
+    friend class ChassisViewOpening;
+    // An empty view of the file, built by an opening.
+    struct Unread
+    {};
+    CProfileObject(const QString &path, Unread);
+
     // Queues step for every CTV of the view; the slices run it a few CTVs at a time.
     void QueueForEveryCtv(void (CCtvObject::*step)());
     void RunSlice();
@@ -72,6 +79,39 @@ struct Check
 
 // What reading the file would give, without building a model.
 Check check(const QString &path);
+
+// The same check a step at a time: the file itself, then each chassis and each CTV.
+class Checker
+{
+public:
+    explicit Checker(const QString &path) : m_path(path) {}
+    // Takes the next step; false once the check is finished (passed or refused).
+    bool next();
+    const Check &result() const { return m_check; }
+    // CTVs checked, and the CTVs the file names (read at the first step, before they are checked).
+    int checkedCtvs() const { return m_checkedCtvs; }
+    int namedCtvs() const { return m_namedCtvs; }
+
+private:
+    bool checkFile();
+    bool checkChassis();
+    bool checkDevice();
+    bool refuse(const QString &fault);
+
+    enum class Stage { File, Chassis, Device, Done };
+    QString m_path;
+    Stage m_stage = Stage::File;
+    Check m_check;
+    QHash<QString, QString> m_sections; // case-folded -> as written, to find collisions
+    int m_chassisCount = 0;
+    int m_chassis = 0; // the chassis being checked, from 1
+    QString m_chassisName;
+    int m_deviceCount = 0;
+    int m_device = 0;
+    int m_ctvCount = 0;
+    int m_checkedCtvs = 0;
+    int m_namedCtvs = 0;
+};
 
 // Dotted IPv4, optionally with ":port"; the empty text (a device never polled) also passes.
 bool isAcceptedAddress(const QString &address);
@@ -106,3 +146,37 @@ bool writeLastViews(const QString &path, const QStringList &views, QString *erro
 QStringList readLastViews(const QString &path);
 
 } // namespace chassisfile
+
+// Opens a chassis view a step at a time, so that the window that asked stays live meanwhile: the
+// file is checked a CTV at a time, then its chassis and CTVs are built. A missing file gives an
+// empty view, as Open does.
+class ChassisViewOpening
+{
+public:
+    explicit ChassisViewOpening(const QString &path);
+    ~ChassisViewOpening();
+    // Works for about `ms` milliseconds, a step at least; false once the view is built or refused.
+    bool step(qint64 ms);
+    // Steps taken and to take, about two a CTV (checked, then built).
+    int done() const;
+    int total() const;
+    bool refused() const { return m_checker.result().refused; }
+    QString fault() const { return m_checker.result().fault; }
+    // The built view; null before it is built, or when the file was refused.
+    std::unique_ptr<CProfileObject> take();
+
+private:
+    bool buildNext();
+
+    QString m_path;
+    chassisfile::Checker m_checker;
+    bool m_checked = false;
+    bool m_built = false;
+    std::unique_ptr<CProfileObject> m_view;
+    int m_chassisCount = 0;
+    int m_chassis = 0;
+    CCMTSObject *m_current = nullptr;
+    int m_deviceCount = 0;
+    int m_device = 0;
+    int m_builtCtvs = 0;
+};

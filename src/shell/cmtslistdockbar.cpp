@@ -13,22 +13,75 @@
 #include "device/profileobject.h"
 #include "shell/tvmapp.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBox>
+#include <memory>
 
 namespace {
 
 QList<CProfileObject *> noViews;
+qint64 openSliceMs = 15;
 
 QList<CProfileObject *> &openViews()
 {
     CTVMApp *app = CTVMApp::instance();
     return app ? app->GetChassisViewList() : noViews;
 }
+
+// What an open that takes a while shows: how far it is in the status bar, and a busy cursor once it
+// has taken half a second. Between its slices the windows are painted and timers and sockets are
+// served; the operator's input waits for the end.
+class OpenProgress
+{
+public:
+    OpenProgress(QWidget *bar, const QString &title) : m_title(title)
+    {
+        if (auto *main = qobject_cast<QMainWindow *>(bar->parentWidget()))
+            m_status = main->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+        m_clock.start();
+    }
+    ~OpenProgress() { finish(); }
+    // The cursor and the status line as they were.
+    void finish()
+    {
+        if (m_busy)
+            QApplication::restoreOverrideCursor();
+        m_busy = false;
+        if (m_status && !m_shown.isEmpty() && m_status->currentMessage() == m_shown)
+            m_status->clearMessage();
+        m_shown.clear();
+    }
+    OpenProgress(const OpenProgress &) = delete;
+    OpenProgress &operator=(const OpenProgress &) = delete;
+
+    void pump(int done, int total)
+    {
+        if (m_status) {
+            const int percent = total > 0 ? int(qMin<qint64>(99, qint64(done) * 100 / total)) : 0;
+            m_shown = QStringLiteral("Opening the chassis view %1: %2%").arg(m_title).arg(percent);
+            m_status->showMessage(m_shown);
+        }
+        if (!m_busy && m_clock.elapsed() >= 500) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            m_busy = true;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    QString m_title;
+    QPointer<QStatusBar> m_status;
+    QString m_shown;
+    QElapsedTimer m_clock;
+    bool m_busy = false;
+};
 
 } // namespace
 
@@ -52,6 +105,11 @@ CCmtsListDockBar::~CCmtsListDockBar()
     m_panes.clear();
 }
 
+void CCmtsListDockBar::SetOpenSliceForTesting(qint64 milliseconds)
+{
+    openSliceMs = milliseconds;
+}
+
 QString CCmtsListDockBar::GetFileTitle(const QString &path)
 {
     QString title = path.mid(path.lastIndexOf(QLatin1Char(':')) + 1);
@@ -61,9 +119,8 @@ QString CCmtsListDockBar::GetFileTitle(const QString &path)
 
 bool CCmtsListDockBar::AddChassisView(const QString &path)
 {
-    QList<CProfileObject *> &views = openViews();
     const QString key = chassisfile::fileKey(path);
-    for (CProfileObject *view : std::as_const(views)) {
+    for (CProfileObject *view : std::as_const(openViews())) {
         if (chassisfile::fileKey(view->GetPath()) != key)
             continue;
         const int pane = m_bar->indexOf(TreeOf(view));
@@ -71,33 +128,47 @@ bool CCmtsListDockBar::AddChassisView(const QString &path)
             m_bar->setCurrentIndex(pane);
         return true;
     }
-    QString fault;
-    std::unique_ptr<CProfileObject> opened = CProfileObject::Open(path, &fault);
+    // A view of thousands of CTVs is read, checked and shown a slice at a time.
+    const QPointer<CCmtsListDockBar> self(this);
+    OpenProgress progress(this, GetFileTitle(path).toUpper());
+    ChassisViewOpening opening(path);
+    while (opening.step(openSliceMs)) {
+        progress.pump(opening.done(), opening.total() * 3 / 2);
+        if (!self)
+            return false;
+    }
+    std::unique_ptr<CProfileObject> opened = opening.take();
     if (!opened) {
-        messageBox(parentWidget(), QStringLiteral("The chassis view %1 was not opened: %2.").arg(path, fault),
-                   QString(), MB_OK | MB_ICONEXCLAMATION);
+        progress.finish();
+        messageBox(
+            parentWidget(),
+            QStringLiteral("The chassis view %1 was not opened: %2.").arg(path, opening.fault()),
+            QString(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    CProfileObject *view = opened.release();
-    view->StartStatus();
-    views.append(view);
-
-    auto *tree = new CCMTSTreeView(&view->GetCmtsList(), m_bar);
-    setControlId(tree, m_nextPaneId++);
-    m_panes.append(tree);
-    const int pane = m_bar->addItem(tree, QIcon(loadPicture(kPaneIcon)), GetFileTitle(path).toUpper());
-    m_bar->setCurrentIndex(pane);
-    m_trees.insert(view, tree);
-    connect(tree, &QTreeWidget::currentItemChanged, this, &CCmtsListDockBar::activePaneChanged);
-    for (CCMTSObject *chassis : view->GetCmtsList()) {
-        for (CCtvObject *device : chassis->GetCtvList()) {
-            connect(device, &CCtvObject::statusUpdated, tree, &CCMTSTreeView::OnStatusUpdated);
-            connect(device, &CCtvObject::statusTimedOut, tree, &CCMTSTreeView::OnDeviceTimeout);
-        }
+    // The tree is filled before it is shown and before the first polls, whose answers it shows.
+    auto tree = std::make_unique<CCMTSTreeView>(&opened->GetCmtsList(), nullptr,
+                                                CCMTSTreeView::Fill::InSlices);
+    while (tree->FillSome(openSliceMs)) {
+        progress.pump(opening.done() + tree->FilledCtvs(), opening.total() * 3 / 2);
+        if (!self)
+            return false;
     }
+    CProfileObject *view = opened.release();
+    openViews().append(view);
+    setControlId(tree.get(), m_nextPaneId++);
+    m_panes.append(tree.get());
+    const int pane =
+        m_bar->addItem(tree.get(), QIcon(loadPicture(kPaneIcon)), GetFileTitle(path).toUpper());
+    m_bar->setCurrentIndex(pane);
+    m_trees.insert(view, tree.get());
+    connect(tree.get(), &QTreeWidget::currentItemChanged, this,
+            &CCmtsListDockBar::activePaneChanged);
     // A CTV opened shows its cards and modems: their names are read whole too.
-    connect(tree, &QTreeWidget::itemExpanded, this, [this, tree] { WidenToNames(tree); });
-    WidenToNames(tree);
+    connect(tree.get(), &QTreeWidget::itemExpanded, this,
+            [this, pane = tree.get()] { WidenToNames(pane); });
+    WidenToNames(tree.release());
+    view->StartStatus();
     emit activePaneChanged();
     return true;
 }

@@ -45,6 +45,8 @@ public:
 
     // The picture of every pane.
     static constexpr int kPaneIcon = 10077;
+    // The window is served between slices of an open this long (0: after every step).
+    static void SetOpenSliceForTesting(qint64 milliseconds);
     static constexpr int kDefaultWidth = 150;
     // The width the operator left the bar at, kept in the settings file ([Chassis View] Width);
     // kDefaultWidth when none was kept or the kept one is no width.

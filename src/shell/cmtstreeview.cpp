@@ -10,12 +10,14 @@
 #include "shell/tvmdoc.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSplitter>
+#include <limits>
 
 static void initShellResources()
 {
@@ -160,7 +162,7 @@ QString CardItemLabel(int n, const QString &slot)
     return QStringLiteral("KVT%1 - Slot %2").arg(n).arg(slot);
 }
 
-CCMTSTreeView::CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent)
+CCMTSTreeView::CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent, Fill fill)
     : QTreeWidget(parent), m_chassisList(chassisList)
 {
     setHeaderHidden(true);
@@ -173,7 +175,9 @@ CCMTSTreeView::CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent)
     SetupImageLists();
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *i) { OnItemExpanded(i, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *i) { OnItemExpanded(i, false); });
-    FillTree();
+    m_root = NewItem(nullptr, QStringLiteral("Cable Networks"), Network, nullptr);
+    if (fill == Fill::Now)
+        FillTree();
 }
 
 CCMTSTreeView::~CCMTSTreeView()
@@ -234,33 +238,67 @@ void CCMTSTreeView::SetBox(QTreeWidgetItem *item, int box)
 QTreeWidgetItem *CCMTSTreeView::NewItem(QTreeWidgetItem *parent, const QString &text, int picture,
                                         QObject *data, int box)
 {
-    auto *item = new CTreeItem(&m_items);
-    item->SetData(data);
-    item->setText(0, text);
-    item->box = box;
+    QTreeWidgetItem *item = LooseItem(text, picture, data, box);
     if (parent)
         parent->addChild(item);
     else
         addTopLevelItem(item);
+    return item;
+}
+
+QTreeWidgetItem *CCMTSTreeView::LooseItem(const QString &text, int picture, QObject *data, int box)
+{
+    auto *item = new CTreeItem(&m_items);
+    item->SetData(data);
+    item->setText(0, text);
+    item->box = box;
     SetPicture(item, picture);
     return item;
 }
 
 void CCMTSTreeView::FillTree()
 {
-    QTreeWidgetItem *root = NewItem(nullptr, QStringLiteral("Cable Networks"), Network, nullptr);
-    if (m_chassisList) {
-        for (CCMTSObject *chassis : std::as_const(*m_chassisList)) {
-            if (!chassis)
-                continue;
-            QTreeWidgetItem *chassisItem = NewItem(root, chassis->GetName(), Chassis, chassis);
-            for (CCtvObject *device : chassis->GetCtvList()) {
-                if (device)
-                    NewItem(chassisItem, device->GetName(), RedClosed, device, EmptyBox);
-            }
-        }
+    while (FillSome(std::numeric_limits<qint64>::max())) {
     }
-    root->setExpanded(true);
+}
+
+bool CCMTSTreeView::FillSome(qint64 ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_chassisList && m_fillChassis < m_chassisList->size()) {
+        CCMTSObject *chassis = m_chassisList->at(m_fillChassis);
+        if (!chassis) {
+            ++m_fillChassis;
+            continue;
+        }
+        if (!m_fillChassisItem) {
+            m_fillChassisItem = NewItem(m_root, chassis->GetName(), Chassis, chassis);
+            m_root->setExpanded(true);
+        }
+        const QList<CCtvObject *> &devices = chassis->GetCtvList();
+        // The CTVs of a slice go in at once: one insertion for the view to lay out.
+        QList<QTreeWidgetItem *> items;
+        while (m_fillDevice < devices.size() && (items.isEmpty() || clock.elapsed() < ms)) {
+            if (CCtvObject *device = devices[m_fillDevice]) {
+                items << LooseItem(device->GetName(), RedClosed, device, EmptyBox);
+                connect(device, &CCtvObject::statusUpdated, this, &CCMTSTreeView::OnStatusUpdated);
+                connect(device, &CCtvObject::statusTimedOut, this, &CCMTSTreeView::OnDeviceTimeout);
+                ++m_filledCtvs;
+            }
+            ++m_fillDevice;
+        }
+        m_fillChassisItem->addChildren(items);
+        if (m_fillDevice < devices.size())
+            return true;
+        m_fillChassisItem = nullptr;
+        m_fillDevice = 0;
+        ++m_fillChassis;
+        if (clock.elapsed() >= ms)
+            return m_fillChassis < m_chassisList->size();
+    }
+    m_root->setExpanded(true);
+    return false;
 }
 
 // The device's item, when it is one of this tree's.

@@ -26,12 +26,19 @@ public:
     using enum CChassisTree::Box;
     class CTreeItem;
 
-    CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent = nullptr);
+    // Now: filled whole at once; InSlices: the root only, FillSome adds the rest.
+    enum class Fill { Now, InSlices };
+    CCMTSTreeView(QList<CCMTSObject *> *chassisList, QWidget *parent = nullptr,
+                  Fill fill = Fill::Now);
     ~CCMTSTreeView() override;
 
     // Card-status reports of the CTVs: green with their cards, or red.
     void OnStatusUpdated(CCtvObject *device);
     void FillTree();
+    // Adds the items of the next chassis and CTVs for about `ms` milliseconds (one at least) and
+    // listens to their CTVs; false once every one is in.
+    bool FillSome(qint64 ms);
+    int FilledCtvs() const { return m_filledCtvs; }
     void RefreshDeviceItem(CCtvObject *device);
     void UpdateCardItems(CCtvObject *device);
     void RemoveStaleCards(CCtvObject *device);
@@ -69,6 +76,8 @@ protected:
 private:
     QTreeWidgetItem *NewItem(QTreeWidgetItem *parent, const QString &text, int picture, QObject *data,
                              int box = NoBox);
+    // An item in no tree yet.
+    QTreeWidgetItem *LooseItem(const QString &text, int picture, QObject *data, int box);
     void SetPicture(QTreeWidgetItem *item, int picture);
     void SetBox(QTreeWidgetItem *item, int box);
     void RewriteDeviceItem(QTreeWidgetItem *item, CCtvObject *device, int picture);
@@ -77,6 +86,12 @@ private:
     void SetupImageLists();
 
     QList<CCMTSObject *> *m_chassisList;
+    // Where the fill stands.
+    QTreeWidgetItem *m_root = nullptr;
+    QTreeWidgetItem *m_fillChassisItem = nullptr;
+    int m_fillChassis = 0;
+    int m_fillDevice = 0;
+    int m_filledCtvs = 0;
     QList<QIcon> m_pictures;
     QList<QIcon> m_boxes;
     QHash<const QObject *, QTreeWidgetItem *> m_items;

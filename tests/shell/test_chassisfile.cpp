@@ -4,11 +4,12 @@
 #include "device/profileobject.h"
 #include "support/tempdir.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,55 @@ TEST(ChassisFile, RoundTripKeepsEveryFieldAndOrder)
                                 "IPADDRESS=127.0.0.2:1161\nRCOMMUNITY=pub\nRWCOMMUNITY=priv\n"
                                 "DEV_TYPE=2\nLogTimer=7\n[North_n2]"))
         << text.toStdString();
+}
+
+// A window opens a view a step at a time; each step does one piece of the check or the build.
+TEST(ChassisFile, AnOpeningAStepAtATimeBuildsWhatALoadReads)
+{
+    TempDir dir;
+    const struct
+    {
+        const char *what;
+        QByteArray content;
+        const char *fault; // null: opened
+    } cases[] = {
+        {"two chassis", kTwoChassis, nullptr},
+        {"a missing file", QByteArray(), nullptr},
+        {"a chassis without CTVs",
+         "[DEPENDENCIES]\nNumberOfCMTS=2\nCMTS1=A\nCMTS2=B\n[B]\nNumberOfCtvs=1\nCTV1=b\n",
+         nullptr},
+        {"a refusal after the first CTVs",
+         "[DEPENDENCIES]\nNumberOfCMTS=2\nCMTS1=A\nCMTS2=B\n[A]\nNumberOfCtvs=2\nCTV1=a\nCTV2=b\n"
+         "[B]\nNumberOfCtvs=1\nCTV1=c\n[B_c]\nIPADDRESS=10.0.0.300\n",
+         "10.0.0.300"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            c.content.isNull() ? dir.file("missing.cvw") : dir.write("v.cvw", c.content);
+        ChassisViewOpening opening(path);
+        int steps = 0;
+        int done = 0;
+        while (opening.step(0)) {
+            ++steps;
+            EXPECT_GE(opening.done(), done);
+            done = opening.done();
+        }
+        EXPECT_FALSE(opening.step(0)); // finished stays finished
+        std::unique_ptr<CProfileObject> view = opening.take();
+        if (c.fault) {
+            EXPECT_TRUE(opening.refused());
+            EXPECT_TRUE(opening.fault().contains(QLatin1String(c.fault)))
+                << opening.fault().toStdString();
+            EXPECT_FALSE(view);
+            continue;
+        }
+        ASSERT_TRUE(view) << opening.fault().toStdString();
+        EXPECT_EQ(describe(*view), describe(CProfileObject(path)));
+        EXPECT_EQ(opening.done(), opening.total());
+        EXPECT_GE(steps, opening.total()); // a step for each CTV checked and each built, at least
+        EXPECT_EQ(view->GetPath(), path);
+    }
 }
 
 TEST(ChassisFile, LenientCasesKept)

@@ -307,14 +307,15 @@ TEST_F(Collectors, AThousandCtvsArePolledWithinTheUsualLimitOfOpenFiles)
         ~FileLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
     } limit;
 
-    // Set before the open or the refresh, a timer fires once the window takes its events again.
+    // Set after the open or before the refresh, a timer fires once the window takes its events
+    // again (the open serves the window between its own slices, before the view is there).
     const auto startsLeftAtNextEvent = [this] {
         auto left = std::make_shared<int>(-1);
         QTimer::singleShot(0, [this, left] { *left = app->GetChassisViewList().first()->PendingStarts(); });
         return left;
     };
-    std::shared_ptr<int> left = startsLeftAtNextEvent();
     ASSERT_TRUE(frame()->OpenChassisView(view));
+    std::shared_ptr<int> left = startsLeftAtNextEvent();
     Listener status;
     for (int i = 0; i < kCtvs; ++i)
         status.listenStatus(device(0, i));

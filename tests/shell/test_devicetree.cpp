@@ -17,18 +17,20 @@
 #include "support/consoletest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
 #include <gtest/gtest.h>
@@ -470,6 +472,55 @@ TEST_F(DeviceTree, AViewOpensWithItsNamesWhole)
     pane->expandAll();
     QTest::qWait(0);
     EXPECT_LE(static_cast<QAbstractItemView *>(pane)->sizeHintForColumn(0), pane->viewport()->width());
+}
+
+// A view opens a slice at a time: between the slices the console serves its timers and tells how
+// far the open is; once open, the view is whole and hears its CTVs, and the status line is free.
+TEST_F(DeviceTree, AViewOpensInSlicesWhileTheConsoleIsServed)
+{
+    struct SliceAfterEveryStep
+    {
+        SliceAfterEveryStep() { CCmtsListDockBar::SetOpenSliceForTesting(0); }
+        ~SliceAfterEveryStep() { CCmtsListDockBar::SetOpenSliceForTesting(15); }
+    } slices;
+    QByteArray text = "[DEPENDENCIES]\nNumberOfCMTS=3\nCMTS1=A\nCMTS2=B\nCMTS3=C\n";
+    QStringList expected{"Cable Networks:8"};
+    for (const char *chassis : {"A", "B", "C"}) {
+        text += QByteArray("[") + chassis + "]\nNumberOfCtvs=4\n";
+        expected << QStringLiteral("%1:7").arg(chassis);
+        for (int d = 1; d <= 4; ++d) {
+            text += "CTV" + QByteArray::number(d) + "=" + QByteArray(chassis).toLower()
+                    + QByteArray::number(d) + "\n";
+            expected << QStringLiteral("%1%2:0").arg(QString(chassis).toLower()).arg(d);
+        }
+    }
+    const QString path = dir.write("slices.cvw", text);
+
+    QStringList seen; // what a timer saw while the open ran
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        seen << QStringLiteral("%1 panes, %2")
+                    .arg(bar()->PaneCount())
+                    .arg(frame()->statusBar()->currentMessage());
+    });
+    ticker.start(0);
+    ASSERT_TRUE(frame()->OpenChassisView(path));
+    ticker.stop();
+    ASSERT_GE(seen.size(), 2);
+    for (const QString &s : seen)
+        EXPECT_TRUE(s.startsWith("1 panes, Opening the chassis view SLICES.CVW: "))
+            << s.toStdString();
+    EXPECT_EQ(seen.first(), "1 panes, Opening the chassis view SLICES.CVW: 0%");
+
+    EXPECT_EQ(bar()->PaneCount(), 2);
+    CCMTSTreeView *pane = bar()->GetActiveTree();
+    ASSERT_NE(pane, tree);
+    EXPECT_EQ(describe(pane->topLevelItem(0)), expected);
+    EXPECT_EQ(frame()->statusBar()->currentMessage(), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    CCtvObject *last = app->GetChassisViewList().last()->GetCmtsList()[2]->GetCtvList()[3];
+    answer(last, {"0\t" + kMaster + "\tv/n/m"}, {});
+    EXPECT_EQ(describe(pane->ItemOf(last)).first(), "c4:5");
 }
 
 // The bar widens to the names of a CTV's cards and channels when the CTV is opened in the tree, as
