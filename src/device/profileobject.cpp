@@ -292,6 +292,7 @@ bool Checker::next()
 {
     switch (m_stage) {
     case Stage::File: return checkFile();
+    case Stage::Parse: return checkParsed();
     case Stage::Chassis: return checkChassis();
     case Stage::Device: return checkDevice();
     case Stage::Done: break;
@@ -311,9 +312,17 @@ bool Checker::checkFile()
     QString textFault;
     if (!readTextFile(real, &bytes, &textFault))
         return refuse(textFault);
+    m_blank = bytes.trimmed().isEmpty();
+    m_stage = Stage::Parse;
+    return true;
+}
+
+// The file read as settings: a step of its own, as a view of thousands of CTVs takes a while.
+bool Checker::checkParsed()
+{
+    m_stage = Stage::Done;
     m_check.isChassisView =
-        bytes.trimmed().isEmpty()
-        || profile::sections(m_path).contains(kDependencies, Qt::CaseInsensitive);
+        m_blank || profile::sections(m_path).contains(kDependencies, Qt::CaseInsensitive);
     m_sections.insert(kDependencies.toCaseFolded(), kDependencies);
     QString fault;
     if (!readCount(m_path, kDependencies, QStringLiteral("NumberOfCMTS"), &m_chassisCount, &fault))

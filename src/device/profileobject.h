@@ -94,14 +94,16 @@ public:
 
 private:
     bool checkFile();
+    bool checkParsed();
     bool checkChassis();
     bool checkDevice();
     bool refuse(const QString &fault);
 
-    enum class Stage { File, Chassis, Device, Done };
+    enum class Stage { File, Parse, Chassis, Device, Done };
     QString m_path;
     Stage m_stage = Stage::File;
     Check m_check;
+    bool m_blank = false;               // the file holds blanks only
     QHash<QString, QString> m_sections; // case-folded -> as written, to find collisions
     int m_chassisCount = 0;
     int m_chassis = 0; // the chassis being checked, from 1
