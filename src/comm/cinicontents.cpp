@@ -5,8 +5,10 @@
 #include "comm/utility.h"
 #include "platform/numtext.h"
 
-CIniContents::CIniContents(const QString &name, const QString &oid, int type, int hasEnumeration, int readWrite)
-    : m_name(name), m_oid(oid), m_type(type), m_hasEnumeration(hasEnumeration), m_readWrite(readWrite)
+CIniContents::CIniContents(const QString &name, const QString &oid, int type, int hasEnumeration,
+                           int readWrite)
+    : m_name(name), m_oid(oid), m_type(type), m_hasEnumeration(hasEnumeration),
+      m_readWrite(readWrite)
 {
 }
 

@@ -12,7 +12,8 @@ public:
     CIniContents() = default;
     CIniContents(const CIniContents &) = default;
     // A get variable with these fields and no control.
-    CIniContents(const QString &name, const QString &oid, int type, int hasEnumeration, int readWrite);
+    CIniContents(const QString &name, const QString &oid, int type, int hasEnumeration,
+                 int readWrite);
     virtual ~CIniContents() = default;
 
     CIniContents &operator=(const CIniContents &other);
@@ -59,8 +60,8 @@ public:
     virtual ~CIniContentsContainer() = default;
 
     // One element per non-empty name, in order; FALSE with a message for an empty name array.
-    virtual int Load(const QStringList &names, const QString &dictionarySection, const QString &windowSection,
-                     int instance);
+    virtual int Load(const QStringList &names, const QString &dictionarySection,
+                     const QString &windowSection, int instance);
     virtual CIniContentsContainer &operator=(const CIniContentsContainer &other);
 
     // Every element's value as the agent's plain text (see CIniContents::SetPlainValue).

@@ -40,7 +40,6 @@ int skipSeparators(const QString &s, int p)
     return p;
 }
 
-
 bool isSizedType(int type)
 {
     return OidTypeInfoOf(type).sized;
@@ -55,7 +54,8 @@ void parseControlForm(OidDefinition &d, const QString &s, int afterOid)
     const int accessEnd = tokenEnd(s, p);
     d.accessToken = s.mid(p, accessEnd - p);
     const QChar a = d.accessToken.at(0);
-    d.accessValid = a == QLatin1Char('W') || a == QLatin1Char('M') || a == QLatin1Char('R') || a == QLatin1Char('I');
+    d.accessValid = a == QLatin1Char('W') || a == QLatin1Char('M') || a == QLatin1Char('R')
+                    || a == QLatin1Char('I');
     p = skipSeparators(s, accessEnd);
     if (p >= s.size())
         return;
@@ -197,8 +197,9 @@ void notDefined(const QString &name)
 
 void invalidContext(const OidDefinition &d, const QString &name)
 {
-    SnmpNotices::tell({QStringLiteral("Invalid context '%1' for object %2").arg(d.accessToken, name),
-                       SnmpNotice::Icon::Stop});
+    SnmpNotices::tell(
+        {QStringLiteral("Invalid context '%1' for object %2").arg(d.accessToken, name),
+         SnmpNotice::Icon::Stop});
 }
 
 } // namespace

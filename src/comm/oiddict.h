@@ -41,8 +41,8 @@ struct OidDefinition
     int size = 0;
     int min = 0;
     int max = -1;
-    QString enumeration;         // text after the type token and its separators
-    bool hasList = false;        // the enumeration list of the value conversions exists
+    QString enumeration;  // text after the type token and its separators
+    bool hasList = false; // the enumeration list of the value conversions exists
     QList<OidEnumItem> list;
 
     // Poll form (read from the first 511 characters of the definition).

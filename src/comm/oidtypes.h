@@ -9,16 +9,16 @@
 enum OidType : int {
     OID_INTEGER = 2,
     OID_BITS = 3,
-    OID_DOTTED_OCTETS = 4,   // OCTET STRING shown as decimal octets joined by '.'
+    OID_DOTTED_OCTETS = 4, // OCTET STRING shown as decimal octets joined by '.'
     OID_OBJECT_ID = 6,
-    OID_HEX_OCTETS = 10,     // OCTET STRING shown in hexadecimal
-    OID_DATE = 11,           // year/month/day octets
-    OID_ADDRESS_MASK = 12,   // address and mask, eight octets
-    OID_TIME = 13,           // TimeTicks shown as hours:minutes:seconds
-    OID_TEXT = 14,           // the type of a definition without one
-    OID_UNSIGNED = 15,       // unsigned decimal, set as Gauge32
-    OID_LABEL_OCTETS = 16,   // octets that each stand for a label
-    OID_MAC = 17,            // MAC address, hexadecimal pairs joined by '-'
+    OID_HEX_OCTETS = 10,   // OCTET STRING shown in hexadecimal
+    OID_DATE = 11,         // year/month/day octets
+    OID_ADDRESS_MASK = 12, // address and mask, eight octets
+    OID_TIME = 13,         // TimeTicks shown as hours:minutes:seconds
+    OID_TEXT = 14,         // the type of a definition without one
+    OID_UNSIGNED = 15,     // unsigned decimal, set as Gauge32
+    OID_LABEL_OCTETS = 16, // octets that each stand for a label
+    OID_MAC = 17,          // MAC address, hexadecimal pairs joined by '-'
     OID_DATE_AND_TIME = 25,
     OID_IPADDRESS = 64,
     OID_COUNTER32 = 65,
@@ -35,10 +35,10 @@ struct OidTypeInfo
     enum class EditLength { Unlimited, Size, TwiceSize, MacText };
 
     int type;
-    bool sized;          // the number after the type's comma is a size (else labels follow at once)
-    bool numeric;        // typed as digits, within the dictionary's range when it has one
-    int wireSyntax;      // the syntax a set travels with
-    quint16 editStyle;   // the validating edit's parse style; 0 leaves the edit's own
+    bool sized;        // the number after the type's comma is a size (else labels follow at once)
+    bool numeric;      // typed as digits, within the dictionary's range when it has one
+    int wireSyntax;    // the syntax a set travels with
+    quint16 editStyle; // the validating edit's parse style; 0 leaves the edit's own
     EditLength editLength;
 
     // The edit's maximum length for this size; 0 for none.

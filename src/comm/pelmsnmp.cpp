@@ -9,19 +9,19 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <net-snmp/library/large_fd_set.h>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
-#include <net-snmp/library/large_fd_set.h>
 
 #include <algorithm>
-#include <array>
 #include <arpa/inet.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <set>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unordered_map>
 
 static_assert(SNMP_MAX_OID_LEN <= MAX_OID_LEN, "our OIDs must fit net-snmp's");
@@ -49,18 +49,15 @@ constexpr int kReadsPerWakeUp = 16;
 QString errorStatusText(int status)
 {
     switch (status) {
-    case SNMP_ERROR_NOERROR:
-        return QStringLiteral("noError: The request succeeded");
+    case SNMP_ERROR_NOERROR: return QStringLiteral("noError: The request succeeded");
     case SNMP_ERROR_TOOBIG:
         return QStringLiteral("tooBig: The answer would be too large to transport");
     case SNMP_ERROR_NOSUCHNAME:
         return QStringLiteral("noSuchName: There is no such object on the device");
     case SNMP_ERROR_BADVALUE:
         return QStringLiteral("badValue: The value has the wrong type, length or range");
-    case SNMP_ERROR_READONLY:
-        return QStringLiteral("readOnly: The object cannot be set");
-    case SNMP_ERROR_GENERR:
-        return QStringLiteral("genErr: The device reported a general failure");
+    case SNMP_ERROR_READONLY: return QStringLiteral("readOnly: The object cannot be set");
+    case SNMP_ERROR_GENERR: return QStringLiteral("genErr: The device reported a general failure");
     default:
         return QStringLiteral("The device answered with the unknown error status %1").arg(status);
     }
@@ -75,7 +72,8 @@ bool canonicalTarget(const QString &target, QString &peer)
     quint8 octets[4];
     if (!ParseDottedQuad(QStringView(target).left(colon < 0 ? target.size() : colon), octets))
         return false;
-    peer = QStringLiteral("%1.%2.%3.%4").arg(octets[0]).arg(octets[1]).arg(octets[2]).arg(octets[3]);
+    peer =
+        QStringLiteral("%1.%2.%3.%4").arg(octets[0]).arg(octets[1]).arg(octets[2]).arg(octets[3]);
     if (colon < 0)
         return true;
     const QStringView port = QStringView(target).mid(colon + 1);
@@ -156,7 +154,8 @@ bool readVarbind(const netsnmp_variable_list *v, CSnmp_pdu::Varbind &out)
     switch (v->type) {
     case ASN_INTEGER:
         if (v->val.integer && v->val_len >= sizeof(long))
-            out.value = QByteArray::number(static_cast<qlonglong>(static_cast<std::int32_t>(*v->val.integer)));
+            out.value = QByteArray::number(
+                static_cast<qlonglong>(static_cast<std::int32_t>(*v->val.integer)));
         break;
     case ASN_COUNTER:
     case ASN_GAUGE:
@@ -176,7 +175,8 @@ bool readVarbind(const netsnmp_variable_list *v, CSnmp_pdu::Varbind &out)
     case ASN_OCTET_STR:
     case ASN_OPAQUE:
         if (v->val.string && v->val_len)
-            out.value = QByteArray(reinterpret_cast<const char *>(v->val.string), qsizetype(v->val_len));
+            out.value =
+                QByteArray(reinterpret_cast<const char *>(v->val.string), qsizetype(v->val_len));
         break;
     case ASN_IPADDRESS:
         if (v->val.string) {
@@ -203,7 +203,7 @@ bool readVarbind(const netsnmp_variable_list *v, CSnmp_pdu::Varbind &out)
     case SNMP_NOSUCHINSTANCE:
     case SNMP_ENDOFMIBVIEW:
         return false; // no SNMPv1 value: taken as one, a missing object would read as empty
-    default: // NULL carries no value
+    default:          // NULL carries no value
         break;
     }
     return true;
@@ -222,25 +222,27 @@ bool addVarbind(netsnmp_pdu *pdu, const CSnmp_pdu::Varbind &vb)
     const std::size_t nameLength = std::size_t(count);
     const QByteArray text = vb.value.trimmed();
     switch (vb.syntax) {
-    case SNMP_SYNTAX_NULL:
-        return snmp_add_null_var(pdu, name, nameLength) != nullptr;
+    case SNMP_SYNTAX_NULL: return snmp_add_null_var(pdu, name, nameLength) != nullptr;
     case SNMP_SYNTAX_INT: {
         long value = text.toLong();
-        return snmp_pdu_add_variable(pdu, name, nameLength, ASN_INTEGER, &value, sizeof value) != nullptr;
+        return snmp_pdu_add_variable(pdu, name, nameLength, ASN_INTEGER, &value, sizeof value)
+               != nullptr;
     }
     case SNMP_SYNTAX_CNTR32:
     case SNMP_SYNTAX_GAUGE32:
     case SNMP_SYNTAX_TIMETICKS:
     case SNMP_SYNTAX_UINT32: {
         unsigned long value = text.toULong();
-        return snmp_pdu_add_variable(pdu, name, nameLength, u_char(vb.syntax), &value, sizeof value) != nullptr;
+        return snmp_pdu_add_variable(pdu, name, nameLength, u_char(vb.syntax), &value, sizeof value)
+               != nullptr;
     }
     case SNMP_SYNTAX_CNTR64: {
         const qulonglong value = text.toULongLong();
         struct counter64 c64;
         c64.high = (value >> 32) & 0xFFFFFFFFUL;
         c64.low = value & 0xFFFFFFFFUL;
-        return snmp_pdu_add_variable(pdu, name, nameLength, ASN_COUNTER64, &c64, sizeof c64) != nullptr;
+        return snmp_pdu_add_variable(pdu, name, nameLength, ASN_COUNTER64, &c64, sizeof c64)
+               != nullptr;
     }
     case SNMP_SYNTAX_IPADDR: {
         quint8 address[4];
@@ -257,20 +259,22 @@ bool addVarbind(netsnmp_pdu *pdu, const CSnmp_pdu::Varbind &vb)
         for (int i = 0; i < valueCount; ++i)
             value[i] = valueIds[i];
         return snmp_pdu_add_variable(pdu, name, nameLength, ASN_OBJECT_ID, value,
-                                     std::size_t(valueCount) * sizeof(oid)) != nullptr;
+                                     std::size_t(valueCount) * sizeof(oid))
+               != nullptr;
     }
     case SNMP_SYNTAX_OCTETS:
     case SNMP_SYNTAX_OPAQUE:
         return snmp_pdu_add_variable(pdu, name, nameLength, u_char(vb.syntax), vb.value.constData(),
-                                     std::size_t(vb.value.size())) != nullptr;
+                                     std::size_t(vb.value.size()))
+               != nullptr;
     case SNMP_SYNTAX_BITS:
     case SNMP_SYNTAX_NSAPADDR: {
         const QByteArray bytes = fromHexText(vb.value);
         return snmp_pdu_add_variable(pdu, name, nameLength, u_char(vb.syntax), bytes.constData(),
-                                     std::size_t(bytes.size())) != nullptr;
+                                     std::size_t(bytes.size()))
+               != nullptr;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -372,7 +376,8 @@ struct SharedSockets
 
     // The socket of a target (address and port in network order), opened when first needed; null
     // when it cannot be opened (error then holds why).
-    Socket *socketFor(std::uint32_t address, std::uint16_t port, const QString &target, QString &error)
+    Socket *socketFor(std::uint32_t address, std::uint16_t port, const QString &target,
+                      QString &error)
     {
         Socket &s = sockets[(std::size_t(ntohl(address)) * 31 + ntohs(port)) % kSharedSockets];
         if (s.sessp)
@@ -386,13 +391,16 @@ struct SharedSockets
         settings.callback = &SharedSockets::dropUnsolicited;
         netsnmp_transport *transport = netsnmp_tdomain_transport(peer.constData(), 0, "udp");
         // Answers are checked after parsing, before any request sees them.
-        void *sessp = transport ? snmp_sess_add(&settings, transport, nullptr, &SharedSockets::fromPeer) : nullptr;
+        void *sessp = transport
+                          ? snmp_sess_add(&settings, transport, nullptr, &SharedSockets::fromPeer)
+                          : nullptr;
         if (!sessp) {
             char *text = nullptr;
             int libError = 0;
             int sysError = 0;
             snmp_error(&settings, &sysError, &libError, &text);
-            error = QStringLiteral("Can't open an SNMP session to %1: %2").arg(target, QString::fromLocal8Bit(text ? text : ""));
+            error = QStringLiteral("Can't open an SNMP session to %1: %2")
+                        .arg(target, QString::fromLocal8Bit(text ? text : ""));
             free(text);
             return nullptr;
         }
@@ -415,7 +423,8 @@ struct SharedSockets
     // less), and returns the window that what it gave holds.
     static int paceSocket(int sock)
     {
-        int size = kMaxOnWirePerSocket * kAnswerBudget / 2; // the kernel doubles it for its overhead
+        int size =
+            kMaxOnWirePerSocket * kAnswerBudget / 2; // the kernel doubles it for its overhead
         setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
         int granted = 0;
         socklen_t length = sizeof granted;
@@ -465,12 +474,14 @@ struct SharedSockets
         }
     }
 
-    static int sendUnlessForgotten(netsnmp_transport *transport, const void *data, int size, void **opaque,
-                                   int *opaqueLength)
+    static int sendUnlessForgotten(netsnmp_transport *transport, const void *data, int size,
+                                   void **opaque, int *opaqueLength)
     {
         const SharedSockets *shared = instance();
-        if (opaque && *opaque && opaqueLength && *opaqueLength >= int(sizeof(netsnmp_indexed_addr_pair))
-            && static_cast<const netsnmp_indexed_addr_pair *>(*opaque)->remote_addr.sin.sin_port == 0)
+        if (opaque && *opaque && opaqueLength
+            && *opaqueLength >= int(sizeof(netsnmp_indexed_addr_pair))
+            && static_cast<const netsnmp_indexed_addr_pair *>(*opaque)->remote_addr.sin.sin_port
+                   == 0)
             return size;
         if (shared)
             for (const Socket &s : shared->sockets)
@@ -557,13 +568,16 @@ struct SharedSockets
         const auto w = shared->waiting.find(pdu->reqid);
         if (w == shared->waiting.end())
             return 0;
-        if (!pdu->transport_data || pdu->transport_data_length < int(sizeof(netsnmp_indexed_addr_pair)))
+        if (!pdu->transport_data
+            || pdu->transport_data_length < int(sizeof(netsnmp_indexed_addr_pair)))
             return 0;
         const auto *from = static_cast<const netsnmp_indexed_addr_pair *>(pdu->transport_data);
-        if (from->remote_addr.sa.sa_family != AF_INET || from->remote_addr.sin.sin_addr.s_addr != w->second.peerAddress
+        if (from->remote_addr.sa.sa_family != AF_INET
+            || from->remote_addr.sin.sin_addr.s_addr != w->second.peerAddress
             || from->remote_addr.sin.sin_port != w->second.peerPort)
             return 0;
-        const QByteArray community(reinterpret_cast<const char *>(pdu->community), qsizetype(pdu->community ? pdu->community_len : 0));
+        const QByteArray community(reinterpret_cast<const char *>(pdu->community),
+                                   qsizetype(pdu->community ? pdu->community_len : 0));
         return community == w->second.community ? 1 : 0;
     }
 };
@@ -641,7 +655,8 @@ struct CPelmSNMP::Impl
         outcome.code = code;
         outcomes.emplace(key, std::move(outcome));
         CPelmSNMP *self = q;
-        QMetaObject::invokeMethod(self, [self, code, key] { emit self->outcome(code, key); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self, code, key] { emit self->outcome(code, key); }, Qt::QueuedConnection);
     }
 
     void answered(InFlight &request, const netsnmp_pdu *answer)
@@ -668,9 +683,11 @@ struct CPelmSNMP::Impl
         // An answer without error carries exactly the bindings asked for; that of a get or a set
         // names the objects asked for, in order (values taken by position would land in the
         // wrong controls).
-        if (wellFormed && status == SNMP_ERR_NOERROR && pdu.GetVarbindCount() != request.sent.GetVarbindCount())
+        if (wellFormed && status == SNMP_ERR_NOERROR
+            && pdu.GetVarbindCount() != request.sent.GetVarbindCount())
             wellFormed = false;
-        if (wellFormed && status == SNMP_ERR_NOERROR && request.sent.GetPduType() != SNMP_PDU_GETNEXT
+        if (wellFormed && status == SNMP_ERR_NOERROR
+            && request.sent.GetPduType() != SNMP_PDU_GETNEXT
             && !namesAsAsked(request.sent, answer->variables))
             wellFormed = false;
         if (!wellFormed) {
@@ -727,15 +744,18 @@ struct CPelmSNMP::Impl
                 self->answered(request, pdu);
             else
                 self->failed(request, SNMP_NOTIFY_BAD_ANSWER,
-                             QStringLiteral("The answer of %1 is no SNMP response").arg(request.sent.GetIPAddress()));
+                             QStringLiteral("The answer of %1 is no SNMP response")
+                                 .arg(request.sent.GetIPAddress()));
             break;
         case NETSNMP_CALLBACK_OP_TIMED_OUT:
-            self->failed(request, SNMP_NOTIFY_TIMEOUT,
-                         QStringLiteral("%1 did not answer in time").arg(request.sent.GetIPAddress()));
+            self->failed(
+                request, SNMP_NOTIFY_TIMEOUT,
+                QStringLiteral("%1 did not answer in time").arg(request.sent.GetIPAddress()));
             break;
         default:
             self->failed(request, SNMP_NOTIFY_SEND_FAILED,
-                         QStringLiteral("The SNMP request to %1 could not be sent").arg(request.sent.GetIPAddress()));
+                         QStringLiteral("The SNMP request to %1 could not be sent")
+                             .arg(request.sent.GetIPAddress()));
             break;
         }
         return 1;
@@ -746,7 +766,8 @@ struct CPelmSNMP::Impl
 
 namespace {
 
-bool SharedSockets::transmit(Socket &s, netsnmp_pdu *out, long perTryUs, int retries, QString &error)
+bool SharedSockets::transmit(Socket &s, netsnmp_pdu *out, long perTryUs, int retries,
+                             QString &error)
 {
     netsnmp_session *settings = snmp_sess_session(s.sessp);
     settings->timeout = perTryUs;
@@ -790,7 +811,8 @@ void SharedSockets::pump(Socket &s)
         CPelmSNMP::Impl::InFlight request = std::move(it->second);
         engine->inFlight.erase(it);
         engine->failed(request, SNMP_NOTIFY_SEND_FAILED,
-                       QStringLiteral("The SNMP request to %1 could not be sent: %2").arg(request.sent.GetIPAddress(), error));
+                       QStringLiteral("The SNMP request to %1 could not be sent: %2")
+                           .arg(request.sent.GetIPAddress(), error));
     }
 }
 
@@ -898,8 +920,10 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
         case SNMP_SYNTAX_UINT32: name = "UInteger32"; break;
         default: continue;
         }
-        setLastError(d->lastError, QStringLiteral("%1 is a %2 value, which SNMPv1 cannot carry: the request was not sent")
-                                       .arg(vb.oid, QLatin1String(name)));
+        setLastError(
+            d->lastError,
+            QStringLiteral("%1 is a %2 value, which SNMPv1 cannot carry: the request was not sent")
+                .arg(vb.oid, QLatin1String(name)));
         return 0;
     }
     SharedSockets::Waiting waiting;
@@ -911,7 +935,8 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
     }
     SharedSockets &shared = sharedSockets();
     QString openError;
-    SharedSockets::Socket *socket = shared.socketFor(waiting.peerAddress, waiting.peerPort, peer, openError);
+    SharedSockets::Socket *socket =
+        shared.socketFor(waiting.peerAddress, waiting.peerPort, peer, openError);
     if (!socket) {
         setLastError(d->lastError, openError);
         return 0;
@@ -925,10 +950,12 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
     // The request carries its destination and community: the socket is everybody's.
     if (!waiting.community.isEmpty()) {
         out->community = static_cast<u_char *>(malloc(std::size_t(waiting.community.size())));
-        std::memcpy(out->community, waiting.community.constData(), std::size_t(waiting.community.size()));
+        std::memcpy(out->community, waiting.community.constData(),
+                    std::size_t(waiting.community.size()));
         out->community_len = std::size_t(waiting.community.size());
     }
-    auto *to = static_cast<netsnmp_indexed_addr_pair *>(calloc(1, sizeof(netsnmp_indexed_addr_pair)));
+    auto *to =
+        static_cast<netsnmp_indexed_addr_pair *>(calloc(1, sizeof(netsnmp_indexed_addr_pair)));
     to->remote_addr.sin.sin_family = AF_INET;
     to->remote_addr.sin.sin_addr.s_addr = waiting.peerAddress;
     to->remote_addr.sin.sin_port = waiting.peerPort;
@@ -938,7 +965,8 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
     for (const CSnmp_pdu::Varbind &vb : pdu.Varbinds()) {
         if (!addVarbind(out, vb)) {
             snmp_free_pdu(out);
-            setLastError(d->lastError, QStringLiteral("The binding of %1 can't be encoded").arg(vb.oid));
+            setLastError(d->lastError,
+                         QStringLiteral("The binding of %1 can't be encoded").arg(vb.oid));
             return 0;
         }
     }
@@ -951,7 +979,9 @@ int CPelmSNMP::SendPDU(CSnmp_pdu &pdu)
     if (socket->queue.empty() && socket->onWire < socket->window) {
         QString error;
         if (!shared.transmit(*socket, out, waiting.perTryUs, waiting.retries, error)) {
-            setLastError(d->lastError, QStringLiteral("The SNMP request to %1 could not be sent: %2").arg(target, error));
+            setLastError(
+                d->lastError,
+                QStringLiteral("The SNMP request to %1 could not be sent: %2").arg(target, error));
             snmp_free_pdu(out);
             return 0;
         }
@@ -1004,4 +1034,3 @@ int CPelmSNMP::PendingRequests() const
 {
     return int(d->inFlight.size());
 }
-

@@ -36,7 +36,8 @@ CPollData::CPollData()
 {
     m_session = std::make_unique<Snmp>(m_status);
     if (m_status != SNMP_CLASS_SUCCESS)
-        SnmpNotices::tell({QStringLiteral("Low on System Resources. Unable to carry out some SNMP Polling operations")});
+        SnmpNotices::tell({QStringLiteral(
+            "Low on System Resources. Unable to carry out some SNMP Polling operations")});
 }
 
 CPollData::~CPollData()
@@ -50,7 +51,8 @@ void CPollData::Cancel()
     m_session.reset();
 }
 
-void CPollData::SetTarget(const QString &address, const QString &readCommunity, const QString &writeCommunity)
+void CPollData::SetTarget(const QString &address, const QString &readCommunity,
+                          const QString &writeCommunity)
 {
     m_target.set_address(GenAddress(address));
     m_target.set_readcommunity(readCommunity);
@@ -95,8 +97,9 @@ void CPollData::Poll()
             continue;
         Pdu pdu;
         pdu.set_vblist(m_room[kind].data(), m_counts[kind]);
-        const int result = kind ? m_session->get(pdu, m_target, &CPollData::GetCallback, this)
-                                : m_session->get_next(pdu, m_target, &CPollData::GetNextCallback, this);
+        const int result =
+            kind ? m_session->get(pdu, m_target, &CPollData::GetCallback, this)
+                 : m_session->get_next(pdu, m_target, &CPollData::GetNextCallback, this);
         if (result == SNMP_CLASS_SUCCESS) {
             m_ready[kind] = 0;
         } else {
@@ -160,17 +163,16 @@ QString CPollData::FormatValue(const CIniContents &element, const Vb &vb)
     case 64:
     case 65:
     case 67:
-    case 70:
-        return vb.get_printable_value();
+    case 70: return vb.get_printable_value();
     case 1001: {
         const MacAddress mac(vb.get_raw_value());
         return mac.valid() ? mac.get_printable() : vb.get_printable_value();
     }
     case 1002:
-        return tenthsText(vb.get_syntax() == SNMP_SYNTAX_OCTETS ? vb.get_raw_value().trimmed().toLongLong()
-                                                                : vb.get_integer_value());
-    default:
-        return QStringLiteral("Unknown Type ");
+        return tenthsText(vb.get_syntax() == SNMP_SYNTAX_OCTETS
+                              ? vb.get_raw_value().trimmed().toLongLong()
+                              : vb.get_integer_value());
+    default: return QStringLiteral("Unknown Type ");
     }
 }
 
@@ -209,7 +211,8 @@ int CPollData::ProcessResponse(int kind, const Pdu &pdu)
         const CIniContents &element = sent[std::size_t(i)];
         // The OID sent, parsed once when the request was built.
         const Oid &asked = m_room[kind ? 1 : 0][std::size_t(i)].get_oid();
-        texts << (AnswersElement(element, asked, vb.get_oid()) ? FormatValue(element, vb) : QStringLiteral("NA"));
+        texts << (AnswersElement(element, asked, vb.get_oid()) ? FormatValue(element, vb)
+                                                               : QStringLiteral("NA"));
     }
     if (PollReceiver *told = Receiver())
         told->pollAnswered(sent, texts);

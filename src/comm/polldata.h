@@ -24,7 +24,8 @@ public:
     // The texts of one answer, in the order of the elements sent of its kind (their control ids and
     // names say where each goes; an answer short of bindings gives fewer texts); "NA" for a binding
     // that answered another object.
-    virtual void pollAnswered(const std::vector<CIniContents> &elements, const QStringList &texts) = 0;
+    virtual void pollAnswered(const std::vector<CIniContents> &elements,
+                              const QStringList &texts) = 0;
     // A request got no answer ("SNMP Request timed out"), failed or could not be sent (the
     // session's text).
     virtual void pollFailed(const QString &text) { (void)text; }
@@ -45,7 +46,8 @@ public:
     CPollData(const CPollData &) = delete;
     CPollData &operator=(const CPollData &) = delete;
 
-    void SetTarget(const QString &address, const QString &readCommunity, const QString &writeCommunity);
+    void SetTarget(const QString &address, const QString &readCommunity,
+                   const QString &writeCommunity);
     void SetCommunities(const QString &readCommunity, const QString &writeCommunity);
     void GetTargetAddress(QString &address) const;
 
@@ -92,7 +94,7 @@ private:
     QPointer<QObject> m_owner;
     bool m_hadOwner = false;
     QMetaObject::Connection m_ownerGone;
-    CIniContentsContainer m_lists[2];   // [0] get-next list, [1] get list
+    CIniContentsContainer m_lists[2];    // [0] get-next list, [1] get list
     std::vector<CIniContents> m_sent[2]; // per kind, the element of each binding
     std::vector<Vb> m_room[2];           // per kind, the bindings sent, built once
     int m_counts[2] = {0, 0};

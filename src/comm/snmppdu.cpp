@@ -103,15 +103,12 @@ bool CSnmp_pdu::ValueFitsSyntax(const QByteArray &value, int syntax)
 {
     std::uint64_t v = 0;
     switch (syntax) {
-    case SNMP_SYNTAX_NULL:
-        return true;
-    case SNMP_SYNTAX_INT:
-        return parseInteger32(value);
+    case SNMP_SYNTAX_NULL: return true;
+    case SNMP_SYNTAX_INT: return parseInteger32(value);
     case SNMP_SYNTAX_CNTR32:
     case SNMP_SYNTAX_GAUGE32:
     case SNMP_SYNTAX_TIMETICKS:
-    case SNMP_SYNTAX_UINT32:
-        return parseUnsigned(value, 0xFFFFFFFFULL, v);
+    case SNMP_SYNTAX_UINT32: return parseUnsigned(value, 0xFFFFFFFFULL, v);
     case SNMP_SYNTAX_CNTR64:
         return parseUnsigned(value, std::numeric_limits<std::uint64_t>::max(), v);
     case SNMP_SYNTAX_IPADDR: {
@@ -123,13 +120,10 @@ bool CSnmp_pdu::ValueFitsSyntax(const QByteArray &value, int syntax)
         return ParseOid(QString::fromLatin1(value), ids) >= 0;
     }
     case SNMP_SYNTAX_OCTETS:
-    case SNMP_SYNTAX_OPAQUE:
-        return value.size() <= SNMP_MAX_VALUE_LEN;
+    case SNMP_SYNTAX_OPAQUE: return value.size() <= SNMP_MAX_VALUE_LEN;
     case SNMP_SYNTAX_BITS:
-    case SNMP_SYNTAX_NSAPADDR:
-        return value.size() <= 2 * SNMP_MAX_VALUE_LEN && isHexText(value);
-    default:
-        return false;
+    case SNMP_SYNTAX_NSAPADDR: return value.size() <= 2 * SNMP_MAX_VALUE_LEN && isHexText(value);
+    default: return false;
     }
 }
 

@@ -40,9 +40,9 @@ constexpr int SNMP_ERROR_READONLY = 4;
 constexpr int SNMP_ERROR_GENERR = 5;
 
 // Bounds of what a PDU holds, whether built here or read from an answer.
-constexpr int SNMP_MAX_OID_LEN = 128;        // sub-identifiers of one OID
-constexpr int SNMP_MAX_VALUE_LEN = 65535;    // octets of one value
-constexpr int SNMP_MAX_VARBINDS = 1024;      // bindings of one PDU
+constexpr int SNMP_MAX_OID_LEN = 128;     // sub-identifiers of one OID
+constexpr int SNMP_MAX_VALUE_LEN = 65535; // octets of one value
+constexpr int SNMP_MAX_VARBINDS = 1024;   // bindings of one PDU
 
 class CSnmp_pdu
 {

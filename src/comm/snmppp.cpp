@@ -3,8 +3,8 @@
 #include "comm/pelmsnmp.h"
 
 #include <QObject>
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 #include <unordered_map>
 
 // ---- Values -------------------------------------------------------------------------------------
@@ -114,13 +114,10 @@ QString Vb::get_printable_value() const
     case SNMP_SYNTAX_BITS:
     case SNMP_SYNTAX_NSAPADDR:
         return QString::fromLatin1(m_value); // the engine's wire form is already the printable one
-    case SNMP_SYNTAX_TIMETICKS:
-        return timeTicksText(m_value.toULongLong());
+    case SNMP_SYNTAX_TIMETICKS: return timeTicksText(m_value.toULongLong());
     case SNMP_SYNTAX_OCTETS:
-    case SNMP_SYNTAX_OPAQUE:
-        return octetsText(m_value);
-    default:
-        return QString();
+    case SNMP_SYNTAX_OPAQUE: return octetsText(m_value);
+    default: return QString();
     }
 }
 
@@ -132,10 +129,8 @@ long long Vb::get_integer_value() const
     case SNMP_SYNTAX_GAUGE32:
     case SNMP_SYNTAX_TIMETICKS:
     case SNMP_SYNTAX_UINT32:
-    case SNMP_SYNTAX_CNTR64:
-        return m_value.toLongLong();
-    default:
-        return 0;
+    case SNMP_SYNTAX_CNTR64: return m_value.toLongLong();
+    default: return 0;
     }
 }
 
@@ -214,7 +209,8 @@ Snmp::Snmp(int &status) : d(std::make_unique<Impl>())
     const unsigned seconds = unsigned((defaults.get_timeout() * unsigned(sends) + 99) / 100);
     d->engine = std::make_unique<CPelmSNMP>(seconds, unsigned(sends));
     Impl *impl = d.get();
-    QObject::connect(d->engine.get(), &CPelmSNMP::outcome, impl, [impl](int code, qint64 key) { impl->told(code, key); });
+    QObject::connect(d->engine.get(), &CPelmSNMP::outcome, impl,
+                     [impl](int code, qint64 key) { impl->told(code, key); });
     status = CPelmSNMP::IsLoaded() ? SNMP_CLASS_SUCCESS : SNMP_CLASS_RESOURCE_UNAVAIL;
 }
 
@@ -255,7 +251,8 @@ QString Snmp::error_text() const
     return d->errorText;
 }
 
-int Snmp::send(int pduType, Pdu &pdu, const CTarget &target, snmp_callback callback, void *callbackData)
+int Snmp::send(int pduType, Pdu &pdu, const CTarget &target, snmp_callback callback,
+               void *callbackData)
 {
     const auto refuse = [this](const QString &why, int status = SNMP_CLASS_ERROR) {
         d->errorText = why;
@@ -279,14 +276,17 @@ int Snmp::send(int pduType, Pdu &pdu, const CTarget &target, snmp_callback callb
     for (int i = 0; i < pdu.get_vb_count(); ++i) {
         Vb vb;
         pdu.get_vb(vb, i);
-        const bool added = set ? out.AddToVbItem(vb.get_oid().get_printable(), vb.get_raw_value(), vb.get_syntax(),
-                                                 int(vb.get_raw_value().size()))
-                               : out.AddToVbItem(vb.get_oid().get_printable(), QByteArray(), SNMP_SYNTAX_NULL, 0);
+        const bool added =
+            set ? out.AddToVbItem(vb.get_oid().get_printable(), vb.get_raw_value(), vb.get_syntax(),
+                                  int(vb.get_raw_value().size()))
+                : out.AddToVbItem(vb.get_oid().get_printable(), QByteArray(), SNMP_SYNTAX_NULL, 0);
         if (!added)
-            return refuse(QStringLiteral("the binding of %1 can't be encoded").arg(vb.get_oid().get_printable()));
+            return refuse(QStringLiteral("the binding of %1 can't be encoded")
+                              .arg(vb.get_oid().get_printable()));
     }
     const int sends = std::clamp(target.get_retry(), 0, 9) + 1;
-    d->engine->SetTiming(int(std::min<unsigned long>(target.get_timeout(), 6000)) * 10 * sends, sends);
+    d->engine->SetTiming(int(std::min<unsigned long>(target.get_timeout(), 6000)) * 10 * sends,
+                         sends);
     if (!d->engine->SendPDU(out)) {
         QString why;
         d->engine->GetSNMPApiErrMessage(why);

@@ -16,7 +16,8 @@ constexpr int SNMP_CLASS_ERROR = -1;
 constexpr int SNMP_CLASS_RESOURCE_UNAVAIL = -2;
 constexpr int SNMP_CLASS_TIMEOUT = -5;
 constexpr int SNMP_CLASS_ASYNC_RESPONSE = -6;
-constexpr int SNMP_CLASS_TL_FAILED = -12; // the request failed in transport or its answer was unusable
+constexpr int SNMP_CLASS_TL_FAILED =
+    -12; // the request failed in transport or its answer was unusable
 
 class Oid
 {
@@ -90,7 +91,10 @@ public:
     void set_value(int syntax, const QByteArray &value);
     void set_value(long value) { set_value(SNMP_SYNTAX_INT, QByteArray::number(value)); }
     // An invalid address gives an IpAddress value the session refuses to send.
-    void set_value(const IpAddress &address) { set_value(SNMP_SYNTAX_IPADDR, address.get_printable().toLatin1()); }
+    void set_value(const IpAddress &address)
+    {
+        set_value(SNMP_SYNTAX_IPADDR, address.get_printable().toLatin1());
+    }
     void set_octets(const QByteArray &octets) { set_value(SNMP_SYNTAX_OCTETS, octets); }
     const QByteArray &get_raw_value() const { return m_value; }
     // Numbers decimal; TimeTicks "D days, HH:MM:SS.cc"; IpAddress and OID dotted; octets as text
@@ -161,7 +165,8 @@ private:
 };
 
 class Snmp;
-using snmp_callback = void (*)(int reason, Snmp *session, Pdu &pdu, CTarget &target, void *callbackData);
+using snmp_callback = void (*)(int reason, Snmp *session, Pdu &pdu, CTarget &target,
+                               void *callbackData);
 
 // A session of asynchronous requests. Every accepted request ends in exactly one callback, unless
 // the session is deleted first: then nothing more is sent or told. Each request is tried and
@@ -190,6 +195,7 @@ public:
     struct Impl;
 
 private:
-    int send(int pduType, Pdu &pdu, const CTarget &target, snmp_callback callback, void *callbackData);
+    int send(int pduType, Pdu &pdu, const CTarget &target, snmp_callback callback,
+             void *callbackData);
     std::unique_ptr<Impl> d;
 };

@@ -55,9 +55,7 @@ void SnmpReceiver::takeAnswer(CSnmpRequest *head)
     delete head;
 }
 
-void SnmpReceiver::requestDropped(const CSnmpRequest *)
-{
-}
+void SnmpReceiver::requestDropped(const CSnmpRequest *) {}
 
 std::uint32_t CSnmpRequest::RegisterPart(CSnmpRequest *part)
 {
@@ -77,10 +75,7 @@ CSnmpRequest *CSnmpRequest::FindPart(std::uint32_t requestId)
 }
 
 CSnmpRequest::CSnmpRequest(CSnmpRequestOwner *session, int pduType, int userValue)
-    : m_session(session)
-    , m_head(this)
-    , m_type(pduType)
-    , m_userValue(userValue)
+    : m_session(session), m_head(this), m_type(pduType), m_userValue(userValue)
 {
     if (session) {
         m_max = session->GetMaxVarbinds();
@@ -94,15 +89,9 @@ CSnmpRequest::CSnmpRequest(CSnmpRequestOwner *session, int pduType, int userValu
 }
 
 CSnmpRequest::CSnmpRequest(const CSnmpRequest &full, int)
-    : m_session(full.m_session)
-    , m_head(full.m_head)
-    , m_type(full.m_type)
-    , m_before(full.m_before)
-    , m_after(full.m_after)
-    , m_userValue(full.m_userValue)
-    , m_max(full.m_max)
-    , m_address(full.m_address)
-    , m_community(full.m_community)
+    : m_session(full.m_session), m_head(full.m_head), m_type(full.m_type), m_before(full.m_before),
+      m_after(full.m_after), m_userValue(full.m_userValue), m_max(full.m_max),
+      m_address(full.m_address), m_community(full.m_community)
 {
     m_id = RegisterPart(this);
 }
@@ -189,7 +178,8 @@ bool CSnmpRequest::AddVarbind(const QString &name, SnmpReceiver *receiver, const
     return AddBinding(name, receiver, value, instance, false);
 }
 
-bool CSnmpRequest::AddColumnVarbind(const QString &name, SnmpReceiver *receiver, const QString &instance)
+bool CSnmpRequest::AddColumnVarbind(const QString &name, SnmpReceiver *receiver,
+                                    const QString &instance)
 {
     return AddBinding(name, receiver, QString(), instance, true);
 }

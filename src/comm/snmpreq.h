@@ -94,8 +94,8 @@ private:
     CSnmpRequest(const CSnmpRequest &full, int);
     void Split();
     void NewPdu();
-    bool AddBinding(const QString &name, SnmpReceiver *receiver, const QString &value, const QString &instance,
-                    bool columnStart);
+    bool AddBinding(const QString &name, SnmpReceiver *receiver, const QString &value,
+                    const QString &instance, bool columnStart);
     static std::uint32_t RegisterPart(CSnmpRequest *part);
 
     CSnmpRequestOwner *m_session = nullptr;

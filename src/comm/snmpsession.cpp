@@ -117,7 +117,9 @@ qint64 walkBound(const QString &key, qint64 fallback)
     if (n > 0)
         return n;
     if (!text.isEmpty())
-        SnmpSession::TraceText(QStringLiteral("[SNMP] %1=%2 is no positive number: %3 is used\r\n").arg(key, text).arg(fallback));
+        SnmpSession::TraceText(QStringLiteral("[SNMP] %1=%2 is no positive number: %3 is used\r\n")
+                                   .arg(key, text)
+                                   .arg(fallback));
     return fallback;
 }
 
@@ -478,8 +480,10 @@ void SnmpSession::told(int code, qint64 key)
                 stuck = i;
         }
         if (stuck >= 0) {
-            const QString oid = stuck < answer.GetVarbindCount() ? answer.GetVbItemOid(stuck) : asked.GetVbItemOid(stuck);
-            const QString text = QStringLiteral("The device's answer does not advance the walk\n@") + oid;
+            const QString oid = stuck < answer.GetVarbindCount() ? answer.GetVbItemOid(stuck)
+                                                                 : asked.GetVbItemOid(stuck);
+            const QString text =
+                QStringLiteral("The device's answer does not advance the walk\n@") + oid;
             FailCurrent([&] { emit failed(text); });
             return;
         }
@@ -557,16 +561,21 @@ QString SnmpSession::CountWalk(const CSnmpRequest *part, const CSnmp_pdu &answer
     // A table's walk may read its joined columns with gets; a list source only walks.
     const int type = part->GetHead()->GetPduType();
     const auto it = m_walks.find(firstReceiver(part->GetHead()));
-    if (it == m_walks.end() || !(type == SNMP_PDU_GETNEXT || (type == SNMP_PDU_GET && it->second.withGets)))
+    if (it == m_walks.end()
+        || !(type == SNMP_PDU_GETNEXT || (type == SNMP_PDU_GET && it->second.withGets)))
         return QString();
     WalkTally &tally = it->second;
     // An answer that has left the walk's object ends the walk; it is no row.
     if (part == part->GetHead() && type == SNMP_PDU_GETNEXT && answer.GetVarbindCount() > 0
         && answer.GetVbItemOid(0).startsWith(tally.base + u'.') && ++tally.rows > tally.maxRows)
-        return QStringLiteral("The walk was stopped after %1 rows (MaxWalkRows)\n@%2").arg(tally.maxRows).arg(tally.base);
+        return QStringLiteral("The walk was stopped after %1 rows (MaxWalkRows)\n@%2")
+            .arg(tally.maxRows)
+            .arg(tally.base);
     tally.bytes += answerBytes(answer);
     if (tally.bytes > tally.maxBytes)
-        return QStringLiteral("The walk was stopped after %1 bytes (MaxWalkBytes)\n@%2").arg(tally.maxBytes).arg(tally.base);
+        return QStringLiteral("The walk was stopped after %1 bytes (MaxWalkBytes)\n@%2")
+            .arg(tally.maxBytes)
+            .arg(tally.base);
     return QString();
 }
 
@@ -582,7 +591,8 @@ QString SnmpSession::FormatPduTrace(const CSnmp_pdu &pdu)
     case SNMP_PDU_SET: type = QStringLiteral("Set"); break;
     default: type = QString::number(pdu.GetPduType()); break;
     }
-    QString out = QStringLiteral("\r\n\r\nIP:") + pdu.GetIPAddress() + QStringLiteral(" Type:") + type
+    QString out = QStringLiteral("\r\n\r\nIP:") + pdu.GetIPAddress() + QStringLiteral(" Type:")
+                  + type
                   + QStringLiteral(" Stat:%1 Index:%2 Comm:%3 Id:%4\r\n")
                         .arg(pdu.GetErrStat())
                         .arg(pdu.GetErrIndex())
@@ -599,7 +609,9 @@ QString SnmpSession::FormatPduTrace(const CSnmp_pdu &pdu)
             out += QStringLiteral("Value:") + QString::fromLatin1(value);
         else
             out += QStringLiteral("Hex:") + QString::fromLatin1(value.toHex().toUpper());
-        out += QStringLiteral(" Length:%1 Syntax:%2\r\n").arg(value.size()).arg(pdu.GetVbItemSyntax(i));
+        out += QStringLiteral(" Length:%1 Syntax:%2\r\n")
+                   .arg(value.size())
+                   .arg(pdu.GetVbItemSyntax(i));
     }
     return out;
 }

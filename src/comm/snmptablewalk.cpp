@@ -102,7 +102,8 @@ void SnmpTableWalk::takeAnswer(CSnmpRequest *head)
         return;
     if (answered.size() != m_columns.size()) {
         end();
-        emit failed(QStringLiteral("The device's answer does not match the request\n@") + m_columns.first());
+        emit failed(QStringLiteral("The device's answer does not match the request\n@")
+                    + m_columns.first());
         return;
     }
     // The row is the first instance any column answered within itself: a column that lacks the
@@ -111,7 +112,8 @@ void SnmpTableWalk::takeAnswer(CSnmpRequest *head)
     for (int i = 0; i < m_columns.size(); ++i) {
         const QString &oid = answered[i].oid;
         const QString &column = m_columns[i];
-        if (oid.size() <= column.size() + 1 || oid[column.size()] != u'.' || !oid.startsWith(column))
+        if (oid.size() <= column.size() + 1 || oid[column.size()] != u'.'
+            || !oid.startsWith(column))
             continue;
         const QStringView at = QStringView(oid).sliced(column.size() + 1);
         if (first.isNull() || compareInstances(at, first) < 0)

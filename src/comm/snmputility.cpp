@@ -20,7 +20,6 @@ unsigned octet(QChar c)
     return c.unicode() & 0xFFu;
 }
 
-
 QString hexPair(unsigned v)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -138,9 +137,17 @@ QString parseDate(const QString &t, int size)
     const unsigned year = unsigned(leadingNumber(t));
     const unsigned month = first >= 0 ? unsigned(leadingNumber(QStringView(t).mid(first + 1))) : 0;
     const unsigned day = second >= 0 ? unsigned(leadingNumber(QStringView(t).mid(second + 1))) : 0;
-    const unsigned char all[11] = {static_cast<unsigned char>(year & 0xFF), static_cast<unsigned char>((year >> 8) & 0xFF),
-                                   static_cast<unsigned char>(month), static_cast<unsigned char>(day),
-                                   0, 0, 0, 0, '+', 0, 0};
+    const unsigned char all[11] = {static_cast<unsigned char>(year & 0xFF),
+                                   static_cast<unsigned char>((year >> 8) & 0xFF),
+                                   static_cast<unsigned char>(month),
+                                   static_cast<unsigned char>(day),
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   '+',
+                                   0,
+                                   0};
     QString out;
     SetStringBytes(out, all, std::clamp(size, 0, 11));
     return out;
@@ -171,7 +178,9 @@ QString parseTicks(const QString &t)
         return t;
     const QStringList parts = t.split(QLatin1Char(':'));
     // Modulo 2^64: the edit does not bound the hours, and any typed number must not overflow.
-    auto part = [&](int i) { return i < parts.size() ? leadingNumberWrapped(parts[i]) : quint64(0); };
+    auto part = [&](int i) {
+        return i < parts.size() ? leadingNumberWrapped(parts[i]) : quint64(0);
+    };
     return QString::number(qint64(part(0) * 360000u + part(1) * 6000u + part(2) * 100u));
 }
 
@@ -192,10 +201,14 @@ QString parseDateAndTime(const QString &t)
     if (count == 0)
         return t;
     const long long year = n[2];
-    const unsigned char all[8] = {static_cast<unsigned char>((year >> 8) & 0xFF), static_cast<unsigned char>(year & 0xFF),
-                                  static_cast<unsigned char>(n[1]), static_cast<unsigned char>(n[0]),
-                                  static_cast<unsigned char>(n[3]), static_cast<unsigned char>(n[4]),
-                                  static_cast<unsigned char>(n[5]), 0};
+    const unsigned char all[8] = {static_cast<unsigned char>((year >> 8) & 0xFF),
+                                  static_cast<unsigned char>(year & 0xFF),
+                                  static_cast<unsigned char>(n[1]),
+                                  static_cast<unsigned char>(n[0]),
+                                  static_cast<unsigned char>(n[3]),
+                                  static_cast<unsigned char>(n[4]),
+                                  static_cast<unsigned char>(n[5]),
+                                  0};
     QString out;
     SetStringBytes(out, all, 8);
     return out;
@@ -208,9 +221,7 @@ void FormatValue(const OidDefinition &d, QString &value)
     if (d.oid.isEmpty() || !d.hasType)
         return;
     switch (d.type) {
-    case OID_DOTTED_OCTETS:
-        OctetsToDotted(QString(value), value);
-        break;
+    case OID_DOTTED_OCTETS: OctetsToDotted(QString(value), value); break;
     case OID_HEX_OCTETS: {
         const int size = conversionSize(d);
         QString s = hexOf(value, size > 0 ? std::min<qsizetype>(value.size(), size) : value.size());
@@ -218,32 +229,19 @@ void FormatValue(const OidDefinition &d, QString &value)
         value = s;
         break;
     }
-    case OID_DATE:
-        value = formatDate(value);
-        break;
-    case OID_ADDRESS_MASK:
-        value = formatAddressAndMask(value);
-        break;
-    case OID_TIME:
-        value = formatTicks(value);
-        break;
-    case OID_UNSIGNED:
-        value = QString::number(quint32(leadingNumberWrapped(value)));
-        break;
-    case OID_LABEL_OCTETS:
-        value = formatLabelOctets(d, value);
-        break;
-    case OID_MAC:
-        value = formatMac(value, conversionSize(d));
-        break;
+    case OID_DATE: value = formatDate(value); break;
+    case OID_ADDRESS_MASK: value = formatAddressAndMask(value); break;
+    case OID_TIME: value = formatTicks(value); break;
+    case OID_UNSIGNED: value = QString::number(quint32(leadingNumberWrapped(value))); break;
+    case OID_LABEL_OCTETS: value = formatLabelOctets(d, value); break;
+    case OID_MAC: value = formatMac(value, conversionSize(d)); break;
     case OID_DATE_AND_TIME:
         if (value.size() < 8)
             value = hexOf(value, value.size());
         else
             FormatDateAndTime(hexOf(value, value.size()), value);
         break;
-    default:
-        break;
+    default: break;
     }
     if (d.hasList)
         value = EnumValueToLabel(d.list, value);
@@ -276,22 +274,12 @@ void ParseValue(const OidDefinition &d, QString &value)
         }
     }
     switch (d.type) {
-    case OID_DOTTED_OCTETS:
-        DottedToOctets(QString(value), value);
-        break;
+    case OID_DOTTED_OCTETS: DottedToOctets(QString(value), value); break;
     case OID_HEX_OCTETS:
-    case OID_LABEL_OCTETS:
-        value = hexToOctets(value, conversionSize(d));
-        break;
-    case OID_DATE:
-        value = parseDate(value, d.size);
-        break;
-    case OID_ADDRESS_MASK:
-        value = parseAddressAndMask(value);
-        break;
-    case OID_TIME:
-        value = parseTicks(value);
-        break;
+    case OID_LABEL_OCTETS: value = hexToOctets(value, conversionSize(d)); break;
+    case OID_DATE: value = parseDate(value, d.size); break;
+    case OID_ADDRESS_MASK: value = parseAddressAndMask(value); break;
+    case OID_TIME: value = parseTicks(value); break;
     case OID_MAC: {
         QString t = value;
         t.remove(QLatin1Char('-'));
@@ -299,11 +287,8 @@ void ParseValue(const OidDefinition &d, QString &value)
         value = hexToOctets(t, conversionSize(d));
         break;
     }
-    case OID_DATE_AND_TIME:
-        value = parseDateAndTime(value);
-        break;
-    default:
-        break;
+    case OID_DATE_AND_TIME: value = parseDateAndTime(value); break;
+    default: break;
     }
 }
 
@@ -382,7 +367,13 @@ void FormatDateAndTime(const QString &hex, QString &text)
             break;
         f[i] = v;
     }
-    text = QStringLiteral("%1/%2/%3 , %4:%5:%6 ").arg(f[2]).arg(f[1]).arg(f[0]).arg(f[3]).arg(f[4]).arg(f[5]);
+    text = QStringLiteral("%1/%2/%3 , %4:%5:%6 ")
+               .arg(f[2])
+               .arg(f[1])
+               .arg(f[0])
+               .arg(f[3])
+               .arg(f[4])
+               .arg(f[5]);
 }
 
 bool ParseDottedQuad(QStringView text, quint8 (&octets)[4])

@@ -57,15 +57,21 @@ CTFTPClient::~CTFTPClient()
 
 QString CTFTPClient::reasonText(int code)
 {
-    static const char *const texts[] = {"Undefined error code", "File not found", "Access violation",
-                                        "Disk full or allocation exceeded", "Illegal TFTP operation",
-                                        "Unknown transfer ID", "File already exists", "No such user",
+    static const char *const texts[] = {"Undefined error code",
+                                        "File not found",
+                                        "Access violation",
+                                        "Disk full or allocation exceeded",
+                                        "Illegal TFTP operation",
+                                        "Unknown transfer ID",
+                                        "File already exists",
+                                        "No such user",
                                         "Timeout"};
     return QString::fromLatin1(code >= 0 && code <= 8 ? texts[code] : texts[0]);
 }
 
-bool CTFTPClient::Transfer(const QString &host, int type, const QString &remoteName, const QString &mode,
-                           const Local &local, qint64 *counter, Progress progress)
+bool CTFTPClient::Transfer(const QString &host, int type, const QString &remoteName,
+                           const QString &mode, const Local &local, qint64 *counter,
+                           Progress progress)
 {
     m_host = host.section(QLatin1Char(':'), 0, 0).trimmed();
     m_type = type;
@@ -100,9 +106,7 @@ bool CTFTPClient::Transfer(const QString &host, int type, const QString &remoteN
         m_capacity = local.capacity;
         break;
     case ReadToFile:
-    case WriteFromFile:
-        m_file = local.file;
-        break;
+    case WriteFromFile: m_file = local.file; break;
     case ReadToPath: {
         // The old file stays whole until the new one has arrived; here only whether it can be replaced.
         QSaveFile probe(resolvePath(local.path));
@@ -129,7 +133,8 @@ bool CTFTPClient::Transfer(const QString &host, int type, const QString &remoteN
         }
     }
     }
-    if ((type == WriteFromMemory || type == WriteFromFile || type == WriteFromPath) && *m_counter < 0) {
+    if ((type == WriteFromMemory || type == WriteFromFile || type == WriteFromPath)
+        && *m_counter < 0) {
         SetError(4);
         return false;
     }
@@ -156,7 +161,8 @@ bool CTFTPClient::sendRequest()
 {
     const QByteArray name = m_remoteName.toLatin1();
     const QByteArray mode = m_mode.toLatin1();
-    if (name.isEmpty() || name.contains('\0') || 2 + name.size() + 1 + mode.size() + 1 > kBlockSize) {
+    if (name.isEmpty() || name.contains('\0')
+        || 2 + name.size() + 1 + mode.size() + 1 > kBlockSize) {
         m_active = false; // nothing went out: no ERROR packet for the server
         SetError(4);
         return false;
@@ -275,14 +281,17 @@ void CTFTPClient::onReadData(const QByteArray &data)
         }
     } else if (m_type == ReadToPath) {
         m_received.append(data);
-    } else if (!data.isEmpty() && std::fwrite(data.constData(), 1, size_t(data.size()), m_file) != size_t(data.size())) {
+    } else if (!data.isEmpty()
+               && std::fwrite(data.constData(), 1, size_t(data.size()), m_file)
+                      != size_t(data.size())) {
         SetError(3);
         return;
     }
     *m_counter += data.size();
     m_deadline.setRemainingTime(m_resendMs); // the timer itself is set again only when it fires
     // The file is replaced before the last ACK: a server told of a failed write knows the copy is lost.
-    if (data.size() < kBlockSize && m_type == ReadToPath && !writeFileAtomically(m_path, m_received)) {
+    if (data.size() < kBlockSize && m_type == ReadToPath
+        && !writeFileAtomically(m_path, m_received)) {
         SetError(3);
         return;
     }
@@ -373,11 +382,12 @@ void CTFTPClient::SetError(int code)
     m_active = false;
     m_resend.stop();
     closeOwnFile();
-    m_result = QStringLiteral("TFTP error while %1\nFile:%2\nBlock:%3\nRetries:%4\nReason:%5")
-                   .arg(isRead() ? QStringLiteral("receiving") : QStringLiteral("sending"), m_remoteName)
-                   .arg(m_block)
-                   .arg(m_retries)
-                   .arg(reason);
+    m_result =
+        QStringLiteral("TFTP error while %1\nFile:%2\nBlock:%3\nRetries:%4\nReason:%5")
+            .arg(isRead() ? QStringLiteral("receiving") : QStringLiteral("sending"), m_remoteName)
+            .arg(m_block)
+            .arg(m_retries)
+            .arg(reason);
     if (m_loop)
         m_loop->quit();
 }

@@ -21,12 +21,12 @@ class CTFTPClient : public QObject
 public:
     // Where the local side of a transfer is.
     enum Type {
-        ReadToMemory = 1,   // the counter grows by each block's size
+        ReadToMemory = 1,    // the counter grows by each block's size
         WriteFromMemory = 2, // the counter holds the bytes still to send
-        ReadToPath = 3,     // the file is replaced once the whole file has arrived
-        WriteFromPath = 4,  // the counter holds the bytes to send (the file's size when null)
-        ReadToFile = 5,     // a file already open
-        WriteFromFile = 6,  // a file already open; the counter holds the bytes to send
+        ReadToPath = 3,      // the file is replaced once the whole file has arrived
+        WriteFromPath = 4,   // the counter holds the bytes to send (the file's size when null)
+        ReadToFile = 5,      // a file already open
+        WriteFromFile = 6,   // a file already open; the counter holds the bytes to send
     };
 
     // The local side: a memory area (with the capacity a read may fill), a path or an open file.
@@ -37,10 +37,31 @@ public:
         QString path;
         FILE *file = nullptr;
 
-        static Local Memory(char *area, qint64 capacity) { Local l; l.memory = area; l.capacity = capacity; return l; }
-        static Local Memory(const char *area) { Local l; l.memory = const_cast<char *>(area); return l; }
-        static Local Path(const QString &p) { Local l; l.path = p; return l; }
-        static Local File(FILE *f) { Local l; l.file = f; return l; }
+        static Local Memory(char *area, qint64 capacity)
+        {
+            Local l;
+            l.memory = area;
+            l.capacity = capacity;
+            return l;
+        }
+        static Local Memory(const char *area)
+        {
+            Local l;
+            l.memory = const_cast<char *>(area);
+            return l;
+        }
+        static Local Path(const QString &p)
+        {
+            Local l;
+            l.path = p;
+            return l;
+        }
+        static Local File(FILE *f)
+        {
+            Local l;
+            l.file = f;
+            return l;
+        }
     };
 
     using Progress = std::function<void(CTFTPClient &)>;
@@ -88,7 +109,10 @@ private:
     void armResend();
     void finish();
     void closeOwnFile();
-    bool isRead() const { return m_type == ReadToMemory || m_type == ReadToPath || m_type == ReadToFile; }
+    bool isRead() const
+    {
+        return m_type == ReadToMemory || m_type == ReadToPath || m_type == ReadToFile;
+    }
 
     int m_errorCode = -1; // a server's code is 0 to 65535: none of them may read as "no error"
     QString m_result;
@@ -99,7 +123,7 @@ private:
     bool m_lastBlockSent = false;
     FILE *m_file = nullptr;
     bool m_ownFile = false;
-    QString m_path;      // a read to a path: the file replaced once the whole file arrived
+    QString m_path; // a read to a path: the file replaced once the whole file arrived
     QByteArray m_received;
     QString m_remoteName;
     quint16 m_serverPort = 69;

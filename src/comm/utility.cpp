@@ -65,7 +65,8 @@ void SnmpReadProfileString(const QString &section, const QString &key, QString &
 void WriteProfileString(const QString &section, const QString &key, const QString *value)
 {
     // A failed write is not reported here; the caller has nothing to do about it.
-    profile::writeString(SettingsPath(), section, key, value ? std::optional<QString>(*value) : std::nullopt);
+    profile::writeString(SettingsPath(), section, key,
+                         value ? std::optional<QString>(*value) : std::nullopt);
 }
 
 void ReadOidIniString(const QString &section, const QString &key, QString &value)
@@ -88,7 +89,8 @@ int GetTimerInterval(int n)
 
 int GetTraceLevel()
 {
-    return profile::readInt(SettingsPath(), QStringLiteral("Trace"), QStringLiteral("TraceLevel"), 0);
+    return profile::readInt(SettingsPath(), QStringLiteral("Trace"), QStringLiteral("TraceLevel"),
+                            0);
 }
 
 void PumpOneMessage()

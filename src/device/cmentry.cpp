@@ -69,13 +69,13 @@ CCmEntry::CCmEntry()
 
 CCmEntry::CCmEntry(const QString &ip, const QString &mac, const QString &downIndex,
                    const QString &upIndex, int status)
-    : CCmEntry(ip, mac, leadingInt(downIndex), leadingInt(upIndex), !QStringView(upIndex).trimmed().isEmpty(),
-               status)
+    : CCmEntry(ip, mac, leadingInt(downIndex), leadingInt(upIndex),
+               !QStringView(upIndex).trimmed().isEmpty(), status)
 {
 }
 
-CCmEntry::CCmEntry(const QString &ip, const QString &mac, int downIndex, int upIndex, bool upstreamKnown,
-                   int status)
+CCmEntry::CCmEntry(const QString &ip, const QString &mac, int downIndex, int upIndex,
+                   bool upstreamKnown, int status)
     : CCmEntry()
 {
     m_ip = ip;
@@ -117,8 +117,7 @@ CCmEntry::CCmEntry(const QString &ip, const QString &writeCommunity, const QStri
     m_modemType = modemType;
 }
 
-CCmEntry::CCmEntry(const QString &ip, const QString &mac, int modemType, int downIndex,
-                   int upIndex)
+CCmEntry::CCmEntry(const QString &ip, const QString &mac, int modemType, int downIndex, int upIndex)
     : CCmEntry()
 {
     m_ip = ip;
@@ -143,9 +142,13 @@ bool CCmEntry::IsSameState(const CCmEntry &other) const
 
 QString RegistrationStatusText(int status)
 {
-    static const char *const texts[] = {"Unknown",          "Other",       "Ranging",
-                                        "Ranging Aborted",  "Ranging Complete",
-                                        "IP Complete",      "Registration Complete",
+    static const char *const texts[] = {"Unknown",
+                                        "Other",
+                                        "Ranging",
+                                        "Ranging Aborted",
+                                        "Ranging Complete",
+                                        "IP Complete",
+                                        "Registration Complete",
                                         "Access Denied"};
     if (status < 0 || status > 7)
         return QStringLiteral("Invalid Value");

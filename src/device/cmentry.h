@@ -11,10 +11,11 @@ public:
     CCmEntry();
     // One row of the CTV's modem table: address, MAC, downstream and upstream index texts, status.
     // An empty upstream text is a cell the table did not give: the upstream is unknown.
-    CCmEntry(const QString &ip, const QString &mac, const QString &downIndex, const QString &upIndex,
-             int status);
+    CCmEntry(const QString &ip, const QString &mac, const QString &downIndex,
+             const QString &upIndex, int status);
     // The same row as the walk reads it; upstreamKnown false for a row without upstream index.
-    CCmEntry(const QString &ip, const QString &mac, int downIndex, int upIndex, bool upstreamKnown, int status);
+    CCmEntry(const QString &ip, const QString &mac, int downIndex, int upIndex, bool upstreamKnown,
+             int status);
     CCmEntry(const QString &ip, int modemType);
     CCmEntry(const QString &ip, const QString &mac);
     CCmEntry(const QString &ip, int modemType, const QString &mac);

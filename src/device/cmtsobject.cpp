@@ -1,7 +1,7 @@
 #include "device/cmtsobject.h"
 
-#include "platform/profile.h"
 #include "device/ctvobj.h"
+#include "platform/profile.h"
 
 CCMTSObject::CCMTSObject(QObject *parent) : QObject(parent) {}
 

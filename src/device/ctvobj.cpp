@@ -48,13 +48,15 @@ QString rebootObject(const CCtvObject &device, int id)
     if (name.isEmpty())
         CDataCollectionMgr::ReportBackgroundError(
             device.GetName(), device.GetIPAddress(),
-            QStringLiteral("The settings file binds no object to control %1 of \"Reboot\"").arg(id));
+            QStringLiteral("The settings file binds no object to control %1 of \"Reboot\"")
+                .arg(id));
     return name;
 }
 
 } // namespace
 
-CCtvObject::CCtvObject(QObject *parent) : QObject(parent), m_cardStates(std::make_unique<CCardStates>())
+CCtvObject::CCtvObject(QObject *parent)
+    : QObject(parent), m_cardStates(std::make_unique<CCardStates>())
 {
     CreateCollectors();
 }
@@ -174,7 +176,8 @@ void CCtvObject::RefreshCms()
 
 bool CCtvObject::ResetLqb(const QString &slot)
 {
-    return m_lqbResetMgr->SendDeviceSet({{rebootObject(*this, 100), slot}, {rebootObject(*this, 101), QStringLiteral("resetLQB")}});
+    return m_lqbResetMgr->SendDeviceSet(
+        {{rebootObject(*this, 100), slot}, {rebootObject(*this, 101), QStringLiteral("resetLQB")}});
 }
 
 bool CCtvObject::Reboot()
@@ -184,7 +187,8 @@ bool CCtvObject::Reboot()
 
 bool CCtvObject::ResetConfiguration()
 {
-    return m_rebootMgr->SendDeviceSet({{rebootObject(*this, 102), QStringLiteral("resetConfiguration")}});
+    return m_rebootMgr->SendDeviceSet(
+        {{rebootObject(*this, 102), QStringLiteral("resetConfiguration")}});
 }
 
 void CCtvObject::SetVersionText(const QString &text)
@@ -389,7 +393,9 @@ bool CCtvObject::LogCounts(QString *error)
         m.SetField(CCmtsCmStatRSet::CCmST_CmTypeText,
                    type == 0 || type == 2 || type == 4
                        ? QStringLiteral(" Telco Return Modem ")
-                       : QStringLiteral("2 Way - Slot Number: %1 Channel: %2").arg(e.GetSlot()).arg(e.GetChannel()));
+                       : QStringLiteral("2 Way - Slot Number: %1 Channel: %2")
+                             .arg(e.GetSlot())
+                             .arg(e.GetChannel()));
         if (!m.Update())
             return fail(m.LastError());
     }
@@ -409,7 +415,9 @@ void CCtvObject::LogStatistics()
 {
     QString error;
     CDatabase *database = StatisticsDatabase(&error);
-    if (database && (database != m_database || !m_countSet || !m_countSet->IsOpen() || !m_modemSet->IsOpen()))
+    if (database
+        && (database != m_database || !m_countSet || !m_countSet->IsOpen()
+            || !m_modemSet->IsOpen()))
         OpenTables(database, &error);
     if (database && error.isEmpty())
         LogCounts(&error);

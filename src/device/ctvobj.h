@@ -9,9 +9,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QPointer>
 #include <array>
 #include <memory>
 

@@ -53,9 +53,10 @@ BoundList BoundList::read(const QString &section, int id)
     list.indexObjects = bindingTokens(QStringView(text).sliced(1, close - 1));
     list.columns = bindingTokens(QStringView(text).sliced(close + 1));
     if (list.columns.isEmpty()) {
-        list.error = QStringLiteral("The settings file binds no column to list %1 of \"%2\": \"%3\"")
-                         .arg(id)
-                         .arg(section, text);
+        list.error =
+            QStringLiteral("The settings file binds no column to list %1 of \"%2\": \"%3\"")
+                .arg(id)
+                .arg(section, text);
         return list;
     }
     for (const QString &name : std::as_const(list.columns)) {
@@ -127,8 +128,10 @@ bool CollectorWalk::start(SnmpSession *session)
         m_session = session;
         connect(m_walk.get(), &SnmpTableWalk::rowRead, this,
                 [this](const SnmpTableRow &row) { emit rowRead(m_list.cellsOf(row)); });
-        connect(m_walk.get(), &SnmpTableWalk::complete, this, [this] { emit ended(End::Complete, QString()); });
-        connect(m_walk.get(), &SnmpTableWalk::timedOut, this, [this] { emit ended(End::TimedOut, QString()); });
+        connect(m_walk.get(), &SnmpTableWalk::complete, this,
+                [this] { emit ended(End::Complete, QString()); });
+        connect(m_walk.get(), &SnmpTableWalk::timedOut, this,
+                [this] { emit ended(End::TimedOut, QString()); });
         connect(m_walk.get(), &SnmpTableWalk::failed, this,
                 [this](const QString &text) { emit ended(End::Failed, text); });
     }
@@ -186,7 +189,8 @@ bool CDataCollectionMgr::CreateSession()
             emit collectionDone();
     });
     connect(m_session.get(), &SnmpSession::timedOut, this, [this] { OnSnmpTimeout(); });
-    connect(m_session.get(), &SnmpSession::failed, this, [this](const QString &text) { OnSnmpError(text); });
+    connect(m_session.get(), &SnmpSession::failed, this,
+            [this](const QString &text) { OnSnmpError(text); });
     return true;
 }
 
@@ -208,7 +212,8 @@ CCmEntry CCmtsCmDataCollectionMgr::EntryOf(const QStringList &cells)
     QString mac = cells.value(1);
     mac.replace(QLatin1Char('-'), QLatin1Char(':'));
     const QString up = cell(4);
-    CCmEntry entry(cells.value(2), mac, leadingInt(cell(3)), leadingInt(up), !up.isEmpty(), leadingInt(cell(8)));
+    CCmEntry entry(cells.value(2), mac, leadingInt(cell(3)), leadingInt(up), !up.isEmpty(),
+                   leadingInt(cell(8)));
     entry.SetRangingCount(leadingInt(cell(9)));
     entry.SetRegistrationCount(leadingInt(cell(10)));
     entry.SetDropOffs(leadingInt(cell(11)));
@@ -319,7 +324,8 @@ LRESULT CCmtsCmDataCollectionMgr::windowProc(UINT msg, WPARAM wParam, LPARAM lPa
 
 // ---- CCmtsDataCollectionMgr -----------------------------------------------------------------
 
-CCmtsDataCollectionMgr::CCmtsDataCollectionMgr(CCtvObject *device, int cardListId, int channelListId)
+CCmtsDataCollectionMgr::CCmtsDataCollectionMgr(CCtvObject *device, int cardListId,
+                                               int channelListId)
     : m_device(device), m_channelWalk(QStringLiteral("Lqb Connection Status"), channelListId),
       m_cardWalk(QStringLiteral("Lqb Connection Status"), cardListId)
 {
@@ -419,7 +425,8 @@ bool CDeviceRebootMgr::SendDeviceSet(const QList<QPair<QString, QString>> &value
         for (const auto &[name, value] : values) {
             if (!IsObjectDefined(name)) {
                 if (!name.isEmpty()) // an unbound control is the caller's to report
-                    CDataCollectionMgr::OnSnmpError(QStringLiteral("Object %1 not defined").arg(name));
+                    CDataCollectionMgr::OnSnmpError(
+                        QStringLiteral("Object %1 not defined").arg(name));
                 built = false;
                 break;
             }

@@ -179,7 +179,8 @@ class CCmtsDataCollectionMgr : public CDataCollectionMgr
 {
     Q_OBJECT
 public:
-    explicit CCmtsDataCollectionMgr(CCtvObject *device, int cardListId = 101, int channelListId = 100);
+    explicit CCmtsDataCollectionMgr(CCtvObject *device, int cardListId = 101,
+                                    int channelListId = 100);
     ~CCmtsDataCollectionMgr() override;
 
     void Collect() override;

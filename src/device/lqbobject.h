@@ -5,13 +5,13 @@
 #include <QObject>
 #include <QString>
 
-
 class CChannelObject : public QObject
 {
     Q_OBJECT
 public:
     explicit CChannelObject(QObject *parent = nullptr);
-    CChannelObject(const QString &cardName, const QString &channelNumber, QObject *parent = nullptr);
+    CChannelObject(const QString &cardName, const QString &channelNumber,
+                   QObject *parent = nullptr);
 
     QString GetCardName() const { return m_cardName; }
     void SetCardName(const QString &name) { m_cardName = name; }

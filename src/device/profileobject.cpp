@@ -1,10 +1,10 @@
 #include "device/profileobject.h"
 
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
 #include "platform/atomicfile.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "device/cmtsobject.h"
-#include "device/ctvobj.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -210,8 +210,8 @@ bool isAcceptedAddress(const QString &address)
 {
     if (address.isEmpty())
         return true;
-    static const QRegularExpression form(
-        QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})(?::([0-9]{1,5}))?$"));
+    static const QRegularExpression form(QStringLiteral(
+        "^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})(?::([0-9]{1,5}))?$"));
     const QRegularExpressionMatch m = form.match(address);
     if (!m.hasMatch())
         return false;
@@ -417,8 +417,8 @@ bool write(const QString &path, const QList<CCMTSObject *> &chassisList, QString
             const QString section = chassis->GetName() + QLatin1Char('_') + device->GetName();
             if (!sections.add(section, &fault))
                 return fail(fault);
-            for (const QString &value : {device->GetIPAddress(), device->GetReadCommunity(),
-                                         device->GetRwCommunity()}) {
+            for (const QString &value :
+                 {device->GetIPAddress(), device->GetReadCommunity(), device->GetRwCommunity()}) {
                 if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
                     return fail(QStringLiteral("a value of [%1] holds a line break").arg(section));
             }
@@ -462,8 +462,9 @@ QStringList readLastViews(const QString &path)
     if (!readTextFile(resolvePath(path), &bytes, &fault))
         return views;
     for (int i = 0; i <= 99; ++i) {
-        const QString view = profile::readString(
-            path, QStringLiteral("Hosts"), QStringLiteral("Chassis%1").arg(i, 2, 10, QLatin1Char('0')));
+        const QString view =
+            profile::readString(path, QStringLiteral("Hosts"),
+                                QStringLiteral("Chassis%1").arg(i, 2, 10, QLatin1Char('0')));
         if (!view.isEmpty())
             views << view;
     }

@@ -15,7 +15,6 @@
 class CCMTSObject;
 class CCtvObject;
 
-
 class CProfileObject : public QObject
 {
     Q_OBJECT

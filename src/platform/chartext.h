@@ -40,13 +40,37 @@ constexpr bool isHexDigit(char16_t c)
 }
 
 // The same for QChar and for the octets of a QByteArray (a negative char is no digit).
-constexpr bool isBlank(QChar c) { return isBlank(c.unicode()); }
-constexpr bool isDigit(QChar c) { return isDigit(c.unicode()); }
-constexpr bool isLetter(QChar c) { return isLetter(c.unicode()); }
-constexpr int hexValue(QChar c) { return hexValue(c.unicode()); }
-constexpr bool isHexDigit(QChar c) { return isHexDigit(c.unicode()); }
-constexpr bool isBlank(char c) { return isBlank(char16_t(static_cast<unsigned char>(c))); }
-constexpr bool isDigit(char c) { return isDigit(char16_t(static_cast<unsigned char>(c))); }
-constexpr bool isHexDigit(char c) { return isHexDigit(char16_t(static_cast<unsigned char>(c))); }
+constexpr bool isBlank(QChar c)
+{
+    return isBlank(c.unicode());
+}
+constexpr bool isDigit(QChar c)
+{
+    return isDigit(c.unicode());
+}
+constexpr bool isLetter(QChar c)
+{
+    return isLetter(c.unicode());
+}
+constexpr int hexValue(QChar c)
+{
+    return hexValue(c.unicode());
+}
+constexpr bool isHexDigit(QChar c)
+{
+    return isHexDigit(c.unicode());
+}
+constexpr bool isBlank(char c)
+{
+    return isBlank(char16_t(static_cast<unsigned char>(c)));
+}
+constexpr bool isDigit(char c)
+{
+    return isDigit(char16_t(static_cast<unsigned char>(c)));
+}
+constexpr bool isHexDigit(char c)
+{
+    return isHexDigit(char16_t(static_cast<unsigned char>(c)));
+}
 
 } // namespace chartext

@@ -6,7 +6,7 @@ namespace {
 const char *const kIdProperty = "ctrlId";
 const char *const kSeqProperty = "ctrlSeq";
 qulonglong nextSequence = 0;
-}
+} // namespace
 
 void setControlId(QWidget *w, int id)
 {

@@ -38,8 +38,12 @@ QList<ButtonSpec> buttonsOf(unsigned style)
     switch (style & 0x0F) {
     case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
     case MB_ABORTRETRYIGNORE:
-        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        return {{QMessageBox::Abort, IDABORT},
+                {QMessageBox::Retry, IDRETRY},
+                {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
     case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
     case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
     default: return {{QMessageBox::Ok, IDOK}};
@@ -118,7 +122,8 @@ QString fileDialogFilter(const QString &filter)
         // The dialog reads a choice's patterns from the parentheses at its end.
         if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
             description = description.left(description.lastIndexOf(QLatin1Char('('))).trimmed();
-        choices << description + QStringLiteral(" (") + cleaned.join(QLatin1Char(' ')) + QLatin1Char(')');
+        choices << description + QStringLiteral(" (") + cleaned.join(QLatin1Char(' '))
+                       + QLatin1Char(')');
     }
     return choices.join(QStringLiteral(";;"));
 }

@@ -4,7 +4,8 @@
 
 std::optional<FileIdentity> fileIdentity(const QByteArray &path)
 {
-    struct stat st{};
+    struct stat st
+    {};
     if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     FileIdentity id;

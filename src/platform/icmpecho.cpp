@@ -54,8 +54,8 @@ IcmpEcho::IcmpEcho()
         sockaddr_in local{};
         local.sin_family = AF_INET;
         socklen_t length = sizeof local;
-        if (bind(m_fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
+        if (bind(m_fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0
+            && getsockname(m_fd, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
             m_kind = Kind::PingSocket;
             m_identifier = ntohs(local.sin_port);
             return;
@@ -93,8 +93,8 @@ quint16 IcmpEcho::Checksum(const QByteArray &bytes)
     return quint16(~sum);
 }
 
-bool IcmpEcho::IsReplyTo(const QByteArray &datagram, Kind kind, quint32 from, quint32 address, quint16 identifier,
-                         quint16 sequence)
+bool IcmpEcho::IsReplyTo(const QByteArray &datagram, Kind kind, quint32 from, quint32 address,
+                         quint16 identifier, quint16 sequence)
 {
     if (from != address)
         return false;
@@ -112,11 +112,12 @@ bool IcmpEcho::IsReplyTo(const QByteArray &datagram, Kind kind, quint32 from, qu
     if (datagram.size() - offset < kIcmpHeader)
         return false;
     const uchar *icmp = p + offset;
-    return icmp[0] == kEchoReply && icmp[1] == 0 && qFromBigEndian<quint16>(icmp + 4) == identifier &&
-           qFromBigEndian<quint16>(icmp + 6) == sequence;
+    return icmp[0] == kEchoReply && icmp[1] == 0 && qFromBigEndian<quint16>(icmp + 4) == identifier
+           && qFromBigEndian<quint16>(icmp + 6) == sequence;
 }
 
-IcmpEcho::Result IcmpEcho::Echo(quint32 address, const QByteArray &payload, int timeoutMs, const IcmpWakeUp *wake)
+IcmpEcho::Result IcmpEcho::Echo(quint32 address, const QByteArray &payload, int timeoutMs,
+                                const IcmpWakeUp *wake)
 {
     if (m_fd < 0)
         return Result::NoReply;
@@ -132,15 +133,17 @@ IcmpEcho::Result IcmpEcho::Echo(quint32 address, const QByteArray &payload, int 
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(address);
-    if (sendto(m_fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&to),
-               sizeof to) < 0)
+    if (sendto(m_fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL,
+               reinterpret_cast<sockaddr *>(&to), sizeof to)
+        < 0)
         return Result::NoReply;
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(qMax(0, timeoutMs));
     QByteArray datagram(kReplyBuffer, '\0');
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return Result::NoReply;
         pollfd fds[2] = {{m_fd, POLLIN, 0}, {wake ? wake->Fd() : -1, POLLIN, 0}};
@@ -165,7 +168,8 @@ IcmpEcho::Result IcmpEcho::Echo(quint32 address, const QByteArray &payload, int 
         const ssize_t got = recvfrom(m_fd, datagram.data(), size_t(datagram.size()), 0,
                                      reinterpret_cast<sockaddr *>(&sender), &length);
         if (got >= 0
-            && IsReplyTo(datagram.left(got), m_kind, ntohl(sender.sin_addr.s_addr), address, m_identifier, sequence))
+            && IsReplyTo(datagram.left(got), m_kind, ntohl(sender.sin_addr.s_addr), address,
+                         m_identifier, sequence))
             return Result::Reply;
     }
 }

@@ -40,12 +40,13 @@ public:
 
     // Sends one echo request to the address (host byte order) and waits at most timeoutMs for its
     // reply, or until wake (when given) is signalled. A request that cannot be sent has no reply.
-    Result Echo(quint32 address, const QByteArray &payload, int timeoutMs, const IcmpWakeUp *wake = nullptr);
+    Result Echo(quint32 address, const QByteArray &payload, int timeoutMs,
+                const IcmpWakeUp *wake = nullptr);
 
     // Whether a received datagram is the echo reply to the request (identifier, sequence) sent to
     // the address. A raw socket's datagram starts with the IP header, a ping socket's with ICMP.
-    static bool IsReplyTo(const QByteArray &datagram, Kind kind, quint32 from, quint32 address, quint16 identifier,
-                          quint16 sequence);
+    static bool IsReplyTo(const QByteArray &datagram, Kind kind, quint32 from, quint32 address,
+                          quint16 identifier, quint16 sequence);
     // The Internet checksum (RFC 1071) of the bytes.
     static quint16 Checksum(const QByteArray &bytes);
 

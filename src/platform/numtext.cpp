@@ -41,7 +41,8 @@ qint64 leadingNumber(QStringView text)
 int leadingInt(QStringView text)
 {
     const qint64 n = leadingNumber(text);
-    return int(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return int(
+        std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 quint64 leadingNumberWrapped(QStringView text)

@@ -22,7 +22,8 @@ QString resolvePath(const QString &path)
             const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
             if (!QFileInfo::exists(dir.filePath(part))) {
                 bool found = false;
-                const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden
+                                                          | QDir::System | QDir::NoDotAndDotDot);
                 for (const QString &e : entries) {
                     if (e.compare(part, Qt::CaseInsensitive) == 0) {
                         next = e;

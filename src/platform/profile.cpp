@@ -113,7 +113,9 @@ QString trimBlanks(const QString &s)
     int b = 0, e = s.size();
     while (b < e && (s[b] == QLatin1Char(' ') || s[b] == QLatin1Char('\t')))
         ++b;
-    while (e > b && (s[e - 1] == QLatin1Char(' ') || s[e - 1] == QLatin1Char('\t') || s[e - 1] == QLatin1Char('\r')))
+    while (e > b
+           && (s[e - 1] == QLatin1Char(' ') || s[e - 1] == QLatin1Char('\t')
+               || s[e - 1] == QLatin1Char('\r')))
         --e;
     return s.mid(b, e - b);
 }
@@ -203,7 +205,8 @@ void index(Parsed &p)
         if (findEntry(p, cur, e.lower))
             continue;
         QStringView value = trimBlanks(t.sliced(eq + 1));
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"'))
+            && value.endsWith(QLatin1Char('"')))
             value = value.sliced(1, value.size() - 2);
         e.value = value.toString();
         e.line = i;
@@ -248,7 +251,8 @@ void parseInto(Parsed &p, const QByteArray &bytes)
         // A cut character or a lone surrogate would not come back as it was.
         QStringEncoder encoder(*marked, QStringEncoder::Flag::WriteBom);
         if (decoder.hasError() || QByteArray(encoder(text)) != bytes)
-            p.writeRefusal = QStringLiteral("it is not valid %1 text").arg(QLatin1String(QStringConverter::nameForEncoding(*marked)));
+            p.writeRefusal = QStringLiteral("it is not valid %1 text")
+                                 .arg(QLatin1String(QStringConverter::nameForEncoding(*marked)));
     } else {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         text = utf8.decode(bytes);
@@ -259,8 +263,10 @@ void parseInto(Parsed &p, const QByteArray &bytes)
     }
     // UTF-16 without its mark, UTF-32, or no text at all: what we would write could not be read back.
     if (p.writeRefusal.isEmpty() && text.contains(QChar(0)))
-        p.writeRefusal = QStringLiteral("it holds NUL characters, which is not a text encoding this reader takes");
-    p.eol = text.contains(QLatin1String("\r\n")) || text.isEmpty() ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        p.writeRefusal = QStringLiteral(
+            "it holds NUL characters, which is not a text encoding this reader takes");
+    p.eol = text.contains(QLatin1String("\r\n")) || text.isEmpty() ? QStringLiteral("\r\n")
+                                                                   : QStringLiteral("\n");
     text.remove(QLatin1Char('\r'));
     p.text = text;
     p.lines.clear();
@@ -305,7 +311,8 @@ Parsed &load(const QString &path)
             }
         }
         // It reads as empty, and a write would replace it with the one new key.
-        p.writeRefusal = QStringLiteral("it exists but could not be read (%1)").arg(f.errorString());
+        p.writeRefusal =
+            QStringLiteral("it exists but could not be read (%1)").arg(f.errorString());
     }
     index(p);
     return p;
@@ -328,7 +335,8 @@ bool mayWrite(const Parsed &p)
 {
     if (p.writeRefusal.isEmpty())
         return true;
-    qWarning().noquote() << QStringLiteral("Could not write %1: %2.").arg(p.realPath, p.writeRefusal);
+    qWarning().noquote()
+        << QStringLiteral("Could not write %1: %2.").arg(p.realPath, p.writeRefusal);
     return false;
 }
 
@@ -353,12 +361,16 @@ bool save(Parsed &p)
     QByteArray bytes;
     QString error;
     if (p.encoding) {
-        QStringEncoder encoder(*p.encoding, p.bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        QStringEncoder encoder(*p.encoding, p.bom ? QStringEncoder::Flag::WriteBom
+                                                  : QStringEncoder::Flag::Default);
         bytes = encoder(text);
-    } else if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; })) {
+    } else if (std::any_of(text.cbegin(), text.cend(),
+                           [](QChar c) { return c.unicode() > 0xFF; })) {
         // Latin-1 would store such a character as '?'.
-        error = QStringLiteral("Could not write %1: it is Latin-1 text, which cannot hold every character written")
-                    .arg(p.realPath);
+        error =
+            QStringLiteral(
+                "Could not write %1: it is Latin-1 text, which cannot hold every character written")
+                .arg(p.realPath);
     } else {
         bytes = text.toLatin1();
     }
@@ -372,7 +384,8 @@ bool save(Parsed &p)
 
 } // namespace
 
-QString readString(const QString &path, const QString &section, const QString &key, const QString &fallback)
+QString readString(const QString &path, const QString &section, const QString &key,
+                   const QString &fallback)
 {
     const Parsed &p = load(path);
     const Section *s = findSection(p, section);
@@ -414,12 +427,14 @@ QStringList sections(const QString &path)
     return out;
 }
 
-bool writeString(const QString &path, const QString &section, const QString &key, const std::optional<QString> &value)
+bool writeString(const QString &path, const QString &section, const QString &key,
+                 const std::optional<QString> &value)
 {
     // A line break would end the line early and turn the rest into keys or sections of its own; a
     // NUL would make the file one that no later write may touch.
     const auto breaksLine = [](const QString &s) {
-        return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')) || s.contains(QChar(0));
+        return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'))
+               || s.contains(QChar(0));
     };
     if (breaksLine(section) || breaksLine(key) || (value && breaksLine(*value)))
         return false;

@@ -32,12 +32,9 @@ QString columnList(const TableDef &table)
 const char *declaredType(FieldType type)
 {
     switch (type) {
-    case FieldType::DateTime:
-        return "DATETIME";
-    case FieldType::Long:
-        return "INTEGER";
-    case FieldType::Text:
-        break;
+    case FieldType::DateTime: return "DATETIME";
+    case FieldType::Long: return "INTEGER";
+    case FieldType::Text: break;
     }
     return "TEXT";
 }
@@ -66,7 +63,8 @@ bool CDatabase::Open(const QString &path, const QList<TableDef> &tables)
     // and its journal takes the same mode.
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        m_error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QStringLiteral("cannot open %1: %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     ::fchmod(fd, 0600);
@@ -84,7 +82,8 @@ bool CDatabase::Open(const QString &path, const QList<TableDef> &tables)
         QStringList columns;
         for (const FieldDef &f : table.fields)
             columns << quoted(f.name) + QLatin1Char(' ') + QLatin1String(declaredType(f.type));
-        sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(quoted(table.name), columns.join(QStringLiteral(", ")));
+        sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);")
+                   .arg(quoted(table.name), columns.join(QStringLiteral(", ")));
     }
     sql += QStringLiteral("COMMIT;");
     if (!Exec(sql)) {
@@ -146,7 +145,8 @@ void CDatabase::Rollback()
 
 // ---- CRecordset -----------------------------------------------------------------------------
 
-CRecordset::CRecordset(CDatabase *database, TableDef table) : m_database(database), m_table(std::move(table))
+CRecordset::CRecordset(CDatabase *database, TableDef table)
+    : m_database(database), m_table(std::move(table))
 {
     m_values.resize(m_table.fields.size());
 }
@@ -158,7 +158,8 @@ CRecordset::~CRecordset()
 
 bool CRecordset::Fail(const QString &what)
 {
-    m_error = QStringLiteral("%1 [%2]: %3").arg(what, m_table.name, errorText(m_database->Handle()));
+    m_error =
+        QStringLiteral("%1 [%2]: %3").arg(what, m_table.name, errorText(m_database->Handle()));
     return false;
 }
 
@@ -172,10 +173,13 @@ bool CRecordset::Open()
     QStringList params;
     for (int i = 1; i <= GetFieldCount(); ++i)
         params << QStringLiteral("?%1").arg(i);
-    const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(quoted(m_table.name), columnList(m_table), params.join(QStringLiteral(", ")))
-                               .toUtf8();
-    if (sqlite3_prepare_v2(m_database->Handle(), sql.constData(), int(sql.size()), &m_insert, nullptr) != SQLITE_OK) {
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(m_table.name), columnList(m_table), params.join(QStringLiteral(", ")))
+            .toUtf8();
+    if (sqlite3_prepare_v2(m_database->Handle(), sql.constData(), int(sql.size()), &m_insert,
+                           nullptr)
+        != SQLITE_OK) {
         sqlite3_finalize(m_insert);
         m_insert = nullptr;
         return Fail(QStringLiteral("cannot open the table"));
@@ -222,23 +226,27 @@ bool CRecordset::Update()
         const int param = i + 1;
         int rc = SQLITE_OK;
         const FieldType type = m_table.fields[i].type;
-        if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull())) {
+        if (!v.isValid() || v.isNull()
+            || (v.typeId() == QMetaType::QString && v.toString().isNull())) {
             rc = sqlite3_bind_null(m_insert, param);
         } else if (type == FieldType::Long) {
             rc = sqlite3_bind_int(m_insert, param, v.toInt());
         } else if (type == FieldType::Text) {
             const QByteArray text = v.toString().toUtf8();
-            rc = sqlite3_bind_text(m_insert, param, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(m_insert, param, text.constData(), int(text.size()),
+                                   SQLITE_TRANSIENT);
         } else {
             // A log writes one time into many rows: it is formatted once.
             const QDateTime time = v.toDateTime();
-            if (time != m_lastTime || time.timeSpec() != m_lastTime.timeSpec() || m_lastTimeText.isNull()) {
+            if (time != m_lastTime || time.timeSpec() != m_lastTime.timeSpec()
+                || m_lastTimeText.isNull()) {
                 m_lastTime = time;
                 m_lastTimeText = time.isValid() ? DateTimeText(time).toUtf8() : QByteArray();
             }
             rc = m_lastTimeText.isNull()
                      ? sqlite3_bind_null(m_insert, param)
-                     : sqlite3_bind_text(m_insert, param, m_lastTimeText.constData(), int(m_lastTimeText.size()), SQLITE_TRANSIENT);
+                     : sqlite3_bind_text(m_insert, param, m_lastTimeText.constData(),
+                                         int(m_lastTimeText.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) {
             sqlite3_reset(m_insert);
@@ -260,10 +268,12 @@ bool CRecordset::ReadRows(QList<QVariantList> &rows)
         m_error = QStringLiteral("the database is not open");
         return false;
     }
-    const QByteArray sql =
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columnList(m_table), quoted(m_table.name)).toUtf8();
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                               .arg(columnList(m_table), quoted(m_table.name))
+                               .toUtf8();
     sqlite3_stmt *select = nullptr;
-    if (sqlite3_prepare_v2(m_database->Handle(), sql.constData(), int(sql.size()), &select, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(m_database->Handle(), sql.constData(), int(sql.size()), &select, nullptr)
+        != SQLITE_OK) {
         sqlite3_finalize(select);
         return Fail(QStringLiteral("cannot read the table"));
     }

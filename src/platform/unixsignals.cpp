@@ -29,7 +29,8 @@ void catchShutdownSignals()
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
-    struct sigaction sa{};
+    struct sigaction sa
+    {};
     sa.sa_handler = onUnixSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -44,7 +45,8 @@ void installShutdownSignals(std::function<void(int)> onSignal)
     if (signalPipe[0] < 0 || notifier || !QCoreApplication::instance())
         return;
     // A signal caught before now is already in the socket: the notifier sees it at once.
-    notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+    notifier =
+        new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         unsigned char byte = 0;
         if (::read(signalPipe[1], &byte, 1) == 1 && handler)

@@ -144,25 +144,30 @@ class CTabListDelegate : public QStyledItemDelegate
 public:
     explicit CTabListDelegate(CTabListViewEx *view) : QStyledItemDelegate(view), m_view(view) {}
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
     {
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette &pal = option.palette;
         painter->fillRect(option.rect, selected ? pal.highlight() : pal.base());
-        painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
+        painter->setPen(selected ? pal.color(QPalette::HighlightedText)
+                                 : pal.color(QPalette::Text));
         QRect r = option.rect;
         const QString text = index.data(Qt::DisplayRole).toString();
         if (index.column() == 0) {
             const int check = m_view->Engine().GetCheckState(index.row());
             if (m_view->CheckBoxesShown() && check != ROW_CHECK_NONE) {
                 QStyleOptionButton box;
-                box.rect = QRect(r.left(), r.top() + (r.height() - kPictureSize) / 2, kPictureSize, kPictureSize);
-                box.state = QStyle::State_Enabled | (check == ROW_CHECK_ON ? QStyle::State_On : QStyle::State_Off);
+                box.rect = QRect(r.left(), r.top() + (r.height() - kPictureSize) / 2, kPictureSize,
+                                 kPictureSize);
+                box.state = QStyle::State_Enabled
+                            | (check == ROW_CHECK_ON ? QStyle::State_On : QStyle::State_Off);
                 m_view->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, m_view);
                 r.setLeft(r.left() + kPictureSize);
             }
             const QString shown = fit(option.font, text, r.width(), 4);
-            painter->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+            painter->drawText(r.adjusted(2, 0, -2, 0),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             return;
         }
         if (text.isEmpty())
@@ -205,7 +210,10 @@ private:
         {
             return width == other.width && margin == other.margin && text == other.text;
         }
-        friend size_t qHash(const FitKey &key, size_t seed = 0) { return qHashMulti(seed, key.text, key.width, key.margin); }
+        friend size_t qHash(const FitKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.width, key.margin);
+        }
     };
 
     CTabListViewEx *m_view;
@@ -335,11 +343,8 @@ Document *CTabListViewEx::GetDocument() const
 LRESULT CTabListViewEx::windowProc(UINT msg, WPARAM, LPARAM)
 {
     switch (msg) {
-    case WM_REINIT_VIEW:
-        Connect();
-        return 1;
-    default:
-        return 0;
+    case WM_REINIT_VIEW: Connect(); return 1;
+    default: return 0;
     }
 }
 
@@ -349,7 +354,8 @@ bool CTabListViewEx::Connect()
         auto *device = dynamic_cast<CDeviceDocument *>(GetDocument());
         if (device && !device->GetDeviceAddress().isEmpty()) {
             SendStatusText(this, 0, QStringLiteral("Getting information from CTV....."));
-            m_pSocket = std::make_unique<CSnmpSocket>(this, device->GetDeviceAddress(), device->GetCommunity());
+            m_pSocket = std::make_unique<CSnmpSocket>(this, device->GetDeviceAddress(),
+                                                      device->GetCommunity());
         }
     }
     if (!m_pSocket) {
@@ -421,7 +427,8 @@ bool CTabListViewEx::OnSnmpValue(int controlId, QString &value)
 
 void CTabListViewEx::OnSnmpTimeout()
 {
-    SendStatusText(this, 0, QStringLiteral("Timed out while communicating to the CTV at : ") + timeText());
+    SendStatusText(this, 0,
+                   QStringLiteral("Timed out while communicating to the CTV at : ") + timeText());
 }
 
 void CTabListViewEx::OnSnmpError(const QString &text)
@@ -484,7 +491,8 @@ void CTabListViewEx::OnHelp()
 
 int CTabListViewEx::GetSelectedRow() const
 {
-    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    const QModelIndexList rows =
+        selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 

@@ -22,7 +22,8 @@ void showBox(const SnmpNotice &notice)
 void ShowSnmpNoticesInBoxes()
 {
     static const bool connected = [] {
-        QObject::connect(&SnmpNotices::instance(), &SnmpNotices::told, &SnmpNotices::instance(), &showBox);
+        QObject::connect(&SnmpNotices::instance(), &SnmpNotices::told, &SnmpNotices::instance(),
+                         &showBox);
         return true;
     }();
     (void)connected;

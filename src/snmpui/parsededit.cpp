@@ -65,7 +65,8 @@ ParsedEditVerdict checkDate(const QString &text)
 ParsedEditVerdict checkTime(const QString &text)
 {
     if (text.count(QLatin1Char(':')) != 2)
-        return fail(QStringLiteral("Invalid time field!. Please enter the value in HH:MM:SS format."));
+        return fail(
+            QStringLiteral("Invalid time field!. Please enter the value in HH:MM:SS format."));
     if (!inRange(leadingNumber(text), 0, 23))
         return fail(QStringLiteral("Hour must be between 0-23"));
     if (!inRange(numberAfter(text, QLatin1Char(':'), 1), 0, 59))
@@ -90,7 +91,8 @@ ParsedEditVerdict checkMac(const QString &text)
         ok = (i % 3 == 2) ? text[i] == QLatin1Char('-') : isHexDigit(text[i]);
     if (ok)
         return {};
-    ParsedEditVerdict v = fail(QStringLiteral("Please enter MAC address in XX-XX-XX-XX-XX format."));
+    ParsedEditVerdict v =
+        fail(QStringLiteral("Please enter MAC address in XX-XX-XX-XX-XX format."));
     v.quiet = true;
     return v;
 }
@@ -107,7 +109,7 @@ bool ParsedCharAccepted(quint16 style, QChar c)
     case PES_IPADDR: return isDigit(c) || c == QLatin1Char('.');
     case PES_DATETIME:
         return isDigit(c) || c == QLatin1Char(' ') || c == QLatin1Char('+') || c == QLatin1Char('-')
-            || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char(':');
+               || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char(':');
     case PES_DATE: return isDigit(c) || c == QLatin1Char('/');
     case PES_TIME: return isDigit(c) || c == QLatin1Char(':');
     case PES_DOTTED: return isDigit(c) || c == QLatin1Char('.');
@@ -129,7 +131,8 @@ ParsedEditVerdict CheckParsedText(const ParsedEditRules &rules, const QString &t
 
     for (qsizetype i = 0; i < text.size(); ++i) {
         // A sign only leads a number: not after the first character, nor alone.
-        const bool misplacedSign = rules.style == PES_SIGNED && text[i] == QLatin1Char('-') && (i > 0 || text.size() == 1);
+        const bool misplacedSign =
+            rules.style == PES_SIGNED && text[i] == QLatin1Char('-') && (i > 0 || text.size() == 1);
         if (misplacedSign || !ParsedCharAccepted(rules.style, text[i])) {
             ParsedEditVerdict v = fail(QStringLiteral("Please check highlighted character"));
             v.badChar = int(i);
@@ -140,8 +143,11 @@ ParsedEditVerdict CheckParsedText(const ParsedEditRules &rules, const QString &t
     switch (rules.style) {
     case PES_NUMBERS:
     case PES_SIGNED:
-        if (rules.minimum != rules.maximum && !inRange(leadingNumber(text), rules.minimum, rules.maximum))
-            return fail(QStringLiteral("Range for the field is between %1 & %2").arg(rules.minimum).arg(rules.maximum));
+        if (rules.minimum != rules.maximum
+            && !inRange(leadingNumber(text), rules.minimum, rules.maximum))
+            return fail(QStringLiteral("Range for the field is between %1 & %2")
+                            .arg(rules.minimum)
+                            .arg(rules.maximum));
         break;
     case PES_NETADDR:
         if (text.count(QLatin1Char(':')) > 1)

@@ -29,7 +29,8 @@ struct ParsedEditVerdict
 {
     bool ok = true;
     QString message;
-    int badChar = -1;   // the refused character's position (only it is selected), or -1: the whole text
+    int badChar =
+        -1; // the refused character's position (only it is selected), or -1: the whole text
     bool quiet = false; // message only: no focus change, no selection, no beep
 };
 

@@ -44,7 +44,8 @@ QHash<int, QWidget *> controlsById(const QWidget *window)
 
 } // namespace
 
-void CPollDataOwner::pollAnswered(const std::vector<CIniContents> &elements, const QStringList &texts)
+void CPollDataOwner::pollAnswered(const std::vector<CIniContents> &elements,
+                                  const QStringList &texts)
 {
     if (PollDelivery() == Delivery::Values) {
         OnPollValues(texts);
@@ -60,8 +61,8 @@ void CPollDataOwner::pollAnswered(const std::vector<CIniContents> &elements, con
             setControlText(control, texts[i]);
 }
 
-const std::vector<QPointer<QWidget>> &CPollDataOwner::ControlsOf(const std::vector<CIniContents> &elements,
-                                                                QWidget *owner)
+const std::vector<QPointer<QWidget>> &CPollDataOwner::ControlsOf(
+    const std::vector<CIniContents> &elements, QWidget *owner)
 {
     // Looking controls up by id reads every child's properties: it is done again only when a
     // control found before is gone (its window rebuilt the form).
@@ -70,9 +71,10 @@ const std::vector<QPointer<QWidget>> &CPollDataOwner::ControlsOf(const std::vect
         return std::count_if(cache.controls.begin(), cache.controls.end(),
                              [](const QPointer<QWidget> &c) { return !c.isNull(); });
     };
-    const bool sameIds = cache.ids.size() == elements.size()
-                         && std::equal(elements.begin(), elements.end(), cache.ids.begin(),
-                                       [](const CIniContents &e, int id) { return e.GetControlId() == id; });
+    const bool sameIds =
+        cache.ids.size() == elements.size()
+        && std::equal(elements.begin(), elements.end(), cache.ids.begin(),
+                      [](const CIniContents &e, int id) { return e.GetControlId() == id; });
     if (cache.owner == owner && sameIds && alive() == cache.found)
         return cache.controls;
     const QHash<int, QWidget *> byId = controlsById(owner);

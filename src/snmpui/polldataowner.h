@@ -41,7 +41,8 @@ private:
         std::ptrdiff_t found = 0;
     };
     // The control of each element, in order (null for none), by the list of elements.
-    const std::vector<QPointer<QWidget>> &ControlsOf(const std::vector<CIniContents> &elements, QWidget *owner);
+    const std::vector<QPointer<QWidget>> &ControlsOf(const std::vector<CIniContents> &elements,
+                                                     QWidget *owner);
 
     std::map<const std::vector<CIniContents> *, Controls> m_controls;
 };

@@ -66,7 +66,8 @@ private:
     QString m_listSource;
     QString m_currentText;
     std::optional<QString> SelectedItem() const;
-    std::optional<QString> m_baseline; // the selection taken as unchanged, none when nothing is selected
+    std::optional<QString>
+        m_baseline; // the selection taken as unchanged, none when nothing is selected
     bool m_forcedModified = false;
     char m_access = 'W';
 };

@@ -7,7 +7,7 @@
 namespace {
 // The widget keeps a pointer back to its control; the control clears it when it lets go.
 const char *const kControlProperty = "snmpControl";
-}
+} // namespace
 
 CSnmpControl::~CSnmpControl()
 {
@@ -38,7 +38,8 @@ bool CSnmpControl::AttachWindow(QWidget *w)
         return false;
     DetachWindow();
     m_window = w;
-    w->setProperty(kControlProperty, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
+    w->setProperty(kControlProperty,
+                   QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
     return true;
 }
 

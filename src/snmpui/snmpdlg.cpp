@@ -59,7 +59,8 @@ bool CSnmpDialog::HasTemplate(int templateId)
     return templates().count(templateId) != 0;
 }
 
-CSnmpDialog::CSnmpDialog(int templateId, QWidget *parent) : QDialog(parent), m_templateId(templateId)
+CSnmpDialog::CSnmpDialog(int templateId, QWidget *parent)
+    : QDialog(parent), m_templateId(templateId)
 {
     auto it = templates().find(templateId);
     if (it != templates().end() && it->second)
@@ -77,7 +78,8 @@ void CSnmpDialog::RebuildFromTemplate()
     if (it == templates().end() || !it->second)
         return;
     delete layout();
-    const QList<QWidget *> controls = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QWidget *> controls =
+        findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *w : controls)
         delete w;
     it->second(this);
@@ -354,8 +356,7 @@ LRESULT CSnmpDialog::windowProc(UINT msg, WPARAM wParam, LPARAM)
         default: break;
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

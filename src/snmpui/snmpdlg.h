@@ -17,7 +17,10 @@ constexpr int SNMP_MODE_NEW = 1063;
 constexpr int SNMP_MODE_EDIT = 1219;
 constexpr int SNMP_MODE_VIEW = 1315;
 
-class CSnmpDialog : public QDialog, public MessageTarget, public CSnmpSocketOwner, public CSnmpSessionHolder
+class CSnmpDialog : public QDialog,
+                    public MessageTarget,
+                    public CSnmpSocketOwner,
+                    public CSnmpSessionHolder
 {
 public:
     // Builds a template's controls into a dialog: caption, child windows with their control ids in

@@ -76,7 +76,8 @@ void CSnmpFormView::OnSnmpTimeout()
 {
     // The session drops the request after telling: the cursor follows once it has.
     QTimer::singleShot(0, this, [this] { SetAppWaitCursor(IsBusy()); });
-    ShowStatus(QStringLiteral("Timed out while communicating to the CTV at : ") + StatusTime(QTime::currentTime()));
+    ShowStatus(QStringLiteral("Timed out while communicating to the CTV at : ")
+               + StatusTime(QTime::currentTime()));
 }
 
 void CSnmpFormView::OnSnmpError(const QString &text)
@@ -156,9 +157,11 @@ void CSnmpFormView::OnInitialUpdate()
         }
         // A device document that announces new communities retargets the session.
         if (document->metaObject()->indexOfSignal("targetChanged(QString,QString)") >= 0)
-            connect(document, SIGNAL(targetChanged(QString,QString)), this, SLOT(OnDocumentTarget(QString,QString)));
+            connect(document, SIGNAL(targetChanged(QString, QString)), this,
+                    SLOT(OnDocumentTarget(QString, QString)));
         // Binds the controls from the caption's section and fetches at once with a Get button.
-        m_session = std::make_unique<CSnmpSocket>(this, device->GetDeviceAddress(), device->GetCommunity());
+        m_session =
+            std::make_unique<CSnmpSocket>(this, device->GetDeviceAddress(), device->GetCommunity());
     }
     if (const QList<int> stops = ApplyRulerTabStops(this); !stops.isEmpty())
         m_tabStops = stops;
@@ -195,9 +198,11 @@ QList<int> ApplyRulerTabStops(QWidget *window)
     QWidget *list = childById(window, kList);
     auto *ruler = qobject_cast<QLabel *>(childById(window, kRuler));
     // Whatever control 100 is, short of a list control, is a list box.
-    if (!list || !ruler || effectiveWindowClass(list) == QLatin1String("SysListView32") || ruler->text().size() <= 1)
+    if (!list || !ruler || effectiveWindowClass(list) == QLatin1String("SysListView32")
+        || ruler->text().size() <= 1)
         return {};
-    const QList<int> stops = CSnmpFormView::TabStopsFromRuler(ruler->text(), QFontMetrics(window->font()));
+    const QList<int> stops =
+        CSnmpFormView::TabStopsFromRuler(ruler->text(), QFontMetrics(window->font()));
     if (!stops.isEmpty()) {
         list->setProperty("tabStops", QVariant::fromValue(stops));
         list->update(); // the list box draws its rows by them
@@ -210,11 +215,8 @@ QList<int> ApplyRulerTabStops(QWidget *window)
 LRESULT CSnmpFormView::windowProc(UINT msg, WPARAM, LPARAM)
 {
     switch (msg) {
-    case WM_REINIT_VIEW:
-        OnInitialUpdate();
-        return 1;
-    default:
-        return 0;
+    case WM_REINIT_VIEW: OnInitialUpdate(); return 1;
+    default: return 0;
     }
 }
 

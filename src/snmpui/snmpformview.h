@@ -13,12 +13,16 @@
 
 class CSnmpDialog;
 
-class CSnmpFormView : public QWidget, public MessageTarget, public CSnmpSocketOwner, public CSnmpSessionHolder
+class CSnmpFormView : public QWidget,
+                      public MessageTarget,
+                      public CSnmpSocketOwner,
+                      public CSnmpSessionHolder
 {
     Q_OBJECT
 public:
     // templateId: the dialog template the derived view builds its controls from.
-    explicit CSnmpFormView(int templateId, CSnmpDialog *rowEditor = nullptr, QWidget *parent = nullptr);
+    explicit CSnmpFormView(int templateId, CSnmpDialog *rowEditor = nullptr,
+                           QWidget *parent = nullptr);
     ~CSnmpFormView() override;
 
     int GetTemplateId() const { return m_templateId; }
@@ -76,7 +80,10 @@ public:
 
 public slots:
     // The document's device changed its address or community.
-    void OnDocumentTarget(const QString &address, const QString &community) { SetTarget(address, community); }
+    void OnDocumentTarget(const QString &address, const QString &community)
+    {
+        SetTarget(address, community);
+    }
 
 protected:
     // Attaches the derived view's own bound controls before the session binds the rest.

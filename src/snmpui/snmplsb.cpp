@@ -52,9 +52,8 @@ CTableEngineFlags listBoxFlags()
 } // namespace
 
 CSnmpListBox::CSnmpListBox(QWidget *parent, int id)
-    : QListView(parent),
-      m_engine(std::make_unique<CSnmpTableEngine>(this, listBoxFlags(),
-                                                  static_cast<CTableEngineObserver *>(this)))
+    : QListView(parent), m_engine(std::make_unique<CSnmpTableEngine>(
+                             this, listBoxFlags(), static_cast<CTableEngineObserver *>(this)))
 {
     setWindowClassName(this, "ListBox");
     if (id != -1)

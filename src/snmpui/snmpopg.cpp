@@ -102,7 +102,9 @@ bool COptionPage::OnKillActive()
     COptionSheet *sheet = nullptr;
     const int index = SheetIndex(&sheet);
     if (QWidget *host = FindOptionHost(this))
-        if (sendMessage(host, WM_OPTIONPAGE_DEACTIVATING, WPARAM(index), reinterpret_cast<LPARAM>(sheet)) != 0)
+        if (sendMessage(host, WM_OPTIONPAGE_DEACTIVATING, WPARAM(index),
+                        reinterpret_cast<LPARAM>(sheet))
+            != 0)
             return false;
     return true;
 }
@@ -255,14 +257,19 @@ bool CSnmpOptionPage::OnInitDialog()
 void CSnmpOptionPage::ConnectButtons()
 {
     const QList<QPair<int, void (CSnmpOptionPage::*)()>> buttons = {
-        {IDC_PAGE_NEW, &CSnmpOptionPage::OnNewButton},       {IDC_PAGE_EDIT, &CSnmpOptionPage::OnEditButton},
-        {IDC_PAGE_DELETE, &CSnmpOptionPage::OnDeleteButton}, {IDC_PAGE_GET, &CSnmpOptionPage::OnGetButton},
-        {IDC_PAGE_SET, &CSnmpOptionPage::OnSetButton},       {IDC_PAGE_HELP, &CSnmpOptionPage::OnHelpButton},
-        {IDC_PAGE_EXIT, &CSnmpOptionPage::OnExitButton},     {IDC_PAGE_GRAPH, &CSnmpOptionPage::OnGraphButton},
+        {IDC_PAGE_NEW, &CSnmpOptionPage::OnNewButton},
+        {IDC_PAGE_EDIT, &CSnmpOptionPage::OnEditButton},
+        {IDC_PAGE_DELETE, &CSnmpOptionPage::OnDeleteButton},
+        {IDC_PAGE_GET, &CSnmpOptionPage::OnGetButton},
+        {IDC_PAGE_SET, &CSnmpOptionPage::OnSetButton},
+        {IDC_PAGE_HELP, &CSnmpOptionPage::OnHelpButton},
+        {IDC_PAGE_EXIT, &CSnmpOptionPage::OnExitButton},
+        {IDC_PAGE_GRAPH, &CSnmpOptionPage::OnGraphButton},
     };
     for (const auto &[id, handler] : buttons)
         if (auto *button = qobject_cast<QAbstractButton *>(childById(this, id)))
-            connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, handler = handler] { (this->*handler)(); });
 }
 
 void CSnmpOptionPage::SetTarget(const QString &address, const QString &community)
@@ -331,7 +338,8 @@ void CSnmpOptionPage::EditSelectedRow(int mode)
         return;
     const QString before = table.RowText(selected);
     QString row = before;
-    if (m_rowEditor->DoModalEdit(&row, mode, this) == IDOK && mode == SNMP_MODE_EDIT && row != before)
+    if (m_rowEditor->DoModalEdit(&row, mode, this) == IDOK && mode == SNMP_MODE_EDIT
+        && row != before)
         table.PutBack(row);
 }
 
@@ -396,14 +404,38 @@ void CSnmpOptionPage::SendToHost(int command, bool post)
 }
 
 // New is posted: its row editor opens after the click has been handled.
-void CSnmpOptionPage::OnNewButton() { SendToHost(1063, true); }
-void CSnmpOptionPage::OnEditButton() { SendToHost(1219); }
-void CSnmpOptionPage::OnGetButton() { SendToHost(1068); }
-void CSnmpOptionPage::OnSetButton() { SendToHost(102); }
-void CSnmpOptionPage::OnDeleteButton() { SendToHost(1064); }
-void CSnmpOptionPage::OnHelpButton() { SendToHost(1066); }
-void CSnmpOptionPage::OnExitButton() { SendToHost(457); }
-void CSnmpOptionPage::OnGraphButton() { SendToHost(ID_PAGE_GRAPH); }
+void CSnmpOptionPage::OnNewButton()
+{
+    SendToHost(1063, true);
+}
+void CSnmpOptionPage::OnEditButton()
+{
+    SendToHost(1219);
+}
+void CSnmpOptionPage::OnGetButton()
+{
+    SendToHost(1068);
+}
+void CSnmpOptionPage::OnSetButton()
+{
+    SendToHost(102);
+}
+void CSnmpOptionPage::OnDeleteButton()
+{
+    SendToHost(1064);
+}
+void CSnmpOptionPage::OnHelpButton()
+{
+    SendToHost(1066);
+}
+void CSnmpOptionPage::OnExitButton()
+{
+    SendToHost(457);
+}
+void CSnmpOptionPage::OnGraphButton()
+{
+    SendToHost(ID_PAGE_GRAPH);
+}
 
 void CSnmpOptionPage::OnSnmpTimeout()
 {
@@ -434,7 +466,6 @@ LRESULT CSnmpOptionPage::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         case ID_PAGE_GRAPH: OnGraph(); return 1;
         default: return 0;
         }
-    default:
-        return COptionPage::windowProc(msg, wParam, lParam);
+    default: return COptionPage::windowProc(msg, wParam, lParam);
     }
 }

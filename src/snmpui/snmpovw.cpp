@@ -31,14 +31,32 @@ bool COptionHostCore::RoutePageCommand(int id)
 {
     CSnmpOptionPage *page = GetActiveSnmpPage();
     switch (id) {
-    case 1068: if (page) page->DoGet(false); return true;
-    case 102: if (page) page->DoSet(false); return true;
+    case 1068:
+        if (page)
+            page->DoGet(false);
+        return true;
+    case 102:
+        if (page)
+            page->DoSet(false);
+        return true;
     case 1063: HostNew(); return true;
     case 1219: HostEdit(); return true;
-    case ID_VIEW: if (page) page->OnView(); return true;
-    case 1064: if (page) page->OnDelete(); return true;
-    case 1066: if (page) page->OnHelp(); return true;
-    case ID_PAGE_GRAPH: if (page) page->OnGraph(); return true;
+    case ID_VIEW:
+        if (page)
+            page->OnView();
+        return true;
+    case 1064:
+        if (page)
+            page->OnDelete();
+        return true;
+    case 1066:
+        if (page)
+            page->OnHelp();
+        return true;
+    case ID_PAGE_GRAPH:
+        if (page)
+            page->OnGraph();
+        return true;
     default: return false;
     }
 }
@@ -50,7 +68,9 @@ bool COptionHostCore::AskActivePageToSet(const QWidget *host)
     CSnmpOptionPage *page = GetActiveSnmpPage();
     if (!page || !page->IsModified())
         return false;
-    if (messageBox(const_cast<QWidget *>(host), loadString(4), QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (messageBox(const_cast<QWidget *>(host), loadString(4), QString(),
+                   MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
         return false;
     // Forced: a page still busy with a Get sends its Set after it.
     page->DoSet(true);
@@ -61,20 +81,18 @@ LRESULT COptionHostCore::PageMessage(UINT msg, bool &handled)
 {
     handled = true;
     switch (msg) {
-    case WM_OPTIONPAGE_ACTIVATED:
-        RoutePageCommand(1068);
-        return 0;
-    case WM_OPTIONPAGE_DEACTIVATING:
-        return HostAskToSet() ? 1 : 0;
-    default:
-        handled = false;
-        return 0;
+    case WM_OPTIONPAGE_ACTIVATED: RoutePageCommand(1068); return 0;
+    case WM_OPTIONPAGE_DEACTIVATING: return HostAskToSet() ? 1 : 0;
+    default: handled = false; return 0;
     }
 }
 
 // ---- CSnmpOptionView ----------------------------------------------------------------------------
 
-CSnmpOptionView::CSnmpOptionView(int templateId, QWidget *parent) : QWidget(parent), m_templateId(templateId) {}
+CSnmpOptionView::CSnmpOptionView(int templateId, QWidget *parent)
+    : QWidget(parent), m_templateId(templateId)
+{
+}
 
 CSnmpOptionView::~CSnmpOptionView()
 {
@@ -179,7 +197,10 @@ LRESULT CSnmpOptionView::windowProc(UINT msg, WPARAM wParam, LPARAM)
 
 // ---- CSnmpOptionDialog --------------------------------------------------------------------------
 
-CSnmpOptionDialog::CSnmpOptionDialog(int templateId, QWidget *parent) : QDialog(parent), m_templateId(templateId) {}
+CSnmpOptionDialog::CSnmpOptionDialog(int templateId, QWidget *parent)
+    : QDialog(parent), m_templateId(templateId)
+{
+}
 
 LRESULT CSnmpOptionDialog::windowProc(UINT msg, WPARAM wParam, LPARAM)
 {

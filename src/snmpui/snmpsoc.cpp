@@ -57,7 +57,8 @@ QString valueText(const CSnmp_pdu &pdu, int index)
 {
     const QByteArray bytes = pdu.GetVbItemValue(index);
     QString text;
-    SetStringBytes(text, reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
+    SetStringBytes(text, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                   int(bytes.size()));
     return text;
 }
 
@@ -68,7 +69,9 @@ bool isTable(const CSnmpControl *c)
 
 CSnmpControl *firstControl(const CSnmpRequest *head)
 {
-    return head && !head->GetReceivers().isEmpty() ? dynamic_cast<CSnmpControl *>(head->GetReceivers().first()) : nullptr;
+    return head && !head->GetReceivers().isEmpty()
+               ? dynamic_cast<CSnmpControl *>(head->GetReceivers().first())
+               : nullptr;
 }
 
 } // namespace
@@ -83,7 +86,8 @@ void CSnmpSocket::SetListControlFactory(TableFactory factory)
     listControlFactory() = std::move(factory);
 }
 
-CSnmpSocket::CSnmpSocket(QWidget *owner, const QString &address, const QString &community, bool readAtOnce)
+CSnmpSocket::CSnmpSocket(QWidget *owner, const QString &address, const QString &community,
+                         bool readAtOnce)
     : SnmpSession(address, community), m_owner(owner)
 {
     // The owner's commands follow whether a request is out (its frame greys them meanwhile).
@@ -162,7 +166,9 @@ CSnmpControl *CSnmpSocket::WrapWindow(QWidget *w)
     } else if (cls == QLatin1String("Button")) {
         const unsigned t = buttonType(w);
         auto *button = qobject_cast<QAbstractButton *>(w);
-        if (button && (t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON)) {
+        if (button
+            && (t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_RADIOBUTTON
+                || t == BS_AUTORADIOBUTTON)) {
             auto b = std::make_unique<CSnmpButton>();
             if (b->Attach(button))
                 made = std::move(b);
@@ -262,7 +268,8 @@ void CSnmpSocket::TraceMissingControls(const QString &section, const QSet<int> &
         QString value;
         ReadProfileString(section, key, value);
         if (!value.isEmpty())
-            TraceText(QStringLiteral("Session of [%1]: no control %2 for %3\r\n").arg(section, key, value));
+            TraceText(QStringLiteral("Session of [%1]: no control %2 for %3\r\n")
+                          .arg(section, key, value));
     }
 }
 
@@ -389,7 +396,8 @@ bool CSnmpSocket::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_owner.data()) {
         // A dialog ended with OK or Cancel is hidden with its close event eaten before any filter
         // sees it; for a top-level window being hidden is being closed.
-        const bool hidden = event->type() == QEvent::Hide && !event->spontaneous() && m_owner->isWindow();
+        const bool hidden =
+            event->type() == QEvent::Hide && !event->spontaneous() && m_owner->isWindow();
         if (event->type() == QEvent::Close || hidden) {
             // Whether the window accepted the close is known once the close has been handled.
             QTimer::singleShot(0, this, [this] {

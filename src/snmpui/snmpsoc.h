@@ -62,7 +62,8 @@ public:
     // Binds the owner's controls and tells the owner through CSnmpSocketOwner. address is
     // "a.b.c.d" (or "a.b.c.d:port"). readAtOnce false: no Get-all after binding, even with a Get
     // button (a row editor shows the row it was given).
-    CSnmpSocket(QWidget *owner, const QString &address, const QString &community, bool readAtOnce = true);
+    CSnmpSocket(QWidget *owner, const QString &address, const QString &community,
+                bool readAtOnce = true);
     ~CSnmpSocket() override;
 
     // Queue the requests of every bound control; not forced, nothing happens while busy.

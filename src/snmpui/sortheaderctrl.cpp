@@ -33,18 +33,21 @@ CSortHeaderCtrl::Arrow CSortHeaderCtrl::ArrowLines(const QRect &item, int o, boo
     const int b = item.top() + item.height();
     Arrow arrow;
     if (ascending) {
-        arrow.lit = {QLine(r - 2 * o, o - 1, r - 3 * o / 2, b - o), QLine(r - 3 * o / 2, b - o, r - 5 * o / 2 - 2, b - o)};
+        arrow.lit = {QLine(r - 2 * o, o - 1, r - 3 * o / 2, b - o),
+                     QLine(r - 3 * o / 2, b - o, r - 5 * o / 2 - 2, b - o)};
         arrow.dark = {QLine(r - 5 * o / 2 - 1, b - o - 1, r - 2 * o, o - 2)};
     } else {
         arrow.lit = {QLine(r - 3 * o / 2, o - 1, r - 2 * o - 1, b - o + 1)};
-        arrow.dark = {QLine(r - 2 * o - 1, b - o, r - 5 * o / 2 - 1, o - 1), QLine(r - 5 * o / 2 - 1, o - 1, r - 3 * o / 2, o - 1)};
+        arrow.dark = {QLine(r - 2 * o - 1, b - o, r - 5 * o / 2 - 1, o - 1),
+                      QLine(r - 5 * o / 2 - 1, o - 1, r - 3 * o / 2, o - 1)};
     }
     return arrow;
 }
 
 void CSortHeaderCtrl::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = event->button() == Qt::LeftButton ? logicalIndexAt(event->position().toPoint()) : -1;
+    m_pressed =
+        event->button() == Qt::LeftButton ? logicalIndexAt(event->position().toPoint()) : -1;
     QHeaderView::mousePressEvent(event);
 }
 
@@ -74,7 +77,8 @@ void CSortHeaderCtrl::DrawItem(QPainter *painter, const QRect &rect, int column)
     const bool pressed = column == m_pressed;
     const QRect label = LabelRect(rect, o, pressed, sorted);
     if (label.width() > 0 && model()) {
-        QString text = model()->headerData(column, orientation(), Qt::DisplayRole).toString().left(255);
+        QString text =
+            model()->headerData(column, orientation(), Qt::DisplayRole).toString().left(255);
         const int align = model()->headerData(column, orientation(), Qt::TextAlignmentRole).toInt();
         const Qt::Alignment h = (align & Qt::AlignHCenter) ? Qt::AlignHCenter
                                 : (align & Qt::AlignRight) ? Qt::AlignRight

@@ -41,6 +41,7 @@ void CStaticPicture::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     // The whole bitmap but its last row and column, over the whole control.
-    painter.drawPixmap(rect(), m_bitmap,
-                       QRect(0, 0, std::max(1, m_bitmap.width() - 1), std::max(1, m_bitmap.height() - 1)));
+    painter.drawPixmap(
+        rect(), m_bitmap,
+        QRect(0, 0, std::max(1, m_bitmap.width() - 1), std::max(1, m_bitmap.height() - 1)));
 }

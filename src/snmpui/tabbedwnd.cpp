@@ -34,8 +34,8 @@ CKORVELSEC3DTabWnd::~CKORVELSEC3DTabWnd()
     m_tabs.clear();
 }
 
-QWidget *CKORVELSEC3DTabWnd::AddTab(const std::function<QWidget *(QWidget *parent)> &maker, const QString &label,
-                                    int id)
+QWidget *CKORVELSEC3DTabWnd::AddTab(const std::function<QWidget *(QWidget *parent)> &maker,
+                                    const QString &label, int id)
 {
     if (!maker)
         return nullptr;
@@ -98,7 +98,8 @@ void CKORVELSEC3DTabWnd::RemoveTab(int index)
         ActivateTab(0);
 }
 
-bool CKORVELSEC3DTabWnd::GetTabInfo(int index, QString *label, bool *selected, QWidget **window) const
+bool CKORVELSEC3DTabWnd::GetTabInfo(int index, QString *label, bool *selected,
+                                    QWidget **window) const
 {
     if (index < 0 || index >= m_tabs.size())
         return false;
@@ -247,7 +248,8 @@ void CTabbedWnd::paintEvent(QPaintEvent *)
     p.fillRect(rect(), palette().color(QPalette::Base));
 }
 
-QString CMySEC3DTabControl::FitLabel(const QFontMetrics &metrics, const QString &text, int width, int margin)
+QString CMySEC3DTabControl::FitLabel(const QFontMetrics &metrics, const QString &text, int width,
+                                     int margin)
 {
     if (metrics.horizontalAdvance(text) + margin <= width)
         return text;

@@ -28,7 +28,10 @@ struct CCreateContext
 // The tab control's notification that its active tab changed; wParam the tab's index.
 constexpr UINT WM_TOOLKIT_TAB_ACTIVATED = WM_USER + 1000;
 
-class CKORVELSEC3DTabWnd : public QWidget, public MessageTarget, public CSnmpSocketOwner, public CSnmpTabHost
+class CKORVELSEC3DTabWnd : public QWidget,
+                           public MessageTarget,
+                           public CSnmpSocketOwner,
+                           public CSnmpTabHost
 {
     Q_OBJECT
 public:
@@ -37,7 +40,8 @@ public:
 
     // Adds a tab holding a new view made by maker as this window's child, with the label and
     // control id; the view, or null when the maker made none. The tab is not activated.
-    QWidget *AddTab(const std::function<QWidget *(QWidget *parent)> &maker, const QString &label, int id);
+    QWidget *AddTab(const std::function<QWidget *(QWidget *parent)> &maker, const QString &label,
+                    int id);
     // Adds a tab for an existing window (it becomes this window's child).
     void AddTab(QWidget *window, const QString &label);
     void SetTabIcon(int index, const QIcon &icon);
@@ -109,5 +113,6 @@ class CMySEC3DTabControl : public QTabBar
 public:
     using QTabBar::QTabBar;
     // The text when it fits the width with the margin; else shortened from the end with "...".
-    static QString FitLabel(const QFontMetrics &metrics, const QString &text, int width, int margin);
+    static QString FitLabel(const QFontMetrics &metrics, const QString &text, int width,
+                            int margin);
 };

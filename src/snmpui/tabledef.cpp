@@ -364,7 +364,8 @@ QString CTableDefinition::UnescapeCell(QStringView cell)
     return out;
 }
 
-QString CTableDefinition::EncodeRowInstance(int set, QStringView &rest, const CIndexCodecFlags &flags, bool *ok) const
+QString CTableDefinition::EncodeRowInstance(int set, QStringView &rest,
+                                            const CIndexCodecFlags &flags, bool *ok) const
 {
     if (ok)
         *ok = false;
@@ -402,7 +403,8 @@ QString CTableDefinition::EncodeRowInstance(int set, QStringView &rest, const CI
                 }
             }
             if (size == 0)
-                instance += QString::number(bytes.size()) + (bytes.isEmpty() ? QString() : QStringLiteral("."));
+                instance += QString::number(bytes.size())
+                            + (bytes.isEmpty() ? QString() : QStringLiteral("."));
             appendBytes(instance, bytes);
         } else {
             QString value = cell.toString();

@@ -70,7 +70,8 @@ public:
     // The instance of column set `set` for a row text: the set's index objects take cells from the
     // front of `rest` (which keeps what follows). Empty, with ok false, when a cell is empty or does
     // not convert. String cells are unescaped first (see EscapeCell).
-    QString EncodeRowInstance(int set, QStringView &rest, const CIndexCodecFlags &flags, bool *ok = nullptr) const;
+    QString EncodeRowInstance(int set, QStringView &rest, const CIndexCodecFlags &flags,
+                              bool *ok = nullptr) const;
     // The set-0 instance of a whole row text; empty when it has none.
     QString RowInstance(const QString &rowText, const CIndexCodecFlags &flags) const;
     // The index cells of set 0 decoded from an answered instance (starting with '.'), joined by TAB.

@@ -35,12 +35,14 @@ QVector<Answer> answersOf(const CSnmpRequest *first, bool wholeChain = true)
         count += part->GetPdu().GetVarbindCount();
     QVector<Answer> out;
     out.reserve(count);
-    for (const CSnmpRequest *part = first; part; part = wholeChain ? part->GetNextPart() : nullptr) {
+    for (const CSnmpRequest *part = first; part;
+         part = wholeChain ? part->GetNextPart() : nullptr) {
         const CSnmp_pdu &pdu = part->GetPdu();
         for (int i = 0; i < pdu.GetVarbindCount(); ++i) {
             const QByteArray bytes = pdu.GetVbItemValue(i);
             QString text;
-            SetStringBytes(text, reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
+            SetStringBytes(text, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                           int(bytes.size()));
             out.append({pdu.GetVbItemOid(i), text});
         }
     }
@@ -59,7 +61,8 @@ QString baseOid(const QString &name, int drop)
 // The instance (from the '.' on) of oid under base, or empty when oid is not under it.
 QString instanceUnder(const QString &oid, const QString &base)
 {
-    if (base.isEmpty() || oid.size() <= base.size() + 1 || !oid.startsWith(base) || oid[base.size()] != u'.')
+    if (base.isEmpty() || oid.size() <= base.size() + 1 || !oid.startsWith(base)
+        || oid[base.size()] != u'.')
         return QString();
     return oid.mid(base.size());
 }
@@ -202,7 +205,8 @@ bool CSnmpTableEngine::WriteWidths(const QList<int> &widths) const
     for (int w : widths)
         items << QString::number(w);
     const QString value = items.join(u',');
-    WriteProfileString(m_def.m_section, QString::number(m_def.m_id) + QStringLiteral("WIDTH"), &value);
+    WriteProfileString(m_def.m_section, QString::number(m_def.m_id) + QStringLiteral("WIDTH"),
+                       &value);
     return true;
 }
 
@@ -244,7 +248,8 @@ QString CSnmpTableEngine::GetRowText(int row) const
 
 void CSnmpTableEngine::SetCells(Row &r, const QString &text) const
 {
-    const qsizetype keep = m_flags.readColumns && m_columnCount >= 0 ? std::max(1, m_columnCount) : -1;
+    const qsizetype keep =
+        m_flags.readColumns && m_columnCount >= 0 ? std::max(1, m_columnCount) : -1;
     r.starts.clear();
     r.starts.append(0);
     qsizetype end = text.size();
@@ -373,8 +378,9 @@ int CSnmpTableEngine::AddOrUpdateRow(const QString &text)
     if (current.isEmpty() || RowInstance(current) != instance)
         return -1;
     if (!m_added.contains(instance)) {
-        const bool known = std::any_of(m_changed.begin(), m_changed.end(),
-                                       [&](const QString &t) { return RowInstance(t) == instance; });
+        const bool known = std::any_of(m_changed.begin(), m_changed.end(), [&](const QString &t) {
+            return RowInstance(t) == instance;
+        });
         if (!known)
             m_changed.append(current);
     }
@@ -402,8 +408,9 @@ int CSnmpTableEngine::DeleteRow(int row)
         // The device still holds the text from before the row's change: adding the changed
         // text back must not pass for undoing the deletion.
         QString held = text;
-        const auto changed = std::find_if(m_changed.begin(), m_changed.end(),
-                                          [&](const QString &t) { return RowInstance(t) == instance; });
+        const auto changed =
+            std::find_if(m_changed.begin(), m_changed.end(),
+                         [&](const QString &t) { return RowInstance(t) == instance; });
         if (changed != m_changed.end()) {
             held = *changed;
             m_changed.erase(changed);
@@ -472,7 +479,10 @@ bool CSnmpTableEngine::Offer(CSnmpRequest *head, QString &row)
     if (m_rowFilter)
         return m_rowFilter(row);
     if (auto *session = dynamic_cast<CSnmpSocket *>(head->GetSession()))
-        return session->NotifyValue(m_walkControlId != INT_MIN ? m_walkControlId : m_control ? m_control->GetDlgCtrlID() : -1, row);
+        return session->NotifyValue(m_walkControlId != INT_MIN ? m_walkControlId
+                                    : m_control                ? m_control->GetDlgCtrlID()
+                                                               : -1,
+                                    row);
     return true;
 }
 
@@ -486,19 +496,22 @@ void CSnmpTableEngine::AddWalkBindings(CSnmpRequest *request) const
     // answered. A column without an OID (or whose OID cannot take the instance) goes by its name,
     // which tells the operator why.
     const int instanceIds = subIdentifiers(m_walkInstance);
-    const auto add = [&](const QStringList &names, const QStringList &bases, const QList<int> &baseIds,
-                         qsizetype firstAnswer) {
+    const auto add = [&](const QStringList &names, const QStringList &bases,
+                         const QList<int> &baseIds, qsizetype firstAnswer) {
         const bool known = bases.size() == names.size() && baseIds.size() == names.size();
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (!known || bases[i].isEmpty()) {
                 request->AddColumnVarbind(names[i], m_control, m_walkInstance);
                 continue;
             }
-            const bool checked = baseIds[i] >= 2 && instanceIds >= 0 && baseIds[i] + instanceIds <= SNMP_MAX_OID_LEN;
+            const bool checked =
+                baseIds[i] >= 2 && instanceIds >= 0 && baseIds[i] + instanceIds <= SNMP_MAX_OID_LEN;
             const qsizetype answer = firstAnswer + i;
             const bool answered = !m_walkInstance.isEmpty() && answer < m_walkAnswerOids.size()
                                   && isAt(m_walkAnswerOids[answer], bases[i], m_walkInstance);
-            if (!request->AddOidVarbind(answered ? m_walkAnswerOids[answer] : bases[i] + m_walkInstance, m_control, checked))
+            if (!request->AddOidVarbind(answered ? m_walkAnswerOids[answer]
+                                                 : bases[i] + m_walkInstance,
+                                        m_control, checked))
                 request->AddColumnVarbind(names[i], m_control, m_walkInstance);
         }
     };
@@ -536,21 +549,15 @@ void CSnmpTableEngine::OnSnmpResponse(CSnmpRequest *head)
         return;
     head = head->GetHead();
     switch (head->GetPduType()) {
-    case SNMP_PDU_GETNEXT:
-        OnWalkAnswer(head);
-        return;
+    case SNMP_PDU_GETNEXT: OnWalkAnswer(head); return;
     case SNMP_PDU_GET:
         if (head->GetUserValue() == TABLE_STEP_READ_JOINED)
             SetJoinedCells(head);
         else
             OnJoinedGetAnswer(head);
         return;
-    case SNMP_PDU_SET:
-        OnSetAnswer(head);
-        return;
-    default:
-        delete head;
-        return;
+    case SNMP_PDU_SET: OnSetAnswer(head); return;
+    default: delete head; return;
     }
 }
 
@@ -585,7 +592,8 @@ const std::vector<std::shared_ptr<const OidDefinition>> &CSnmpTableEngine::Colum
 {
     const quint64 version = OidDictionaryVersion();
     const QStringList &names = m_def.m_sets[0].m_columnObjects;
-    if (version != m_columnDefinitionsVersion || m_columnDefinitions.size() != size_t(names.size())) {
+    if (version != m_columnDefinitionsVersion
+        || m_columnDefinitions.size() != size_t(names.size())) {
         m_columnDefinitions.clear();
         for (const QString &name : names)
             m_columnDefinitions.push_back(LookupOidDefinition(name));
@@ -624,7 +632,8 @@ bool CSnmpTableEngine::PassesFilter(const QVector<Answer> &answers, const QStrin
     return true;
 }
 
-QString CSnmpTableEngine::AnswerInstance(int set, const CSnmpRequest *first, const QString &rowInstance) const
+QString CSnmpTableEngine::AnswerInstance(int set, const CSnmpRequest *first,
+                                         const QString &rowInstance) const
 {
     if (set <= 0 || size_t(set) >= m_def.m_sets.size())
         return QString();
@@ -638,7 +647,8 @@ QString CSnmpTableEngine::AnswerInstance(int set, const CSnmpRequest *first, con
         }
         const QString prefix = def->oid.left(def->oid.size() - 1);
         // At the row's own instance: a column answered at another row is a hole, no index.
-        const QString exact = rowInstance.isEmpty() ? QString() : def->oid.left(def->oid.size() - 2) + rowInstance;
+        const QString exact =
+            rowInstance.isEmpty() ? QString() : def->oid.left(def->oid.size() - 2) + rowInstance;
         const Answer *found = nullptr;
         for (const Answer &a : answers) {
             if (exact.isEmpty() ? a.oid.startsWith(prefix) : a.oid == exact) {
@@ -667,7 +677,8 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
         return;
     }
     const CColumnSet &set0 = m_def.m_sets[0];
-    if (m_columnBases.size() != set0.m_columnObjects.size() || m_filterBases.size() != m_def.m_filters.size())
+    if (m_columnBases.size() != set0.m_columnObjects.size()
+        || m_filterBases.size() != m_def.m_filters.size())
         ReadWalkBases();
     // The answer's bindings, parts flattened in order, read where they lie.
     QVarLengthArray<const CSnmp_pdu::Varbind *, 32> bindings;
@@ -678,10 +689,12 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
     // its own column. A column without a cell there answered a later row, or left its column,
     // and has a hole in this row; asked again from this row, it answers that later cell again.
     QStringView first;
-    for (qsizetype i = 0; i < std::min<qsizetype>(bindings.size(), set0.m_columnObjects.size()); ++i) {
+    for (qsizetype i = 0; i < std::min<qsizetype>(bindings.size(), set0.m_columnObjects.size());
+         ++i) {
         const QString &oid = bindings[i]->oid;
         const QString &base = m_columnBases[i];
-        if (base.isEmpty() || oid.size() <= base.size() + 1 || !oid.startsWith(base) || oid[base.size()] != u'.')
+        if (base.isEmpty() || oid.size() <= base.size() + 1 || !oid.startsWith(base)
+            || oid[base.size()] != u'.')
             continue;
         const QStringView at = QStringView(oid).sliced(base.size());
         if (subIdentifiers(at) > 0 && (first.isNull() || compareInstances(at, first) < 0))
@@ -826,14 +839,16 @@ void CSnmpTableEngine::OnRequestDropped(const CSnmpRequest *head)
         return;
     }
     int answered = 0;
-    for (const CSnmpRequest *p = head; p && p->GetPdu().GetPduType() == SNMP_PDU_RESPONSE; p = p->GetNextPart())
+    for (const CSnmpRequest *p = head; p && p->GetPdu().GetPduType() == SNMP_PDU_RESPONSE;
+         p = p->GetNextPart())
         answered += p->GetPdu().GetVarbindCount();
     FinishRecord(std::move(tag), answered);
 }
 
 // ---- Set ----------------------------------------------------------------------------------------
 
-std::unique_ptr<CSnmpTableEngine::PendingTag> CSnmpTableEngine::TakeRecord(const CSnmpRequest *request)
+std::unique_ptr<CSnmpTableEngine::PendingTag> CSnmpTableEngine::TakeRecord(
+    const CSnmpRequest *request)
 {
     const CSnmpRequest *last = lastPart(request);
     if (!last)
@@ -882,8 +897,8 @@ void CSnmpTableEngine::Settle(const QString &instance, bool held, const QString 
     }
 }
 
-void CSnmpTableEngine::AddPairs(CSnmpRequest *request, const CNameValueList &pairs, const QString &instance,
-                                bool ownPart)
+void CSnmpTableEngine::AddPairs(CSnmpRequest *request, const CNameValueList &pairs,
+                                const QString &instance, bool ownPart)
 {
     for (int i = 0; i < pairs.size(); ++i) {
         if (ownPart)
@@ -927,7 +942,8 @@ int CSnmpTableEngine::AddChangedRow(CSnmpRequest *request, const QString &before
     };
     for (const QString &name : m_def.m_sets[0].m_columnObjects)
         compare(name, instance0);
-    const QStringList instances = GetItemData(row).isEmpty() ? QStringList() : GetItemData(row).split(u'\t');
+    const QStringList instances =
+        GetItemData(row).isEmpty() ? QStringList() : GetItemData(row).split(u'\t');
     for (size_t s = 1; s < m_def.m_sets.size(); ++s) {
         const QStringList &columns = m_def.m_sets[s].m_columnObjects;
         QString instance;
@@ -986,7 +1002,8 @@ void CSnmpTableEngine::BuildSetRequests(CSnmpRequest *request)
         const int end = chainBindings(request);
         if (end <= begin)
             return;
-        const QString sent = kind == PendingTag::Deleted ? QString() : GetRowText(FindRow(instance));
+        const QString sent =
+            kind == PendingTag::Deleted ? QString() : GetRowText(FindRow(instance));
         tag->entries.append({kind, instance, sent, begin, end});
     };
 
@@ -1090,9 +1107,10 @@ CSnmpRequest *CSnmpTableEngine::ReadJoinedIndexes(const CSnmpRequest *head, cons
             continue;
         // Only rows created by this set, even when the operator has deleted one since.
         const QString instance = RowInstance(part->GetRowText());
-        const bool created = std::any_of(sent.entries.begin(), sent.entries.end(), [&](const PendingTag::Entry &e) {
-            return e.kind == PendingTag::Added && e.instance == instance;
-        });
+        const bool created =
+            std::any_of(sent.entries.begin(), sent.entries.end(), [&](const PendingTag::Entry &e) {
+                return e.kind == PendingTag::Added && e.instance == instance;
+            });
         if (instance.isEmpty() || !created)
             continue;
         get->StartNewPart();

@@ -37,11 +37,11 @@ constexpr int ROW_CHECK_ON = 2;
 // Where the three engines differ.
 struct CTableEngineFlags
 {
-    bool sendPostPairs = true;  // P pairs after changed rows and again in a follow-up set
-    bool checkBoxes = false;    // walked and added rows start unchecked; OnDelete deletes checked rows
-    bool readColumns = true;    // H, ALIGN and WIDTH are read; rows keep only the shown columns
-    bool writeWidths = false;   // the adapter writes <id>WIDTH back (WriteWidths)
-    CIndexCodecFlags codec;     // integer index cells formatted, other index cells converted
+    bool sendPostPairs = true; // P pairs after changed rows and again in a follow-up set
+    bool checkBoxes = false; // walked and added rows start unchecked; OnDelete deletes checked rows
+    bool readColumns = true; // H, ALIGN and WIDTH are read; rows keep only the shown columns
+    bool writeWidths = false; // the adapter writes <id>WIDTH back (WriteWidths)
+    CIndexCodecFlags codec;   // integer index cells formatted, other index cells converted
 };
 
 // What the adapter hears. An "about to" call comes just before the engine's rows change (an item
@@ -50,7 +50,8 @@ class CTableEngineObserver
 {
 public:
     virtual ~CTableEngineObserver() = default;
-    virtual void OnDefinitionLoaded() {}   // columns are known (also after a syntax error: not loaded)
+    virtual void OnDefinitionLoaded() {
+    } // columns are known (also after a syntax error: not loaded)
     virtual void OnRowsAboutToBeCleared() {}
     virtual void OnRowsCleared() {}
     virtual void OnRowAboutToBeInserted(int row) { (void)row; }

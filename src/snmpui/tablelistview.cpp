@@ -27,7 +27,10 @@ void CTableListView::RegisterFactory()
     });
 }
 
-CTableListView::CTableListView() : m_engine(std::make_unique<CSnmpTableEngine>(this, EngineFlags(), this)) {}
+CTableListView::CTableListView()
+    : m_engine(std::make_unique<CSnmpTableEngine>(this, EngineFlags(), this))
+{
+}
 
 CTableListView::~CTableListView()
 {
@@ -150,9 +153,10 @@ void CTableListView::FillItem(QTreeWidgetItem *item, int row) const
         item->setText(c, m_masked.contains(c) ? QString(text.size(), QLatin1Char('*')) : text);
         if (c < columns.size()) {
             const ColumnAlign a = columns[c].align;
-            item->setTextAlignment(c, a == ColumnAlign::Right    ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
-                                      : a == ColumnAlign::Center ? Qt::Alignment(Qt::AlignCenter)
-                                                                 : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+            item->setTextAlignment(
+                c, a == ColumnAlign::Right    ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                   : a == ColumnAlign::Center ? Qt::Alignment(Qt::AlignCenter)
+                                              : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         }
     }
 }

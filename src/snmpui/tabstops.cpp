@@ -22,11 +22,13 @@ int nextStop(int x, const QList<int> &stops)
 
 int DialogBaseUnitX(const QFontMetrics &metrics)
 {
-    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     return std::max(1, (metrics.horizontalAdvance(letters) / 26 + 1) / 2);
 }
 
-QList<int> TabCellPositions(const QString &text, const QList<int> &stops, const QFontMetrics &metrics)
+QList<int> TabCellPositions(const QString &text, const QList<int> &stops,
+                            const QFontMetrics &metrics)
 {
     QList<int> positions{0};
     int x = 0;
@@ -52,7 +54,8 @@ QList<int> CTabStopDelegate::PixelStops(const QWidget *list, const QFontMetrics 
     return stops;
 }
 
-void CTabStopDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void CTabStopDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -72,11 +75,11 @@ void CTabStopDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->save();
     painter->setClipRect(area);
     painter->setFont(opt.font);
-    painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                   : QPalette::Text));
+    painter->setPen(opt.palette.color(
+        group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     for (qsizetype i = 0; i < cells.size(); ++i) {
-        const QRect cell(area.left() + positions.at(i), area.top(), metrics.horizontalAdvance(cells.at(i)) + 1,
-                         area.height());
+        const QRect cell(area.left() + positions.at(i), area.top(),
+                         metrics.horizontalAdvance(cells.at(i)) + 1, area.height());
         painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cells.at(i));
     }
     painter->restore();
@@ -88,9 +91,11 @@ QSize CTabStopDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QFontMetrics metrics(opt.font);
-    const QList<int> positions = TabCellPositions(opt.text, PixelStops(opt.widget, metrics), metrics);
-    const int width = positions.last() + metrics.horizontalAdvance(opt.text.section(QLatin1Char('\t'), -1)) +
-                      2 * (QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const QList<int> positions =
+        TabCellPositions(opt.text, PixelStops(opt.widget, metrics), metrics);
+    const int width = positions.last()
+                      + metrics.horizontalAdvance(opt.text.section(QLatin1Char('\t'), -1))
+                      + 2 * (QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
     size.setWidth(width);
     return size;
 }

@@ -13,7 +13,8 @@ int DialogBaseUnitX(const QFontMetrics &metrics);
 // Where each TAB-separated cell of text starts, in pixels from the text's left edge. stops are
 // pixel positions in increasing order; past the last one each further TAB moves on by the last
 // interval (by the one stop when there is only one).
-QList<int> TabCellPositions(const QString &text, const QList<int> &stops, const QFontMetrics &metrics);
+QList<int> TabCellPositions(const QString &text, const QList<int> &stops,
+                            const QFontMetrics &metrics);
 
 // The delegate of a list box: reads the tab stops (dialog units) from the list's "tabStops"
 // property; without them a stop every 32 dialog units, as a list box has by default.
@@ -26,6 +27,7 @@ public:
     // The tab stops of the list in pixels for its font.
     static QList<int> PixelStops(const QWidget *list, const QFontMetrics &metrics);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

@@ -7,7 +7,8 @@
 
 // ---- CMemoryDC --------------------------------------------------------------------------------
 
-CMemoryDC::CMemoryDC(QPainter *target, const QRect &clip) : m_target(target), m_clip(clip), m_painter(target)
+CMemoryDC::CMemoryDC(QPainter *target, const QRect &clip)
+    : m_target(target), m_clip(clip), m_painter(target)
 {
     const QPaintDevice *device = target ? target->device() : nullptr;
     if (!device || device->devType() == QInternal::Printer || clip.isEmpty())
@@ -112,7 +113,8 @@ void CTextProgressCtrl::paintEvent(QPaintEvent *)
     if (!m_showText)
         return;
     const QString text = DisplayText();
-    for (const auto &[clip, colour] : {std::pair{bar, m_textBkColour}, std::pair{rest, m_textForeColour}}) {
+    for (const auto &[clip, colour] :
+         {std::pair{bar, m_textBkColour}, std::pair{rest, m_textForeColour}}) {
         dc->save();
         dc->setClipRect(clip);
         dc->setPen(colour);

@@ -18,14 +18,16 @@ namespace {
 constexpr int kLogoRoom = 131;
 } // namespace
 
-CWizardSheet::CWizardSheet(int captionId, QWidget *parent, int firstPage) : QDialog(parent), m_first(firstPage)
+CWizardSheet::CWizardSheet(int captionId, QWidget *parent, int firstPage)
+    : QDialog(parent), m_first(firstPage)
 {
     if (captionId)
         m_caption = loadString(captionId);
     setWindowTitle(m_caption);
     // A page's fields that do not apply are greyed, still readable on the grey of the dialog.
-    setStyleSheet(QStringLiteral("QLabel:disabled, QRadioButton:disabled, QCheckBox:disabled, QGroupBox:disabled "
-                                 "{ color: rgb(128,128,128); }"));
+    setStyleSheet(QStringLiteral(
+        "QLabel:disabled, QRadioButton:disabled, QCheckBox:disabled, QGroupBox:disabled "
+        "{ color: rgb(128,128,128); }"));
     auto *layout = new QVBoxLayout(this);
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack, 1);

@@ -15,7 +15,7 @@
 namespace {
 const char *const kGroupProperty = "wsGroup";
 const char *const kButtonTypeProperty = "bsType";
-}
+} // namespace
 
 void setGroupStart(QWidget *w, bool start)
 {
@@ -87,12 +87,14 @@ QList<QWidget *> childWindows(const QWidget *parent)
     return out;
 }
 
-QList<QWidget *> windowControls(const QWidget *owner, const std::function<bool(const QWidget *)> &ownWindow)
+QList<QWidget *> windowControls(const QWidget *owner,
+                                const std::function<bool(const QWidget *)> &ownWindow)
 {
     QList<QWidget *> out;
     for (QWidget *w : controlsInCreationOrder(owner)) {
         bool nested = w->isWindow();
-        for (const QWidget *p = w->parentWidget(); p && p != owner && !nested; p = p->parentWidget())
+        for (const QWidget *p = w->parentWidget(); p && p != owner && !nested;
+             p = p->parentWidget())
             nested = p->isWindow() || (ownWindow && ownWindow(p));
         if (!nested)
             out.append(w);

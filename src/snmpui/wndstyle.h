@@ -50,7 +50,8 @@ QList<QWidget *> childWindows(const QWidget *parent);
 // group boxes, frames and other containers. A nested window keeps its own controls: nothing inside
 // a separate top-level window (a dialog parented to this one) or inside a descendant for which
 // ownWindow holds (one with its own session) is listed; that descendant itself is.
-QList<QWidget *> windowControls(const QWidget *owner, const std::function<bool(const QWidget *)> &ownWindow);
+QList<QWidget *> windowControls(const QWidget *owner,
+                                const std::function<bool(const QWidget *)> &ownWindow);
 // The windows that follow w among its parent's children, in window order.
 QList<QWidget *> followingSiblings(const QWidget *w);
 
