@@ -2,10 +2,7 @@
 
 #include "comm/snmpsession.h"
 
-namespace {
-
-// SNMP order of two instances ("5.1" before "12"): negative, zero or positive.
-int compareInstances(QStringView a, QStringView b)
+int compareSnmpInstances(QStringView a, QStringView b)
 {
     qsizetype i = 0, j = 0;
     for (;;) {
@@ -24,8 +21,6 @@ int compareInstances(QStringView a, QStringView b)
         ++j;
     }
 }
-
-} // namespace
 
 SnmpTableWalk::SnmpTableWalk(SnmpSession *session, const QStringList &columns, QObject *parent)
     : QObject(parent), m_session(session)
@@ -116,7 +111,7 @@ void SnmpTableWalk::takeAnswer(CSnmpRequest *head)
             || !oid.startsWith(column))
             continue;
         const QStringView at = QStringView(oid).sliced(column.size() + 1);
-        if (first.isNull() || compareInstances(at, first) < 0)
+        if (first.isNull() || compareSnmpInstances(at, first) < 0)
             first = at;
     }
     if (first.isNull()) {

@@ -14,6 +14,10 @@
 
 class SnmpSession;
 
+// SNMP order of two instances without their leading dot ("5.1" before "12"): negative, zero or
+// positive.
+int compareSnmpInstances(QStringView a, QStringView b);
+
 struct SnmpTableRow
 {
     QString instance; // the row's index: what follows a column's OID

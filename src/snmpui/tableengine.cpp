@@ -2,6 +2,7 @@
 
 #include "comm/oiddict.h"
 #include "comm/snmpreq.h"
+#include "comm/snmptablewalk.h"
 #include "comm/snmputility.h"
 #include "comm/utility.h"
 #include "platform/chartext.h"
@@ -124,25 +125,6 @@ int subIdentifiers(QStringView instance)
         ++count;
     }
     return count;
-}
-
-// SNMP order of two instances (".5.1" before ".12"): negative, zero or positive.
-int compareInstances(QStringView a, QStringView b)
-{
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        // Past the '.', one sub-identifier each: the longer number is the greater.
-        const qsizetype ai = ++i, bj = ++j;
-        while (i < a.size() && a[i] != u'.')
-            ++i;
-        while (j < b.size() && b[j] != u'.')
-            ++j;
-        if (i - ai != j - bj)
-            return i - ai < j - bj ? -1 : 1;
-        if (const int c = a.sliced(ai, i - ai).compare(b.sliced(bj, j - bj)); c != 0)
-            return c;
-    }
-    return (i < a.size()) - (j < b.size());
 }
 
 // oid == base + instance, without building the right side.
@@ -697,7 +679,7 @@ void CSnmpTableEngine::OnWalkAnswer(CSnmpRequest *head)
             || oid[base.size()] != u'.')
             continue;
         const QStringView at = QStringView(oid).sliced(base.size());
-        if (subIdentifiers(at) > 0 && (first.isNull() || compareInstances(at, first) < 0))
+        if (subIdentifiers(at) > 0 && (first.isNull() || compareSnmpInstances(at.sliced(1), first.sliced(1)) < 0))
             first = at;
     }
     const QString instance = first.toString();
