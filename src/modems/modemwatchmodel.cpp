@@ -103,6 +103,15 @@ quint32 CModemWatchModel::ReadAddress(QStringView address, bool &plain)
     return (key << 8) | quint32(value);
 }
 
+void CModemWatchModel::NoteEntry(int place)
+{
+    const CCmEntry &entry = m_entries[std::size_t(place)];
+    Hot &hot = m_hot[std::size_t(place)];
+    m_polled[std::size_t(place)] = Polled::Of(entry);
+    const bool settled = entry.GetRetries() >= 0 && entry.GetTimeout() >= 0;
+    hot.flags = quint8(settled ? hot.flags | Settled : hot.flags & ~Settled);
+}
+
 void CModemWatchModel::NoteEntryAddress(Hot &hot, const QString &address)
 {
     bool plain = false;
@@ -199,7 +208,7 @@ void CModemWatchModel::WriteRow(int place, bool rewritten)
     if (stateKey != hot.stateKey) {
         hot.stateKey = stateKey;
         if (hot.row >= 0)
-            KeyChanged(StateColumn);
+            KeyChanged(place, StateColumn);
     }
 }
 
@@ -225,7 +234,7 @@ void CModemWatchModel::ShareAddress(int place)
     if (hot.entryIpKey != hot.ipKey) {
         hot.ipKey = hot.entryIpKey;
         if (hot.row >= 0)
-            KeyChanged(IpColumn);
+            KeyChanged(place, IpColumn);
     }
 }
 
@@ -279,6 +288,8 @@ int CModemWatchModel::AddModem(const CCmEntry &entry, const MacKeys &keys)
     hot.flags = Alive;
     NoteEntryAddress(hot, entry.GetIPAddress());
     m_hot.push_back(hot);
+    m_polled.push_back(Polled());
+    NoteEntry(place);
     if (!keys.odd)
         m_byMac.Insert(keys.value, place);
     else
@@ -321,16 +332,21 @@ void CModemWatchModel::Compact()
             m_entries[std::size_t(kept)] = m_entries[p];
             m_rows[std::size_t(kept)] = std::move(m_rows[p]);
             m_hot[std::size_t(kept)] = m_hot[p];
+            m_polled[std::size_t(kept)] = m_polled[p];
         }
         ++kept;
     }
     m_entries.Truncate(std::size_t(kept));
     m_rows.Truncate(std::size_t(kept));
     m_hot.Truncate(std::size_t(kept));
+    m_polled.Truncate(std::size_t(kept));
     for (int &p : m_shown)
         p = to[std::size_t(p)];
     for (int &p : m_dirty)
         p = to[std::size_t(p)];
+    for (int &p : m_unplaced)
+        p = to[std::size_t(p)];
+    std::erase(m_unplaced, -1);
     m_byMac.ForEachPlace([&](int &place) { place = to[std::size_t(place)]; });
     for (auto it = m_byText.begin(); it != m_byText.end(); ++it)
         it.value() = to[std::size_t(it.value())];
@@ -348,7 +364,7 @@ void CModemWatchModel::MarkDirty(int place)
 
 // The merge below takes a reported modem field by field when only that is needed: a field added
 // to the entry must be compared there too.
-static_assert(sizeof(CCmEntry) == 160, "compare the new field of CCmEntry in MergeOne");
+static_assert(sizeof(CCmEntry) == 160, "compare the new field of CCmEntry in Polled or MergeOne");
 
 void CModemWatchModel::MoveCursor(int place)
 {
@@ -397,24 +413,27 @@ void CModemWatchModel::MergeOne(const CCmEntry &reported, const MacKeys &keys)
         hot.seen = m_generation;
         ++m_seenCount;
     }
+    const Polled polled = Polled::Of(reported);
+    const Polled &was = m_polled[std::size_t(place)];
+    const bool sameState = was.SameState(polled);
     CCmEntry &known = m_entries[std::size_t(place)];
-    // Known modems keep the communities, retries and time-out the operator gave them.
-    const int retries = known.GetRetries() < 0 ? 3 : known.GetRetries();
-    const int timeout = known.GetTimeout() < 0 ? 2000 : known.GetTimeout();
-    const bool sameState = known.IsSameState(reported);
     const bool sameIp = known.GetIPAddress() == reported.GetIPAddress();
-    if (sameState && sameIp && known.GetModemType() == reported.GetModemType()
-        && known.GetRangingCount() == reported.GetRangingCount()
-        && known.GetRegistrationCount() == reported.GetRegistrationCount()
-        && known.GetDropOffs() == reported.GetDropOffs()) {
+    if (sameIp && was == polled) {
         // As the table gave it before: kept as it is, its texts not copied again.
         // Nothing written when nothing changes: the entry stays as it is in memory too.
         hot.watch = Unchanged;
-        if (known.GetRetries() != retries)
-            known.SetRetries(retries);
-        if (known.GetTimeout() != timeout)
-            known.SetTimeout(timeout);
+        if (!(hot.flags & Settled)) {
+            // Known modems keep the retries and time-out the operator gave them, or the defaults.
+            if (known.GetRetries() < 0)
+                known.SetRetries(3);
+            if (known.GetTimeout() < 0)
+                known.SetTimeout(2000);
+            hot.flags |= Settled;
+        }
     } else {
+        // Known modems keep the communities, retries and time-out the operator gave them.
+        const int retries = known.GetRetries() < 0 ? 3 : known.GetRetries();
+        const int timeout = known.GetTimeout() < 0 ? 2000 : known.GetTimeout();
         CCmEntry entry = reported;
         hot.watch = sameState ? Unchanged : Changed;
         entry.SetReadCommunity(known.GetReadCommunity());
@@ -427,12 +446,13 @@ void CModemWatchModel::MergeOne(const CCmEntry &reported, const MacKeys &keys)
         if (sameIp)
             entry.SetIPAddress(known.GetIPAddress());
         known = entry;
+        NoteEntry(place);
         if (!sameIp)
             NoteEntryAddress(hot, known.GetIPAddress());
         if (hot.upKey != quint32(known.GetUpIndex())) {
             hot.upKey = quint32(known.GetUpIndex());
             if (hot.row >= 0)
-                KeyChanged(UpstreamColumn);
+                KeyChanged(place, UpstreamColumn);
         }
     }
     if (hot.watch != Unchanged) {
@@ -461,9 +481,11 @@ void CModemWatchModel::Clear()
     m_queue.clear();
     m_job = Job();
     m_running = false;
+    m_unplaced.clear();
     m_entries.Truncate(0);
     m_rows.Truncate(0);
     m_hot.Truncate(0);
+    m_polled.Truncate(0);
     m_byMac.Clear();
     m_byText.clear();
     m_alive = m_dead = 0;
@@ -525,6 +547,7 @@ bool CModemWatchModel::UpdateCmEntry(const CCmEntry &entry)
     const QString mac = m_entries[place].GetMacAddress();
     m_entries[place] = entry;
     m_entries[place].SetMacAddress(mac);
+    NoteEntry(place);
     NoteEntryAddress(m_hot[std::size_t(place)], entry.GetIPAddress());
     m_hot[std::size_t(place)].upKey = quint32(entry.GetUpIndex());
     Unsorted();
@@ -537,6 +560,7 @@ bool CModemWatchModel::UpdateCmType(const QString &mac, int type)
     if (place < 0)
         return false;
     m_entries[place].SetModemType(type);
+    NoteEntry(place);
     return true;
 }
 
@@ -707,8 +731,6 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
                         const bool atGuess = guess < m_hot.size() && m_hot[guess].macKey == keys.order;
                         if (!keys.odd && !atGuess)
                             m_byMac.Prefetch(keys.value);
-                        if (guess < m_entries.size())
-                            __builtin_prefetch(m_entries[guess].GetIPAddress().constData());
                     }
                     MergeOne(reported[qsizetype(m_at)], m_ahead[m_at % m_ahead.size()]);
                 }
@@ -959,9 +981,9 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
                 for (int place : m_next) {
                     m_hot[std::size_t(place)].row = int(m_shown.size());
                     m_shown.push_back(place);
+                    Unplaced(place);
                 }
                 m_next.clear();
-                Unsorted();
                 if (m_observer)
                     m_observer->OnRowsInserted(first, last);
             }
@@ -1021,10 +1043,12 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
                 break;
             }
             m_sortingAscending = m_ascending[std::size_t(m_sortingColumn)];
-            if (m_sorting == &m_shown && m_sortedColumn == m_sortingColumn && m_sortedAscending == m_sortingAscending) {
-                m_phase = m_afterSort; // nothing moved since that sort
+            if (m_sorting == &m_shown && m_sortedColumn == m_sortingColumn && m_sortedAscending == m_sortingAscending
+                && (m_unplaced.empty() || PlaceUnplaced())) {
+                m_phase = m_afterSort; // only rows out of place moved since that sort
                 break;
             }
+            ClearUnplaced();
             m_itemCount = m_sorting->size();
             if (m_itemCount > m_itemRoom || m_itemCount < m_itemRoom / 4) {
                 // Kept from sort to sort while the rows stay about as many.
@@ -1045,17 +1069,8 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
             while (m_at < list.size()) {
                 const std::size_t end = std::min(list.size(), m_at + 16 * kChunk);
                 for (; m_at < end; ++m_at) {
-                    const Hot &hot = m_hot[std::size_t(list[m_at])];
-                    quint64 key = 0;
-                    switch (m_sortingColumn) {
-                    case MacColumn:
-                        key = hot.macKey;
-                        m_byTexts = m_byTexts || key == kOddMac;
-                        break;
-                    case IpColumn: key = hot.ipKey; break;
-                    case StateColumn: key = hot.stateKey; break;
-                    default: key = hot.upKey; break;
-                    }
+                    quint64 key = SortKey(m_hot[std::size_t(list[m_at])], m_sortingColumn);
+                    m_byTexts = m_byTexts || (m_sortingColumn == MacColumn && key == kOddMac);
                     key ^= flip;
                     m_items[m_at] = SortItem{key, int(m_at)};
                     for (std::size_t d = 0; d < 8; ++d)
@@ -1123,6 +1138,123 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
         if (until.hasExpired())
             return false;
     }
+}
+
+quint64 CModemWatchModel::SortKey(const Hot &hot, int column)
+{
+    switch (column) {
+    case MacColumn: return hot.macKey;
+    case IpColumn: return hot.ipKey;
+    case StateColumn: return hot.stateKey;
+    default: return hot.upKey;
+    }
+}
+
+void CModemWatchModel::Unsorted()
+{
+    m_sortedColumn = -1;
+    ClearUnplaced();
+}
+
+void CModemWatchModel::ClearUnplaced()
+{
+    for (int place : m_unplaced)
+        m_hot[std::size_t(place)].flags &= quint8(~OutOfPlace);
+    m_unplaced.clear();
+}
+
+void CModemWatchModel::Unplaced(int place)
+{
+    if (m_sortedColumn < 0)
+        return;
+    Hot &hot = m_hot[std::size_t(place)];
+    if (hot.flags & OutOfPlace)
+        return;
+    // Past a few, placing each alone costs more than sorting them all.
+    if (m_unplaced.size() >= std::max<std::size_t>(64, m_shown.size() / 32)) {
+        Unsorted();
+        return;
+    }
+    hot.flags |= OutOfPlace;
+    m_unplaced.push_back(place);
+}
+
+bool CModemWatchModel::PlaceUnplaced()
+{
+    // MACs that are not six hex pairs sort by their texts: only the whole sort reads those.
+    if (m_sortingColumn == MacColumn && !m_byText.isEmpty())
+        return false;
+    const quint64 flip = m_sortingAscending ? 0 : ~quint64(0);
+    // The order the whole sort gives: by key, rows of one key in the order they are in.
+    struct Out
+    {
+        quint64 key;
+        int row;
+        int place;
+        bool operator<(const Out &o) const { return key < o.key || (key == o.key && row < o.row); }
+    };
+    std::vector<Out> out;
+    out.reserve(m_unplaced.size());
+    for (int place : m_unplaced) {
+        Hot &hot = m_hot[std::size_t(place)];
+        if (!(hot.flags & OutOfPlace))
+            continue; // left since
+        hot.flags &= quint8(~OutOfPlace);
+        if (hot.row >= 0)
+            out.push_back({SortKey(hot, m_sortingColumn) ^ flip, hot.row, place});
+    }
+    m_unplaced.clear();
+    if (out.empty())
+        return true;
+    // The other rows keep their order; each row out of place goes in among them where its key and
+    // row put it, found by halving, so that the rows in place are read only where one goes.
+    std::vector<int> outRows(out.size());
+    std::transform(out.begin(), out.end(), outRows.begin(), [](const Out &o) { return o.row; });
+    std::sort(outRows.begin(), outRows.end());
+    std::vector<int> kept;
+    kept.reserve(m_shown.size() - out.size());
+    int from = 0;
+    for (int row : outRows) {
+        kept.insert(kept.end(), m_shown.begin() + from, m_shown.begin() + row);
+        from = row + 1;
+    }
+    kept.insert(kept.end(), m_shown.begin() + from, m_shown.end());
+    std::sort(out.begin(), out.end());
+    std::vector<int> placed;
+    placed.reserve(m_shown.size());
+    std::size_t copied = 0; // rows of `kept` in `placed`
+    for (const Out &o : out) {
+        std::size_t lo = copied;
+        std::size_t hi = kept.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            const Hot &hot = m_hot[std::size_t(kept[mid])];
+            if (Out{SortKey(hot, m_sortingColumn) ^ flip, hot.row, 0} < o)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        placed.insert(placed.end(), kept.begin() + std::ptrdiff_t(copied), kept.begin() + std::ptrdiff_t(lo));
+        copied = lo;
+        placed.push_back(o.place);
+    }
+    placed.insert(placed.end(), kept.begin() + std::ptrdiff_t(copied), kept.end());
+    std::size_t first = 0;
+    while (first < placed.size() && placed[first] == m_shown[first])
+        ++first;
+    if (first == placed.size())
+        return true;
+    std::size_t last = placed.size() - 1;
+    while (placed[last] == m_shown[last])
+        --last;
+    if (m_observer)
+        m_observer->OnRowsAboutToBeSorted();
+    m_shown.swap(placed);
+    for (std::size_t r = first; r <= last; ++r)
+        m_hot[std::size_t(m_shown[r])].row = int(r);
+    if (m_observer)
+        m_observer->OnRowsSorted();
+    return true;
 }
 
 void CModemWatchModel::ApplySort()

@@ -243,7 +243,36 @@ private:
     };
     // An address written as its key would write it (no leading zeros) is that key's only text: two
     // such texts are the same when their keys are.
-    enum Flag : quint8 { Alive = 1, Dirty = 2, Ticked = 4, RowIpPlain = 8, EntryIpPlain = 16 };
+    // Settled: the entry's retries and time-out need no default.
+    enum Flag : quint8 { Alive = 1, Dirty = 2, Ticked = 4, RowIpPlain = 8, EntryIpPlain = 16, Settled = 32,
+                        OutOfPlace = 64 };
+    // What a merge compares of a modem besides its address, kept apart from the entry: the merge of
+    // a modem that did not change reads this instead of the entry's three cache lines.
+    struct Polled
+    {
+        qint32 status = 0;
+        qint32 upIndex = 0;
+        qint32 downIndex = 0;
+        qint32 modemType = 0;
+        qint32 rangingCount = 0;
+        qint32 registrationCount = 0;
+        qint32 dropOffs = 0;
+        bool upstreamKnown = true;
+        static Polled Of(const CCmEntry &entry)
+        {
+            return {entry.GetStatus(), entry.GetUpIndex(), entry.GetDownIndex(), entry.GetModemType(),
+                    entry.GetRangingCount(), entry.GetRegistrationCount(), entry.GetDropOffs(), entry.IsUpstreamKnown()};
+        }
+        bool SameState(const Polled &o) const
+        {
+            return status == o.status && upIndex == o.upIndex && upstreamKnown == o.upstreamKnown && downIndex == o.downIndex;
+        }
+        bool operator==(const Polled &o) const
+        {
+            return SameState(o) && modemType == o.modemType && rangingCount == o.rangingCount
+                   && registrationCount == o.registrationCount && dropOffs == o.dropOffs;
+        }
+    };
     struct Job
     {
         enum Kind { MergeJob, FillJob, SortJob } kind = MergeJob;
@@ -280,13 +309,20 @@ private:
     void ApplySort();
     void MarkDirty(int place);
     // The rows are no longer known to be in the order of the last sort.
-    void Unsorted() { m_sortedColumn = -1; }
+    void Unsorted();
     // A sort key of a row shown changed.
-    void KeyChanged(int column)
+    void KeyChanged(int place, int column)
     {
         if (column == m_sortedColumn)
-            Unsorted();
+            Unplaced(place);
     }
+    // The row of a place may be out of the order of the last sort: the next sort moves it alone,
+    // unless many are.
+    void Unplaced(int place);
+    void ClearUnplaced();
+    // Moves the rows out of place to where the last sort would put them; false when it cannot.
+    bool PlaceUnplaced();
+    static quint64 SortKey(const Hot &hot, int column);
     // An entry as the model knows it, with its watch state.
     CCmEntry EntryAt(std::size_t place) const;
 
@@ -295,6 +331,8 @@ private:
     static MacKeys ReadMac(QStringView mac);
     // The address's key, and whether the text is the plain one of its key.
     static quint32 ReadAddress(QStringView address, bool &plain);
+    // The entry of a place changed: what the merge compares is taken again.
+    void NoteEntry(int place);
     // The modem's address changed: its key is read once.
     static void NoteEntryAddress(Hot &hot, const QString &address);
     // The MAC's value from its order key.
@@ -316,6 +354,7 @@ private:
     CBlockList<CCmEntry> m_entries;
     CBlockList<Row> m_rows;
     CBlockList<Hot> m_hot;
+    CBlockList<Polled> m_polled;
     MacIndex m_byMac;             // MAC value -> place
     QHash<QString, int> m_byText; // other MAC texts, in lower case -> place
     int m_alive = 0;
@@ -383,4 +422,6 @@ private:
     // The column and direction the rows shown are sorted by (-1: not known).
     int m_sortedColumn = -1;
     bool m_sortedAscending = true;
+    // Places whose rows were appended or whose keys changed since that sort (flag OutOfPlace).
+    std::vector<int> m_unplaced;
 };

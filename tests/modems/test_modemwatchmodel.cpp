@@ -214,6 +214,28 @@ TEST(ModemWatchModel, AKnownModemKeepsWhatTheOperatorGaveItButTakesTheTablesType
     EXPECT_EQ(e.GetRetries(), 3);
     EXPECT_EQ(e.GetTimeout(), 2000);
     EXPECT_EQ(e.GetModemType(), 1);
+
+    // The same when the table gives the modem as it was, and the counts of each poll are kept.
+    e.SetRetries(-1);
+    e.SetTimeout(-1);
+    EXPECT_TRUE(model.UpdateCmEntry(e));
+    model.Merge({Modem("02:00:00:00:00:01", "10.1.0.1", 6, 6)});
+    ASSERT_TRUE(model.FindCmByMac("02:00:00:00:00:01", e));
+    EXPECT_EQ(e.GetRetries(), 3);
+    EXPECT_EQ(e.GetTimeout(), 2000);
+    EXPECT_EQ(e.GetReadCommunity(), "r1");
+    // One count more changed at each poll.
+    CCmEntry polled = Modem("02:00:00:00:00:01", "10.1.0.1", 6, 6);
+    for (const auto set : {&CCmEntry::SetRangingCount, &CCmEntry::SetRegistrationCount, &CCmEntry::SetDropOffs}) {
+        (polled.*set)(41);
+        model.Merge({polled});
+        ASSERT_TRUE(model.FindCmByMac("02:00:00:00:00:01", e));
+        EXPECT_EQ(e.GetRangingCount(), polled.GetRangingCount());
+        EXPECT_EQ(e.GetRegistrationCount(), polled.GetRegistrationCount());
+        EXPECT_EQ(e.GetDropOffs(), polled.GetDropOffs());
+        EXPECT_EQ(e.GetWatchState(), CModemWatchModel::Unchanged);
+        EXPECT_EQ(e.GetReadCommunity(), "r1");
+    }
 }
 
 TEST(ModemWatchModel, RowPictureByTypeAndStatus)
@@ -570,6 +592,63 @@ TEST(ModemWatchModel, WorkInSlicesLeavesTheRowsOfWorkInOneGo)
         ExpectIndexRight(whole, step.gone);
     }
     EXPECT_GT(slices, 100) << "the work was not split";
+}
+
+// A refresh sorts again only the rows it appended or whose key it changed: after each refresh the
+// rows are in the order of the sort column, as a whole sort would leave them (two header clicks sort
+// all rows twice and must move none), for every sort column and direction.
+TEST(ModemWatchModel, ARefreshPutsRowsOutOfPlaceWhereAWholeSortWould)
+{
+    const auto plain = [](QList<CCmEntry> poll) {
+        poll.removeIf([](const CCmEntry &e) { return e.GetMacAddress().startsWith(QLatin1String("Odd")); });
+        return poll;
+    };
+    const QList<CCmEntry> first = plain(Poll(1, 3000));
+    // New modems, others in another state, at another address, on another channel, and gone.
+    QList<CCmEntry> churned = plain(Poll(31, 3030, 2971, 97));
+    for (qsizetype i = 50; i < churned.size(); i += 101) {
+        const CCmEntry &e = churned[i];
+        churned[i] = Modem(e.GetMacAddress(), e.GetIPAddress(), e.GetUpIndex() == 6 ? 11 : 6, e.GetStatus());
+    }
+    const struct
+    {
+        const char *what;
+        int column;
+        bool ascending;
+        bool oddMacs;
+    } cases[] = {
+        {"MAC", CModemWatchModel::MacColumn, true, false},
+        {"MAC, descending", CModemWatchModel::MacColumn, false, false},
+        {"MAC, some not six hex pairs", CModemWatchModel::MacColumn, true, true},
+        {"address", CModemWatchModel::IpColumn, true, false},
+        {"address, descending", CModemWatchModel::IpColumn, false, false},
+        {"state", CModemWatchModel::StateColumn, true, false},
+        {"state, descending", CModemWatchModel::StateColumn, false, false},
+        {"upstream", CModemWatchModel::UpstreamColumn, true, false},
+        {"upstream, descending", CModemWatchModel::UpstreamColumn, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CModemWatchModel model;
+        Mirror list(model);
+        model.SetObserver(&list);
+        model.Merge(c.oddMacs ? Poll(1, 3000) : first);
+        model.Fill();
+        model.ClickColumn(c.column);
+        if (model.IsAscending(c.column) != c.ascending)
+            model.ClickColumn(c.column);
+        // Churn, churn back (the modems gone come back), churn again.
+        for (const bool back : {false, true, false}) {
+            model.Merge(c.oddMacs ? (back ? Poll(1, 3000) : Poll(31, 3030, 2971, 97)) : back ? first : churned);
+            model.Fill();
+            ASSERT_EQ(FirstDifference(list.macs, list.Macs()), "");
+            ExpectIndexRight(model, {});
+            const QStringList rows = Shown(model);
+            model.ClickColumn(c.column);
+            model.ClickColumn(c.column);
+            ASSERT_EQ(FirstDifference(rows, Shown(model)), "");
+        }
+    }
 }
 
 // A modem leaves exactly when a poll leaves it out, whatever order the poll gives the others in
