@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -262,7 +263,15 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Each run three times, the runs of all sizes mixed in a random order, and the least time
+    // kept: the ratios compare sizes under the same share of the machine. Flags given win.
+    std::vector<char *> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=3";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions, interleaving});
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     WarnIfUnoptimised();
     benchmark::RegisterBenchmark("BM_StandardItemModelOnce", BM_StandardItemModelOnce)->Unit(benchmark::kMillisecond);
     for (const Operation &op : operations()) {
