@@ -4,7 +4,6 @@
 
 #include "device/cmentry.h"
 #include "device/lqbobject.h"
-#include "platform/winmsg.h"
 
 #include <QDateTime>
 #include <QList>
