@@ -9,7 +9,6 @@
 // once (goal under 3). Run with QT_QPA_PLATFORM=offscreen, in a Release build.
 #include "modems/modemwatch.h"
 #include "ratioreporter.h"
-#include "device/datacollectionmgr.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -835,8 +835,8 @@ bool CModemWatchModel::Step(const QDeadlineTimer &until)
                             WriteRow(place, false);
                             std::swap(m_rows[place], m_aside.back().second);
                         }
-                    } else {
-                        WriteRow(place, false);
+                    } else if (state != New) {
+                        WriteRow(place, false); // a new modem's row was written with its merge
                     }
                     m_next.push_back(place);
                 }

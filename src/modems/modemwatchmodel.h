@@ -94,14 +94,14 @@ public:
     enum WatchState { Unchanged = 0, New = 1, Changed = 2, Stale = 3 };
     enum Column { MacColumn = 0, IpColumn, StateColumn, UpstreamColumn, NameColumn, AddressColumn, ColumnCount };
 
-    // A row as it was written; its cells' texts come from it (the MAC from the modem).
     // The texts of a row's customer, shared by the row's copies.
     struct Customer
     {
         QString name;
         QString address;
     };
-    // Kept small: the passes over every row read and write less memory.
+    // A row as it was written; its cells' texts come from it (the MAC from the modem). Kept small:
+    // the passes over every row read and write less memory.
     struct Row
     {
         QString ip;
@@ -182,7 +182,6 @@ public:
     // the filter in place when it begins.
     int Filter() const { return m_filter; }
     void SetFilter(int upIndex) { m_filter = upIndex; }
-    bool Matches(const CCmEntry &entry) const { return Matches(entry, m_filter); }
 
     // The device tree's choice of a card's channel. Until the view is ready it is kept (Pending)
     // and taken back with TakePendingSelection when it is. Both -1: every modem, combo entry 0;
@@ -326,7 +325,6 @@ private:
     // An entry as the model knows it, with its watch state.
     CCmEntry EntryAt(std::size_t place) const;
 
-    static bool Matches(const CCmEntry &entry, int filter) { return filter == 0 || entry.GetUpIndex() == filter; }
     static QString UpstreamText(const Row &row);
     static MacKeys ReadMac(QStringView mac);
     // The address's key, and whether the text is the plain one of its key.
