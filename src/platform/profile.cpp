@@ -108,18 +108,6 @@ std::optional<FileIdentity> statPath(const QString &path)
     return fileIdentity(QFile::encodeName(path));
 }
 
-QString trimBlanks(const QString &s)
-{
-    int b = 0, e = s.size();
-    while (b < e && (s[b] == QLatin1Char(' ') || s[b] == QLatin1Char('\t')))
-        ++b;
-    while (e > b
-           && (s[e - 1] == QLatin1Char(' ') || s[e - 1] == QLatin1Char('\t')
-               || s[e - 1] == QLatin1Char('\r')))
-        --e;
-    return s.mid(b, e - b);
-}
-
 QStringView trimBlanks(QStringView s)
 {
     qsizetype b = 0, e = s.size();
@@ -130,6 +118,13 @@ QStringView trimBlanks(QStringView s)
                || s[e - 1] == QLatin1Char('\r')))
         --e;
     return s.sliced(b, e - b);
+}
+
+// The string itself, shared, when it has no blanks to trim.
+QString trimBlanks(const QString &s)
+{
+    const QStringView trimmed = trimBlanks(QStringView(s));
+    return trimmed.size() == s.size() ? s : trimmed.toString();
 }
 
 // The entry of a lower-case key in the section; null when it has none.
@@ -280,19 +275,17 @@ Parsed &load(const QString &path)
     Parsed &p = cache[path];
     const quint64 turn = currentTurn();
     const auto now = std::chrono::steady_clock::now();
+    if (!p.realPath.isEmpty() && checkedLately(p, turn, now))
+        return p;
+    p.checkedTurn = turn;
+    p.checkedAt = now;
     if (!p.realPath.isEmpty()) {
-        if (checkedLately(p, turn, now))
-            return p;
-        p.checkedTurn = turn;
-        p.checkedAt = now;
         const auto id = statPath(p.realPath);
         if (id && p.exists && *id == p.id)
             return p;
         if (!id && !p.exists && p.realPath == resolvePath(path))
             return p;
     }
-    p.checkedTurn = turn;
-    p.checkedAt = now;
     p.realPath = resolvePath(path);
     const auto id = statPath(p.realPath);
     p.exists = id.has_value();
