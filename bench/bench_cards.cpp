@@ -70,7 +70,6 @@ void BM_UpdateCardsAndTree(benchmark::State &state)
     chassis->AddDevice(device);
     QList<CCMTSObject *> chassisList{chassis};
     CCMTSTreeView tree(&chassisList);
-    tree.FillTree();
     device->UpdateCards(rows.cards, rows.channels);
     tree.OnStatusUpdated(device);
     for (auto _ : state) {

@@ -41,6 +41,18 @@ size_t placesFor(size_t items)
     return places;
 }
 
+// The place of a name in an open-addressing table of indices: the one whose index has that name,
+// or the empty one (-1) where it would go.
+template <typename Table, typename NameOf>
+auto &placeOf(Table &table, size_t mask, QStringView name, NameOf nameOf)
+{
+    for (size_t at = qHash(name) & mask;; at = (at + 1) & mask) {
+        auto &place = table[at];
+        if (place < 0 || nameOf(place) == name)
+            return place;
+    }
+}
+
 } // namespace
 
 CCardStates::Entry CCardStates::MakeEntry(CLQBObject *card)
@@ -122,16 +134,11 @@ void CCardStates::RebuildIndex()
 void CCardStates::Index(qint32 entry)
 {
     Entry &e = m_entries[size_t(entry)];
-    const QStringView name = Name(e);
-    for (size_t at = qHash(name) & m_mask;; at = (at + 1) & m_mask) {
-        qint32 &place = m_index[at];
-        if (place < 0)
-            place = entry;
-        if (place == entry || Name(m_entries[size_t(place)]) == name) {
-            e.firstOfName = place;
-            return;
-        }
-    }
+    qint32 &place =
+        placeOf(m_index, m_mask, Name(e), [this](qint32 p) { return Name(m_entries[size_t(p)]); });
+    if (place < 0)
+        place = entry;
+    e.firstOfName = place;
 }
 
 qint32 CCardStates::Find(QStringView name, qint32 hint) const
@@ -147,11 +154,7 @@ qint32 CCardStates::Find(QStringView name, qint32 hint) const
     }
     if (m_index.empty())
         return -1;
-    for (size_t at = qHash(name) & m_mask;; at = (at + 1) & m_mask) {
-        const qint32 place = m_index[at];
-        if (place < 0 || Name(m_entries[size_t(place)]) == name)
-            return place;
-    }
+    return placeOf(m_index, m_mask, name, [this](qint32 p) { return Name(m_entries[size_t(p)]); });
 }
 
 quint32 CCardStates::Store(QStringView text)
@@ -217,11 +220,8 @@ const CCardRow *CCardStates::Refresh(QList<CLQBObject *> &cards, const QList<CCa
     std::vector<qint32> pendingOf(pending.empty() ? 0 : placesFor(pending.size()), -1);
     const size_t pendingMask = pendingOf.size() - 1;
     auto firstPending = [&](QStringView slot) -> qint32 & {
-        for (size_t at = qHash(slot) & pendingMask;; at = (at + 1) & pendingMask) {
-            qint32 &place = pendingOf[at];
-            if (place < 0 || pending[size_t(place)].slot == slot)
-                return place;
-        }
+        return placeOf(pendingOf, pendingMask, slot,
+                       [&](qint32 q) { return pending[size_t(q)].slot; });
     };
     for (qint32 p = 0; p < qint32(pending.size()); ++p) {
         qint32 &first = firstPending(pending[size_t(p)].slot);

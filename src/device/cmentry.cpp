@@ -76,15 +76,10 @@ CCmEntry::CCmEntry(const QString &ip, const QString &mac, const QString &downInd
 
 CCmEntry::CCmEntry(const QString &ip, const QString &mac, int downIndex, int upIndex,
                    bool upstreamKnown, int status)
-    : CCmEntry()
+    : CCmEntry(ip, mac, upIndex != 0 ? 1 : 0, downIndex, upIndex)
 {
-    m_ip = ip;
-    m_mac = mac;
     m_status = status;
-    m_downIndex = downIndex;
-    setUpstream(upIndex);
     m_upstreamKnown = upstreamKnown;
-    m_modemType = m_upIndex != 0 ? 1 : 0;
 }
 
 CCmEntry::CCmEntry(const QString &ip, int modemType) : CCmEntry()

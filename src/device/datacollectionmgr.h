@@ -10,7 +10,6 @@
 #include "platform/timers.h"
 #include "platform/winmsg.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -52,8 +51,6 @@ public:
     // send refused at once is told by ended(), as Failed, before it returns).
     bool start(SnmpSession *session);
     QString error() const { return m_error; }
-    const QString &section() const { return m_section; }
-    int id() const { return m_id; }
 
 signals:
     void rowRead(const QStringList &cells);
@@ -192,11 +189,6 @@ public:
     static constexpr unsigned kTimerId = 1;
     static constexpr int kTimerPeriodMs = 100000;
 
-    // The rows of the poll in progress or last finished: cards that are not empty, channels that
-    // are connected.
-    const QList<CCardRow> &Cards() const { return m_cards; }
-    const QList<CChannelRow> &Channels() const { return m_channels; }
-
     // The walks report their own failures.
     void OnSnmpError(const QString &) override {}
 
@@ -207,6 +199,8 @@ private:
     QPointer<CCtvObject> m_device;
     CollectorWalk m_channelWalk;
     CollectorWalk m_cardWalk;
+    // The rows of the poll in progress or last finished: cards that are not empty, channels that
+    // are connected.
     QList<CCardRow> m_cards;
     QList<CChannelRow> m_channels;
     WindowTimers m_timers{this};

@@ -22,11 +22,6 @@ CRebootSequence::CRebootSequence(CTreeWalk &walk, Texts texts, bool factoryDefau
 {
 }
 
-CRebootSequence::~CRebootSequence()
-{
-    disconnect(m_outcome);
-}
-
 bool CRebootSequence::Qualifies(int kind, QObject *data) const
 {
     if (kind == Card) {

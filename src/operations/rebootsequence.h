@@ -32,7 +32,6 @@ public:
     // factoryDefaults: CTVs get resetConfiguration instead of reboot, and cards are left alone
     // (a card reset is no factory default).
     CRebootSequence(CTreeWalk &walk, Texts texts, bool factoryDefaults, QObject *parent = nullptr);
-    ~CRebootSequence() override;
 
     // Sends the first request; false when nothing is ticked. The outcome of each request (the
     // device's cardResetEnded or rebootEnded) is written in the item's row, and the next request

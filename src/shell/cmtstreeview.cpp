@@ -614,22 +614,6 @@ void CCMTSTreeView::MakeSelectedCtvCurrent()
     app->SetCurrentCtv(device);
 }
 
-QTreeWidgetItem *CCMTSTreeView::GetNextTreeItem(QTreeWidgetItem *item) const
-{
-    if (!item)
-        return nullptr;
-    if (item->childCount() > 0)
-        return item->child(0);
-    for (QTreeWidgetItem *i = item; i; i = i->parent()) {
-        QTreeWidgetItem *parent = i->parent();
-        const int index = parent ? parent->indexOfChild(i) : indexOfTopLevelItem(i);
-        const int count = parent ? parent->childCount() : topLevelItemCount();
-        if (index + 1 < count)
-            return parent ? parent->child(index + 1) : topLevelItem(index + 1);
-    }
-    return nullptr;
-}
-
 QWidget *CCMTSTreeView::FindCmWatchFrame(const QString &address, const QString &community)
 {
     return findDeviceWindow(kCmWatchTemplate, address, community, false);

@@ -51,7 +51,6 @@ public:
     bool IsCtvSelected() const;
     CCtvObject *GetSelectedCtv() const;
     void MakeSelectedCtvCurrent();
-    QTreeWidgetItem *GetNextTreeItem(QTreeWidgetItem *item) const;
     // The item that shows a chassis, CTV, card or channel; null when this tree shows none.
     QTreeWidgetItem *ItemOf(const QObject *object) const;
 
