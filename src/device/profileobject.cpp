@@ -43,18 +43,6 @@ bool addSection(QHash<QString, QString> &seen, const QString &section, QString *
     return true;
 }
 
-class SectionSet
-{
-public:
-    bool add(const QString &section, QString *collision)
-    {
-        return addSection(m_seen, section, collision);
-    }
-
-private:
-    QHash<QString, QString> m_seen;
-};
-
 QString nameFault(const QString &name)
 {
     return QStringLiteral("the name \"%1\" holds one of [ ] = ; ! or a line break").arg(name);
@@ -259,14 +247,14 @@ QList<ChassisNames> namesOf(const QList<CCMTSObject *> &chassisList)
 
 bool namesCollide(const QList<ChassisNames> &names)
 {
-    SectionSet sections;
+    QHash<QString, QString> sections;
     QString fault;
-    sections.add(kDependencies, &fault);
+    addSection(sections, kDependencies, &fault);
     for (const ChassisNames &chassis : names) {
-        if (!sections.add(chassis.chassis, &fault))
+        if (!addSection(sections, chassis.chassis, &fault))
             return true;
         for (const QString &device : chassis.devices)
-            if (!sections.add(chassis.chassis + QLatin1Char('_') + device, &fault))
+            if (!addSection(sections, chassis.chassis + QLatin1Char('_') + device, &fault))
                 return true;
     }
     return false;
@@ -323,8 +311,8 @@ bool Checker::checkParsed()
     m_stage = Stage::Done;
     m_check.isChassisView =
         m_blank || profile::sections(m_path).contains(kDependencies, Qt::CaseInsensitive);
-    m_sections.insert(kDependencies.toCaseFolded(), kDependencies);
     QString fault;
+    addSection(m_sections, kDependencies, &fault);
     if (!readCount(m_path, kDependencies, QStringLiteral("NumberOfCMTS"), &m_chassisCount, &fault))
         return refuse(fault);
     // What the progress counts; each count is checked when its chassis comes.
@@ -393,14 +381,14 @@ bool write(const QString &path, const QList<CCMTSObject *> &chassisList, QString
     };
     QByteArray out = iniSection(kDependencies);
     out += iniLine(QStringLiteral("NumberOfCMTS"), QString::number(chassisList.size()));
-    SectionSet sections;
+    QHash<QString, QString> sections;
     QString fault;
-    sections.add(kDependencies, &fault);
+    addSection(sections, kDependencies, &fault);
     for (int i = 0; i < chassisList.size(); ++i) {
         const QString name = chassisList[i]->GetName();
         if (!isWritableName(name))
             return fail(nameFault(name));
-        if (!sections.add(name, &fault))
+        if (!addSection(sections, name, &fault))
             return fail(fault);
         out += iniLine(QStringLiteral("CMTS%1").arg(i + 1), name);
     }
@@ -415,7 +403,7 @@ bool write(const QString &path, const QList<CCMTSObject *> &chassisList, QString
         }
         for (const CCtvObject *device : devices) {
             const QString section = chassis->GetName() + QLatin1Char('_') + device->GetName();
-            if (!sections.add(section, &fault))
+            if (!addSection(sections, section, &fault))
                 return fail(fault);
             for (const QString &value :
                  {device->GetIPAddress(), device->GetReadCommunity(), device->GetRwCommunity()}) {
