@@ -129,12 +129,6 @@ void CCmEntry::setUpstream(int upIndex)
     m_channel = ChannelFromUpstreamIndex(upIndex);
 }
 
-bool CCmEntry::IsSameState(const CCmEntry &other) const
-{
-    return m_status == other.m_status && m_upIndex == other.m_upIndex
-           && m_upstreamKnown == other.m_upstreamKnown && m_downIndex == other.m_downIndex;
-}
-
 QString RegistrationStatusText(int status)
 {
     static const char *const texts[] = {"Unknown",

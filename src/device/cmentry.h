@@ -25,8 +25,18 @@ public:
     virtual CCmEntry &operator=(const CCmEntry &) = default;
     virtual ~CCmEntry() = default;
 
-    // Same registration status and upstream and downstream index.
-    bool IsSameState(const CCmEntry &other) const;
+    // Registration status, upstream and downstream index: two entries alike in these are in the
+    // same state.
+    struct State
+    {
+        int status = 0;
+        int upIndex = 0;
+        int downIndex = 0;
+        bool upstreamKnown = true;
+        bool operator==(const State &) const = default;
+    };
+    State GetState() const { return {m_status, m_upIndex, m_downIndex, m_upstreamKnown}; }
+    bool IsSameState(const CCmEntry &other) const { return GetState() == other.GetState(); }
     // False when the CTV's row held no upstream index (index, slot and channel then read 0).
     bool IsUpstreamKnown() const { return m_upstreamKnown; }
 

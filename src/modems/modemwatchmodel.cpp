@@ -415,7 +415,7 @@ void CModemWatchModel::MergeOne(const CCmEntry &reported, const MacKeys &keys)
     }
     const Polled polled = Polled::Of(reported);
     const Polled &was = m_polled[std::size_t(place)];
-    const bool sameState = was.SameState(polled);
+    const bool sameState = was.state == polled.state;
     CCmEntry &known = m_entries[std::size_t(place)];
     const bool sameIp = known.GetIPAddress() == reported.GetIPAddress();
     if (sameIp && was == polled) {

@@ -249,28 +249,17 @@ private:
     // a modem that did not change reads this instead of the entry's three cache lines.
     struct Polled
     {
-        qint32 status = 0;
-        qint32 upIndex = 0;
-        qint32 downIndex = 0;
+        CCmEntry::State state;
         qint32 modemType = 0;
         qint32 rangingCount = 0;
         qint32 registrationCount = 0;
         qint32 dropOffs = 0;
-        bool upstreamKnown = true;
         static Polled Of(const CCmEntry &entry)
         {
-            return {entry.GetStatus(), entry.GetUpIndex(), entry.GetDownIndex(), entry.GetModemType(),
-                    entry.GetRangingCount(), entry.GetRegistrationCount(), entry.GetDropOffs(), entry.IsUpstreamKnown()};
+            return {entry.GetState(), entry.GetModemType(), entry.GetRangingCount(), entry.GetRegistrationCount(),
+                    entry.GetDropOffs()};
         }
-        bool SameState(const Polled &o) const
-        {
-            return status == o.status && upIndex == o.upIndex && upstreamKnown == o.upstreamKnown && downIndex == o.downIndex;
-        }
-        bool operator==(const Polled &o) const
-        {
-            return SameState(o) && modemType == o.modemType && rangingCount == o.rangingCount
-                   && registrationCount == o.registrationCount && dropOffs == o.dropOffs;
-        }
+        bool operator==(const Polled &) const = default;
     };
     struct Job
     {
