@@ -52,6 +52,7 @@ void BM_ReceivePath(benchmark::State &state)
     // Made and dropped outside the timed part: the socket's opening and closing are no part of it.
     std::unique_ptr<CAutoDiscovery> discovery;
     std::unique_ptr<Listed> listed;
+    const QHostAddress sender(QHostAddress::LocalHost);
     for (auto _ : state) {
         state.PauseTiming();
         discovery.reset();
@@ -63,7 +64,7 @@ void BM_ReceivePath(benchmark::State &state)
         }
         state.ResumeTiming();
         for (const QByteArray &r : replies())
-            discovery->OnDatagram(r.constData(), r.size());
+            discovery->OnDatagram(r.constData(), r.size(), sender, 6667);
         if (listed->macs.size() != discovery::kMaxDevices) {
             state.SkipWithError("the list does not hold 256 devices");
             return;

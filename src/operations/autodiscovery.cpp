@@ -1,5 +1,6 @@
 #include "operations/autodiscovery.h"
 
+#include "comm/snmpsession.h"
 #include "comm/snmputility.h"
 #include "comm/utility.h"
 #include "platform/appstate.h"
@@ -141,19 +142,24 @@ int CAutoDiscovery::DeviceTable::Slot(quint64 mac) const
     return slot;
 }
 
-quint32 *CAutoDiscovery::DeviceTable::Find(quint64 mac)
+CAutoDiscovery::Sender CAutoDiscovery::SenderOf(const QHostAddress &address, quint16 port)
+{
+    return {address.toIPv4Address(), port};
+}
+
+CAutoDiscovery::Device *CAutoDiscovery::DeviceTable::Find(quint64 mac)
 {
     const int slot = Slot(mac);
     return m_keys[size_t(slot)] ? &m_values[size_t(slot)] : nullptr;
 }
 
-bool CAutoDiscovery::DeviceTable::Insert(quint64 mac, quint32 value)
+bool CAutoDiscovery::DeviceTable::Insert(quint64 mac, const Device &device)
 {
     if (m_count >= discovery::kMaxDevices)
         return false;
     const int slot = Slot(mac);
     m_keys[size_t(slot)] = mac | kUsed;
-    m_values[size_t(slot)] = value;
+    m_values[size_t(slot)] = device;
     ++m_count;
     return true;
 }
@@ -168,10 +174,10 @@ std::optional<quint32> CAutoDiscovery::GetDeviceValue(const QString &macText) co
     Mac mac;
     if (!ParseMacText(macText, mac))
         return std::nullopt;
-    const quint32 *value = m_devices.Find(Key(mac));
-    if (!value)
+    const Device *device = m_devices.Find(Key(mac));
+    if (!device)
         return std::nullopt;
-    return *value;
+    return device->value;
 }
 
 void CAutoDiscovery::ReportSocketError(int code)
@@ -238,8 +244,9 @@ int CAutoDiscovery::Assign(const QString &macText, const QString &ip, const QStr
     m_netmask = qFromBigEndian<quint32>(maskOctets);
     m_community = community.toLatin1().left(kMaxCommunity);
     // The value echoed is the one this device answered with.
-    const quint32 *found = m_devices.Find(Key(mac));
-    const quint32 value = found ? *found : 0;
+    const Device *found = m_devices.Find(Key(mac));
+    const quint32 value = found ? found->value : 0;
+    m_deviceSender = found ? std::optional(found->from) : std::nullopt;
     if (!EnsureSocket() || !Send(AssignRequest(value, m_ip, m_netmask, m_mac, m_community))) {
         messageBox(nullptr, loadString(16), QString(), MB_OK | MB_ICONEXCLAMATION);
         return 0;
@@ -251,26 +258,30 @@ int CAutoDiscovery::Assign(const QString &macText, const QString &ip, const QStr
 void CAutoDiscovery::OnReceive()
 {
     char buffer[kDatagramSize + 1];
+    QHostAddress from;
+    quint16 fromPort = 0;
     while (m_socket && m_socket->hasPendingDatagrams()) {
         // A longer datagram arrives cut to the buffer and is refused by its size.
-        const qint64 n = m_socket->readDatagram(buffer, sizeof buffer);
+        const qint64 n = m_socket->readDatagram(buffer, sizeof buffer, &from, &fromPort);
         if (n > 0)
-            OnDatagram(buffer, n);
+            OnDatagram(buffer, n, from, fromPort);
     }
 }
 
-void CAutoDiscovery::OnDatagram(const char *data, qsizetype size)
+void CAutoDiscovery::OnDatagram(const char *data, qsizetype size, const QHostAddress &from,
+                                quint16 fromPort)
 {
     const std::optional<Reply> reply = ParseReply(data, size);
     if (!reply)
         return;
     if (m_state == FindSent && reply->type == kFind) {
         const quint64 key = Key(reply->mac);
-        if (quint32 *value = m_devices.Find(key)) {
-            *value = reply->value;
+        const Device device{reply->value, SenderOf(from, fromPort)};
+        if (Device *listed = m_devices.Find(key)) {
+            *listed = device;
             return;
         }
-        if (!m_devices.Insert(key, reply->value)) {
+        if (!m_devices.Insert(key, device)) {
             if (!m_toldFull && m_observer)
                 m_observer->OnListFull();
             m_toldFull = true;
@@ -282,6 +293,20 @@ void CAutoDiscovery::OnDatagram(const char *data, qsizetype size)
     }
     if (m_state == AssignSent && reply->type == kAssign && reply->ip == m_ip && reply->netmask == m_netmask
         && reply->mac == m_mac && reply->community == m_community) {
+        // Its port too: a device sends both answers from the same port.
+        if (m_deviceSender != SenderOf(from, fromPort)) {
+            const QString device = m_deviceSender
+                                       ? QStringLiteral("the device answered from %1:%2")
+                                             .arg(QHostAddress(m_deviceSender->ip).toString())
+                                             .arg(m_deviceSender->port)
+                                       : QStringLiteral("the device never answered a find");
+            SnmpSession::TraceText(
+                QStringLiteral("Discovery: the confirmation for %1 from %2:%3 is ignored: %4\r\n")
+                    .arg(MacText(m_mac), from.toString())
+                    .arg(fromPort)
+                    .arg(device));
+            return;
+        }
         quint8 octets[4];
         qToBigEndian(m_ip, octets);
         appState().currentDeviceIp = QStringLiteral("%1.%2.%3.%4").arg(octets[0]).arg(octets[1]).arg(octets[2]).arg(octets[3]);

@@ -92,11 +92,25 @@ public:
     bool HasSocket() const { return m_socket != nullptr; }
     quint16 LocalPort() const;
 
-    // One received datagram, as the socket delivers it.
-    void OnDatagram(const char *data, qsizetype size);
+    // One received datagram, as the socket delivers it, and who sent it.
+    void OnDatagram(const char *data, qsizetype size, const QHostAddress &from, quint16 fromPort);
 
 private:
+    // Where a device's answer came from (IPv4, host order).
+    struct Sender
+    {
+        quint32 ip = 0;
+        quint16 port = 0;
+        bool operator==(const Sender &) const = default;
+    };
+    // A listed device: its find value and where its answer came from.
+    struct Device
+    {
+        quint32 value = 0;
+        Sender from;
+    };
     static quint64 Key(const discovery::Mac &mac);
+    static Sender SenderOf(const QHostAddress &address, quint16 port);
     bool EnsureSocket();
     void OnReceive();
     void ReportSocketError(int code);
@@ -105,16 +119,16 @@ private:
     CDiscoveryObserver *m_observer = nullptr;
     std::unique_ptr<QUdpSocket> m_socket;
     State m_state = Idle;
-    // The listed devices, MAC -> its find value: at most 256 in a table of four times that many slots,
-    // so a lookup for each of many answers costs about as much as reading the answer.
+    // The listed devices, MAC -> its find value and sender: at most 256 in a table of four times that
+    // many slots, so a lookup for each of many answers costs about as much as reading the answer.
     class DeviceTable
     {
     public:
-        // The value of a listed MAC, or null.
-        quint32 *Find(quint64 mac);
-        const quint32 *Find(quint64 mac) const { return const_cast<DeviceTable *>(this)->Find(mac); }
+        // A listed MAC's entry, or null.
+        Device *Find(quint64 mac);
+        const Device *Find(quint64 mac) const { return const_cast<DeviceTable *>(this)->Find(mac); }
         // False when the table is full.
-        bool Insert(quint64 mac, quint32 value);
+        bool Insert(quint64 mac, const Device &device);
         int Count() const { return m_count; }
 
     private:
@@ -123,7 +137,7 @@ private:
         static constexpr quint64 kUsed = quint64(1) << 63; // a MAC has 48 bits
         int Slot(quint64 mac) const;
         std::array<quint64, kSlots> m_keys{};
-        std::array<quint32, kSlots> m_values{};
+        std::array<Device, kSlots> m_values{};
         int m_count = 0;
     };
     DeviceTable m_devices;
@@ -133,4 +147,7 @@ private:
     quint32 m_netmask = 0;
     discovery::Mac m_mac{};
     QByteArray m_community;
+    // Where the addressed device's find answer came from: only an echo from there confirms (its
+    // MAC, address and community are seen by every host on the segment). None when it never answered.
+    std::optional<Sender> m_deviceSender;
 };

@@ -1,6 +1,7 @@
 // Device discovery against simulated CTVs answering on the loopback broadcast: the request bytes,
-// the devices listed once each, the assign that carries the chosen device's own value, and the
-// datagrams that are no device's answer.
+// the devices listed once each, the assign that carries the chosen device's own value, the
+// datagrams that are no device's answer, and the echo that only the device itself may send.
+#include "comm/snmpsession.h"
 #include "operations/autodiscovery.h"
 #include "support/snmptest.h"
 #include "support/testports.h"
@@ -39,6 +40,35 @@ QStringList udpAddressesOn(quint16 port)
     return out;
 }
 
+// A host on the segment: all it sends comes from one address and port of its own.
+class Host
+{
+public:
+    explicit Host(const char *address)
+    {
+        m_socket.bind(QHostAddress(QString::fromLatin1(address)), 0);
+    }
+    bool isBound() const { return m_socket.state() == QAbstractSocket::BoundState; }
+    void send(const QByteArray &datagram, quint16 port)
+    {
+        m_socket.writeDatagram(datagram, QHostAddress::LocalHost, port);
+    }
+
+private:
+    QUdpSocket m_socket;
+};
+
+// The lines written to the trace log while it lives.
+struct TraceLog
+{
+    TraceLog()
+    {
+        SnmpSession::SetTraceLogWriter([this](const QString &line) { lines << line; });
+    }
+    ~TraceLog() { SnmpSession::SetTraceLogWriter({}); }
+    QStringList lines;
+};
+
 struct Recorder : CDiscoveryObserver
 {
     void OnDeviceFound(const QString &mac) override { found << mac; }
@@ -64,12 +94,8 @@ protected:
         EXPECT_TRUE(peer->isReady()) << peer->error().toStdString();
         return peer;
     }
-    // Sends a datagram to the console's discovery socket, as a device would answer.
-    void answer(const QByteArray &datagram)
-    {
-        QUdpSocket s;
-        s.writeDatagram(datagram, QHostAddress::LocalHost, port);
-    }
+    // Sends a datagram to the console's discovery socket, as the device answers.
+    void answer(const QByteArray &datagram) { device.send(datagram, port); }
     static QByteArray findReply(const discovery::Mac &mac, quint32 value)
     {
         QByteArray d = discovery::FindRequest();
@@ -78,10 +104,17 @@ protected:
         std::memcpy(d.data() + 20, mac.data(), mac.size());
         return d;
     }
+    // The device's echo of an assign: the request with the answer's marker.
+    static QByteArray echoOf(QByteArray assign)
+    {
+        qToBigEndian<quint16>(0, assign.data() + 6);
+        return assign;
+    }
 
     // The devices' and the console's discovery port, which no other test program uses meanwhile.
     const ReservedPort reserved;
     const quint16 port = reserved.port();
+    Host device{"127.0.4.39"};
 };
 
 TEST(DiscoveryBytes, FindAndAssignAreTheProtocolsNinetySixBytes)
@@ -167,8 +200,7 @@ TEST_F(AutoDiscovery, AnEchoThatDiffersInAnyFieldConfirmsNothing)
     ASSERT_EQ(d.Assign("02 00 00 00 00 05", "127.0.0.2", "255.0.0.0", "private"), 1);
     const QByteArray sent = discovery::AssignRequest(7, 0x7F000002, 0xFF000000, {2, 0, 0, 0, 0, 5}, "private");
     auto echo = [&](int offset, char byte) {
-        QByteArray e = sent;
-        qToBigEndian<quint16>(0, e.data() + 6);
+        QByteArray e = echoOf(sent);
         if (offset >= 0)
             e[offset] = byte;
         return e;
@@ -181,6 +213,56 @@ TEST_F(AutoDiscovery, AnEchoThatDiffersInAnyFieldConfirmsNothing)
     EXPECT_EQ(appState().currentDeviceIp, "unchanged");
     answer(echo(-1, 0));
     EXPECT_TRUE(waitFor([&] { return seen.confirmed == 1; }));
+}
+
+// The echo carries nothing another host on the segment could not copy: only the host and port that
+// answered the find confirm. Others are traced, and the wait goes on.
+TEST_F(AutoDiscovery, OnlyTheDevicesOwnEchoConfirms)
+{
+    ASSERT_TRUE(device.isBound());
+    Recorder seen;
+    CAutoDiscovery d(&seen);
+    ASSERT_EQ(d.Find(), 1);
+    const discovery::Mac mac{2, 0, 0, 0, 0, 6};
+    answer(findReply(mac, 9));
+    ASSERT_TRUE(waitFor([&] { return seen.found.size() == 1; }));
+    appState().currentDeviceIp = "unchanged";
+    appState().currentCommunity = "unchanged";
+    TraceLog trace;
+    ASSERT_EQ(d.Assign("02 00 00 00 00 06", "127.0.0.2", "255.0.0.0", "private"), 1);
+    const QByteArray echo =
+        echoOf(discovery::AssignRequest(9, 0x7F000002, 0xFF000000, mac, "private"));
+    struct Forger
+    {
+        const char *what;
+        Host host;
+    } forgers[] = {
+        {"another host", Host("127.0.4.40")},
+        {"another port of the device's address", Host("127.0.4.39")},
+    };
+    for (Forger &f : forgers) {
+        SCOPED_TRACE(f.what);
+        ASSERT_TRUE(f.host.isBound());
+        const qsizetype before = trace.lines.size();
+        f.host.send(echo, port);
+        ASSERT_TRUE(waitFor([&] { return trace.lines.size() == before + 1 || seen.confirmed; }));
+        EXPECT_EQ(seen.confirmed, 0);
+        EXPECT_EQ(d.GetState(), CAutoDiscovery::AssignSent);
+        EXPECT_EQ(appState().currentDeviceIp, "unchanged");
+        EXPECT_EQ(appState().currentCommunity, "unchanged");
+    }
+    ASSERT_EQ(trace.lines.size(), 2) << trace.lines.join("").toStdString();
+    EXPECT_TRUE(trace.lines[0].startsWith(
+        "Discovery: the confirmation for 02 00 00 00 00 06 from 127.0.4.40:"))
+        << trace.lines[0].toStdString();
+    EXPECT_TRUE(trace.lines[0].contains(QStringLiteral("device answered from 127.0.4.39:")))
+        << trace.lines[0].toStdString();
+    EXPECT_FALSE(trace.lines.join("").contains("private"));
+    answer(echo);
+    ASSERT_TRUE(waitFor([&] { return seen.confirmed == 1; }));
+    EXPECT_EQ(d.GetState(), CAutoDiscovery::Confirmed);
+    EXPECT_EQ(appState().currentDeviceIp, "127.0.0.2");
+    EXPECT_EQ(appState().currentCommunity, "private");
 }
 
 TEST_F(AutoDiscovery, DuplicatesAndDatagramsThatAreNoAnswerAreIgnoredAndTheListEndsAt256)
@@ -201,18 +283,19 @@ TEST_F(AutoDiscovery, DuplicatesAndDatagramsThatAreNoAnswerAreIgnoredAndTheListE
     EXPECT_EQ(d.GetDeviceValue("02 00 00 00 01 01"), 2u);
     EXPECT_TRUE(boxTexts().isEmpty());
     for (int i = 0; i < 300; ++i) {
-        d.OnDatagram(findReply({4, 0, 0, 0, quint8(i >> 8), quint8(i)}, 0).constData(), 96);
+        d.OnDatagram(findReply({4, 0, 0, 0, quint8(i >> 8), quint8(i)}, 0).constData(), 96,
+                     QHostAddress::LocalHost, 6667);
         EXPECT_EQ(seen.full, i < discovery::kMaxDevices - 2 ? 0 : 1) << i;
     }
     EXPECT_EQ(d.GetDeviceCount(), discovery::kMaxDevices);
     EXPECT_EQ(seen.found.size(), discovery::kMaxDevices);
     // A listed device answering again is no overflow; the next find that overflows is told again.
-    d.OnDatagram(one.constData(), 96);
+    d.OnDatagram(one.constData(), 96, QHostAddress::LocalHost, 6667);
     ASSERT_EQ(d.Find(), 1);
-    d.OnDatagram(one.constData(), 96);
+    d.OnDatagram(one.constData(), 96, QHostAddress::LocalHost, 6667);
     EXPECT_EQ(seen.full, 1);
-    d.OnDatagram(findReply({5, 0, 0, 0, 0, 1}, 0).constData(), 96);
-    d.OnDatagram(findReply({5, 0, 0, 0, 0, 2}, 0).constData(), 96);
+    d.OnDatagram(findReply({5, 0, 0, 0, 0, 1}, 0).constData(), 96, QHostAddress::LocalHost, 6667);
+    d.OnDatagram(findReply({5, 0, 0, 0, 0, 2}, 0).constData(), 96, QHostAddress::LocalHost, 6667);
     EXPECT_EQ(seen.full, 2);
 }
 

@@ -3,18 +3,21 @@
 // cable interface's networks shown, and Finish: the set answered, then Save to NVRAM, then the
 // chassis view "CMTS- <address>.cvw" of the wizard's mode open and polled.
 #include "comm/pelmsnmp.h"
+#include "comm/snmpsession.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/profileobject.h"
+#include "operations/autodiscovery.h"
 #include "operations/saveall.h"
 #include "operations/setupwizard.h"
 #include "peers/peers.h"
+#include "platform/appstate.h"
 #include "platform/controls.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "shell/cmtslistdockbar.h"
-#include "device/cmtsobject.h"
-#include "device/ctvobj.h"
 #include "shell/discoverydlg.h"
 #include "shell/mainfrm.h"
-#include "device/profileobject.h"
 #include "snmpui/snmplsb.h"
 #include "support/consoletest.h"
 #include "support/testports.h"
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -174,9 +178,10 @@ TEST_F(SetupWizard, BackToTheWelcomePageBuildsEveryLaterPageAnew)
     EXPECT_TRUE(boxesAtTheTimer.isEmpty());
 }
 
-TEST_F(SetupWizard, NextRefusesWhatCannotBeAssignedAndAnEchoThatNeverComesEndsAtTheBound)
+TEST_F(SetupWizard, NextRefusesWhatCannotBeAssignedAndWithoutTheDevicesOwnEchoTheWaitEndsAtTheBound)
 {
-    // The device is listed by a find reply of the test's own; nobody echoes an assign.
+    // The device is listed by a find reply of the test's own; the device echoes no assign, another
+    // host on the segment may.
     struct Case
     {
         const char *what;
@@ -186,15 +191,26 @@ TEST_F(SetupWizard, NextRefusesWhatCannotBeAssignedAndAnEchoThatNeverComesEndsAt
         {"no address", "", "255.0.0.0", "private", "The IP address is invalid. "},
         {"a bad address", "10.1.1.256", "255.0.0.0", "private", "The IP address is invalid. "},
         {"a bad netmask", "10.1.1.5", "255.0.0", "private",
-         "The NETMASK is invalid. The netmask must be in the format of xxx.xxx.xxx.xxx where xxx must be less than 256."},
+         "The NETMASK is invalid. The netmask must be in the format of xxx.xxx.xxx.xxx where xxx "
+         "must be less than 256."},
         {"no community", "10.1.1.5", "255.0.0.0", "", "You must enter a SNMP community value."},
         {"a community of 64 characters", "10.1.1.5", "255.0.0.0",
          "0123456789012345678901234567890123456789012345678901234567890123",
          "The SNMP community can be at most 63 characters (letters, digits and signs of Latin-1)."},
         {"no echo", "10.1.1.5", "255.0.0.0", "private",
-         "The Cable Tovrinhubline did not confirm its new address. Check that the MAC address is the device's, then "
+         "The Cable Tovrinhubline did not confirm its new address. Check that the MAC address is "
+         "the device's, then "
+         "click Next again."},
+        {"an echo from another host", "127.0.4.41", "255.0.0.0", "private",
+         "The Cable Tovrinhubline did not confirm its new address. Check that the MAC address is "
+         "the device's, then "
          "click Next again."},
     };
+    QStringList trace;
+    SnmpSession::SetTraceLogWriter([&](const QString &line) { trace << line; });
+    const auto untrace = qScopeGuard([] { SnmpSession::SetTraceLogWriter({}); });
+    QUdpSocket forger;
+    ASSERT_TRUE(forger.bind(QHostAddress(QStringLiteral("127.0.4.40")), 0));
     runWizard([&](CSetupWizard &w) {
         w.OnNext();
         auto *page = active<CSetupNewDevicePage>(w);
@@ -215,13 +231,30 @@ TEST_F(SetupWizard, NextRefusesWhatCannotBeAssignedAndAnEchoThatNeverComesEndsAt
             setText(page, 1131, QString::fromLatin1(c.ip));
             setText(page, 1132, QString::fromLatin1(c.netmask));
             setText(page, 1005, QString::fromLatin1(c.community));
+            appState().currentDeviceIp = "unchanged";
             if (QString::fromLatin1(c.what) == "no echo")
                 // The bound's tick, as timer 4 gives it, while the page waits.
                 QTimer::singleShot(50, page, [page] { sendMessage(page, WM_TIMER, CSetupNewDevicePage::kTimerId); });
+            if (QString::fromLatin1(c.what) == "an echo from another host")
+                // The echo of every field of the assign, from another host; the bound's tick once it was read.
+                QTimer::singleShot(50, page, [&, page] {
+                    QByteArray echo = discovery::AssignRequest(
+                        0, 0x7F000429, 0xFF000000, {' ', ' ', ' ', ' ', ' ', 9}, "private");
+                    echo[6] = echo[7] = 0;
+                    forger.writeDatagram(echo, QHostAddress::LocalHost, port);
+                    EXPECT_TRUE(QTest::qWaitFor(
+                        [&] {
+                            return !trace.filter("Discovery:").isEmpty()
+                                   || page->Discovery().GetState() == CAutoDiscovery::Confirmed;
+                        },
+                        kWaitMs));
+                    sendMessage(page, WM_TIMER, CSetupNewDevicePage::kTimerId);
+                });
             w.OnNext();
             EXPECT_EQ(boxTexts(), QStringList{QString::fromLatin1(c.message)});
             EXPECT_EQ(active<CSetupNewDevicePage>(w), page);
             EXPECT_EQ(page->DeviceList()->item(0)->data(Qt::UserRole).toInt(), 0);
+            EXPECT_EQ(appState().currentDeviceIp, "unchanged");
         }
         w.done(IDCANCEL);
     });
