@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <iterator>
+#include <linux/filter.h>
 #include <linux/icmp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -19,6 +21,9 @@ constexpr quint8 kEchoReply = 0;
 constexpr quint8 kEchoRequest = 8;
 constexpr int kIcmpHeader = 8;
 constexpr int kReplyBuffer = 1024;
+// One request is out at a time; late answers to earlier ones of the same run are all else that
+// may wait in the queue. The kernel doubles what is asked for its own bookkeeping.
+constexpr int kRepliesInFlight = 64;
 
 // Raw sockets of one process all see every ICMP datagram: each gets its own identifier.
 quint16 nextRawIdentifier()
@@ -58,6 +63,7 @@ IcmpEcho::IcmpEcho()
             && getsockname(m_fd, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
             m_kind = Kind::PingSocket;
             m_identifier = ntohs(local.sin_port);
+            sizeQueue();
             return;
         }
         close(m_fd);
@@ -71,6 +77,32 @@ IcmpEcho::IcmpEcho()
     icmp_filter filter{};
     filter.data = ~(1u << kEchoReply);
     setsockopt(m_fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+    // Every raw ICMP socket gets a copy of every echo reply the host receives: a flood of other
+    // hosts' replies would fill the queue and push ours out. The kernel keeps only ours. Without
+    // the filter the replies are still told apart below, just at the flood's cost.
+    const sock_filter code[] = {
+        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),                  // X := IP header length
+        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 0),                   // ICMP type
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kEchoReply, 0, 3),   // an echo reply, else drop
+        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),                   // identifier
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, m_identifier, 0, 1), // ours, else drop
+        BPF_STMT(BPF_RET | BPF_K, ~0u),                          // keep all of it
+        BPF_STMT(BPF_RET | BPF_K, 0),                            // drop
+    };
+    const sock_fprog program{quint16(std::size(code)), const_cast<sock_filter *>(code)};
+    setsockopt(m_fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
+    sizeQueue();
+    // What came in before the filter was attached is not ours (nothing was sent yet) and may fill
+    // the queue: drop it.
+    char discard[kReplyBuffer];
+    while (recv(m_fd, discard, sizeof discard, MSG_DONTWAIT) >= 0 || errno == EINTR) {
+    }
+}
+
+void IcmpEcho::sizeQueue()
+{
+    const int size = kRepliesInFlight * kReplyBuffer;
+    setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
 }
 
 IcmpEcho::~IcmpEcho()

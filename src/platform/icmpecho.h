@@ -1,6 +1,9 @@
 // ICMP echo over Linux's unprivileged ping socket where the system allows it
 // (net.ipv4.ping_group_range), else over a raw socket (root or CAP_NET_RAW). One object is one
-// socket, used by one thread; a wake-up from another thread ends a wait early.
+// socket, used by one thread; a wake-up from another thread ends a wait early. Only echo replies
+// carrying the socket's identifier are queued to it: the ping socket's kernel hands it no others,
+// and the raw socket carries a kernel filter that drops the rest, so a flood of other hosts'
+// replies cannot push ours out of the queue.
 #pragma once
 
 #include <QByteArray>
@@ -51,6 +54,9 @@ public:
     static quint16 Checksum(const QByteArray &bytes);
 
 private:
+    // Room in the receive queue for the replies that may be in flight.
+    void sizeQueue();
+
     int m_fd = -1;
     Kind m_kind = Kind::None;
     quint16 m_identifier = 0;

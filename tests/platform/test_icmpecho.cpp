@@ -1,9 +1,14 @@
-// ICMP echo: which received datagrams count as the reply to a request, and the checksum of the
-// requests a raw socket sends.
+// ICMP echo: which received datagrams count as the reply to a request, the checksum of the
+// requests a raw socket sends, and other hosts' echo replies on loopback while an echo waits.
+#include "peers/peers.h"
 #include "platform/icmpecho.h"
+#include "support/rawicmp.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -76,5 +81,50 @@ TEST(IcmpEcho, ChecksumIsTheInternetChecksum)
     qToBigEndian<quint16>(IcmpEcho::Checksum(request), request.data() + 2);
     EXPECT_EQ(IcmpEcho::Checksum(request), 0);
 }
+
+class IcmpEchoAmongForeignReplies : public ::testing::TestWithParam<SilentNetwork::Sockets>
+{};
+
+// Other hosts' echo replies, far more than a socket's queue holds, come in while the console's
+// socket is open; then the host pinged answers. The echo still gets its reply, over either
+// socket. With the host silent, replies that differ from the awaited one only in their identifier
+// are not taken for it.
+TEST_P(IcmpEchoAmongForeignReplies, GetsItsOwnReplyAndNoOther)
+{
+    RUN_IN_SILENT_NETWORK(GetParam());
+    IcmpEcho echo;
+    ASSERT_EQ(echo.SocketKind(), GetParam() == SilentNetwork::Sockets::Raw
+                                     ? IcmpEcho::Kind::RawSocket
+                                     : IcmpEcho::Kind::PingSocket);
+    RawIcmp watcher = RawIcmp::Watcher();
+    RawIcmp sender = RawIcmp::Sender(kHost);
+    ASSERT_TRUE(watcher.IsOpen() && sender.IsOpen());
+
+    ASSERT_EQ(echo.Echo(kHost, "h", 5000), IcmpEcho::Result::Reply);
+    quint16 ours = 0, sequence = 0;
+    ASSERT_TRUE(watcher.NextReplyFrom(kHost, ours, sequence));
+    const quint16 foreign = ours ^ 0x8000;
+
+    // What the next request will carry, from the host it goes to, in another identifier.
+    constexpr int kBurst = 5000;
+    ASSERT_EQ(sender.SendReplies(kBurst, foreign, quint16(sequence + 1)), kBurst);
+    ASSERT_TRUE(watcher.Saw(kBurst, kHost, foreign));
+    EXPECT_EQ(echo.Echo(kHost, "h", 5000), IcmpEcho::Result::Reply);
+
+    QFile ignore(QStringLiteral("/proc/sys/net/ipv4/icmp_echo_ignore_all")); // this namespace's own
+    if (!ignore.open(QIODevice::WriteOnly) || ignore.write("1\n") != 2 || !ignore.flush())
+        GTEST_SKIP() << "the namespace's echo answers cannot be turned off";
+    ASSERT_EQ(sender.SendReplies(16, foreign, quint16(sequence + 2)), 16);
+    ASSERT_TRUE(watcher.Saw(16, kHost, foreign));
+    EXPECT_EQ(echo.Echo(kHost, "h", 300), IcmpEcho::Result::NoReply);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, IcmpEchoAmongForeignReplies,
+                         ::testing::Values(SilentNetwork::Sockets::Raw,
+                                           SilentNetwork::Sockets::Ping),
+                         [](const auto &info) {
+                             return std::string(info.param == SilentNetwork::Sockets::Raw ? "Raw"
+                                                                                          : "Ping");
+                         });
 
 } // namespace
