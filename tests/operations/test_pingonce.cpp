@@ -7,6 +7,7 @@
 #include "platform/icmpecho.h"
 #include "shell/mainfrm.h"
 #include "support/consoletest.h"
+#include "support/rawicmp.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -217,16 +218,16 @@ TEST_F(PingDialog, CancelAndCloseBoxStopTheWaitingWorker)
     }
 }
 
-// Echo replies to nobody's request, from raw sockets on several loopback addresses, as fast as
-// they go: bounded in count and time, stopped by the test or its destructor.
+// Echo replies with the identifier to none of its requests, from raw sockets on several loopback
+// addresses, as fast as they go: bounded in count and time, stopped by the test or its destructor.
 class ReplyFlood
 {
 public:
     static constexpr int kSenders = 4;
-    ReplyFlood()
+    explicit ReplyFlood(quint16 identifier)
     {
         for (int s = 0; s < kSenders; ++s)
-            m_threads.emplace_back([this, s] { send(s); });
+            m_threads.emplace_back([this, s, identifier] { send(s, identifier); });
     }
     ~ReplyFlood()
     {
@@ -239,7 +240,7 @@ public:
     long Sent() const { return m_sent; }
 
 private:
-    void send(int s)
+    void send(int s, quint16 identifier)
     {
         const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
         // The senders' own sockets take no copy of the flood.
@@ -252,7 +253,7 @@ private:
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         QByteArray reply(16, '\0'); // type 0: an echo reply
-        qToBigEndian<quint16>(quint16(0x5000 + s), reply.data() + 4);
+        qToBigEndian<quint16>(identifier, reply.data() + 4); // sequence 0: never sent
         qToBigEndian<quint16>(IcmpEcho::Checksum(reply), reply.data() + 2);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         if (fd >= 0 && ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &none, sizeof none) == 0
@@ -288,9 +289,10 @@ std::set<int> rawIcmpSockets()
     return out;
 }
 
-// A flood of other hosts' echo replies pours into the raw socket faster than it is read (its
-// queue made deep, so that the flood never lets it run dry): a wait still ends at its time-out,
-// and a wake-up still ends an hour-long wait, both while the flood goes on.
+// A flood of echo replies pours into the raw socket faster than it is read (its queue made deep,
+// so that the flood never lets it run dry): they carry the socket's own identifier, as a forger's
+// would, since the kernel drops other hosts' replies before they reach the socket. A wait still
+// ends at its time-out, and a wake-up still ends an hour-long wait, both while the flood goes on.
 TEST(IcmpFlood, AWaitEndsAtItsTimeOutOrWakeUpWhileForeignRepliesPourIn)
 {
     RUN_IN_SILENT_NETWORK(SilentNetwork::Sockets::Raw);
@@ -306,7 +308,15 @@ TEST(IcmpFlood, AWaitEndsAtItsTimeOutOrWakeUpWhileForeignRepliesPourIn)
     quint32 silent = 0;
     ASSERT_TRUE(CPingOnceDlg::ReadAddress(kSilent, silent));
 
-    ReplyFlood flood;
+    quint16 ours = 0;
+    {
+        RawIcmp watcher = RawIcmp::Watcher();
+        quint16 sequence = 0;
+        ASSERT_EQ(echo.Echo(0x7f000002u, "h", kWaitMs), IcmpEcho::Result::Reply);
+        ASSERT_TRUE(watcher.NextReplyFrom(0x7f000002u, ours, sequence));
+    }
+
+    ReplyFlood flood(ours);
     ASSERT_TRUE(QTest::qWaitFor([&] { return flood.Sent() >= 50000 || !flood.Running(); }, kWaitMs));
     EXPECT_EQ(echo.Echo(silent, "h", 200), IcmpEcho::Result::NoReply);
     EXPECT_TRUE(flood.Running()) << "the time-out came only with the end of the flood";
