@@ -92,10 +92,11 @@ IcmpEcho::IcmpEcho()
     const sock_fprog program{quint16(std::size(code)), const_cast<sock_filter *>(code)};
     setsockopt(m_fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
     sizeQueue();
-    // What came in before the filter was attached is not ours (nothing was sent yet) and may fill
-    // the queue: drop it.
+    // What came in before the filter took hold (the kernel compiles it first) is not ours, since
+    // nothing was sent yet, but may have filled the queue so that our first reply finds no room:
+    // read it away. The count only bounds the loop; anything left is told apart as it is read.
     char discard[kReplyBuffer];
-    while (recv(m_fd, discard, sizeof discard, MSG_DONTWAIT) >= 0 || errno == EINTR) {
+    for (int n = 0; n < 4096 && recv(m_fd, discard, sizeof discard, MSG_DONTWAIT) >= 0; ++n) {
     }
 }
 
