@@ -463,8 +463,11 @@ void CCMTSTreeView::OnItemExpanded(QTreeWidgetItem *item, bool expanded)
 
 void CCMTSTreeView::mousePressEvent(QMouseEvent *event)
 {
-    // A right click leaves the selection alone: the popup's commands act on the selected CTV.
+    // A right click selects the item under the cursor, so the popup's commands act on it; on empty
+    // space it leaves the selection alone.
     if (event->button() == Qt::RightButton) {
+        if (QTreeWidgetItem *item = itemAt(event->position().toPoint()))
+            setCurrentItem(item);
         event->accept();
         return;
     }
@@ -501,8 +504,14 @@ void CCMTSTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void CCMTSTreeView::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (!currentItem())
+    // From the mouse: the item under the cursor, which the press has selected; from the keyboard:
+    // the current one.
+    QTreeWidgetItem *item =
+        event->reason() == QContextMenuEvent::Mouse ? itemAt(event->pos()) : currentItem();
+    if (!item)
         return;
+    if (item != currentItem())
+        setCurrentItem(item);
     CTVMApp *app = CTVMApp::instance();
     CMainFrame *frame = app ? app->MainFrame() : nullptr;
     QMenu menu(this);

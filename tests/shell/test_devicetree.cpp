@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -440,21 +441,69 @@ TEST_F(DeviceTree, ToolbarPicturesAndDeviceWindowKeys)
     EXPECT_EQ(probe->commands, QList<int>{102});
 }
 
-TEST_F(DeviceTree, RightClickLeavesTheSelection)
+// The popup acts on the CTV right-clicked: the click selects it before the menu opens, whichever
+// was selected before; a right click on empty space opens no menu.
+TEST_F(DeviceTree, ThePopupActsOnTheCtvRightClicked)
 {
     frame()->show();
-    QTreeWidgetItem *chassis = tree->topLevelItem(0)->child(0);
-    chassis->setExpanded(true);
-    QTreeWidgetItem *a = tree->ItemOf(device(0, 0));
-    QTreeWidgetItem *b = tree->ItemOf(device(0, 1));
-    tree->setCurrentItem(a);
-    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(b).center());
-    QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(b).center());
-    EXPECT_EQ(tree->currentItem(), a);
-    EXPECT_EQ(bar()->GetSelectedCtv(), device(0, 0));
-    // A left click still selects.
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(b).center());
-    EXPECT_EQ(bar()->GetSelectedCtv(), device(0, 1));
+    tree->topLevelItem(0)->child(0)->setExpanded(true);
+    CCtvObject *a = device(0, 0);
+    CCtvObject *b = device(0, 1);
+    for (CCtvObject *d : {a, b})
+        answer(d, {"0\t" + kMaster + "\tv/n/m"}, {});
+    const QString aRead = a->GetReadCommunity();
+    const QString aReadWrite = a->GetRwCommunity();
+    tree->setCurrentItem(tree->ItemOf(a));
+
+    QList<QStringList> menus; // the entries of each popup that opened
+    QTimer popups;
+    popups.setInterval(10);
+    QObject::connect(&popups, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QStringList entries;
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            entries << action->text() + (action->isEnabled() ? "" : " (greyed)");
+            if (action->text() == "Change SNMP Settings")
+                chosen = action;
+        }
+        menus << entries;
+        // As a click on the entry does: the menu closes, then its command runs.
+        menu->close();
+        if (chosen && chosen->isEnabled())
+            chosen->trigger();
+    });
+    popups.start();
+    setDialogResponder([](QDialog *d) {
+        qobject_cast<QLineEdit *>(childById(d, 1224))->setText(QStringLiteral("pubNEW"));
+        qobject_cast<QPushButton *>(childById(d, IDOK))->click();
+        return d->result();
+    });
+    // The platform's right click: the press, the popup's request at the same place, the release.
+    auto rightClick = [this](QPoint at) {
+        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &request);
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+    };
+
+    rightClick(tree->visualItemRect(tree->ItemOf(b)).center());
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0], QStringList({"Refresh View", "Change SNMP Settings"}));
+    EXPECT_EQ(bar()->GetSelectedCtv(), b);
+    EXPECT_EQ(b->GetReadCommunity().toStdString(), "pubNEW");
+    EXPECT_EQ(b->CardCollector()->GetCommunity().toStdString(), "pubNEW");
+    EXPECT_EQ(a->GetReadCommunity(), aRead) << a->GetReadCommunity().toStdString();
+    EXPECT_EQ(a->GetRwCommunity(), aReadWrite) << a->GetRwCommunity().toStdString();
+    EXPECT_EQ(a->CardCollector()->GetCommunity(), aRead);
+
+    const QPoint empty(tree->viewport()->width() / 2, tree->viewport()->height() - 4);
+    ASSERT_EQ(tree->itemAt(empty), nullptr);
+    rightClick(empty);
+    EXPECT_EQ(menus.size(), 1) << "a right click on empty space opens no menu";
+    EXPECT_EQ(bar()->GetSelectedCtv(), b);
 }
 
 TEST_F(DeviceTree, AViewOpensWithItsNamesWhole)
