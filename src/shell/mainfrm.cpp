@@ -197,7 +197,8 @@ void CMainFrame::buildMenus()
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     menuFor("&Window")->insertAction(m_actions.value(32811),
                                      new QAction(QStringLiteral("&Cascade"), menuFor("&Window")));
-    connect(menuFor("&Window")->actions().first(), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    connect(menuFor("&Window")->actions().first(), &QAction::triggered, this,
+            &CMainFrame::OnCascade);
     // The frame's own bars, shown and hidden from the View menu, ahead of the two dock bars.
     QMenu *view = menuFor("&View");
     for (const auto &[id, text] : {std::pair{kToolBarCommand, "&Toolbar"}, std::pair{kStatusBarCommand, "&Status Bar"}}) {
@@ -524,6 +525,27 @@ void CMainFrame::OnCloseAll()
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         if (*it != active && m_mdi->subWindowList().contains(*it))
             (*it)->close();
+    }
+}
+
+void CMainFrame::OnCascade()
+{
+    // The area's own cascade gives every window its size hint, which for a device window is its
+    // title bar and toolbar: each window is held at its own size while the area places it.
+    QList<std::pair<QPointer<QMdiSubWindow>, QSize>> held;
+    for (QMdiSubWindow *w : m_mdi->subWindowList()) {
+        if (w->isHidden() || (w->isMinimized() && !w->isShaded()))
+            continue;
+        // The size a maximized window returns to is the one to keep.
+        if (w->isMaximized() || w->isShaded())
+            w->showNormal();
+        held.append({w, w->minimumSize()});
+        w->setMinimumSize(w->size().isEmpty() ? w->sizeHint() : w->size());
+    }
+    m_mdi->cascadeSubWindows();
+    for (const auto &[window, minimum] : held) {
+        if (window)
+            window->setMinimumSize(minimum);
     }
 }
 

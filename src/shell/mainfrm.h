@@ -91,6 +91,8 @@ public:
     void HideCardDetails(CLQBObject *card);
     // Closes every MDI window, the active one first.
     void OnCloseAll();
+    // Window > Cascade: the windows stepped from the top left, each at its own size.
+    void OnCascade();
     bool SaveLastChassisViews();
 
     void OnOpenChassisView();

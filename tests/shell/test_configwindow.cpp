@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/strings.h"
 #include "shell/configmenuview.h"
+#include "device/cmentry.h"
 #include "device/ctvobj.h"
 #include "shell/mainfrm.h"
 #include "shell/tabchildfrm.h"
@@ -18,8 +19,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QSet>
 #include <QHeaderView>
 #include <QTest>
 #include <QToolBar>
@@ -634,6 +638,71 @@ TEST_F(ConfigWindow, WindowsKnowTheConsoleIsEnding)
     EXPECT_TRUE(probe.closed);
     EXPECT_TRUE(probe.ending);
     EXPECT_FALSE(IsAppEnding());
+}
+
+// Window > Cascade steps the windows down from the top left, each at its own size, so what each
+// shows stays as large as it was: the configuration window's and the modem window's page, the
+// editor's fields. A maximized window cascades at the size it comes back to.
+TEST_F(ConfigWindow, CascadeKeepsEveryWindowAtItsOwnSize)
+{
+    CMainFrame *main = app->MainFrame();
+    main->showNormal();
+    main->resize(1600, 1000);
+    QTest::qWait(0);
+    app->SetCurrentDevice(QStringLiteral("127.0.0.5"), QStringLiteral("private"));
+    QList<QPointer<ChildFrame>> frames{app->OpenDeviceWindow(40158), app->OpenDeviceWindow(40199)};
+    app->SetCurrentCm(CCmEntry("127.0.0.9", "mintark", "00:10:a4:01:02:03", 1));
+    frames << app->OpenCmWindow();
+    for (ChildFrame *frame : frames)
+        ASSERT_NE(frame, nullptr);
+    QTest::qWait(0);
+    QAction *cascade = nullptr;
+    for (QAction *menu : main->menuBar()->actions())
+        for (QAction *item : menu->menu() ? menu->menu()->actions() : QList<QAction *>())
+            cascade = item->text() == "&Cascade" ? item : cascade;
+    ASSERT_NE(cascade, nullptr);
+
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "the last window maximized" : "as opened");
+        // Each window, its page and its fields, with the sizes they have before.
+        struct Shown
+        {
+            QPointer<QWidget> widget;
+            QSize size;
+            std::string what;
+        };
+        QList<Shown> before;
+        for (ChildFrame *frame : frames) {
+            const std::string title = frame->windowTitle().toStdString();
+            before.append({frame, frame->size(), title});
+            if (auto *config = qobject_cast<CTVMConfigFrame *>(frame);
+                config && config->GetActiveTabView())
+                before.append({config->GetActiveTabView(), config->GetActiveTabView()->size(),
+                               "the page of " + title});
+            for (QLineEdit *field : frame->findChildren<QLineEdit *>())
+                if (field->isVisible())
+                    before.append({field, field->size(), "a field of " + title});
+        }
+        ASSERT_GT(before.size(), 2 * frames.size());
+        if (maximized) {
+            frames.last()->showMaximized();
+            QTest::qWait(0);
+        }
+        cascade->trigger();
+        QTest::qWait(0);
+        for (const Shown &shown : before) {
+            ASSERT_TRUE(shown.widget) << shown.what;
+            EXPECT_GE(shown.widget->width(), shown.size.width()) << shown.what;
+            EXPECT_GE(shown.widget->height(), shown.size.height()) << shown.what;
+        }
+        QSet<int> tops;
+        for (ChildFrame *frame : frames) {
+            EXPECT_FALSE(frame->isMaximized()) << frame->windowTitle().toStdString();
+            EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(frame->geometry().topLeft()));
+            tops << frame->y();
+        }
+        EXPECT_EQ(tops.size(), frames.size()) << "every title bar shows";
+    }
 }
 
 } // namespace
