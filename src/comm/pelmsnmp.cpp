@@ -294,6 +294,23 @@ bool namesAsAsked(const CSnmp_pdu &sent, const netsnmp_variable_list *v)
     return v == nullptr;
 }
 
+// The name of a PDU type as the operator reads it, else its number.
+QString pduTypeName(int command)
+{
+    switch (command) {
+    case SNMP_MSG_GET: return QStringLiteral("Get");
+    case SNMP_MSG_GETNEXT: return QStringLiteral("GetNext");
+    case SNMP_MSG_RESPONSE: return QStringLiteral("Response");
+    case SNMP_MSG_SET: return QStringLiteral("Set");
+    case SNMP_MSG_TRAP: return QStringLiteral("Trap");
+    case SNMP_MSG_GETBULK: return QStringLiteral("GetBulk");
+    case SNMP_MSG_INFORM: return QStringLiteral("Inform");
+    case SNMP_MSG_TRAP2: return QStringLiteral("TrapV2");
+    case SNMP_MSG_REPORT: return QStringLiteral("Report");
+    default: return QString::number(command);
+    }
+}
+
 void setLastError(QString &own, const QString &text)
 {
     own = text;
@@ -554,8 +571,9 @@ struct SharedSockets
         }
     }
 
-    // Datagrams that match no request of ours (traps, stray or forged answers) are dropped.
-    static int dropUnsolicited(int, netsnmp_session *, int, netsnmp_pdu *, void *) { return 1; }
+    // PDUs net-snmp takes for no answer (requests, traps, informs): those that match no request
+    // of ours are dropped; one that fromPeer let through answers its request, as what it is.
+    static int dropUnsolicited(int op, netsnmp_session *, int, netsnmp_pdu *pdu, void *);
 
     // Only a datagram from the address and port its request went to, with the request's community,
     // may answer it; anything else is dropped unseen, and the request goes on waiting for its
@@ -716,6 +734,15 @@ struct CPelmSNMP::Impl
         post(code, std::move(outcome));
     }
 
+    // An answer of another PDU type than a response ends its request with what came instead.
+    void unexpected(InFlight &request, int command)
+    {
+        failed(request, SNMP_NOTIFY_BAD_ANSWER,
+               QStringLiteral(
+                   "The SNMP request to %1 was answered with a PDU the console did not expect (%2)")
+                   .arg(request.sent.GetIPAddress(), pduTypeName(command)));
+    }
+
     static int onEvent(int op, netsnmp_session *, int reqid, netsnmp_pdu *pdu, void *)
     {
         if (op == NETSNMP_CALLBACK_OP_CONNECT)
@@ -738,14 +765,19 @@ struct CPelmSNMP::Impl
             return 1; // not ours any more: late, repeated or never sent
         InFlight request = std::move(it->second);
         self->inFlight.erase(it);
+        // A Report comes as a security error, though SNMPv1 has no security to fail.
+        if (pdu && pdu->command != SNMP_MSG_RESPONSE
+            && (op == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE
+                || op == NETSNMP_CALLBACK_OP_SEC_ERROR)) {
+            self->unexpected(request, pdu->command);
+            return 1;
+        }
         switch (op) {
         case NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE:
-            if (pdu && pdu->command == SNMP_MSG_RESPONSE)
+            if (pdu)
                 self->answered(request, pdu);
             else
-                self->failed(request, SNMP_NOTIFY_BAD_ANSWER,
-                             QStringLiteral("The answer of %1 is no SNMP response")
-                                 .arg(request.sent.GetIPAddress()));
+                self->unexpected(request, 0);
             break;
         case NETSNMP_CALLBACK_OP_TIMED_OUT:
             self->failed(
@@ -784,6 +816,28 @@ bool SharedSockets::transmit(Socket &s, netsnmp_pdu *out, long perTryUs, int ret
     ++s.onWire;
     armWithin(perTryUs / 1000 + 1);
     return true;
+}
+
+int SharedSockets::dropUnsolicited(int op, netsnmp_session *, int, netsnmp_pdu *pdu, void *)
+{
+    SharedSockets *shared = instance();
+    if (op != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || !pdu || !shared)
+        return 1;
+    const auto w = shared->waiting.find(pdu->reqid);
+    if (w == shared->waiting.end() || w->second.unsent || !w->second.engine)
+        return 1;
+    CPelmSNMP::Impl *engine = w->second.engine;
+    const auto it = engine->inFlight.find(pdu->reqid);
+    if (it == engine->inFlight.end())
+        return 1;
+    CPelmSNMP::Impl::InFlight request = std::move(it->second);
+    engine->inFlight.erase(it);
+    // net-snmp still holds the request: it runs out unsent and unheard, as a forgotten one does.
+    w->second.engine = nullptr;
+    if (w->second.destination)
+        w->second.destination->remote_addr.sin.sin_port = 0;
+    engine->unexpected(request, pdu->command);
+    return 1;
 }
 
 void SharedSockets::pump(Socket &s)

@@ -159,24 +159,24 @@ TEST_F(AnswerTest, FaultyAnswersReachTheOwnerAtMostOnceAsWhatTheyAre)
         // Forged answers with the right request id: only the agent's own counts.
         {"an answer from another address is dropped; the agent's answer is delivered",
          forgedThenReal(Reply::OtherAddress), 0, deliversHello},
-        {"an answer from another port of the agent's address is dropped", forgedThenReal(Reply::OtherPort), 0,
+        {"an answer from another port of the agent's address is dropped",
+         forgedThenReal(Reply::OtherPort), 0, deliversHello},
+        {"an answer with another community is dropped", forgedThenReal(Reply::Agent, "public"), 0,
          deliversHello},
-        {"an answer with another community is dropped", forgedThenReal(Reply::Agent, "public"), 0, deliversHello},
         {"forged answers alone leave the request to time out",
          [](const Request &r) {
              return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r)}), 0, Reply::OtherAddress}};
          },
          SNMP_NOTIFY_TIMEOUT},
         {"an answer with another request id is dropped and the request times out",
-         [](const Request &r) { return QList<Reply>{{answer(r, r.requestId + 1, 0, 0, {helloBinding(r)})}}; },
+         [](const Request &r) {
+             return QList<Reply>{{answer(r, r.requestId + 1, 0, 0, {helloBinding(r)})}};
+         },
          SNMP_NOTIFY_TIMEOUT},
         {"an answer after the time-out is dropped",
          [](const Request &r) {
              return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r)}), 1200}};
          },
-         SNMP_NOTIFY_TIMEOUT},
-        {"a request PDU with the request's id is no answer",
-         [](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r)}, 0xA0)}}; },
          SNMP_NOTIFY_TIMEOUT},
         {"bytes that are no SNMP message are dropped",
          [](const Request &) { return QList<Reply>{{QByteArray("\x30\x82\xff\xff garbage", 12)}}; },
@@ -190,13 +190,19 @@ TEST_F(AnswerTest, FaultyAnswersReachTheOwnerAtMostOnceAsWhatTheyAre)
          [](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 0, 0, {})}}; },
          SNMP_NOTIFY_BAD_ANSWER},
         {"an error index beyond the bindings names no binding",
-         [](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 2, 99, {helloBinding(r)})}}; }, 0,
+         [](const Request &r) {
+             return QList<Reply>{{answer(r, r.requestId, 2, 99, {helloBinding(r)})}};
+         },
+         0,
          [](const CSnmp_pdu &pdu) {
              EXPECT_EQ(pdu.GetErrStat(), SNMP_ERROR_NOSUCHNAME);
              EXPECT_EQ(pdu.GetErrIndex(), 0);
          }},
         {"a negative error index names no binding",
-         [](const Request &r) { return QList<Reply>{{answer(r, r.requestId, 3, -5, {helloBinding(r)})}}; }, 0,
+         [](const Request &r) {
+             return QList<Reply>{{answer(r, r.requestId, 3, -5, {helloBinding(r)})}};
+         },
+         0,
          [](const CSnmp_pdu &pdu) {
              EXPECT_EQ(pdu.GetErrStat(), SNMP_ERROR_BADVALUE);
              EXPECT_EQ(pdu.GetErrIndex(), 0);
@@ -237,6 +243,57 @@ TEST_F(AnswerTest, FaultyAnswersReachTheOwnerAtMostOnceAsWhatTheyAre)
         CSnmp_pdu again;
         EXPECT_EQ(engine.ReceivePDU(again, owner.calls[0].code, owner.calls[0].key), 0)
             << "an outcome is read once";
+    }
+}
+
+// The agent's own answer with the request's id and community, but a PDU type other than a
+// response: the request ends at once as answered with that PDU, told once, and is not sent again.
+TEST_F(AnswerTest, AnAnswerOfAnotherPduTypeIsToldAsWhatCame)
+{
+    const struct
+    {
+        unsigned char tag;
+        const char *name;
+    } cases[] = {{0xA8, "Report"},  {0xA0, "Get"},    {0xA1, "GetNext"}, {0xA3, "Set"},
+                 {0xA5, "GetBulk"}, {0xA6, "Inform"}, {0xA7, "TrapV2"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAgent agent([&c](const Request &r) {
+            return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r)}, c.tag)},
+                                {answer(r, r.requestId, 0, 0, {helloBinding(r)}), 100}};
+        });
+        Recorder owner;
+        CPelmSNMP engine(5, 3);
+        owner.listen(engine);
+        CSnmp_pdu sent = getPdu(agent.target(), 4343);
+        ASSERT_EQ(engine.SendPDU(sent), 1) << CPelmSNMP::LastApiError().toStdString();
+        settle(engine, owner, 1);
+        waitWithPump(400); // past the next try, which must not go out
+
+        ASSERT_EQ(owner.calls.size(), 1);
+        EXPECT_EQ(owner.calls[0].code, SNMP_NOTIFY_BAD_ANSWER);
+        QString text;
+        engine.GetSNMPApiErrMessage(text);
+        EXPECT_EQ(
+            text.toStdString(),
+            QStringLiteral(
+                "The SNMP request to %1 was answered with a PDU the console did not expect (%2)")
+                .arg(agent.target(), QLatin1String(c.name))
+                .toStdString());
+        CSnmp_pdu failed;
+        ASSERT_NE(engine.ReceivePDU(failed, owner.calls[0].code, owner.calls[0].key), 0);
+        EXPECT_EQ(failed.GetRequestId(), 4343u);
+        EXPECT_EQ(failed.GetPduType(), SNMP_PDU_GET);
+        EXPECT_EQ(agent.received, 1);
+
+        // The engine goes on: the next request is answered.
+        FakeAgent good([](const Request &r) {
+            return QList<Reply>{{answer(r, r.requestId, 0, 0, {helloBinding(r)})}};
+        });
+        CSnmp_pdu next = getPdu(good.target(), 4344);
+        CSnmp_pdu answered;
+        EXPECT_EQ(enginetest::exchange(engine, owner, next, answered), 0);
+        EXPECT_EQ(answered.GetVbItemValue(0), QByteArray("hello"));
     }
 }
 
