@@ -42,6 +42,37 @@ quint16 configuredPort()
     return 69;
 }
 
+QByteArray errorPacket(quint16 code, const QString &text)
+{
+    QByteArray packet;
+    put16(packet, ERROR);
+    put16(packet, code);
+    packet.append(text.toLatin1()).append('\0');
+    return packet;
+}
+
+// The text of a server's ERROR, fit to show: it ends at its zero byte or at the end of a packet,
+// and no control character of it reaches a box or a row (a line break would pass for a line of
+// ours).
+QString serverText(const QByteArray &packet)
+{
+    QByteArray bytes = packet.mid(4, CTFTPClient::kPacketSize - 4);
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    QString text = QString::fromUtf8(bytes);
+    for (QChar &c : text) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format: // direction overrides among them
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: c = QLatin1Char('?'); break;
+        default: break;
+        }
+    }
+    return text.trimmed();
+}
+
 } // namespace
 
 CTFTPClient::CTFTPClient(QObject *parent) : QObject(parent), m_serverPort(configuredPort())
@@ -80,6 +111,7 @@ bool CTFTPClient::Transfer(const QString &host, int type, const QString &remoteN
     m_progress = std::move(progress);
     m_counter = counter ? counter : &m_ownCounter;
     m_errorCode = -1;
+    m_errorFromServer = false;
     m_result.clear();
     m_retries = 0;
     m_lastBlockSent = false;
@@ -225,12 +257,15 @@ void CTFTPClient::OnReceive()
 
 void CTFTPClient::handleDatagram(const QByteArray &data, const QHostAddress &from, quint16 port)
 {
-    // Only the server is heard, before anything else is looked at.
+    // Only the server's host is heard, before anything else is looked at: an answer to another
+    // host would go wherever a forged datagram names.
     bool sameHost = false;
     if (from.toIPv4Address(&sameHost) != m_server.toIPv4Address() || !sameHost)
         return;
-    if (m_portLatched && port != m_serverPort)
+    if (m_portLatched && port != m_serverPort) {
+        answerStranger(data, from, port);
         return;
+    }
     if (data.size() < 4) {
         SetError(4);
         return;
@@ -242,7 +277,7 @@ void CTFTPClient::handleDatagram(const QByteArray &data, const QHostAddress &fro
     }
     const quint16 opcode = get16(data, 0);
     if (opcode == ERROR) {
-        SetError(get16(data, 2));
+        onServerError(data);
         return;
     }
     if (isRead()) {
@@ -368,17 +403,40 @@ void CTFTPClient::closeOwnFile()
     m_ownFile = false;
 }
 
+// A packet of another transfer: its sender is told, and this transfer goes on as if it had not
+// come. An ERROR is never answered, so two ends that both take the other for a stranger do not
+// talk for ever.
+void CTFTPClient::answerStranger(const QByteArray &data, const QHostAddress &from, quint16 port)
+{
+    if (data.size() >= 2 && get16(data, 0) == ERROR)
+        return;
+    m_socket->writeDatagram(errorPacket(5, reasonText(5)), from, port);
+}
+
+// The server's ERROR ends the transfer; it is not answered.
+void CTFTPClient::onServerError(const QByteArray &packet)
+{
+    const quint16 code = get16(packet, 2);
+    const QString text = serverText(packet);
+    m_errorFromServer = true;
+    end(code,
+        text.isEmpty()
+            ? QStringLiteral("TFTP error %1 from server (%2)").arg(code).arg(reasonText(code))
+            : QStringLiteral("TFTP error %1 from server: %2").arg(code).arg(text),
+        false);
+}
+
 void CTFTPClient::SetError(int code)
 {
+    end(code, reasonText(code), true);
+}
+
+void CTFTPClient::end(int code, const QString &reason, bool tellServer)
+{
     m_errorCode = code;
-    const QString reason = reasonText(code);
-    if (m_active && m_socket) {
-        QByteArray packet;
-        put16(packet, ERROR);
-        put16(packet, quint16(code));
-        packet.append(reason.toLatin1()).append('\0');
-        m_socket->writeDatagram(packet, m_server, m_serverPort);
-    }
+    if (tellServer && m_active && m_socket)
+        m_socket->writeDatagram(errorPacket(quint16(code), reasonText(code)), m_server,
+                                m_serverPort);
     m_active = false;
     m_resend.stop();
     closeOwnFile();

@@ -78,12 +78,16 @@ public:
     bool Transfer(const QString &host, int type, const QString &remoteName, const QString &mode,
                   const Local &local, qint64 *counter, Progress progress = {});
 
-    // "Success", the full error text, or empty before the end of a transfer.
+    // "Success", the full error text, or empty before the end of a transfer. The reason of a
+    // server's ERROR is its code and its own text: "TFTP error 0 from server: disk quota".
     QString GetErrorText() const { return m_result; }
-    // Ends the transfer with a TFTP error code (0 to 8; others read "Undefined error code").
+    // Ends the transfer with a TFTP error code (0 to 8; others read "Undefined error code") and
+    // tells the server so.
     virtual void SetError(int code);
 
     int errorCode() const { return m_errorCode; }
+    // Whether the transfer ended at the server's ERROR (errorCode() is then the server's code).
+    bool errorFromServer() const { return m_errorFromServer; }
     int retries() const { return m_retries; }
     int blockNumber() const { return m_block; }
     bool isActive() const { return m_active; }
@@ -100,6 +104,9 @@ public:
 private:
     void OnReceive();
     void handleDatagram(const QByteArray &data, const QHostAddress &from, quint16 port);
+    void onServerError(const QByteArray &packet);
+    void answerStranger(const QByteArray &data, const QHostAddress &from, quint16 port);
+    void end(int code, const QString &reason, bool tellServer);
     void onReadData(const QByteArray &data);
     void onAck(quint16 block);
     void sendNextBlock();
@@ -115,6 +122,7 @@ private:
     }
 
     int m_errorCode = -1; // a server's code is 0 to 65535: none of them may read as "no error"
+    bool m_errorFromServer = false;
     QString m_result;
     bool m_active = false;
     int m_retries = 0;

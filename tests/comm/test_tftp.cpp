@@ -204,8 +204,9 @@ TEST(TftpClient, ReadsAndWritesEverySizeAgainstInTftpd)
     qint64 count = 0;
     EXPECT_FALSE(missing.Transfer(tftpd.address(), CTFTPClient::ReadToMemory, QStringLiteral("nothing.cfg"),
                                   QStringLiteral("octet"), CTFTPClient::Local::Memory(area.data(), area.size()), &count));
-    EXPECT_EQ(missing.GetErrorText(), QStringLiteral("TFTP error while receiving\nFile:nothing.cfg\nBlock:1\n"
-                                                     "Retries:0\nReason:File not found"));
+    EXPECT_EQ(missing.GetErrorText(),
+              QStringLiteral("TFTP error while receiving\nFile:nothing.cfg\nBlock:1\n"
+                             "Retries:0\nReason:TFTP error 1 from server: File not found"));
 }
 
 TEST(TftpClient, ReadsAndWritesInLockStepWithTheServersTransferPort)
@@ -264,7 +265,9 @@ TEST(TftpClient, ASilentServerTimesOutAfterTenResendsWhileTheUiIsBusy)
         << c.tftp.GetErrorText().toStdString();
 }
 
-TEST(TftpClient, StrangersAndOtherPortsAreIgnoredDuplicatesNotAcknowledged)
+// Another host is no party to the transfer: it is not heard, and not answered either, as an
+// answer would go wherever a forged datagram names.
+TEST(TftpClient, StrangersAreIgnoredDuplicatesNotAcknowledged)
 {
     QUdpSocket stranger;
     ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
@@ -275,7 +278,7 @@ TEST(TftpClient, StrangersAndOtherPortsAreIgnoredDuplicatesNotAcknowledged)
             s.sendFrom(stranger, "x"); // short, but not from the server
             s.send(dataPacket(1, content.left(512)));
             s.send(dataPacket(1, content.left(512)));   // duplicate
-            s.sendFrom(s.listen, dataPacket(2, "wrong port"));
+            s.sendFrom(stranger, dataPacket(2, "evil"));
         } else if (opcodeOf(p) == 4 && numberOf(p) == 1 && s.count(4, 1) == 1) {
             QTimer::singleShot(50, [&s, content] { s.send(dataPacket(2, content.mid(512))); });
         }
@@ -286,6 +289,74 @@ TEST(TftpClient, StrangersAndOtherPortsAreIgnoredDuplicatesNotAcknowledged)
     ASSERT_TRUE(c.read(area, count)) << c.tftp.GetErrorText().toStdString();
     EXPECT_EQ(area.left(int(count)), content);
     EXPECT_EQ(server.count(4, 1), 1) << "a duplicate block is not acknowledged again";
+    QTest::qWait(20);
+    EXPECT_FALSE(stranger.hasPendingDatagrams());
+}
+
+// A packet from another port of the server's host belongs to another transfer: its sender gets
+// ERROR 5, and the transfer goes on with the server's transfer port as if it had not come.
+TEST(TftpClient, AnotherTransferIdIsToldSoAndTheTransferGoesOn)
+{
+    struct Case
+    {
+        const char *what;
+        bool read;
+        QList<QByteArray> stray; // sent from another port, after the server's first packet
+        int answers;             // ERROR 5 packets the stray port gets
+    };
+    const Case cases[] = {
+        {"the next block of a read", true, {dataPacket(2, "evil")}, 1},
+        {"an acknowledgement and a short datagram in a read", true, {ackPacket(1), "x"}, 2},
+        {"an ERROR is not answered and ends nothing", true, {errorPacket(0, "stop")}, 0},
+        {"the acknowledgement of the next block of a write",
+         false,
+         {ackPacket(1), ackPacket(2)},
+         2},
+    };
+    const QByteArray content = randomBytes(900);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QUdpSocket stray;
+        ASSERT_TRUE(stray.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        QByteArray stored;
+        const ScriptedServer::React honest = k.read ? serve(content) : store(&stored);
+        ScriptedServer server([&](ScriptedServer &s, const QByteArray &p) {
+            honest(s, p);
+            if (opcodeOf(p) == 1 || opcodeOf(p) == 2) // after the first answer: the port is fixed
+                for (const QByteArray &d : k.stray)
+                    s.sendFrom(stray, d);
+        });
+        Client c(server);
+        bool ok = false;
+        if (k.read) {
+            QByteArray area(4096, '\0');
+            qint64 count = 0;
+            ok = c.read(area, count);
+            EXPECT_EQ(area.left(int(count)), content);
+        } else {
+            qint64 left = content.size();
+            ok = c.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::WriteFromMemory,
+                                 QStringLiteral("a.ncf"), QStringLiteral("octet"),
+                                 CTFTPClient::Local::Memory(content.constData()), &left);
+            EXPECT_EQ(stored, content);
+            EXPECT_EQ(server.count(3), 2) << "each block sent once";
+        }
+        EXPECT_TRUE(ok) << c.tftp.GetErrorText().toStdString();
+        QList<QByteArray> answers;
+        const auto drain = [&] {
+            while (stray.hasPendingDatagrams()) {
+                QByteArray d(1024, Qt::Uninitialized);
+                d.truncate(int(qMax<qint64>(stray.readDatagram(d.data(), d.size()), 0)));
+                answers << d;
+            }
+            return answers.size() >= k.answers;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(drain, 2000));
+        QTest::qWait(20);
+        drain();
+        EXPECT_EQ(answers, QList<QByteArray>(k.answers, errorPacket(5, "Unknown transfer ID")));
+        EXPECT_EQ(server.count(5), 0) << "the server hears nothing of it";
+    }
 }
 
 TEST(TftpClient, FaultsEndTheTransferWithTheirReason)
@@ -298,23 +369,16 @@ TEST(TftpClient, FaultsEndTheTransferWithTheirReason)
         const char *reason;
     };
     const Case cases[] = {
-        {"server error", [](ScriptedServer &s) { s.send(errorPacket(2, "no")); }, 2, "Access violation"},
-        {"unknown error code", [](ScriptedServer &s) { s.send(errorPacket(42, "?")); }, 42, "Undefined error code"},
-        // A code with the top bit set is still an error, not "no error" read as a negative number.
-        {"error code 0xFFFF after a block",
-         [](ScriptedServer &s) {
-             s.send(dataPacket(1, QByteArray(512, 'a')));
-             s.send(errorPacket(0xFFFF, "stop"));
-         },
-         0xFFFF, "Undefined error code"},
         {"block longer than 512 bytes",
          [](ScriptedServer &s) {
              s.send(dataPacket(1, QByteArray(600, 'a')));
              s.send(dataPacket(2, QByteArray(10, 'b')));
          },
          4, "Illegal TFTP operation"},
-        {"short datagram", [](ScriptedServer &s) { s.send(QByteArray("\0\3", 2)); }, 4, "Illegal TFTP operation"},
-        {"ACK to a read", [](ScriptedServer &s) { s.send(ackPacket(1)); }, 4, "Illegal TFTP operation"},
+        {"short datagram", [](ScriptedServer &s) { s.send(QByteArray("\0\3", 2)); }, 4,
+         "Illegal TFTP operation"},
+        {"ACK to a read", [](ScriptedServer &s) { s.send(ackPacket(1)); }, 4,
+         "Illegal TFTP operation"},
         {"more than the area holds",
          [](ScriptedServer &s) {
              s.send(dataPacket(1, QByteArray(512, 'a')));
@@ -344,6 +408,64 @@ TEST(TftpClient, FaultsEndTheTransferWithTheirReason)
     }
 }
 
+// The server's ERROR ends the transfer and is not answered; the operator reads its code and its
+// own text, which ends at its zero byte or with the packet and shows no control character.
+TEST(TftpClient, TheServersErrorIsToldWithItsOwnTextAndNotAnswered)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray error; // the server's ERROR packet, after one block of 512 bytes where `late`
+        bool late;
+        int code;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"its text", errorPacket(0, "disk quota"), false, 0,
+         "TFTP error 0 from server: disk quota"},
+        {"a code of the RFC", errorPacket(1, "no cm.cfg here"), false, 1,
+         "TFTP error 1 from server: no cm.cfg here"},
+        // A code with the top bit set is still an error, not "no error" read as a negative number.
+        {"a code beyond the RFC's, after a block", errorPacket(0xFFFF, "stop"), true, 0xFFFF,
+         "TFTP error 65535 from server: stop"},
+        {"no text", errorPacket(2, ""), false, 2, "TFTP error 2 from server (Access violation)"},
+        {"no text, unknown code", errorPacket(42, ""), false, 42,
+         "TFTP error 42 from server (Undefined error code)"},
+        {"no zero byte", packet(5, 3, "quota"), false, 3, "TFTP error 3 from server: quota"},
+        {"bytes after the zero byte", packet(5, 0, QByteArray("quota\0hidden\0", 13)), false, 0,
+         "TFTP error 0 from server: quota"},
+        {"control characters", errorPacket(0, "full\nReason:Success\r\x1b[2J\x07\x7f"), false, 0,
+         "TFTP error 0 from server: full?Reason:Success??[2J??"},
+        {"a direction override", errorPacket(0, "abc\u202edef"), false, 0,
+         "TFTP error 0 from server: abc?def"},
+        {"a datagram longer than a packet", packet(5, 0, QByteArray(900, 'q')), false, 0,
+         "TFTP error 0 from server: " + QString(512, QLatin1Char('q'))},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ScriptedServer server([&k](ScriptedServer &s, const QByteArray &p) {
+            if (opcodeOf(p) == 1 && k.late)
+                s.send(dataPacket(1, QByteArray(512, 'a')));
+            if (opcodeOf(p) == 1 ? !k.late : opcodeOf(p) == 4)
+                s.send(k.error);
+        });
+        Client c(server);
+        QByteArray area(2048, '\0');
+        qint64 count = 0;
+        EXPECT_FALSE(c.read(area, count, QStringLiteral("x")));
+        EXPECT_EQ(c.tftp.errorCode(), k.code);
+        EXPECT_TRUE(c.tftp.errorFromServer());
+        EXPECT_EQ(
+            c.tftp.GetErrorText().toStdString(),
+            QStringLiteral("TFTP error while receiving\nFile:x\nBlock:%1\nRetries:0\nReason:%2")
+                .arg(k.late ? 2 : 1)
+                .arg(k.reason)
+                .toStdString());
+        QTest::qWait(50);
+        EXPECT_EQ(server.count(5), 0) << "an ERROR is not answered";
+    }
+}
+
 TEST(TftpClient, AWriteEndsAtTheServersErrorWhateverItsCode)
 {
     for (const quint16 code : {quint16(3), quint16(0x8000), quint16(0xFFFF)}) {
@@ -360,9 +482,13 @@ TEST(TftpClient, AWriteEndsAtTheServersErrorWhateverItsCode)
         EXPECT_FALSE(c.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::WriteFromMemory, QStringLiteral("a.ncf"),
                                      QStringLiteral("octet"), CTFTPClient::Local::Memory(out.constData()), &left));
         EXPECT_EQ(c.tftp.errorCode(), code);
-        EXPECT_EQ(c.tftp.GetErrorText(), QStringLiteral("TFTP error while sending\nFile:a.ncf\nBlock:1\nRetries:0\n"
-                                                        "Reason:%1").arg(CTFTPClient::reasonText(code)));
+        EXPECT_EQ(c.tftp.GetErrorText(),
+                  QStringLiteral("TFTP error while sending\nFile:a.ncf\nBlock:1\nRetries:0\n"
+                                 "Reason:TFTP error %1 from server: refused")
+                      .arg(code));
+        QTest::qWait(50);
         EXPECT_EQ(server.count(3), 1) << "nothing sent after the error";
+        EXPECT_EQ(server.count(5), 0) << "not even an ERROR";
     }
 }
 
