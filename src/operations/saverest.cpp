@@ -403,7 +403,8 @@ bool CSaveRestore::AppendRecord(bool include, const QString &name, const QString
     CTFTPClient client;
     if (!client.Transfer(host, CTFTPClient::ReadToMemory, name, QStringLiteral("octet"),
                          CTFTPClient::Local::Memory(buffer.data(), kTransferBuffer), &count)) {
-        if (client.errorCode() == 3)
+        // The buffer ran full; a server's own code 3 is told with its text.
+        if (client.errorCode() == 3 && !client.errorFromServer())
             stop(this, QStringLiteral("The file %1 of the CTV is longer than %2 bytes: it cannot be saved.")
                            .arg(name)
                            .arg(kTransferBuffer));

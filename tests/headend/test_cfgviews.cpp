@@ -1048,7 +1048,9 @@ TEST_F(FilterFiles, AFetchOfUpTo32000BytesIsShownAndAFailedOneRefusesSave)
     {
         qsizetype size; // -1: no such file
         const char *reason;
-    } cases[] = {{32000, nullptr}, {32001, "Disk full or allocation exceeded"}, {-1, "File not found"}};
+    } cases[] = {{32000, nullptr},
+                 {32001, "Disk full or allocation exceeded"},
+                 {-1, "TFTP error 1 from server: File not found"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);
         QFile::remove(files.file("default.flt"));

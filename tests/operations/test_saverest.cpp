@@ -154,22 +154,35 @@ TEST_F(SaveRestore, ANoAFailedFetchOrAMalformedGroupNameLeavesTheBackupAsItWas)
         const char *box;
         const char *lastFetch;
         const char *dnsValue = nullptr; // the DNS group's name as the CTV gives it
+        bool cmtsTooLarge = false;      // CMTS.cfg larger than the CTV serves: its ERROR 3
     } cases[] = {
         {"No", "cmts", false, 2, nullptr, nullptr},
         {"a file over 65535 bytes", QByteArray(ncf::kMaxDataLength + 1, 'x'), false, 1,
-         "The file CMTS.cfg of the CTV is longer than 65535 bytes: it cannot be saved.", "tftp rrq CMTS.cfg octet"},
-        {"a file not found", "cmts", true, 1, "File not found", "tftp rrq DNS.cfg octet 0 err"},
+         "The file CMTS.cfg of the CTV is longer than 65535 bytes: it cannot be saved.",
+         "tftp rrq CMTS.cfg octet"},
+        {"a file not found", "cmts", true, 1, "Reason:TFTP error 1 from server: File not found",
+         "tftp rrq DNS.cfg octet 0 err"},
+        // The CTV's own refusal is its text, not the console's limit of a record.
+        {"a file the CTV refuses as too large", "cmts", false, 1,
+         "Reason:TFTP error 3 from server: Disk full or allocation exceeded",
+         "tftp rrq CMTS.cfg octet 0 err", nullptr, true},
         // A group left out would make a backup that restores less than the CTV had.
         {"a group's name without its prefix", "cmts", false, 1,
-         "The CTV named the file of the group \"DNS\" as \"DNS.cfg\", not as \"@file://\" and a file name: nothing was saved.",
+         "The CTV named the file of the group \"DNS\" as \"DNS.cfg\", not as \"@file://\" and a "
+         "file name: nothing was saved.",
          nullptr, "DNS.cfg"},
-        {"a group's name with a wrong prefix", "cmts", false, 1, "\"DNS\" as \"@file:/DNS.cfg\"", nullptr, "@file:/DNS.cfg"},
-        {"a group's prefix without a name", "cmts", false, 1, "\"DNS\" as \"@file://\"", nullptr, "@file://"},
+        {"a group's name with a wrong prefix", "cmts", false, 1, "\"DNS\" as \"@file:/DNS.cfg\"",
+         nullptr, "@file:/DNS.cfg"},
+        {"a group's prefix without a name", "cmts", false, 1, "\"DNS\" as \"@file://\"", nullptr,
+         "@file://"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         ctvFiles.write("CMTS.cfg", c.cmts);
+        if (c.cmtsTooLarge) { // sparse: nothing of it is read
+            ASSERT_TRUE(QFile::resize(ctvFiles.file("CMTS.cfg"), (32 << 20) + 1));
+        }
         if (c.dnsValue) {
             QFile::remove(ctvFiles.file("DNS.cfg"));
             ASSERT_NO_FATAL_FAILURE(start({{"ConfigProcess.cfg", "config"}}, c.dnsValue));

@@ -20,18 +20,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QHeaderView>
-#include <QScreen>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <QLineEdit>
-#include <QTest>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -204,6 +205,17 @@ TEST_F(SoftwareDownload, CardStatusIsShownAndTheNextCardRuns)
     EXPECT_EQ(log.count(kDl + "3.0 4"), 2);
     EXPECT_EQ(log.filter("usdbfile").size(), 2);
     EXPECT_EQ(log.last(), kDl + "3.0 1");
+}
+
+// The CTV refuses the image (its name is a folder there): the row reads the CTV's own reason.
+TEST_F(SoftwareDownload, ARefusedImageShowsTheCtvsReasonInItsRow)
+{
+    ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("farlink.dmf")));
+    startSim(SimPeer::Options());
+    upgrade({ctv()});
+    EXPECT_EQ(rows, (QStringList{"TFTP error while sending\nFile:farlink.dmf\nBlock:0\nRetries:0\n"
+                                 "Reason:TFTP error 2 from server: Access violation"}));
+    EXPECT_EQ(statusLine, "Upgrade failed: 1 of 1 item failed.");
 }
 
 TEST_F(SoftwareDownload, NeverReadyEndsInABoundedFailure)

@@ -606,13 +606,14 @@ TEST_F(SimTftpTest, NothingOutsideItsFolderIsReadOrWritten)
         const char *reason;
     };
     const std::vector<Case> cases = {
-        {QStringLiteral("../outside.txt"), "Access violation"},
-        {QStringLiteral(".."), "Access violation"},
-        {QStringLiteral("sub/inner.txt"), "Access violation"},
-        {outside, "Access violation"}, // an absolute path
-        {QStringLiteral("sub"), "Access violation"},
-        {QStringLiteral("link.txt"), "Access violation"}, // a link leading out of the folder
-        {QStringLiteral("missing.txt"), "File not found"},
+        {QStringLiteral("../outside.txt"), "TFTP error 2 from server: Access violation"},
+        {QStringLiteral(".."), "TFTP error 2 from server: Access violation"},
+        {QStringLiteral("sub/inner.txt"), "TFTP error 2 from server: Access violation"},
+        {outside, "TFTP error 2 from server: Access violation"}, // an absolute path
+        {QStringLiteral("sub"), "TFTP error 2 from server: Access violation"},
+        {QStringLiteral("link.txt"),
+         "TFTP error 2 from server: Access violation"}, // a link leading out of the folder
+        {QStringLiteral("missing.txt"), "TFTP error 1 from server: File not found"},
     };
     QStringList expected;
     for (const Case &c : cases) {
@@ -621,10 +622,12 @@ TEST_F(SimTftpTest, NothingOutsideItsFolderIsReadOrWritten)
         EXPECT_FALSE(get(c.name, content));
         EXPECT_TRUE(error.endsWith(QStringLiteral("Reason:") + QLatin1String(c.reason))) << error.toStdString();
         expected << QStringLiteral("tftp rrq %1 octet 0 err").arg(c.name);
-        if (QLatin1String(c.reason) == QLatin1String("File not found"))
+        if (c.name == QStringLiteral("missing.txt"))
             continue;
         EXPECT_FALSE(put(c.name, "overwritten\n"));
-        EXPECT_TRUE(error.endsWith(QStringLiteral("Reason:Access violation"))) << error.toStdString();
+        EXPECT_TRUE(
+            error.endsWith(QStringLiteral("Reason:TFTP error 2 from server: Access violation")))
+            << error.toStdString();
         expected << QStringLiteral("tftp wrq %1 octet 0 err").arg(c.name);
     }
     EXPECT_EQ(events(int(expected.size())), expected);
