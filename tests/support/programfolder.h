@@ -2,10 +2,8 @@
 // from there, every message box answered with IDOK and recorded.
 #pragma once
 
-#include "platform/appstate.h"
 #include "platform/dialogs.h"
-#include "support/tempdir.h"
-#include "support/testports.h"
+#include "support/programfoldercore.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -19,16 +17,12 @@ inline QStringList boxTexts()
     return texts;
 }
 
-class ProgramFolderTest : public ::testing::Test
+class ProgramFolderTest : public ProgramFolderCoreTest
 {
 protected:
-    // The dictionary is written when there is one.
     void useProgramFolder(const QByteArray &settings, const QByteArray &dictionary = QByteArray())
     {
-        dir.write("TOVAPP.INI", withLoopbackSockets(settings));
-        if (!dictionary.isNull())
-            dir.write("OID.INI", dictionary);
-        appState().profilePath = dir.file("TOVAPP.INI");
+        ProgramFolderCoreTest::useProgramFolder(settings, dictionary);
         setMessageBoxResponder([](const MessageBoxCall &) { return IDOK; });
         clearRecordedMessageBoxes();
     }
@@ -38,6 +32,4 @@ protected:
         setDialogResponder({});
         setFileDialogResponder({});
     }
-
-    TempDir dir;
 };

@@ -3,3 +3,7 @@
 #pragma once
 
 constexpr int kSomeTestsSkippedExitCode = 77;
+
+// Runs GoogleTest under the application object the program's main has made, and lists the tests
+// that were skipped.
+int runAllTests(int &argc, char **argv);
