@@ -4,12 +4,13 @@
 // last finished poll. The tests read what the model holds and what it tells, never a widget.
 #include "comm/pelmsnmp.h"
 #include "comm/sessionfixture.h"
-#include "peers/peers.h"
-#include "platform/winmsg.h"
 #include "device/ctvobj.h"
 #include "device/datacollectionmgr.h"
+#include "device/pollear.h"
 #include "device/statsdb.h"
-#include "support/programfolder.h"
+#include "peers/peers.h"
+#include "platform/winmsg.h"
+#include "support/programfoldercore.h"
 #include "support/sqlitecli.h"
 
 #include <QTest>
@@ -28,62 +29,13 @@ namespace {
 constexpr int kWaitMs = 60000;
 const QString kCards = QStringLiteral("1.3.6.1.4.1.32473.4");
 
-// Hears what a CTV tells about its polls: "modems done", "modems timeout", "cards updated",
-// "cards timeout", in order. It stays connected until stop(), like a window that forgot to leave.
-class Ear : public QObject
-{
-public:
-    enum Topics { Modems = 1, Cards = 2, Both = 3 };
-    explicit Ear(CCtvObject &ctv, int topics = Both) : m_ctv(ctv), m_topics(topics) { listen(); }
-
-    void listen()
-    {
-        // As the windows connect: once, however often they ask.
-        if (m_topics & Modems) {
-            connect(&m_ctv, &CCtvObject::modemListChanged, this, &Ear::modemsDone, Qt::UniqueConnection);
-            connect(&m_ctv, &CCtvObject::modemPollTimedOut, this, &Ear::modemsTimeout, Qt::UniqueConnection);
-        }
-        if (m_topics & Cards) {
-            connect(&m_ctv, &CCtvObject::statusUpdated, this, &Ear::cardsUpdated, Qt::UniqueConnection);
-            connect(&m_ctv, &CCtvObject::statusTimedOut, this, &Ear::cardsTimeout, Qt::UniqueConnection);
-        }
-    }
-    void stop() { disconnect(&m_ctv, nullptr, this, nullptr); }
-    int count(const QString &what) const { return int(heard.count(what)); }
-    // The device tree's rule: green after a card report, red after a card poll that failed.
-    QString state() const
-    {
-        for (qsizetype i = heard.size() - 1; i >= 0; --i) {
-            if (heard[i] == QLatin1String("cards updated"))
-                return QStringLiteral("green");
-            if (heard[i] == QLatin1String("cards timeout"))
-                return QStringLiteral("red");
-        }
-        return QStringLiteral("red"); // a CTV starts red
-    }
-
-    void modemsDone() { heard << QStringLiteral("modems done"); }
-    void modemsTimeout() { heard << QStringLiteral("modems timeout"); }
-    void cardsUpdated(CCtvObject *d) { heard << QLatin1String(d == &m_ctv ? "cards updated" : "unexpected"); }
-    void cardsTimeout(CCtvObject *d) { heard << QLatin1String(d == &m_ctv ? "cards timeout" : "unexpected"); }
-
-    QStringList heard;
-
-private:
-    CCtvObject &m_ctv;
-    int m_topics;
-};
-
-// What the tests need today, gathered here so that the restructuring can take it away and leave
-// the test bodies as they are:
-// - a QApplication: each collector is a hidden window, and so is each list it walks into (the cards
-//   are rebuilt from the rows those lists hold); no main frame, the collectors have no parent;
-// - the installation data in the program folder: the collectors' lists are bound through their
-//   window captions' sections of TOVAPP.INI and the dictionary OID.INI;
+// What the model needs of its surroundings:
+// - the installation data in the program folder: the collectors' lists are bound through sections
+//   of TOVAPP.INI and the dictionary OID.INI;
 // - the reasons of background failures reach the main frame's status line through a static hook;
-// - the statistics tick is WM_TIMER 1000 sent to the modem collector's window;
+// - the statistics tick is WM_TIMER 1000 to the modem collector, as its log timer sends it;
 // - green and red are not held by the model: the device tree sets them from what it is told.
-class DeviceModel : public ProgramFolderTest
+class DeviceModel : public ProgramFolderCoreTest
 {
 protected:
     void SetUp() override
@@ -98,7 +50,6 @@ protected:
         CDataCollectionMgr::SetErrorReporter({});
         CloseStatisticsDatabase();
         CPelmSNMP::SetTimeoutForTesting(0);
-        ProgramFolderTest::TearDown();
     }
 
     // A CTV as a chassis view names it: chassis "Lab", the device "north" at target, read with
@@ -217,7 +168,6 @@ TEST_F(DeviceModel, ALiveCtvHoldsItsModemsAndCards)
               QStringList({"ctv", "nic", "mod"}));
     EXPECT_TRUE(ctv->IsMaster());
     EXPECT_EQ(reasons, QStringList());
-    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
 // How a CTV's polls end, what the model holds then, and the reason it gives for a failure: a
@@ -278,7 +228,6 @@ TEST_F(DeviceModel, EveryPollEndsGreenOrRedWithItsReason)
         EXPECT_EQ(unmatched, QStringList());
         EXPECT_EQ(ctv->CmList().size(), c.modems);
         EXPECT_EQ(describeCards(*ctv), c.cards);
-        EXPECT_TRUE(recordedMessageBoxes().isEmpty());
     }
 }
 
@@ -320,7 +269,6 @@ TEST_F(DeviceModel, ACtvThatFallsSilentIsNamedOnceUntilItAnswersAgain)
     ctv->Refresh();
     ASSERT_TRUE(waitHeard(ear, *ctv, {"modems timeout", "cards timeout"}, 3));
     EXPECT_EQ(reasons, (QStringList{named, named}));
-    EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
 
 // A listener hears each poll once however often it registered, nothing once it has left, and a

@@ -1,11 +1,11 @@
 // The statistics log of a CTV: at each tick of its log timer one [cmcount] row and one
 // [CmtsCmStat] row per modem go into the statistics database beside the settings, in one
 // transaction, readable by the sqlite3 shell; a database error is reported and the console goes on.
-#include "platform/winmsg.h"
 #include "device/ctvobj.h"
 #include "device/datacollectionmgr.h"
 #include "device/statsdb.h"
-#include "support/programfolder.h"
+#include "platform/winmsg.h"
+#include "support/programfoldercore.h"
 #include "support/sqlitecli.h"
 
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@ namespace {
 
 const QString kHostile = QStringLiteral("x'); DROP TABLE [cmcount];--");
 
-class StatisticsLog : public ProgramFolderTest
+class StatisticsLog : public ProgramFolderCoreTest
 {
 protected:
     void SetUp() override
@@ -45,7 +45,6 @@ protected:
     {
         CDataCollectionMgr::SetErrorReporter({});
         CloseStatisticsDatabase();
-        ProgramFolderTest::TearDown();
     }
     void tick() { sendMessage(device.CmCollector(), WM_TIMER, 1000, 0); }
     QString file() const { return dir.file("CMTSSyslog.mdb"); }
