@@ -1,7 +1,6 @@
 // The chassis-tree dialog for 50, 200 and 800 CTVs of 16 cards: its fill, and one card-status
 // report of every CTV, each as a ratio to building the same tree items once in a tree control.
 // The ratios should stay flat as the CTVs grow: a report finds its CTV's item without a walk.
-#include "platform/winmsg.h"
 #include "ratioreporter.h"
 #include "shell/chassisviewbasedlg.h"
 #include "device/cmtsobject.h"
@@ -112,7 +111,7 @@ void BM_ReportEveryCtv(benchmark::State &state)
         devices += chassis->GetCtvList();
     for (auto _ : state) {
         for (CCtvObject *device : devices)
-            sendMessage(s.dialog.get(), WM_DEVICE_STATUS_UPDATED, 0, reinterpret_cast<LPARAM>(device));
+            s.dialog->OnStatusUpdated(device);
     }
 }
 

@@ -11,19 +11,16 @@ using UINT = unsigned int;
 
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_USER = 0x0400;
 
 // The console's own messages (numbers fixed, the settings file and peers never see them).
 constexpr UINT WM_OPTIONPAGE_ACTIVATED = WM_USER + 101;
 constexpr UINT WM_OPTIONPAGE_DEACTIVATING = WM_USER + 102;
-constexpr UINT WM_COLLECTION_DONE = WM_USER + 109;
 constexpr UINT WM_REINIT_VIEW = WM_USER + 110;
 constexpr UINT WM_CONFIG_ITEM_SELECTED = WM_USER + 111;
 constexpr UINT WM_COLLECTION_TIMEOUT = WM_USER + 112;
 constexpr UINT WM_SET_STATUS_TEXT = WM_USER + 113;
-constexpr UINT WM_DEVICE_STATUS_UPDATED = WM_USER + 114;
 // To the connected-modems watch from itself, once its fill is done: wParam the modems shown.
 constexpr UINT WM_CM_LIST_COUNT = WM_USER + 213;
 // To the connected-modems watch: open the window of the modem whose MAC text wParam points to.

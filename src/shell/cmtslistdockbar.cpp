@@ -307,11 +307,6 @@ void CCmtsListDockBar::MakeSelectedCtvCurrent()
         tree->MakeSelectedCtvCurrent();
 }
 
-LRESULT CCmtsListDockBar::windowProc(UINT msg, WPARAM, LPARAM)
-{
-    return msg == WM_CMTSLISTBAR_QUERY ? 1 : 0;
-}
-
 int CCmtsListDockBar::PaneCount() const
 {
     return m_bar->count();

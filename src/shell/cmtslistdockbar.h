@@ -1,8 +1,6 @@
 // The "Chassis View" bar: one device-tree pane per open chassis view, one pane open at a time.
 #pragma once
 
-#include "platform/winmsg.h"
-
 #include <QDockWidget>
 #include <QHash>
 #include <QList>
@@ -15,10 +13,7 @@ class CCtvObject;
 class CProfileObject;
 class QToolBox;
 
-// Answered with 1 and nothing else.
-constexpr UINT WM_CMTSLISTBAR_QUERY = WM_USER + 108;
-
-class CCmtsListDockBar : public QDockWidget, public MessageTarget
+class CCmtsListDockBar : public QDockWidget
 {
     Q_OBJECT
 public:
@@ -40,8 +35,6 @@ public:
     void MarkAllChassisViews();
     static void CloseDeviceWindows(const QList<CCMTSObject *> &chassis);
     static QString GetFileTitle(const QString &path);
-
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // The picture of every pane.
     static constexpr int kPaneIcon = 10077;

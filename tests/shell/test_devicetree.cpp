@@ -138,7 +138,6 @@ TEST_F(DeviceTree, FillAnswerRelabelAndTimeout)
     EXPECT_EQ(describe(root->child(0)), QStringList({"North:7", "a:0", "b:0"}));
     EXPECT_EQ(CCMTSTreeView::ItemBox(root->child(0)->child(0)), CCMTSTreeView::EmptyBox);
     EXPECT_EQ(bar()->PaneLabel(0), "NORTH.CVW");
-    EXPECT_EQ(sendMessage(bar(), WM_CMTSLISTBAR_QUERY), 1);
 
     CCtvObject *a = device(0, 0);
     answer(a, {"0\t" + kMaster + "\tv/n/m", "3\t" + kUp + "\tid", "7\t" + kUp + "\tid"},
