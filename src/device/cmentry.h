@@ -62,7 +62,6 @@ public:
     void SetModemType(int type) { m_modemType = type; }
     void SetReadCommunity(const QString &c) { m_readCommunity = c; }
     void SetWriteCommunity(const QString &c) { m_writeCommunity = c; }
-    void SetSlot(int slot) { m_slot = slot; }
     void SetChannel(int channel) { m_channel = channel; }
     void SetWatchState(int state) { m_watchState = state; }
     void SetTimeout(int ms) { m_timeout = ms; }
