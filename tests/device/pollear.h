@@ -8,6 +8,13 @@
 
 #include <QObject>
 #include <QStringList>
+#include <ostream>
+
+// What was heard prints as text when a comparison fails.
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
 
 class Ear : public QObject
 {

@@ -19,11 +19,6 @@
 #include <memory>
 #include <vector>
 
-void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-
 namespace {
 
 constexpr int kWaitMs = 60000;
