@@ -3,4 +3,5 @@ headend_test(test_devicetree SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_devicetree.c
 # the LQB list bar, the first start.
 headend_test(test_collectorwindows
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_collectorwindows.cpp ${PROJECT_SOURCE_DIR}/tests/device/pollear.h
+          ${PROJECT_SOURCE_DIR}/tests/device/labview.h
   LIBS apptemplates LABELS peer gui)

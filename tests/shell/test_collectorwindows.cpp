@@ -6,6 +6,7 @@
 #include "device/cmtsobject.h"
 #include "device/ctvobj.h"
 #include "device/datacollectionmgr.h"
+#include "device/labview.h"
 #include "device/pollear.h"
 #include "device/profileobject.h"
 #include "peers/peers.h"
@@ -76,17 +77,7 @@ protected:
     // A chassis view of one chassis with the given CTVs: name, then target ("" never polled).
     QString writeView(const QString &file, const QList<QPair<QString, QString>> &ctvs)
     {
-        QByteArray text = "[DEPENDENCIES]\nNumberOfCMTS=1\nCMTS1=Lab\n[Lab]\nNumberOfCtvs="
-                          + QByteArray::number(ctvs.size()) + "\n";
-        for (int i = 0; i < ctvs.size(); ++i)
-            text += "CTV" + QByteArray::number(i + 1) + "=" + ctvs[i].first.toUtf8() + "\n";
-        for (const auto &[name, target] : ctvs) {
-            const QByteArray community = target.isEmpty() ? "" : "public";
-            text += "[Lab_" + name.toUtf8() + "]\nIPADDRESS=" + target.toUtf8()
-                    + "\nRCOMMUNITY=" + community
-                    + "\nRWCOMMUNITY=" + (target.isEmpty() ? "" : "private") + "\nDEV_TYPE=2\n";
-        }
-        return dir.write(file, text);
+        return dir.write(file, labView(ctvs));
     }
     CCtvObject *device(int view, int n) const
     {
