@@ -1,15 +1,28 @@
 // One tick of the statistics log of a CTV with 10,000 modems: 10,000 [CmtsCmStat] rows through the
 // recordsets in one transaction, against the same rows through bare sqlite3 prepare, bind and step
 // (the date formatted once, texts converted as they are bound). Prints the ratio (goal: under 2).
-#include "ratioreporter.h"
+//
+// Then the window's side of a tick: a CTV with 100,000 modems logs its statistics, as its log timer
+// has it, while a 10-ms timer runs on the same thread. Prints the longest gap between two of the
+// timer's ticks from the tick until the rows are in the file (goal under 50 ms), beside the gap of
+// the same timer with no work (what a loaded machine adds), and how long the rows took to be in.
+#include "device/ctvobj.h"
 #include "device/statsdb.h"
+#include "platform/appstate.h"
+#include "ratioreporter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -151,14 +164,157 @@ void BM_BareSqlite(benchmark::State &state)
     sqlite3_finalize(insert);
 }
 
+constexpr int kTickModems = 100000;
+
+// A program folder whose settings name the statistics file, and a CTV whose last finished poll
+// holds 100,000 modems on four cards, every tenth one ranging.
+struct Console
+{
+    QTemporaryDir dir;
+    CCtvObject ctv;
+    sqlite3 *reader = nullptr;
+
+    Console()
+    {
+        QFile settings(dir.filePath(QStringLiteral("TOVAPP.INI")));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("[Statistics]\nDatabase=stats.db\n");
+        settings.close();
+        appState().profilePath = settings.fileName();
+        ctv.SetName(QStringLiteral("north"));
+        ctv.SetIPAddress(kCtv);
+        for (int i = 1; i <= kTickModems; ++i) {
+            const int up = 5 + i % 16;
+            ctv.AddCm(CCmEntry(
+                QStringLiteral("10.%1.%2.%3").arg(1 + (i >> 16)).arg((i >> 8) & 255).arg(i & 255),
+                QStringLiteral("02:00:00:%1:%2:%3")
+                    .arg((i >> 16) & 255, 2, 16, QLatin1Char('0'))
+                    .arg((i >> 8) & 255, 2, 16, QLatin1Char('0'))
+                    .arg(i & 255, 2, 16, QLatin1Char('0')),
+                3, up, true, i % 10 ? 6 : 2));
+        }
+    }
+    ~Console()
+    {
+        sqlite3_close(reader);
+        CloseStatisticsDatabase();
+        appState().profilePath.clear();
+    }
+    // The logs in the file as another program sees them: one [cmcount] row each, committed with
+    // its modems' rows. Never waits for the writer's lock.
+    int logs()
+    {
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("stats.db")));
+        if (!reader && QFile::exists(QString::fromLocal8Bit(path))
+            && sqlite3_open_v2(path.constData(), &reader, SQLITE_OPEN_READONLY, nullptr)
+                   != SQLITE_OK) {
+            sqlite3_close(reader);
+            reader = nullptr;
+        }
+        if (!reader)
+            return 0;
+        sqlite3_stmt *count = nullptr;
+        int n = 0;
+        if (sqlite3_prepare_v2(reader, "SELECT count(*) FROM cmcount", -1, &count, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(count) == SQLITE_ROW)
+            n = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        return n;
+    }
+};
+
+struct Stall
+{
+    qint64 longestGapMs = 0;
+    qint64 writtenAfterMs = 0;
+};
+
+// A 10-ms timer runs; after 30 ms one of its ticks has the CTV log its statistics (none when
+// `work` is false), and the timer runs on until the rows are in the file and 50 ms more.
+Stall timerGapOfOneTick(Console &c, bool work)
+{
+    const int before = c.logs();
+    QTimer ticker;
+    ticker.setInterval(10);
+    QElapsedTimer clock;
+    qint64 last = 0, handed = -1, written = -1;
+    Stall stall;
+    QEventLoop loop;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        stall.longestGapMs = std::max(stall.longestGapMs, now - last);
+        last = now;
+        if (now < 30)
+            return;
+        if (handed < 0) {
+            handed = now;
+            if (work)
+                c.ctv.LogStatistics();
+        } else if (written < 0) {
+            if (!work || c.logs() > before)
+                written = now;
+        } else if (now - written > 50) {
+            loop.quit();
+        }
+    });
+    clock.start();
+    ticker.start();
+    loop.exec();
+    stall.writtenAfterMs = written - handed;
+    return stall;
+}
+
+Stall g_tick;
+Stall g_idle;
+
+void BM_TickWithTimer(benchmark::State &state)
+{
+    Console c;
+    Stall worst;
+    for (auto _ : state) {
+        const Stall s = timerGapOfOneTick(c, true);
+        if (c.logs() == 0) {
+            state.SkipWithError("no rows were written");
+            return;
+        }
+        worst.longestGapMs = std::max(worst.longestGapMs, s.longestGapMs);
+        worst.writtenAfterMs = std::max(worst.writtenAfterMs, s.writtenAfterMs);
+        state.SetIterationTime(double(s.writtenAfterMs) / 1000);
+    }
+    for (int i = 0; i < 3; ++i)
+        g_idle.longestGapMs =
+            std::max(g_idle.longestGapMs, timerGapOfOneTick(c, false).longestGapMs);
+    g_tick = worst;
+    state.counters["longest_gap_ms"] = double(worst.longestGapMs);
+    state.counters["idle_gap_ms"] = double(g_idle.longestGapMs);
+}
+
 } // namespace
 
 BENCHMARK(BM_Recordsets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickWithTimer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    RunAndPrintRatio(argc, argv, "BM_Recordsets", "BM_BareSqlite", "recordsets / bare sqlite3 (goal under 2)");
+    const std::map<std::string, double> times = RunAndTime(argc, argv);
+    const auto at = [&](const char *name) {
+        const auto it = times.find(name);
+        return it == times.end() ? 0.0 : it->second;
+    };
+    if (at("BM_BareSqlite") > 0)
+        std::printf("recordsets / bare sqlite3 (goal under 2): %.2f\n",
+                    at("BM_Recordsets") / at("BM_BareSqlite"));
+    if (g_tick.writtenAfterMs > 0)
+        std::printf(
+            "longest gap of a 10-ms timer while the rows of %d modems are logged (goal under 50 "
+            "ms): "
+            "%lld ms; with no work %lld ms; the rows were in the file after %lld ms at most\n",
+            kTickModems, static_cast<long long>(g_tick.longestGapMs),
+            static_cast<long long>(g_idle.longestGapMs),
+            static_cast<long long>(g_tick.writtenAfterMs));
+    benchmark::Shutdown();
     return 0;
 }
