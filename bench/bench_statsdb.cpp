@@ -3,9 +3,10 @@
 // (the date formatted once, texts converted as they are bound). Prints the ratio (goal: under 2).
 //
 // Then the window's side of a tick: a CTV with 100,000 modems logs its statistics, as its log timer
-// has it, while a 10-ms timer runs on the same thread. Prints the longest gap between two of the
-// timer's ticks from the tick until the rows are in the file (goal under 50 ms), beside the gap of
-// the same timer with no work (what a loaded machine adds), and how long the rows took to be in.
+// has it, while a 10-ms timer runs on the same thread; another thread watches the file. Prints the
+// longest gap between two of the timer's ticks from the tick until the rows are in the file (goal
+// under 50 ms), the median and the worst of nine runs, beside the same for the timer running as
+// long with no work (what a loaded machine adds), and how long the rows took to be in.
 #include "device/ctvobj.h"
 #include "device/statsdb.h"
 #include "platform/appstate.h"
@@ -22,7 +23,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -166,13 +171,58 @@ void BM_BareSqlite(benchmark::State &state)
 
 constexpr int kTickModems = 100000;
 
+// Another program reading the file every 2 ms on a thread of its own, so that the window's
+// thread does nothing but the console's work: the logs it has seen, one [cmcount] row each,
+// committed with its modems' rows. It never waits for the writer's lock.
+class Reader
+{
+public:
+    explicit Reader(const QString &path)
+        : m_path(QFile::encodeName(path)), m_thread([this] { run(); })
+    {
+    }
+    ~Reader()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int logs() const { return m_logs; }
+
+private:
+    void run()
+    {
+        sqlite3 *db = nullptr;
+        for (; !m_stop; std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
+            if (!db && ::access(m_path.constData(), F_OK) == 0
+                && sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+                       != SQLITE_OK) {
+                sqlite3_close(db);
+                db = nullptr;
+            }
+            sqlite3_stmt *count = nullptr;
+            if (db
+                && sqlite3_prepare_v2(db, "SELECT count(*) FROM cmcount", -1, &count, nullptr)
+                       == SQLITE_OK
+                && sqlite3_step(count) == SQLITE_ROW)
+                m_logs = sqlite3_column_int(count, 0);
+            sqlite3_finalize(count);
+        }
+        sqlite3_close(db);
+    }
+
+    const QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_logs{0};
+    std::thread m_thread;
+};
+
 // A program folder whose settings name the statistics file, and a CTV whose last finished poll
 // holds 100,000 modems on four cards, every tenth one ranging.
 struct Console
 {
     QTemporaryDir dir;
     CCtvObject ctv;
-    sqlite3 *reader = nullptr;
+    Reader reader{dir.filePath(QStringLiteral("stats.db"))};
 
     Console()
     {
@@ -196,32 +246,10 @@ struct Console
     }
     ~Console()
     {
-        sqlite3_close(reader);
         CloseStatisticsDatabase();
         appState().profilePath.clear();
     }
-    // The logs in the file as another program sees them: one [cmcount] row each, committed with
-    // its modems' rows. Never waits for the writer's lock.
-    int logs()
-    {
-        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("stats.db")));
-        if (!reader && QFile::exists(QString::fromLocal8Bit(path))
-            && sqlite3_open_v2(path.constData(), &reader, SQLITE_OPEN_READONLY, nullptr)
-                   != SQLITE_OK) {
-            sqlite3_close(reader);
-            reader = nullptr;
-        }
-        if (!reader)
-            return 0;
-        sqlite3_stmt *count = nullptr;
-        int n = 0;
-        if (sqlite3_prepare_v2(reader, "SELECT count(*) FROM cmcount", -1, &count, nullptr)
-                == SQLITE_OK
-            && sqlite3_step(count) == SQLITE_ROW)
-            n = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
-        return n;
-    }
+    int logs() const { return reader.logs(); }
 };
 
 struct Stall
@@ -230,10 +258,12 @@ struct Stall
     qint64 writtenAfterMs = 0;
 };
 
-// A 10-ms timer runs; after 30 ms one of its ticks has the CTV log its statistics (none when
-// `work` is false), and the timer runs on until the rows are in the file and 50 ms more.
-Stall timerGapOfOneTick(Console &c, bool work)
+// A 10-ms timer runs; after 30 ms one of its ticks has the CTV log its statistics, and the timer
+// runs on until the rows are in the file and 50 ms more. With `idleMs`, nothing is logged and the
+// timer runs that long.
+Stall timerGapOfOneTick(Console &c, qint64 idleMs = -1)
 {
+    const bool work = idleMs < 0;
     const int before = c.logs();
     QTimer ticker;
     ticker.setInterval(10);
@@ -252,7 +282,7 @@ Stall timerGapOfOneTick(Console &c, bool work)
             if (work)
                 c.ctv.LogStatistics();
         } else if (written < 0) {
-            if (!work || c.logs() > before)
+            if (work ? c.logs() > before : now - handed >= idleMs)
                 written = now;
         } else if (now - written > 50) {
             loop.quit();
@@ -265,36 +295,44 @@ Stall timerGapOfOneTick(Console &c, bool work)
     return stall;
 }
 
-Stall g_tick;
-Stall g_idle;
+// The longest gap of each run, with the rows logged and with no work.
+std::vector<qint64> g_gaps;
+std::vector<qint64> g_idleGaps;
+qint64 g_writtenAfterMs = 0;
 
 void BM_TickWithTimer(benchmark::State &state)
 {
     Console c;
-    Stall worst;
     for (auto _ : state) {
-        const Stall s = timerGapOfOneTick(c, true);
+        const Stall s = timerGapOfOneTick(c);
         if (c.logs() == 0) {
             state.SkipWithError("no rows were written");
             return;
         }
-        worst.longestGapMs = std::max(worst.longestGapMs, s.longestGapMs);
-        worst.writtenAfterMs = std::max(worst.writtenAfterMs, s.writtenAfterMs);
+        g_gaps.push_back(s.longestGapMs);
+        g_writtenAfterMs = std::max(g_writtenAfterMs, s.writtenAfterMs);
         state.SetIterationTime(double(s.writtenAfterMs) / 1000);
     }
-    for (int i = 0; i < 3; ++i)
-        g_idle.longestGapMs =
-            std::max(g_idle.longestGapMs, timerGapOfOneTick(c, false).longestGapMs);
-    g_tick = worst;
-    state.counters["longest_gap_ms"] = double(worst.longestGapMs);
-    state.counters["idle_gap_ms"] = double(g_idle.longestGapMs);
+    // The same timer as long again with no work: on a loaded machine the gaps above hold the waits
+    // for the processor too, and this shows how long those are.
+    for (std::size_t i = 0; i < g_gaps.size(); ++i)
+        g_idleGaps.push_back(timerGapOfOneTick(c, g_writtenAfterMs).longestGapMs);
+}
+
+// The median and the largest.
+std::pair<qint64, qint64> spread(std::vector<qint64> v)
+{
+    if (v.empty())
+        return {0, 0};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.back()};
 }
 
 } // namespace
 
 BENCHMARK(BM_Recordsets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TickWithTimer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_TickWithTimer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 int main(int argc, char **argv)
 {
@@ -307,14 +345,18 @@ int main(int argc, char **argv)
     if (at("BM_BareSqlite") > 0)
         std::printf("recordsets / bare sqlite3 (goal under 2): %.2f\n",
                     at("BM_Recordsets") / at("BM_BareSqlite"));
-    if (g_tick.writtenAfterMs > 0)
+    if (!g_gaps.empty()) {
+        const auto [gap, worstGap] = spread(g_gaps);
+        const auto [idle, worstIdle] = spread(g_idleGaps);
         std::printf(
             "longest gap of a 10-ms timer while the rows of %d modems are logged (goal under 50 "
-            "ms): "
-            "%lld ms; with no work %lld ms; the rows were in the file after %lld ms at most\n",
-            kTickModems, static_cast<long long>(g_tick.longestGapMs),
-            static_cast<long long>(g_idle.longestGapMs),
-            static_cast<long long>(g_tick.writtenAfterMs));
+            "ms), "
+            "median of %zu runs %lld ms, worst %lld ms; with no work %lld ms, worst %lld ms; "
+            "the rows were in the file after %lld ms at most\n",
+            kTickModems, g_gaps.size(), static_cast<long long>(gap),
+            static_cast<long long>(worstGap), static_cast<long long>(idle),
+            static_cast<long long>(worstIdle), static_cast<long long>(g_writtenAfterMs));
+    }
     benchmark::Shutdown();
     return 0;
 }
