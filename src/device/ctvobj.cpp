@@ -7,6 +7,8 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 
+#include <QPointer>
+
 namespace {
 
 const QString kMasterType = QStringLiteral("masterCableTovrinhubline");
@@ -329,20 +331,23 @@ bool CCtvObject::OpenTables(CDatabase *database, QString *error)
         return true;
     m_countSet = std::make_unique<CCmCountRecSet>(database);
     m_modemSet = std::make_unique<CCmtsCmStatRSet>(database);
-    const struct
-    {
-        CRecordset *set;
-        const char *text;
-    } tables[] = {{m_countSet.get(), "Database Error while opening the CM Count Table"},
-                  {m_modemSet.get(), "Database Error while opening the CMTS CM Statistic Table"}};
-    for (const auto &t : tables) {
-        if (!t.set->Open()) {
-            if (error)
-                *error = QStringLiteral("%1: %2").arg(QLatin1String(t.text), t.set->LastError());
-            return false;
-        }
-    }
-    return true;
+    return OpenStatisticsTables(*m_countSet, *m_modemSet, error);
+}
+
+StatisticsLog CCtvObject::StatisticsOfLastPoll() const
+{
+    // The last finished poll: while one runs, the list holds only its first rows.
+    const bool polling = m_cmCollector && m_cmCollector->IsPolling();
+    const QList<CCmEntry> &modems = polling ? m_snapshot : m_cms;
+    const std::array<int, kStatusCount> &counts = polling ? m_snapshotCounts : m_counts;
+    StatisticsLog log;
+    log.ctvAddress = m_ip;
+    log.time = m_lastLogTime;
+    log.ranging = counts[2];
+    log.rangingAborted = counts[3];
+    log.registered = counts[6];
+    log.modems = modems;
+    return log;
 }
 
 bool CCtvObject::LogCounts(QString *error)
@@ -350,58 +355,7 @@ bool CCtvObject::LogCounts(QString *error)
     if (!m_database || !m_database->IsOpen() || !m_countSet || !m_modemSet)
         return true;
     m_lastLogTime = QDateTime::currentDateTime();
-    // The last finished poll: while one runs, the list holds only its first rows.
-    const bool polling = m_cmCollector && m_cmCollector->IsPolling();
-    const QList<CCmEntry> &modems = polling ? m_snapshot : m_cms;
-    const std::array<int, kStatusCount> &counts = polling ? m_snapshotCounts : m_counts;
-    auto fail = [&](const QString &reason) {
-        m_database->Rollback();
-        if (error)
-            *error = QStringLiteral("Statistics not logged: %1").arg(reason);
-        return false;
-    };
-    if (!m_database->BeginTrans())
-        return fail(m_database->LastError());
-    CCmCountRecSet &c = *m_countSet;
-    c.AddNew();
-    c.SetField(CCmCountRecSet::CMTSIP, m_ip);
-    c.SetField(CCmCountRecSet::CmCount_Rec_Time, m_lastLogTime);
-    c.SetField(CCmCountRecSet::RegCmCount, counts[6]);
-    c.SetField(CCmCountRecSet::RngAbortCmCount, counts[3]);
-    c.SetField(CCmCountRecSet::RngCmCount, counts[2]);
-    if (!c.Update())
-        return fail(c.LastError());
-    CCmtsCmStatRSet &m = *m_modemSet;
-    for (const CCmEntry &e : modems) {
-        // The modems' communities are never written.
-        m.AddNew();
-        m.SetField(CCmtsCmStatRSet::CCmST_IP, m_ip);
-        m.SetField(CCmtsCmStatRSet::CCmST_Rec_Time, m_lastLogTime);
-        m.SetField(CCmtsCmStatRSet::CCmST_CmIP, e.GetIPAddress());
-        m.SetField(CCmtsCmStatRSet::CCmST_CmMAC, e.GetMacAddress());
-        m.SetField(CCmtsCmStatRSet::CCmST_CmRType, e.GetModemType());
-        m.SetField(CCmtsCmStatRSet::CCmST_CmRegState, e.GetStatus());
-        m.SetField(CCmtsCmStatRSet::CCmST_DwnIdx, e.GetDownIndex());
-        m.SetField(CCmtsCmStatRSet::CCmST_UpIdx, e.GetUpIndex());
-        m.SetField(CCmtsCmStatRSet::CCmST_SlotNum, e.GetSlot());
-        m.SetField(CCmtsCmStatRSet::CCmST_ChanNum, e.GetChannel());
-        m.SetField(CCmtsCmStatRSet::CCmST_RngCount, e.GetRangingCount());
-        m.SetField(CCmtsCmStatRSet::CCmST_RegCount, e.GetRegistrationCount());
-        m.SetField(CCmtsCmStatRSet::CCmST_DropOffs, e.GetDropOffs());
-        m.SetField(CCmtsCmStatRSet::CCmST_RegStateText, RegistrationStatusText(e.GetStatus()));
-        const int type = e.GetModemType();
-        m.SetField(CCmtsCmStatRSet::CCmST_CmTypeText,
-                   type == 0 || type == 2 || type == 4
-                       ? QStringLiteral(" Telco Return Modem ")
-                       : QStringLiteral("2 Way - Slot Number: %1 Channel: %2")
-                             .arg(e.GetSlot())
-                             .arg(e.GetChannel()));
-        if (!m.Update())
-            return fail(m.LastError());
-    }
-    if (!m_database->CommitTrans())
-        return fail(m_database->LastError());
-    return true;
+    return WriteStatisticsLog(*m_database, *m_countSet, *m_modemSet, StatisticsOfLastPoll(), error);
 }
 
 void CCtvObject::LogAndRearm()
@@ -413,14 +367,22 @@ void CCtvObject::LogAndRearm()
 
 void CCtvObject::LogStatistics()
 {
-    QString error;
-    CDatabase *database = StatisticsDatabase(&error);
-    if (database
-        && (database != m_database || !m_countSet || !m_countSet->IsOpen()
-            || !m_modemSet->IsOpen()))
-        OpenTables(database, &error);
-    if (database && error.isEmpty())
-        LogCounts(&error);
-    if (!error.isEmpty())
-        CDataCollectionMgr::ReportBackgroundError(m_name, m_ip, error);
+    // A file slower than the interval: the tick is dropped rather than queued behind the log still
+    // being written, so that copies of the modem list never pile up.
+    if (m_statisticsPending) {
+        CDataCollectionMgr::ReportBackgroundError(
+            m_name, m_ip,
+            QStringLiteral("Statistics not logged: the previous log is still being written"));
+        return;
+    }
+    m_lastLogTime = QDateTime::currentDateTime();
+    m_statisticsPending = true;
+    QueueStatisticsLog(
+        stats::DatabasePath(), StatisticsOfLastPoll(),
+        [device = QPointer<CCtvObject>(this), name = m_name, ip = m_ip](const QString &error) {
+            if (device)
+                device->m_statisticsPending = false;
+            if (!error.isEmpty())
+                CDataCollectionMgr::ReportBackgroundError(name, ip, error);
+        });
 }

@@ -22,6 +22,7 @@ class CCmtsDataCollectionMgr;
 class CDeviceRebootMgr;
 struct CCardRow;
 struct CChannelRow;
+struct StatisticsLog;
 
 class CCtvObject : public QObject
 {
@@ -136,13 +137,15 @@ public:
     // the last finished modem poll, in one transaction.
     // Readies the two tables in the database; false with the reason when one cannot be opened.
     bool OpenTables(CDatabase *database, QString *error = nullptr);
-    // Writes the rows (nothing without an open database); false with the reason on a database
-    // error, after which nothing of this tick is kept.
+    // Writes the rows into that database now (nothing without an open one); false with the
+    // reason on a database error, after which nothing of this tick is kept.
     bool LogCounts(QString *error = nullptr);
     // Writes the rows, then runs the log timer at the device's interval.
     void LogAndRearm();
-    // The log timer's tick: the console's statistics database, opened at its first use, gets the
-    // rows; an error goes to the status bar and the trace and the console goes on.
+    // The log timer's tick: the counts and the list of the last finished poll are handed to the
+    // statistics writer, which puts them into the console's statistics database on its own thread. An error goes to the status
+    // bar and the trace when the write ends, and the console goes on. A tick that finds this
+    // CTV's previous log still being written is skipped, and said so.
     void LogStatistics();
     QDateTime GetLastLogTime() const { return m_lastLogTime; }
 
@@ -163,6 +166,7 @@ signals:
 private:
     void SnapshotCms();
     void CreateCollectors();
+    StatisticsLog StatisticsOfLastPoll() const;
 
     QString m_ctvVersion;
     QString m_nicVersion;
@@ -194,6 +198,7 @@ private:
     std::unique_ptr<CCmtsCmStatRSet> m_modemSet;
     CDatabase *m_database = nullptr;
     QDateTime m_lastLogTime;
+    bool m_statisticsPending = false;
     int m_logTimer = kDefaultLogTimer;
     QList<CCmEntry> m_snapshot;
     std::array<int, kStatusCount> m_snapshotCounts{};

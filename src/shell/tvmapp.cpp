@@ -172,6 +172,9 @@ CSplashWnd *CTVMApp::Splash() const
 
 int CTVMApp::ExitInstance(int code)
 {
+    // The statistics logs still being written end first: a failure still reaches the status bar
+    // and the trace.
+    WaitForStatisticsWrites();
     if (m_log) {
         CSnmpSocket::SetTraceLogWriter({});
         m_log->close();
@@ -180,6 +183,7 @@ int CTVMApp::ExitInstance(int code)
     // Windows and the device model hold SNMP sessions: they go before the engine does.
     ReleaseChassisViews();
     delete m_mainFrame.data();
+    // Whatever was handed over since is written before the file closes.
     CloseStatisticsDatabase();
     if (m_snmpLoaded) {
         CPelmSNMP::UnLoadWinSNMPDLL();

@@ -78,7 +78,12 @@ protected:
             return idle(ctv) && std::all_of(what.begin(), what.end(), [&](const QString &w) { return ear.count(w) >= n; });
         }, kWaitMs);
     }
-    static void statisticsTick(CCtvObject &ctv) { sendMessage(ctv.CmCollector(), WM_TIMER, 1000, 0); }
+    // A tick of the statistics log, until its rows are in the file.
+    static void statisticsTick(CCtvObject &ctv)
+    {
+        sendMessage(ctv.CmCollector(), WM_TIMER, 1000, 0);
+        WaitForStatisticsWrites();
+    }
     // The statistics log's period in milliseconds; 0 when it does not run.
     static int statisticsPeriod(const CCtvObject &ctv)
     {

@@ -10,8 +10,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -46,7 +52,11 @@ protected:
         CDataCollectionMgr::SetErrorReporter({});
         CloseStatisticsDatabase();
     }
-    void tick() { sendMessage(device.CmCollector(), WM_TIMER, 1000, 0); }
+    void tick()
+    {
+        sendMessage(device.CmCollector(), WM_TIMER, 1000, 0);
+        WaitForStatisticsWrites();
+    }
     QString file() const { return dir.file("CMTSSyslog.mdb"); }
 
     CCtvObject device;
@@ -169,6 +179,181 @@ TEST_F(StatisticsLog, ARunningLogFollowsANewInterval)
     device.SetLogTimer(3);
     EXPECT_EQ(collector->GetLogInterval(), 3 * 60000);
     EXPECT_TRUE(collector->IsLogTimerRunning());
+}
+
+// A trigger that calls hold() keeps the statistics writer in the middle of its transaction until the
+// test lets it go (ten seconds at most), so that what the console's thread does meanwhile is seen.
+// The function is defined on every connection the program opens while the object lives.
+class Hold
+{
+public:
+    Hold()
+    {
+        s_hold = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Hold::define));
+    }
+    ~Hold()
+    {
+        release();
+        WaitForStatisticsWrites();
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Hold::define));
+        s_hold = nullptr;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool entered() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_entered;
+    }
+    bool left() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_left;
+    }
+
+private:
+    static int define(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        return sqlite3_create_function(db, "hold", 0, SQLITE_UTF8, nullptr, &Hold::call, nullptr,
+                                       nullptr);
+    }
+    static void call(sqlite3_context *context, int, sqlite3_value **)
+    {
+        if (Hold *h = s_hold) {
+            std::unique_lock lock(h->m_mutex);
+            h->m_entered = true;
+            h->m_changed.wait_for(lock, std::chrono::seconds(10), [h] { return h->m_open; });
+            h->m_left = true;
+        }
+        sqlite3_result_null(context);
+    }
+
+    static inline Hold *s_hold = nullptr;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    bool m_entered = false;
+    bool m_left = false;
+};
+
+// The log is written on a thread of its own: the tick hands the rows over and returns.
+class StatisticsWriter : public StatisticsLog
+{
+protected:
+    void TearDown() override
+    {
+        hold.release();
+        StatisticsLog::TearDown();
+    }
+    // The file with its tables and one log; then a trigger that holds the writer at modem 10.2.0.3
+    // (and refuses the row when asked).
+    void holdAtTheThirdModem(bool refuse = false)
+    {
+        tick();
+        sqliteRows(
+            file(),
+            QStringLiteral("CREATE TRIGGER held BEFORE INSERT ON CmtsCmStat WHEN NEW.CCmST_CmIP = "
+                           "'10.2.0.3' BEGIN SELECT hold(); %1 END")
+                .arg(refuse ? QStringLiteral("SELECT RAISE(ABORT, 'refused');") : QString()));
+    }
+    static void handOver(CCtvObject &ctv) { sendMessage(ctv.CmCollector(), WM_TIMER, 1000, 0); }
+    // The tick has returned while its rows are still being written.
+    ::testing::AssertionResult heldAfterTheTick() const
+    {
+        if (!QTest::qWaitFor([&] { return hold.entered(); }, 10000))
+            return ::testing::AssertionFailure() << "the writer never reached the third modem";
+        if (hold.left())
+            return ::testing::AssertionFailure() << "the tick returned after its rows were written";
+        return ::testing::AssertionSuccess();
+    }
+    QStringList counts() const
+    {
+        return sqliteRows(
+            file(),
+            "SELECT (SELECT count(*) FROM cmcount) || ' ' || (SELECT count(*) FROM CmtsCmStat)");
+    }
+
+    Hold hold;
+};
+
+TEST_F(StatisticsWriter, AWriteInProgressWhenTheConsoleClosesEndsWithItsRowsInTheFile)
+{
+    holdAtTheThirdModem();
+    auto south = std::make_unique<CCtvObject>();
+    south->SetName(QStringLiteral("south"));
+    south->SetIPAddress(QStringLiteral("10.1.1.2"));
+    for (const CCmEntry &e : device.CmList())
+        south->AddCm(e);
+    handOver(*south);
+    ASSERT_TRUE(heldAfterTheTick());
+    handOver(device);
+
+    // The model goes, then the console closes the file while the writer is halfway through one log
+    // with another behind it.
+    south.reset();
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        hold.release();
+    });
+    CloseStatisticsDatabase();
+    opener.join();
+    EXPECT_EQ(sqliteRows(file(), "SELECT CMTSIP FROM cmcount ORDER BY rowid"),
+              (QStringList{"10.1.1.1", "10.1.1.2", "10.1.1.1"}));
+    EXPECT_EQ(sqliteRows(file(), "SELECT CCmST_IP, count(*) FROM CmtsCmStat GROUP BY CCmST_IP"),
+              (QStringList{"10.1.1.1|8", "10.1.1.2|4"}));
+    EXPECT_EQ(reported, QStringList());
+}
+
+TEST_F(StatisticsWriter, AnErrorOfTheWriterReachesTheStatusLineWhenTheWriteEnds)
+{
+    holdAtTheThirdModem(true);
+    handOver(device);
+    ASSERT_TRUE(heldAfterTheTick());
+    EXPECT_EQ(reported, QStringList());
+
+    hold.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 10000));
+    EXPECT_EQ(
+        reported,
+        QStringList{
+            "north (10.1.1.1): Statistics not logged: cannot add a row [CmtsCmStat]: refused"});
+    EXPECT_EQ(counts(), QStringList{"1 4"});
+}
+
+TEST_F(StatisticsWriter, ATickWhileTheCtvsLogIsStillBeingWrittenIsSkippedAndSaid)
+{
+    holdAtTheThirdModem();
+    handOver(device);
+    ASSERT_TRUE(heldAfterTheTick());
+    handOver(device);
+    EXPECT_EQ(
+        reported,
+        QStringList{
+            "north (10.1.1.1): Statistics not logged: the previous log is still being written"});
+
+    // Another CTV's log waits its turn behind the one being written.
+    CCtvObject south;
+    south.SetName(QStringLiteral("south"));
+    south.SetIPAddress(QStringLiteral("10.1.1.2"));
+    south.AddCm(CCmEntry(QStringLiteral("10.3.0.1"), QStringLiteral("00:10:A4:00:01:01"),
+                         QStringLiteral("3"), QStringLiteral("6"), 6));
+    handOver(south);
+    hold.release();
+    WaitForStatisticsWrites();
+    EXPECT_EQ(sqliteRows(file(), "SELECT CMTSIP FROM cmcount ORDER BY rowid"),
+              (QStringList{"10.1.1.1", "10.1.1.1", "10.1.1.2"}));
+    EXPECT_EQ(sqliteRows(file(), "SELECT CCmST_IP, count(*) FROM CmtsCmStat GROUP BY CCmST_IP"),
+              (QStringList{"10.1.1.1|8", "10.1.1.2|1"}));
+
+    // Once written, the CTV's next tick logs again.
+    tick();
+    EXPECT_EQ(counts(), QStringList{"4 13"});
+    EXPECT_EQ(reported.size(), 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "device/labview.h"
 #include "device/pollear.h"
 #include "device/profileobject.h"
+#include "device/statsdb.h"
 #include "peers/peers.h"
 #include "platform/appstate.h"
 #include "platform/controls.h"
@@ -150,6 +151,7 @@ TEST_F(Collectors, TreeFollowsTheSimulators)
     EXPECT_EQ(ctvA->CmCollector()->GetLogInterval(), CCtvObject::kDefaultLogTimer * 60000);
     EXPECT_FALSE(silent->CmCollector()->IsLogTimerRunning());
     sendMessage(ctvA->CmCollector(), WM_TIMER, 1000, 0);
+    WaitForStatisticsWrites();
     const QString stats = dir.file("CMTSSyslog.mdb");
     EXPECT_EQ(sqliteRows(stats, "SELECT RngCmCount, RegCmCount, CMTSIP FROM cmcount"),
               QStringList{"4|36|" + ctvA->GetIPAddress()});
