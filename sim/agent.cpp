@@ -196,6 +196,8 @@ void Agent::answerGetNext(netsnmp_agent_request_info *reqinfo, netsnmp_request_i
         if (r->processed)
             continue;
         const Oid name = nameOf(r->requestvb);
+        if (!injectedError(name) && answerEndless(name, r->requestvb))
+            continue;
         auto it = r->inclusive ? objects.lower_bound(name) : objects.upper_bound(name);
         if (m_settings.faults.repeatGetNext) {
             if (auto same = objects.find(name); same != objects.end())
@@ -214,6 +216,31 @@ void Agent::answerGetNext(netsnmp_agent_request_info *reqinfo, netsnmp_request_i
         snmp_set_var_objid(r->requestvb, it->first.data(), it->first.size());
         snmp_set_var_typed_value(r->requestvb, it->second.type, it->second.raw.data(), it->second.raw.size());
     }
+}
+
+// A get-next in a column of an endless table answers the row after the one asked (its first
+// sub-identifier one higher) with the value of the column's first row; a column the image has no
+// row of ends as any other.
+bool Agent::answerEndless(const Oid &name, netsnmp_variable_list *vb) const
+{
+    for (const Oid &entry : m_settings.faults.endless) {
+        if (name.size() <= entry.size() || !startsWith(name, entry))
+            continue;
+        const Oid column(name.begin(), name.begin() + static_cast<long>(entry.size()) + 1);
+        const auto first = m_image.objects.upper_bound(column);
+        if (first == m_image.objects.end() || !startsWith(first->first, column))
+            return false;
+        const oid row = name.size() > column.size() ? name[column.size()] : 0;
+        if (row >= MAX_SUBID)
+            return false;
+        Oid next = column;
+        next.push_back(row + 1);
+        snmp_set_var_objid(vb, next.data(), next.size());
+        snmp_set_var_typed_value(vb, first->second.type, first->second.raw.data(),
+                                 first->second.raw.size());
+        return true;
+    }
+    return false;
 }
 
 // The v2 error status a set of vb would meet, or noError; creating lists the RowStatus cells

@@ -27,6 +27,7 @@ struct Faults
     bool drop = false;          // never answer
     unsigned delayMs = 0;       // answer every request this late
     bool repeatGetNext = false; // get-next of an existing object answers that same object
+    std::vector<Oid> endless;   // table entries whose columns never end
     std::vector<std::pair<Oid, int>> errors; // OID prefix -> error status
     std::vector<SetFault> setFaults;
 };
@@ -57,6 +58,7 @@ private:
 
     void answerGet(netsnmp_agent_request_info *, netsnmp_request_info *);
     void answerGetNext(netsnmp_agent_request_info *, netsnmp_request_info *);
+    bool answerEndless(const Oid &name, netsnmp_variable_list *vb) const;
     void reserveSet(netsnmp_agent_request_info *, netsnmp_request_info *);
     void commitSet(netsnmp_request_info *);
     void commitBinding(const Oid &name, const netsnmp_variable_list *vb, const std::string &raw);

@@ -73,6 +73,7 @@ const char kUsage[] =
     "  --set-fault OID=VALUE:F   a set that gives OID the INTEGER VALUE is dropped (F drop) or answered\n"
     "                            with the error status F; other values are taken\n"
     "  --repeat-getnext          get-next of an existing object answers that same object\n"
+    "  --endless ENTRY           the columns of the table whose entry is ENTRY never end; repeatable\n"
     "  --ready-after N           a download control answers readyForDownLoad after N reads\n"
     "  --never-ready             fault: a download control never gets ready\n"
     "  --lqb-status CODE         the status downloadToLQB leaves (default 9 when usdbfile arrived, else 3)\n"
@@ -178,7 +179,7 @@ int main(int argc, char **argv)
 {
     enum {
         kListen = 1000, kImage, kRead, kWrite, kModems, kModemIp, kCards, kNoMaster, kFiles, kTftpPort, kEvents, kDrop, kDelay,
-        kError, kWithout, kSetFault, kRepeat, kReadyAfter, kNeverReady, kLqbStatus, kDiscovery, kMac, kDiscoveryValue,
+        kError, kWithout, kSetFault, kRepeat, kEndless, kReadyAfter, kNeverReady, kLqbStatus, kDiscovery, kMac, kDiscoveryValue,
         kSysObjectId, kHelp
     };
     static const option longOptions[] = {
@@ -199,6 +200,7 @@ int main(int argc, char **argv)
         {"without", required_argument, nullptr, kWithout},
         {"set-fault", required_argument, nullptr, kSetFault},
         {"repeat-getnext", no_argument, nullptr, kRepeat},
+        {"endless", required_argument, nullptr, kEndless},
         {"ready-after", required_argument, nullptr, kReadyAfter},
         {"never-ready", no_argument, nullptr, kNeverReady},
         {"lqb-status", required_argument, nullptr, kLqbStatus},
@@ -316,6 +318,13 @@ int main(int argc, char **argv)
         case kRepeat:
             settings.faults.repeatGetNext = true;
             break;
+        case kEndless: {
+            ctvsim::Oid entry;
+            if (!ctvsim::parseOid(arg, entry))
+                return usageError("--endless takes a table's entry, e.g. 1.3.6.1.2.1.10.127.1.3.3.1");
+            settings.faults.endless.push_back(entry);
+            break;
+        }
         case kReadyAfter:
             if (!parseUnsigned(optarg, 1000000, n))
                 return usageError("--ready-after takes 0 to 1000000");

@@ -381,6 +381,8 @@ QStringList SimPeer::Options::arguments() const
         args << QStringLiteral("--set-fault") << fault;
     if (m_repeat)
         args << QStringLiteral("--repeat-getnext");
+    for (const QString &entry : m_endless)
+        args << QStringLiteral("--endless") << entry;
     if (m_readyAfter >= 0)
         args << QStringLiteral("--ready-after") << QString::number(m_readyAfter);
     if (m_neverReady)

@@ -158,6 +158,8 @@ public:
         Options &delay(int ms) { m_delayMs = ms; return *this; }
         Options &error(const QString &prefix, const QString &status) { m_errors.append({prefix, status}); return *this; }
         Options &repeatGetNext(bool on = true) { m_repeat = on; return *this; }
+        // The table whose entry is this OID never ends: each get-next in a column gives another row.
+        Options &endless(const QString &entry) { m_endless.append(entry); return *this; }
         // Serves no object oid: a table with a missing cell.
         Options &without(const QString &oid) { m_without.append(oid); return *this; }
         // A set that gives object the INTEGER value is dropped (fault "drop") or answered with the
@@ -207,6 +209,7 @@ public:
         QList<QPair<QString, QString>> m_errors;
         QStringList m_setFaults;
         bool m_repeat = false;
+        QStringList m_endless;
         QStringList m_without;
         int m_readyAfter = -1;
         bool m_neverReady = false;
