@@ -567,16 +567,26 @@ QString SnmpSession::CountWalk(const CSnmpRequest *part, const CSnmp_pdu &answer
     WalkTally &tally = it->second;
     // An answer that has left the walk's object ends the walk; it is no row.
     if (part == part->GetHead() && type == SNMP_PDU_GETNEXT && answer.GetVarbindCount() > 0
-        && answer.GetVbItemOid(0).startsWith(tally.base + u'.') && ++tally.rows > tally.maxRows)
+        && answer.GetVbItemOid(0).startsWith(tally.base + u'.') && ++tally.rows > tally.maxRows) {
+        tally.passed = {QStringLiteral("MaxWalkRows"), tally.maxRows};
         return QStringLiteral("The walk was stopped after %1 rows (MaxWalkRows)\n@%2")
             .arg(tally.maxRows)
             .arg(tally.base);
+    }
     tally.bytes += answerBytes(answer);
-    if (tally.bytes > tally.maxBytes)
+    if (tally.bytes > tally.maxBytes) {
+        tally.passed = {QStringLiteral("MaxWalkBytes"), tally.maxBytes};
         return QStringLiteral("The walk was stopped after %1 bytes (MaxWalkBytes)\n@%2")
             .arg(tally.maxBytes)
             .arg(tally.base);
+    }
     return QString();
+}
+
+SnmpSession::WalkBound SnmpSession::passedBound(const SnmpReceiver *receiver) const
+{
+    const auto it = m_walks.find(receiver);
+    return it == m_walks.end() ? WalkBound() : it->second.passed;
 }
 
 // ---- PDU trace ----------------------------------------------------------------------------------

@@ -45,6 +45,14 @@ public:
     // A missing, malformed or non-positive bound gives these.
     static constexpr qint64 kDefaultMaxWalkRows = 250000;
     static constexpr qint64 kDefaultMaxWalkBytes = 256LL * 1024 * 1024;
+    // The bound the receiver's last walk passed: its [SNMP] key and value; no key while the walk
+    // stays within its bounds. Read while failed() tells the walk's end.
+    struct WalkBound
+    {
+        QString key;
+        qint64 limit = 0;
+    };
+    WalkBound passedBound(const SnmpReceiver *receiver) const;
     // Sends one part after its before delay (a timer; nothing spins meanwhile).
     void SendRequest(CSnmpRequest *part);
 
@@ -149,6 +157,7 @@ private:
         qint64 bytes = 0;
         qint64 maxRows = kDefaultMaxWalkRows;
         qint64 maxBytes = kDefaultMaxWalkBytes;
+        WalkBound passed;
     };
     std::map<const SnmpReceiver *, WalkTally> m_walks;
     bool m_closed = false;

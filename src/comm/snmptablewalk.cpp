@@ -36,10 +36,13 @@ SnmpTableWalk::SnmpTableWalk(SnmpSession *session, const QStringList &columns, Q
             m_told = Told::TimedOut;
     });
     connect(m_session, &SnmpSession::failed, this, [this](const QString &text) {
-        if (ownsCurrentRequest()) {
-            m_told = Told::Failed;
-            m_failure = text;
-        }
+        if (!ownsCurrentRequest())
+            return;
+        const SnmpSession::WalkBound bound = m_session->passedBound(this);
+        m_boundKey = bound.key;
+        m_boundLimit = bound.limit;
+        m_told = bound.key.isEmpty() ? Told::Failed : Told::CutOff;
+        m_failure = text;
     });
 }
 
@@ -143,10 +146,13 @@ void SnmpTableWalk::requestDropped(const CSnmpRequest *)
         return;
     const Told told = m_told;
     const QString failure = m_failure;
+    const QString boundKey = m_boundKey;
+    const qint64 boundLimit = m_boundLimit;
     end();
     switch (told) {
     case Told::TimedOut: emit timedOut(); break;
     case Told::Failed: emit failed(failure); break;
+    case Told::CutOff: emit cutOff(m_rows, boundKey, boundLimit); break;
     // Nothing told: the agent's objects ended with the walk.
     case Told::Nothing: emit complete(m_rows); break;
     }
@@ -157,4 +163,6 @@ void SnmpTableWalk::end()
     m_running = false;
     m_told = Told::Nothing;
     m_failure.clear();
+    m_boundKey.clear();
+    m_boundLimit = 0;
 }

@@ -50,9 +50,12 @@ signals:
     void complete(int rows);
     // The walk's request got no answer in time; the rows read so far stay told.
     void timedOut();
-    // The walk's request was refused or could not go, or the walk broke its bounds; the text is
-    // the session's.
+    // The walk's request was refused or could not go, or the agent broke the walk's order; the
+    // text is the session's.
     void failed(const QString &text);
+    // The walk went past one of the session's bounds of a walk: rows read and told before it,
+    // the bound's [SNMP] key and its value.
+    void cutOff(int rows, const QString &bound, qint64 limit);
 
 private:
     void takeAnswer(CSnmpRequest *head) override;
@@ -67,7 +70,9 @@ private:
     bool m_running = false;
     int m_rows = 0;
     // How the session told the walk's request ended, heard just before it drops the request.
-    enum class Told { Nothing, TimedOut, Failed };
+    enum class Told { Nothing, TimedOut, Failed, CutOff };
     Told m_told = Told::Nothing;
     QString m_failure;
+    QString m_boundKey; // the bound the walk passed, and its value
+    qint64 m_boundLimit = 0;
 };
