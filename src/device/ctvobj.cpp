@@ -292,6 +292,13 @@ void CCtvObject::ClearCms()
     m_cmPosition = 0;
 }
 
+void CCtvObject::DropCms()
+{
+    m_cms = {};
+    m_counts.fill(0);
+    m_cmPosition = 0;
+}
+
 void CCtvObject::GetFirstCmPosition()
 {
     m_cmPosition = 0;

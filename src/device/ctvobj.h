@@ -126,6 +126,9 @@ public:
     // Modem list of the poll in progress or last finished
     virtual void AddCm(const CCmEntry &entry);
     virtual void ClearCms();
+    // The rows of a modem poll cut off: the list and its counts emptied, its room freed; the
+    // snapshot stays.
+    void DropCms();
     void GetFirstCmPosition();
     bool GetNextCm(CCmEntry &entry);
     int GetCmCount(int status) const;

@@ -10,6 +10,10 @@
 
 #include <QTimer>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr unsigned kLogTimerId = 1000;
@@ -18,6 +22,15 @@ CDataCollectionMgr::ErrorReporter &errorReporter()
 {
     static CDataCollectionMgr::ErrorReporter reporter;
     return reporter;
+}
+
+// The rows of a table cut off were many small blocks: their pages go back to the system now,
+// not whenever the top of the heap happens to be free.
+void returnFreedRows()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // The tokens of a binding: names apart by blanks, tabs or commas.
@@ -103,25 +116,27 @@ QStringList BoundList::cellsOf(const SnmpTableRow &row) const
 
 // ---- CollectorWalk -----------------------------------------------------------------------------
 
-CollectorWalk::CollectorWalk(const QString &section, int id, QObject *parent)
-    : QObject(parent), m_section(section), m_id(id)
+CollectorWalk::CollectorWalk(const QString &section, int id, const QString &table, QObject *parent)
+    : QObject(parent), m_section(section), m_id(id), m_table(table)
 {
 }
 
 CollectorWalk::~CollectorWalk() = default;
 
-bool CollectorWalk::start(SnmpSession *session)
+bool CollectorWalk::prepare()
 {
     m_error.clear();
     if (!m_read) {
         m_list = BoundList::read(m_section, m_id);
         m_read = true;
     }
-    if (!m_list.error.isEmpty()) {
-        m_error = m_list.error;
-        return false;
-    }
-    if (!session)
+    m_error = m_list.error;
+    return m_error.isEmpty();
+}
+
+bool CollectorWalk::start(SnmpSession *session)
+{
+    if (!prepare() || !session)
         return false;
     if (!m_walk || m_session != session) {
         m_walk = std::make_unique<SnmpTableWalk>(session, m_list.oids);
@@ -134,6 +149,16 @@ bool CollectorWalk::start(SnmpSession *session)
                 [this] { emit ended(End::TimedOut, QString()); });
         connect(m_walk.get(), &SnmpTableWalk::failed, this,
                 [this](const QString &text) { emit ended(End::Failed, text); });
+        connect(m_walk.get(), &SnmpTableWalk::cutOff, this,
+                [this](int rows, const QString &bound, qint64 limit) {
+                    emit ended(End::CutOff,
+                               QStringLiteral("The %1 was cut off at %2 rows ([SNMP] %3=%4): none "
+                                              "of its rows are kept")
+                                   .arg(m_table)
+                                   .arg(rows)
+                                   .arg(bound)
+                                   .arg(limit));
+                });
     }
     return m_walk->start();
 }
@@ -221,7 +246,8 @@ CCmEntry CCmtsCmDataCollectionMgr::EntryOf(const QStringList &cells)
 }
 
 CCmtsCmDataCollectionMgr::CCmtsCmDataCollectionMgr(CCtvObject *device)
-    : m_device(device), m_walk(QStringLiteral("CMTS Cm Connection Status"), 5000)
+    : m_device(device),
+      m_walk(QStringLiteral("CMTS Cm Connection Status"), 5000, QStringLiteral("modem table"))
 {
     connect(&m_walk, &CollectorWalk::rowRead, this, [this](const QStringList &cells) {
         if (m_polling && m_device)
@@ -292,10 +318,15 @@ void CCmtsCmDataCollectionMgr::Finish(bool answered)
         emit m_device->modemPollTimedOut();
 }
 
-void CCmtsCmDataCollectionMgr::Ended(CollectorWalk::End how, const QString &failure)
+void CCmtsCmDataCollectionMgr::Ended(CollectorWalk::End how, const QString &reason)
 {
-    if (how == CollectorWalk::End::Failed)
-        CDataCollectionMgr::OnSnmpError(failure);
+    if (how == CollectorWalk::End::Failed || how == CollectorWalk::End::CutOff)
+        CDataCollectionMgr::OnSnmpError(reason);
+    // A table that never ends is no list of modems: what it gave is dropped.
+    if (how == CollectorWalk::End::CutOff && m_polling && m_device) {
+        m_device->DropCms();
+        returnFreedRows();
+    }
     if (m_polling && m_device) {
         if (how == CollectorWalk::End::Complete)
             m_device->PollAnswered();
@@ -326,8 +357,9 @@ LRESULT CCmtsCmDataCollectionMgr::windowProc(UINT msg, WPARAM wParam, LPARAM lPa
 
 CCmtsDataCollectionMgr::CCmtsDataCollectionMgr(CCtvObject *device, int cardListId,
                                                int channelListId)
-    : m_device(device), m_channelWalk(QStringLiteral("Lqb Connection Status"), channelListId),
-      m_cardWalk(QStringLiteral("Lqb Connection Status"), cardListId)
+    : m_device(device), m_channelWalk(QStringLiteral("Lqb Connection Status"), channelListId,
+                                      QStringLiteral("channel table")),
+      m_cardWalk(QStringLiteral("Lqb Connection Status"), cardListId, QStringLiteral("card table"))
 {
     // Slot, channel and state; slot, type and ident.
     connect(&m_channelWalk, &CollectorWalk::rowRead, this, [this](const QStringList &cells) {
@@ -338,30 +370,40 @@ CCmtsDataCollectionMgr::CCmtsDataCollectionMgr(CCtvObject *device, int cardListI
         if (m_polling && cells.value(1) != QLatin1String("empty"))
             m_cards.append({cells.value(0), cells.value(1), cells.value(2)});
     });
-    connect(&m_channelWalk, &CollectorWalk::ended, this, &CCmtsDataCollectionMgr::Ended);
-    connect(&m_cardWalk, &CollectorWalk::ended, this, &CCmtsDataCollectionMgr::Ended);
+    for (CollectorWalk *walk : {&m_channelWalk, &m_cardWalk}) {
+        connect(walk, &CollectorWalk::ended, this,
+                [this, walk](CollectorWalk::End how, const QString &reason) {
+                    Ended(walk, how, reason);
+                });
+    }
 }
 
 CCmtsDataCollectionMgr::~CCmtsDataCollectionMgr() = default;
+
+void CCmtsDataCollectionMgr::DropRows()
+{
+    // Assigned, not cleared: a cleared list keeps its room, which a table cut off made large.
+    m_cards = {};
+    m_channels = {};
+}
 
 void CCmtsDataCollectionMgr::Collect()
 {
     if (!HasSession() || Session()->IsBusy())
         return;
-    m_failed = false;
-    m_cards.clear();
-    m_channels.clear();
-    // Channels first, then cards: each walk's rows are counted against the bounds on their own. A
-    // walk that cannot start ends nothing: no poll ran.
+    // Both lists must be bound before anything is read. A walk that cannot start ends nothing: no
+    // poll ran.
     for (CollectorWalk *walk : {&m_channelWalk, &m_cardWalk}) {
-        if (!walk->start(Session())) {
-            if (!walk->error().isEmpty())
-                CDataCollectionMgr::OnSnmpError(walk->error());
+        if (!walk->prepare()) {
+            CDataCollectionMgr::OnSnmpError(walk->error());
             return;
         }
     }
-    m_walking = 2;
-    m_polling = true;
+    m_failed = false;
+    DropRows();
+    // Channels first; the cards once the channels have ended (Ended).
+    if (m_channelWalk.start(Session()))
+        m_polling = true;
 }
 
 void CCmtsDataCollectionMgr::StartTimer()
@@ -394,22 +436,37 @@ void CCmtsDataCollectionMgr::Finish(bool answered)
         emit m_device->statusTimedOut(m_device);
 }
 
-void CCmtsDataCollectionMgr::Ended(CollectorWalk::End how, const QString &failure)
+void CCmtsDataCollectionMgr::Ended(const CollectorWalk *walk, CollectorWalk::End how,
+                                   const QString &reason)
 {
-    if (how == CollectorWalk::End::Failed)
-        CDataCollectionMgr::OnSnmpError(failure);
+    if (how == CollectorWalk::End::Failed || how == CollectorWalk::End::CutOff)
+        CDataCollectionMgr::OnSnmpError(reason);
     if (!m_polling)
         return;
-    if (how == CollectorWalk::End::TimedOut) {
+    switch (how) {
+    case CollectorWalk::End::TimedOut:
         if (m_device)
             m_device->PollTimedOut();
         Finish(false);
         return;
-    }
-    // A walk refused before the other one ran leaves the poll failed, though the last one ended well.
-    m_failed = m_failed || how == CollectorWalk::End::Failed;
-    if (--m_walking > 0)
+    case CollectorWalk::End::CutOff:
+        // A table that never ends leaves no cards to trust: the rows read are dropped.
+        DropRows();
+        Finish(false);
+        returnFreedRows();
         return;
+    case CollectorWalk::End::Failed:
+        // A refused channel list leaves the poll failed, though the card list be read well.
+        m_failed = true;
+        break;
+    case CollectorWalk::End::Complete: break;
+    }
+    // The cards once the channels have ended; a card walk that cannot start fails the poll.
+    if (walk == &m_channelWalk) {
+        if (m_cardWalk.start(Session()))
+            return;
+        m_failed = true;
+    }
     if (!m_failed && m_device)
         m_device->PollAnswered();
     Finish(!m_failed);

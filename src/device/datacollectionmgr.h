@@ -43,10 +43,15 @@ class CollectorWalk : public QObject
 {
     Q_OBJECT
 public:
-    enum class End { Complete, TimedOut, Failed };
-    CollectorWalk(const QString &section, int id, QObject *parent = nullptr);
+    // CutOff: the table went past a bound of a walk (an agent whose table never ends).
+    enum class End { Complete, TimedOut, Failed, CutOff };
+    // table: what the reasons call the table ("modem table").
+    CollectorWalk(const QString &section, int id, const QString &table, QObject *parent = nullptr);
     ~CollectorWalk() override;
 
+    // Reads the list from the settings file, once; false with the reason in error() when it is not
+    // bound.
+    bool prepare();
     // False, with the reason in error(), when the list is not bound or nothing could be sent (a
     // send refused at once is told by ended(), as Failed, before it returns).
     bool start(SnmpSession *session);
@@ -54,12 +59,14 @@ public:
 
 signals:
     void rowRead(const QStringList &cells);
-    // How the walk ended; failure is the session's text for a failed walk.
-    void ended(CollectorWalk::End how, const QString &failure);
+    // How the walk ended; reason is the session's text for a failed walk, which table was cut off
+    // where for a walk cut off.
+    void ended(CollectorWalk::End how, const QString &reason);
 
 private:
     QString m_section;
     int m_id = 0;
+    QString m_table;
     bool m_read = false;
     BoundList m_list;
     QString m_error;
@@ -112,7 +119,8 @@ private:
 };
 
 // The CM-table collector: walks the CTV's modem table and fills the device's modem list, one
-// entry per row; the device tells the end of each poll.
+// entry per row; the device tells the end of each poll. A table cut off at a bound of its walk
+// leaves none of its rows in the list.
 class CCmtsCmDataCollectionMgr : public CDataCollectionMgr
 {
     Q_OBJECT
@@ -144,7 +152,7 @@ public:
     static CCmEntry EntryOf(const QStringList &cells);
 
 private:
-    void Ended(CollectorWalk::End how, const QString &failure);
+    void Ended(CollectorWalk::End how, const QString &reason);
     // Ends the running poll and has the device tell it.
     void Finish(bool answered);
 
@@ -171,7 +179,8 @@ struct CChannelRow
 
 // The card-status collector: walks the channel list, then the card list, then lets the device
 // rebuild its cards and tell it. A device's collector reads lists 101 (cards) and 100 (channels)
-// of "Lqb Connection Status"; the LQB list bar's its own two.
+// of "Lqb Connection Status"; the LQB list bar's its own two. A poll ends at the first walk that
+// times out or is cut off: the card list is then not walked.
 class CCmtsDataCollectionMgr : public CDataCollectionMgr
 {
     Q_OBJECT
@@ -193,8 +202,10 @@ public:
     void OnSnmpError(const QString &) override {}
 
 private:
-    void Ended(CollectorWalk::End how, const QString &failure);
+    void Ended(const CollectorWalk *walk, CollectorWalk::End how, const QString &reason);
     void Finish(bool answered);
+    // Frees the rows of the running poll.
+    void DropRows();
 
     QPointer<CCtvObject> m_device;
     CollectorWalk m_channelWalk;
@@ -205,7 +216,6 @@ private:
     QList<CChannelRow> m_channels;
     WindowTimers m_timers{this};
     bool m_polling = false;
-    int m_walking = 0;     // walks of the running poll not yet ended
     bool m_failed = false; // a walk of the running poll was refused
 };
 
