@@ -7,6 +7,7 @@
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QSet>
 #include <QStringList>
 #include <QUdpSocket>
 #include <functional>
@@ -75,8 +76,8 @@ public:
     // agent's answer; when it gives none, the request is forwarded.
     std::function<QList<QByteArray>(const snmpwire::Request &)> answer;
     QList<SeenRequest> requests;
-    // "ask N" when request N is first seen and "answer N" when an answer to it goes back, in order;
-    // onAnswer hears N as that answer goes.
+    // "ask N" when request N is first seen and "answer N" when the first answer to it goes back, in
+    // order (a retransmission's second answer is the same answer); onAnswer hears N as it goes.
     QStringList log;
     std::function<void(int)> onAnswer;
 
@@ -124,8 +125,9 @@ private:
     {
         m_front.writeDatagram(datagram, to, port);
         const int ordinal = int(m_ids.indexOf(snmpwire::parse(datagram).requestId)) + 1;
-        if (ordinal == 0)
+        if (ordinal == 0 || m_answered.contains(ordinal))
             return;
+        m_answered.insert(ordinal);
         log << QStringLiteral("answer %1").arg(ordinal);
         if (onAnswer)
             onAnswer(ordinal);
@@ -138,6 +140,7 @@ private:
     QHostAddress m_client;
     quint16 m_clientPort = 0;
     QList<long long> m_ids;
+    QSet<int> m_answered;
 };
 
 // A hostile agent on 127.0.0.1 whose tables never end: a get-next of an OID longer than `depth`
