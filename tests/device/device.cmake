@@ -11,4 +11,5 @@ headend_test(test_statistics SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_statistics.c
 # The device model against simulated CTVs, without a main frame: what it holds and what it tells.
 headend_test(test_devicemodel
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_devicemodel.cpp ${CMAKE_CURRENT_LIST_DIR}/pollear.h
+          ${CMAKE_CURRENT_LIST_DIR}/modelfixture.h
   LIBS device LABELS peer WINDOWLESS)

@@ -2,15 +2,11 @@
 // entry polls its modems and cards and holds them; it tells its listeners how each poll ended, and a
 // silent or faulty CTV why; a refresh during a poll restarts nothing; the statistics tick writes the
 // last finished poll. The tests read what the model holds and what it tells, never a widget.
-#include "comm/pelmsnmp.h"
 #include "comm/sessionfixture.h"
-#include "device/ctvobj.h"
-#include "device/datacollectionmgr.h"
+#include "device/modelfixture.h"
 #include "device/pollear.h"
-#include "device/statsdb.h"
 #include "peers/peers.h"
 #include "platform/winmsg.h"
-#include "support/programfoldercore.h"
 #include "support/sqlitecli.h"
 
 #include <QTest>
@@ -24,29 +20,11 @@ namespace {
 constexpr int kWaitMs = 60000;
 const QString kCards = QStringLiteral("1.3.6.1.4.1.32473.4");
 
-// What the model needs of its surroundings:
-// - the installation data in the program folder: the collectors' lists are bound through sections
-//   of TOVAPP.INI and the dictionary OID.INI;
-// - the reasons of background failures reach the main frame's status line through a static hook;
-// - the statistics tick is WM_TIMER 1000 to the modem collector, as its log timer sends it;
-// - green and red are not held by the model: the device tree sets them from what it is told.
-class DeviceModel : public ProgramFolderCoreTest
+// The statistics tick is WM_TIMER 1000 to the modem collector, as its log timer sends it; green
+// and red are not held by the model: the device tree sets them from what it is told.
+class DeviceModel : public ModelPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        useProgramFolder(dataFile("TOVAPP.INI"), dataFile("OID.INI"));
-        CPelmSNMP::LoadWinSNMPDLL();
-        CPelmSNMP::SetTimeoutForTesting(600);
-        CDataCollectionMgr::SetErrorReporter([this](const QString &line) { reasons << line; });
-    }
-    void TearDown() override
-    {
-        CDataCollectionMgr::SetErrorReporter({});
-        CloseStatisticsDatabase();
-        CPelmSNMP::SetTimeoutForTesting(0);
-    }
-
     // A CTV as a chassis view names it: chassis "Lab", the device "north" at target, read with
     // `community` (empty: never polled), its statistics every logTimer minutes (0: not given).
     std::unique_ptr<CCtvObject> ctvAt(const QString &target, const QString &community = QStringLiteral("public"),
@@ -61,16 +39,6 @@ protected:
     }
     // Starts the CTV's background polls, as opening its chassis view does.
     static void start(CCtvObject &ctv) { ctv.StartStatus(); }
-    // No poll of the CTV is running.
-    static bool idle(const CCtvObject &ctv)
-    {
-        for (const CDataCollectionMgr *c : {static_cast<const CDataCollectionMgr *>(ctv.CmCollector()),
-                                            static_cast<const CDataCollectionMgr *>(ctv.CardCollector())}) {
-            if (c->HasSession() && c->Session()->IsBusy())
-                return false;
-        }
-        return true;
-    }
     // Serves the event loop until the ear has heard each of `what` n times and the polls are over.
     static bool waitHeard(const Ear &ear, const CCtvObject &ctv, const QStringList &what, int n = 1)
     {
@@ -90,8 +58,6 @@ protected:
         return ctv.CmCollector()->IsLogTimerRunning() ? ctv.CmCollector()->GetLogInterval() : 0;
     }
     QString statistics() const { return dir.file("CMTSSyslog.mdb"); }
-
-    QStringList reasons;
 };
 
 // Each modem as "MAC address up=index slot/channel status".
@@ -120,22 +86,6 @@ QStringList generatedModems(int n)
                    .arg(QString::fromLatin1(channels[(row - 1) % 4]))
                    .arg(row % 10 == 0 ? 2 : 6);
     return out;
-}
-
-// Each card as "slot:active channels ident", "!" after a card flagged removed.
-QString describeCards(const CCtvObject &ctv)
-{
-    QStringList parts;
-    for (const CLQBObject *card : ctv.GetLqbList()) {
-        QString s = card->GetName() + u':';
-        for (const CChannelObject *ch : card->GetChannelList())
-            s += ch->IsActive() ? ch->GetChannelNumber() : QStringLiteral("-");
-        s += u' ' + card->GetSoftwareVersion() + u'|' + card->GetBootCodeVersion() + u'|' + card->GetHardwareVersion();
-        if (card->IsRemoved())
-            s += u'!';
-        parts << s;
-    }
-    return parts.join(QStringLiteral(", "));
 }
 
 // The master card as "slot type version".

@@ -1,15 +1,12 @@
 // A CTV whose tables never end: each walk of its polls stops at the walk's bound, the poll ends
 // there with the reason on the status line, and the model keeps none of the rows of a table cut
 // off. The bounds are lowered through [SNMP] so that the agent's requests can be counted.
-#include "comm/pelmsnmp.h"
 #include "comm/sessionfixture.h"
-#include "device/ctvobj.h"
-#include "device/datacollectionmgr.h"
 #include "device/labview.h"
+#include "device/modelfixture.h"
 #include "device/pollear.h"
 #include "peers/peers.h"
 #include "platform/profile.h"
-#include "support/programfoldercore.h"
 
 #include <QTest>
 #include <array>
@@ -32,36 +29,13 @@ const std::array<QString, 3> kTables = {QStringLiteral("1.3.6.1.2.1.10.127.1.3.3
 const std::array<QString, 3> kTableNames = {
     QStringLiteral("modem table"), QStringLiteral("channel table"), QStringLiteral("card table")};
 
-class PollBounds : public ProgramFolderCoreTest
+class PollBounds : public ModelPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        useProgramFolder(dataFile("TOVAPP.INI"), dataFile("OID.INI"));
-        CPelmSNMP::LoadWinSNMPDLL();
-        CPelmSNMP::SetTimeoutForTesting(600);
-        CDataCollectionMgr::SetErrorReporter([this](const QString &line) { reasons << line; });
-    }
-    void TearDown() override
-    {
-        CDataCollectionMgr::SetErrorReporter({});
-        CPelmSNMP::SetTimeoutForTesting(0);
-    }
-
     std::unique_ptr<CCtvObject> ctvAt(const QString &target)
     {
         return std::make_unique<CCtvObject>(dir.write("lab.cvw", labView({{"north", target}})),
                                             QStringLiteral("north"), QStringLiteral("Lab"));
-    }
-    static bool idle(const CCtvObject &ctv)
-    {
-        for (const CDataCollectionMgr *c :
-             {static_cast<const CDataCollectionMgr *>(ctv.CmCollector()),
-              static_cast<const CDataCollectionMgr *>(ctv.CardCollector())}) {
-            if (c->HasSession() && c->Session()->IsBusy())
-                return false;
-        }
-        return true;
     }
     // The requests the agent was asked in each table.
     static std::array<int, 3> requestsByTable(const sessiontest::Relay &relay)
@@ -73,22 +47,7 @@ protected:
         }
         return n;
     }
-
-    QStringList reasons;
 };
-
-// Each card as "slot:active channels", and the master card's slot.
-QString describeCards(const CCtvObject &ctv)
-{
-    QStringList parts;
-    for (const CLQBObject *card : ctv.GetLqbList()) {
-        QString s = card->GetName() + u':';
-        for (const CChannelObject *ch : card->GetChannelList())
-            s += ch->IsActive() ? ch->GetChannelNumber() : QStringLiteral("-");
-        parts << s;
-    }
-    return parts.join(QStringLiteral(", ")) + QStringLiteral(" master=") + ctv.GetMasterSlot();
-}
 
 // A poll ends at the first table cut off: the card poll reads no card table after a channel table
 // cut off. The reason names the table and where it was cut; the modem list and the cards hold
@@ -175,9 +134,10 @@ TEST_F(PollBounds, EveryWalkOfAPollStopsAtItsBoundAndTheRowsAreDropped)
         EXPECT_EQ(told, expected);
         EXPECT_EQ(ctv->CmList().size(), c.modems);
         EXPECT_EQ(ctv->GetCmCount(6), c.modems);
-        EXPECT_EQ(
-            describeCards(*ctv),
-            QLatin1String(c.heard.contains("cards updated") ? "1:12, 2:12 master=0" : " master="));
+        EXPECT_EQ(describeCards(*ctv), QLatin1String(c.heard.contains("cards updated")
+                                                         ? "1:12 2.1|1.0|revB, 2:12 2.1|1.0|revB"
+                                                         : ""));
+        EXPECT_EQ(ctv->GetMasterSlot(), QLatin1String(c.heard.contains("cards updated") ? "0" : ""));
         ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "SNMP", c.bound, std::nullopt));
     }
 }
