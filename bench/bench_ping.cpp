@@ -18,7 +18,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
@@ -118,25 +117,6 @@ private:
     std::atomic<long> m_sent{0};
 };
 
-// The raw ICMP sockets this process has open.
-std::set<int> rawIcmpSockets()
-{
-    std::set<int> out;
-    for (const QString &name :
-         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
-        const int fd = name.toInt();
-        int type = 0, protocol = 0;
-        socklen_t size = sizeof type;
-        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_RAW)
-            continue;
-        size = sizeof protocol;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size) == 0
-            && protocol == IPPROTO_ICMP)
-            out.insert(fd);
-    }
-    return out;
-}
-
 // What the kernel dropped from the socket's queue (the drops column of /proc/net/raw).
 long queueDrops(int fd)
 {
@@ -190,10 +170,10 @@ void BM_EchoUnderFlood(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         const auto end = start + std::chrono::seconds(kFloodSeconds);
         while (std::chrono::steady_clock::now() < end) {
-            const std::set<int> before = rawIcmpSockets();
+            const std::set<int> before = RawIcmp::OpenSockets();
             IcmpEcho echo;
             int fd = -1;
-            for (int candidate : rawIcmpSockets())
+            for (int candidate : RawIcmp::OpenSockets())
                 if (!before.count(candidate))
                     fd = candidate;
             if (fd < 0) {

@@ -10,22 +10,16 @@
 #include "support/rawicmp.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <linux/icmp.h>
-#include <netinet/in.h>
 #include <set>
 #include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -242,27 +236,11 @@ public:
 private:
     void send(int s, quint16 identifier)
     {
-        const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-        // The senders' own sockets take no copy of the flood.
-        icmp_filter none{};
-        none.data = ~0u;
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(0x7f000000u + 20 + quint32(s));
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        QByteArray reply(16, '\0'); // type 0: an echo reply
-        qToBigEndian<quint16>(identifier, reply.data() + 4); // sequence 0: never sent
-        qToBigEndian<quint16>(IcmpEcho::Checksum(reply), reply.data() + 2);
+        RawIcmp sender = RawIcmp::Sender(0x7f000000u + 20 + quint32(s));
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        if (fd >= 0 && ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &none, sizeof none) == 0
-            && ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) == 0)
-            for (int i = 0; i < 2000000 && !m_stop && (i % 1024 || std::chrono::steady_clock::now() < end); ++i)
-                if (::sendto(fd, reply.constData(), size_t(reply.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to) > 0)
-                    ++m_sent;
-        if (fd >= 0)
-            ::close(fd);
+        // Sequence 0 was never sent.
+        for (int i = 0; sender.IsOpen() && i < 2000000 / 1024 && !m_stop && std::chrono::steady_clock::now() < end; ++i)
+            m_sent += sender.SendReplies(1024, identifier, 0);
         --m_flooding;
     }
 
@@ -272,23 +250,6 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// The raw ICMP sockets this process has open.
-std::set<int> rawIcmpSockets()
-{
-    std::set<int> out;
-    for (const QString &name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
-        const int fd = name.toInt();
-        int type = 0, protocol = 0;
-        socklen_t size = sizeof type;
-        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_RAW)
-            continue;
-        size = sizeof protocol;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size) == 0 && protocol == IPPROTO_ICMP)
-            out.insert(fd);
-    }
-    return out;
-}
-
 // A flood of echo replies pours into the raw socket faster than it is read (its queue made deep,
 // so that the flood never lets it run dry): they carry the socket's own identifier, as a forger's
 // would, since the kernel drops other hosts' replies before they reach the socket. A wait still
@@ -296,10 +257,10 @@ std::set<int> rawIcmpSockets()
 TEST(IcmpFlood, AWaitEndsAtItsTimeOutOrWakeUpWhileForeignRepliesPourIn)
 {
     RUN_IN_SILENT_NETWORK(SilentNetwork::Sockets::Raw);
-    const std::set<int> before = rawIcmpSockets();
+    const std::set<int> before = RawIcmp::OpenSockets();
     IcmpEcho echo;
     ASSERT_EQ(echo.SocketKind(), IcmpEcho::Kind::RawSocket);
-    std::set<int> added = rawIcmpSockets();
+    std::set<int> added = RawIcmp::OpenSockets();
     for (int fd : before)
         added.erase(fd);
     ASSERT_EQ(added.size(), 1u);

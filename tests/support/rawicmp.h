@@ -6,12 +6,14 @@
 #include "platform/icmpecho.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QtEndian>
 
 #include <arpa/inet.h>
 #include <linux/icmp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -30,6 +32,25 @@ public:
             ::close(m_fd);
     }
     bool IsOpen() const { return m_fd >= 0; }
+
+    // The raw ICMP sockets this process has open.
+    static std::set<int> OpenSockets()
+    {
+        std::set<int> out;
+        for (const QString &name :
+             QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+            const int fd = name.toInt();
+            int type = 0, protocol = 0;
+            socklen_t size = sizeof type;
+            if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_RAW)
+                continue;
+            size = sizeof protocol;
+            if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size) == 0
+                && protocol == IPPROTO_ICMP)
+                out.insert(fd);
+        }
+        return out;
+    }
 
     // Echo replies to 127.0.0.1 with the identifier and sequence; how many went out.
     int SendReplies(int count, quint16 identifier, quint16 sequence)
