@@ -338,13 +338,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const std::map<std::string, double> times = RunAndTime(argc, argv);
-    const auto at = [&](const char *name) {
-        const auto it = times.find(name);
-        return it == times.end() ? 0.0 : it->second;
-    };
-    if (at("BM_BareSqlite") > 0)
-        std::printf("recordsets / bare sqlite3 (goal under 2): %.2f\n",
-                    at("BM_Recordsets") / at("BM_BareSqlite"));
+    PrintRatio(times, "BM_Recordsets", "BM_BareSqlite", "recordsets / bare sqlite3 (goal under 2)");
     if (!g_gaps.empty()) {
         const auto [gap, worstGap] = spread(g_gaps);
         const auto [idle, worstIdle] = spread(g_idleGaps);

@@ -29,8 +29,6 @@ public:
     std::map<std::string, double> times;
 };
 
-// Runs the benchmarks asked for on the command line and prints the time of `run` as a ratio to the
-// time of `unit`, after `label`. The caller makes the application object first.
 // Runs the benchmarks asked for on the command line; each run's time per iteration by name.
 inline std::map<std::string, double> RunAndTime(int &argc, char **argv)
 {
@@ -41,11 +39,23 @@ inline std::map<std::string, double> RunAndTime(int &argc, char **argv)
     return reporter.times;
 }
 
+// Prints the time of `run` as a ratio to the time of `unit`, after `label`; nothing when the unit
+// did not run.
+inline void PrintRatio(const std::map<std::string, double> &times, const std::string &run, const std::string &unit,
+                       const char *label)
+{
+    const auto at = [&](const std::string &name) {
+        const auto it = times.find(name);
+        return it == times.end() ? 0.0 : it->second;
+    };
+    if (at(unit) > 0)
+        std::printf("%s: %.2f\n", label, at(run) / at(unit));
+}
+
+// Runs the benchmarks asked for on the command line and prints the time of `run` as a ratio to the
+// time of `unit`, after `label`. The caller makes the application object first.
 inline void RunAndPrintRatio(int &argc, char **argv, const std::string &run, const std::string &unit, const char *label)
 {
-    std::map<std::string, double> times = RunAndTime(argc, argv);
-    const double bare = times[unit];
-    if (bare > 0)
-        std::printf("%s: %.2f\n", label, times[run] / bare);
+    PrintRatio(RunAndTime(argc, argv), run, unit, label);
     benchmark::Shutdown();
 }
