@@ -122,6 +122,12 @@ struct Client
         return tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::ReadToMemory, name, QStringLiteral("octet"),
                              CTFTPClient::Local::Memory(area.data(), area.size()), &count);
     }
+    bool write(const QByteArray &content, const QString &name = QStringLiteral("a.ncf"))
+    {
+        qint64 left = content.size();
+        return tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::WriteFromMemory, name, QStringLiteral("octet"),
+                             CTFTPClient::Local::Memory(content.constData()), &left);
+    }
     CTFTPClient tftp;
 };
 
@@ -229,9 +235,7 @@ TEST(TftpClient, ReadsAndWritesInLockStepWithTheServersTransferPort)
         ScriptedServer server(store(&stored));
         Client c(server);
         const QByteArray out = content.left(size);
-        qint64 left = size;
-        ASSERT_TRUE(c.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::WriteFromMemory, QStringLiteral("a.ncf"),
-                                    QStringLiteral("octet"), CTFTPClient::Local::Memory(out.constData()), &left));
+        ASSERT_TRUE(c.write(out));
         EXPECT_EQ(stored, out);
         EXPECT_EQ(server.count(3), size / 512 + 1);
         EXPECT_EQ(c.tftp.GetErrorText(), QStringLiteral("Success"));
@@ -334,10 +338,7 @@ TEST(TftpClient, AnotherTransferIdIsToldSoAndTheTransferGoesOn)
             ok = c.read(area, count);
             EXPECT_EQ(area.left(int(count)), content);
         } else {
-            qint64 left = content.size();
-            ok = c.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::WriteFromMemory,
-                                 QStringLiteral("a.ncf"), QStringLiteral("octet"),
-                                 CTFTPClient::Local::Memory(content.constData()), &left);
+            ok = c.write(content);
             EXPECT_EQ(stored, content);
             EXPECT_EQ(server.count(3), 2) << "each block sent once";
         }
@@ -478,9 +479,7 @@ TEST(TftpClient, AWriteEndsAtTheServersErrorWhateverItsCode)
         });
         Client c(server);
         const QByteArray out(2000, 'w');
-        qint64 left = out.size();
-        EXPECT_FALSE(c.tftp.Transfer(QStringLiteral("127.0.0.1"), CTFTPClient::WriteFromMemory, QStringLiteral("a.ncf"),
-                                     QStringLiteral("octet"), CTFTPClient::Local::Memory(out.constData()), &left));
+        EXPECT_FALSE(c.write(out));
         EXPECT_EQ(c.tftp.errorCode(), code);
         EXPECT_EQ(c.tftp.GetErrorText(),
                   QStringLiteral("TFTP error while sending\nFile:a.ncf\nBlock:1\nRetries:0\n"

@@ -66,13 +66,12 @@ protected:
         ConsoleTest::TearDown();
         CPelmSNMP::SetTimeoutForTesting(0);
     }
-    // The lines the collectors report from now on, kept in `reported`; shown too when asked.
-    void recordBackgroundErrors(bool show)
+    // The lines the collectors report from now on, kept in `reported` and shown on the status line.
+    void recordBackgroundErrors()
     {
-        CDataCollectionMgr::SetErrorReporter([this, show](const QString &line) {
+        CDataCollectionMgr::SetErrorReporter([this](const QString &line) {
             reported << line;
-            if (show)
-                frame()->ReportBackgroundError(line);
+            frame()->ReportBackgroundError(line);
         });
     }
     // A chassis view of one chassis with the given CTVs: name, then target ("" never polled).
@@ -203,7 +202,7 @@ TEST_F(Collectors, ASilentCtvIsNamedOnceInTheStatusBar)
     SimPeer dropped(SimPeer::Options().drop());
     ASSERT_TRUE(live.isReady() && dropped.isReady());
     CPelmSNMP::SetTimeoutForTesting(400);
-    recordBackgroundErrors(true);
+    recordBackgroundErrors();
     const QStringList &lines = reported;
     ASSERT_TRUE(frame()->OpenChassisView(writeView("dead.cvw", {{"dead", dropped.target()}})));
     CCtvObject *ctv = device(0, 0);
