@@ -146,9 +146,10 @@ public:
     // Writes the rows, then runs the log timer at the device's interval.
     void LogAndRearm();
     // The log timer's tick: the counts and the list of the last finished poll are handed to the
-    // statistics writer, which puts them into the console's statistics database on its own thread. An error goes to the status
-    // bar and the trace when the write ends, and the console goes on. A tick that finds this
-    // CTV's previous log still being written is skipped, and said so.
+    // statistics writer, which puts them into the console's statistics database on its own
+    // thread. An error goes to the status bar and the trace when the write ends, and the console
+    // goes on. A tick that finds this CTV's previous log still being written is skipped, and said
+    // so.
     void LogStatistics();
     QDateTime GetLastLogTime() const { return m_lastLogTime; }
 

@@ -119,8 +119,9 @@ private:
     CDiscoveryObserver *m_observer = nullptr;
     std::unique_ptr<QUdpSocket> m_socket;
     State m_state = Idle;
-    // The listed devices, MAC -> its find value and sender: at most 256 in a table of four times that
-    // many slots, so a lookup for each of many answers costs about as much as reading the answer.
+    // The listed devices, MAC -> its find value and sender: at most 256 in a table of four times
+    // that many slots, so a lookup for each of many answers costs about as much as reading the
+    // answer.
     class DeviceTable
     {
     public:
@@ -148,6 +149,7 @@ private:
     discovery::Mac m_mac{};
     QByteArray m_community;
     // Where the addressed device's find answer came from: only an echo from there confirms (its
-    // MAC, address and community are seen by every host on the segment). None when it never answered.
+    // MAC, address and community are seen by every host on the segment). None when it never
+    // answered.
     std::optional<Sender> m_deviceSender;
 };
