@@ -144,12 +144,12 @@ protected:
 
 TEST_F(RebootDialog, CardsThenPlainCtvsThenMasters)
 {
-    startThree();
+    ASSERT_NO_FATAL_FAILURE(startThree());
     const SimPeer &master = *sims[0], &plain = *sims[1], &dead = *sims[2];
     ASSERT_TRUE(device(0)->IsMaster());
     ASSERT_FALSE(device(1)->IsMaster());
 
-    runDialog(32826, {1169, 1090});
+    ASSERT_NO_FATAL_FAILURE(runDialog(32826, {1169, 1090}));
     EXPECT_EQ(rows.sent, (QStringList{"KVT1 - Slot 1", "KVT2 - Slot 2", "KVT1 - Slot 1", "plain", "dead", "master"}));
     EXPECT_EQ(shown, (QStringList{"master=Issued", "KVT1 - Slot 1=Issued", "KVT2 - Slot 2=Issued", "plain=Issued",
                                   "KVT1 - Slot 1=Issued", "dead=No Response received"}));
@@ -162,10 +162,10 @@ TEST_F(RebootDialog, CardsThenPlainCtvsThenMasters)
 
 TEST_F(RebootDialog, FactoryDefaultsResetTheCtvsOnly)
 {
-    startThree();
+    ASSERT_NO_FATAL_FAILURE(startThree());
     const SimPeer &master = *sims[0], &plain = *sims[1];
 
-    runDialog(32827, {1090}, [&](CRebootDeviceDlg *dialog) {
+    ASSERT_NO_FATAL_FAILURE(runDialog(32827, {1090}, [&](CRebootDeviceDlg *dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Restore to factory default");
         EXPECT_FALSE(childById(dialog, 1169)->isEnabled());
         EXPECT_FALSE(childById(dialog, 1290)->isVisible());
@@ -176,7 +176,7 @@ TEST_F(RebootDialog, FactoryDefaultsResetTheCtvsOnly)
         EXPECT_EQ(item->Box(), CChassisTree::NoBox);
         emit dialog->TreeBinding().boxClicked(item);
         EXPECT_FALSE(card->IsSelected());
-    });
+    }));
     EXPECT_EQ(rows.sent, (QStringList{"plain", "dead", "master"}));
     EXPECT_EQ(events(master), QStringList{kDeviceCommand + "3"});
     EXPECT_EQ(events(plain), QStringList{kDeviceCommand + "3"});
@@ -189,7 +189,7 @@ TEST_F(RebootDialog, NothingTickedAsksAndKeepsTheButton)
     SimPeer master(SimPeer::Options().cards(1).events());
     SimPeer plain(SimPeer::Options().cards(1).noMaster());
     ASSERT_TRUE(master.isReady() && plain.isReady());
-    openView({&master, &plain});
+    ASSERT_NO_FATAL_FAILURE(openView({&master, &plain}));
     bool ran = false;
     QTimer::singleShot(0, [&] {
         auto *dialog = dynamic_cast<CRebootDeviceDlg *>(QApplication::activeModalWidget());

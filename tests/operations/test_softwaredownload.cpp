@@ -169,15 +169,15 @@ protected:
 
 TEST_F(SoftwareDownload, ImagesArriveWholeInOrder)
 {
-    startSim(SimPeer::Options().readyAfter(3));
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().readyAfter(3)));
     CLQBObject *card = ctv()->GetLqbList().first();
-    upgrade({ctv(), card}, [&](CSoftwareImageDownloadDlg *dialog) {
+    ASSERT_NO_FATAL_FAILURE(upgrade({ctv(), card}, [&](CSoftwareImageDownloadDlg *dialog) {
         // Reboot follows in the reboot order: the card, then the CTV.
         qobject_cast<QAbstractButton *>(childById(dialog, 1290))->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Reboot() && !dialog->Reboot()->IsRunning(); }, kWaitMs));
         EXPECT_EQ(dialog->FindItemOfObject(card)->Text(5), "Issued");
         EXPECT_EQ(dialog->FindItemOfObject(ctv())->Text(5), "Issued");
-    });
+    }));
     EXPECT_EQ(rows, (QStringList{"Completed", "Completed"}));
     EXPECT_EQ(statusLine, "Sucessfully upgraded.If you wish to reboot your KVT, click Reboot button");
     EXPECT_EQ(files.read("farlink.dmf"), dmfImage("fa42.dmf"));
@@ -197,8 +197,8 @@ TEST_F(SoftwareDownload, ImagesArriveWholeInOrder)
 
 TEST_F(SoftwareDownload, CardStatusIsShownAndTheNextCardRuns)
 {
-    startSim(SimPeer::Options().lqbStatus(5));
-    upgrade({ctv()->GetLqbList()[0], ctv()->GetLqbList()[1]});
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().lqbStatus(5)));
+    ASSERT_NO_FATAL_FAILURE(upgrade({ctv()->GetLqbList()[0], ctv()->GetLqbList()[1]}));
     EXPECT_EQ(rows, (QStringList{"Tftp Error: Time out", "Tftp Error: Time out"}));
     EXPECT_EQ(statusLine, "Upgrade failed: 2 of 2 items failed.");
     const QStringList log = events();
@@ -211,8 +211,8 @@ TEST_F(SoftwareDownload, CardStatusIsShownAndTheNextCardRuns)
 TEST_F(SoftwareDownload, ARefusedImageShowsTheCtvsReasonInItsRow)
 {
     ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("farlink.dmf")));
-    startSim(SimPeer::Options());
-    upgrade({ctv()});
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options()));
+    ASSERT_NO_FATAL_FAILURE(upgrade({ctv()}));
     EXPECT_EQ(rows, (QStringList{"TFTP error while sending\nFile:farlink.dmf\nBlock:0\nRetries:0\n"
                                  "Reason:TFTP error 2 from server: Access violation"}));
     EXPECT_EQ(statusLine, "Upgrade failed: 1 of 1 item failed.");
@@ -222,8 +222,8 @@ TEST_F(SoftwareDownload, NeverReadyEndsInABoundedFailure)
 {
     profile::writeString(SettingsPath(), QStringLiteral("Software Download"), QStringLiteral("ReadyPolls"),
                          QStringLiteral("4"));
-    startSim(SimPeer::Options().neverReady());
-    upgrade({ctv(), ctv()->GetLqbList()[0]});
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().neverReady()));
+    ASSERT_NO_FATAL_FAILURE(upgrade({ctv(), ctv()->GetLqbList()[0]}));
     EXPECT_EQ(rows, (QStringList{"Timed out: not ready for download", "Timed out: not ready for download"}));
     EXPECT_EQ(statusLine, "Upgrade failed: 2 of 2 items failed.");
     EXPECT_EQ(events(), (QStringList{kDl + "1.0 2", kDl + "2.0 2", kDl + "1.0 3", kDl + "2.0 1",
@@ -235,7 +235,7 @@ TEST_F(SoftwareDownload, NeverReadyEndsInABoundedFailure)
 TEST_F(SoftwareDownload, CancelDuringTransferReturnsTheCtvToNormal)
 {
     dmfPath = dir.write("fa42.dmf", dmfImage("fa42.dmf", 4 << 20));
-    startSim(SimPeer::Options());
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options()));
     bool cancelled = false;
     bool hiddenBeforeTheEnd = false;
     QPointer<CSoftwareImageDownloadDlg> dialog;
@@ -280,7 +280,7 @@ TEST_F(SoftwareDownload, CancelDuringTransferReturnsTheCtvToNormal)
 // visible width, no cell is narrower than its text, and the title bar is on the screen.
 TEST_F(SoftwareDownload, OpensWithEveryColumnWhole)
 {
-    startSim(SimPeer::Options());
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options()));
     bool ran = false;
     QTimer::singleShot(0, [&] {
         auto *dialog = dynamic_cast<CSoftwareImageDownloadDlg *>(QApplication::activeModalWidget());
@@ -327,7 +327,7 @@ TEST_F(SoftwareDownload, OpensWithEveryColumnWhole)
 // asks for the image.
 TEST_F(SoftwareDownload, RefusedImagesAreNotTaken)
 {
-    startSim(SimPeer::Options());
+    ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options()));
     dmfPath = dir.write("renamed.dmf", dmfImage("fa42.dmf"));
     bool ran = false;
     QTimer::singleShot(0, [&] {
