@@ -223,7 +223,7 @@ protected:
 TEST_F(ModemDownload, TheSelectedModemsAreMarkedByTheirOwnNumbersThenTheFilesGoInOrder)
 {
     ASSERT_NO_FATAL_FAILURE(startSim());
-    run({3, 5});
+    ASSERT_NO_FATAL_FAILURE(run({3, 5}));
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
     for (int n = 1; n <= 6; ++n)
         EXPECT_EQ(action(n), n == 3 || n == 5 ? "2" : "1") << "modem " << n;
@@ -232,7 +232,7 @@ TEST_F(ModemDownload, TheSelectedModemsAreMarkedByTheirOwnNumbersThenTheFilesGoI
     EXPECT_TRUE(received == folder().read("ip-modem.sdl") + folder().read("ip-modem.nac")) << "exactly the SDL, then the NAC";
     // Again to the same modems, which still ask for the download: nothing to set, the files go.
     received.clear();
-    run({3, 5});
+    ASSERT_NO_FATAL_FAILURE(run({3, 5}));
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
     ASSERT_TRUE(waitFor([&] { return received.size() == 4000 + 2 * modemimage::kHeaderSize; }));
     EXPECT_EQ(connections, 2);
@@ -279,7 +279,7 @@ TEST_F(ModemDownload, EveryFailureStopsWithAMessageAndSendsNoFile)
         ASSERT_NO_FATAL_FAILURE(startSim(c.sim));
         if (c.arrange)
             c.arrange();
-        run(c.modems);
+        ASSERT_NO_FATAL_FAILURE(run(c.modems));
         if (c.box) {
             ASSERT_FALSE(boxes().isEmpty());
             if (*c.box) {

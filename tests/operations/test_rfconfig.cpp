@@ -189,7 +189,7 @@ TEST_F(RfDialog, UnchangedValuesSendNoSetAndALabelIsSetAsItsNumber)
     const qsizetype mark = events(sim).size();
     sessiontest::Relay relay(sim.address(), sim.port());
     ASSERT_NO_FATAL_FAILURE(openView({relay.target()}, {0}));
-    runQuick([&](CRfQuickConfigDlg *d) {
+    ASSERT_NO_FATAL_FAILURE(runQuick([&](CRfQuickConfigDlg *d) {
         waitIdle(d);
         EXPECT_FALSE(childById(d, CRfQuickConfigDlg::kAdvanced)->isVisible());
         EXPECT_EQ(combo(d, CRfQuickConfigDlg::kModulation)->currentText(), "QAM 256");
@@ -211,7 +211,7 @@ TEST_F(RfDialog, UnchangedValuesSendNoSetAndALabelIsSetAsItsNumber)
         const qsizetype second = relay.requests.size();
         apply(d, CRfQuickConfigDlg::kApply);
         EXPECT_EQ(sets(relay, second), 2) << "one SET of the downstream rows, one of the extension row";
-    });
+    }));
     EXPECT_EQ(events(sim, mark), (QStringList{"set " + kDownModulation + "2 3", "set " + kDownModulation + "4 3",
                                         "set " + kPower + "7 25"}));
     EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << boxTexts().join(" | ").toStdString();
@@ -228,7 +228,7 @@ TEST_F(RfDialog, EachTickedCtvIsSetWithItsOwnRows)
     ASSERT_NO_FATAL_FAILURE(snmpset(second, kPreamble + "15", "s", "b1b1"));
     const qsizetype mark = events(second).size();
     ASSERT_NO_FATAL_FAILURE(openView({first.target(), second.target()}, {0, 1}));
-    runQuick([&](CRfQuickConfigDlg *d) {
+    ASSERT_NO_FATAL_FAILURE(runQuick([&](CRfQuickConfigDlg *d) {
         waitIdle(d);
         tick(d, device(1));
         tick(d, channel(1, 15));
@@ -240,7 +240,7 @@ TEST_F(RfDialog, EachTickedCtvIsSetWithItsOwnRows)
         edit(d, CRfQuickConfigDlg::kPowerLevel)->setText(QStringLiteral("30"));
         edit(d, CRfQuickConfigDlg::kSlotSize)->setText(QStringLiteral("4"));
         apply(d, CRfQuickConfigDlg::kApply);
-    });
+    }));
     // The first CTV shows QAM 64 last (row 4), and its sync interval 10.
     EXPECT_EQ(events(second, mark), (QStringList{"set " + kDownModulation + "2 3", "set " + kSyncInterval + "3 10",
                                            "set " + kPower + "15 30"}));
@@ -295,7 +295,7 @@ TEST_F(RfDialog, AnErrorStopsTheSequenceAndTheNextApplyStartsAnew)
         return out;
     };
     ASSERT_NO_FATAL_FAILURE(openView({relay.target()}, {0}));
-    runQuick([&](CRfQuickConfigDlg *d) {
+    ASSERT_NO_FATAL_FAILURE(runQuick([&](CRfQuickConfigDlg *d) {
         waitIdle(d);
         tick(d, device(0));
         tick(d, channel(0, 6));
@@ -307,7 +307,7 @@ TEST_F(RfDialog, AnErrorStopsTheSequenceAndTheNextApplyStartsAnew)
         EXPECT_EQ(events(sim, mark), QStringList{"set " + kPower + "6 33"}) << "nothing after the refused SET";
         clearRecordedMessageBoxes();
         apply(d, CRfQuickConfigDlg::kApply);
-    });
+    }));
     EXPECT_EQ(events(sim, mark), (QStringList{"set " + kPower + "6 33", "set " + kUpFrequency + "7 5600000",
                                         "set " + kPower + "7 33"}));
     EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << boxTexts().join(" | ").toStdString();
@@ -344,7 +344,7 @@ TEST_F(RfDialog, AChannelShowsWhatItsAnsweredSetGaveIt)
         return out;
     };
     ASSERT_NO_FATAL_FAILURE(openView({relay.target()}, {0}));
-    runQuick([&](CRfQuickConfigDlg *d) {
+    ASSERT_NO_FATAL_FAILURE(runQuick([&](CRfQuickConfigDlg *d) {
         waitIdle(d);
         tick(d, device(0));
         tick(d, channel(0, 6));
@@ -389,7 +389,7 @@ TEST_F(RfDialog, AChannelShowsWhatItsAnsweredSetGaveIt)
         const qsizetype before = relay.requests.size();
         apply(d, CRfQuickConfigDlg::kApply);
         EXPECT_EQ(sets(relay, before), 0);
-    });
+    }));
     EXPECT_EQ(events(sim).filter(kUpFrequency + "6"), (QStringList{"set " + kUpFrequency + "6 6300000",
                                                                   "set " + kUpFrequency + "6 6400000"}));
     EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << boxTexts().join(" | ").toStdString();
@@ -405,7 +405,7 @@ TEST_F(RfDialog, ANegativePowerLevelIsShownKeptAndSet)
     ASSERT_NO_FATAL_FAILURE(snmpset(sim, kPower + "7", "i", "-30"));
     const qsizetype mark = events(sim).size();
     ASSERT_NO_FATAL_FAILURE(openView({sim.target()}, {0}));
-    runQuick([&](CRfQuickConfigDlg *d) {
+    ASSERT_NO_FATAL_FAILURE(runQuick([&](CRfQuickConfigDlg *d) {
         waitIdle(d);
         tick(d, device(0));
         tick(d, channel(0, 7));
@@ -426,7 +426,7 @@ TEST_F(RfDialog, ANegativePowerLevelIsShownKeptAndSet)
             EXPECT_EQ(boxTexts(), QStringList{"Input Power Level (dBmV): Please check highlighted character"});
         }
         clearRecordedMessageBoxes();
-    });
+    }));
     EXPECT_EQ(events(sim, mark), QStringList{"set " + kPower + "7 -12"});
     EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << boxTexts().join(" | ").toStdString();
 }
@@ -440,7 +440,7 @@ TEST_F(RfDialog, BadValuesSendNothingAndAChannelWithoutItsRowIsSkipped)
     ASSERT_NO_FATAL_FAILURE(snmpset(sim, kDownModulation + "4", "i", "4"));
     const qsizetype mark = events(sim).size();
     ASSERT_NO_FATAL_FAILURE(openView({sim.target()}, {0}));
-    runQuick([&](CRfQuickConfigDlg *d) {
+    ASSERT_NO_FATAL_FAILURE(runQuick([&](CRfQuickConfigDlg *d) {
         waitIdle(d);
         tick(d, device(0));
         tick(d, channel(0, 10));
@@ -470,7 +470,7 @@ TEST_F(RfDialog, BadValuesSendNothingAndAChannelWithoutItsRowIsSkipped)
         edit(d, CRfQuickConfigDlg::kFrequency)->setText(QStringLiteral("7000000"));
         apply(d, CRfQuickConfigDlg::kApply);
         EXPECT_EQ(d->StatusText(), "Upstream 10 (slot 2, channel 1) has no row on the CTV: skipped");
-    });
+    }));
     EXPECT_EQ(events(sim, mark), QStringList{"set " + kUpFrequency + "10 7000000"});
 }
 
@@ -500,7 +500,7 @@ TEST_F(RfDialog, AProfileLoadsByItsDisplayNameAndItsPreambleIsSetOnTheTickedChan
     ASSERT_TRUE(sim.isReady());
     sessiontest::Relay relay(sim.address(), sim.port());
     ASSERT_NO_FATAL_FAILURE(openView({relay.target()}, {0}));
-    runAdvanced([&](CRfAdvancedConfigDlg *d) {
+    ASSERT_NO_FATAL_FAILURE(runAdvanced([&](CRfAdvancedConfigDlg *d) {
         waitIdle(d);
         select(d, channel(0, 6));
         const QStringList deviceRow = gridRow(d, CRfAdvancedConfigDlg::kBursts, 0);
@@ -538,7 +538,7 @@ TEST_F(RfDialog, AProfileLoadsByItsDisplayNameAndItsPreambleIsSetOnTheTickedChan
         const qsizetype before = relay.requests.size();
         apply(d, CRfAdvancedConfigDlg::kApply);
         EXPECT_EQ(sets(relay, before), 0);
-    });
+    }));
     EXPECT_EQ(events(sim), (QStringList{"set " + kPreamble + "6 c3c3c3", "set " + kPreamble + "7 c3c3c3"}));
     EXPECT_TRUE(recordedMessageBoxes().isEmpty()) << boxTexts().join(" | ").toStdString();
 }
