@@ -185,24 +185,28 @@ protected:
         appState().currentDeviceIp = QStringLiteral("127.0.0.1:9");
         appState().currentCommunity = QStringLiteral("public");
     }
-    // Modem agents at consecutive addresses on port 161 (as root; all modems share one port).
+    // Modem agents at consecutive addresses on port 161 (as root; all modems share one port);
+    // false when the test cannot go on (skipped or failed).
     bool startAgents(const QList<SimPeer::Options> &options)
     {
+        bringUpAgents(options);
+        return !HasFatalFailure() && !IsSkipped();
+    }
+    void bringUpAgents(const QList<SimPeer::Options> &options)
+    {
         if (::geteuid() != 0)
-            return false;
+            GTEST_SKIP() << "modem agents need root (one port for all)";
         const QString base = SimPeer::freeModemAddresses(int(options.size()));
         if (base.isEmpty())
-            return false;
+            GTEST_SKIP() << "no free addresses in 127.0.1.0/24";
         for (int i = 0; i < options.size(); ++i) {
             SimPeer::Options o = options[i];
             agents.push_back(std::make_unique<SimPeer>(o.modem(SimPeer::Modem::TwoWay, SimPeer::nextAddress(base, i))
                                                            .readCommunity(QStringLiteral("qorvex"))
                                                            .writeCommunity(QStringLiteral("mintark"))
                                                            .events()));
-            if (!agents.back()->isReady())
-                return false;
+            ASSERT_TRUE(agents.back()->isReady()) << agents.back()->error().toStdString();
         }
-        return true;
     }
     QList<CCmEntry> agentModems(int type = 1, int timeoutMs = 300)
     {
@@ -256,11 +260,11 @@ protected:
 TEST_F(CmMultiPage, ThreeModemsWithTheSecondDead)
 {
     if (!startAgents({SimPeer::Options(), SimPeer::Options().drop(), SimPeer::Options()}))
-        GTEST_SKIP() << "modem agents need root (one port for all)";
+        return;
     CCmMultiRebootPage page;
     page.SetTarget(QStringLiteral("127.0.0.1:9"), QStringLiteral("public"));
     page.SetCmList(agentModems());
-    run(page, [&] {
+    ASSERT_NO_FATAL_FAILURE(run(page, [&] {
         EXPECT_EQ(column(page, 2), (QStringList{" Ready ", " Ready ", " Ready "}));
         EXPECT_FALSE(page.GetProgressCtrl()->isVisible());
         tick(page, {0, 1, 2});
@@ -278,7 +282,7 @@ TEST_F(CmMultiPage, ThreeModemsWithTheSecondDead)
                       .arg(agents[0]->address(), agents[1]->address(), agents[2]->address()));
         EXPECT_TRUE(enabled(page, 1101));
         EXPECT_FALSE(enabled(page, 1377));
-    });
+    }));
     EXPECT_EQ(agents[0]->events(), QStringList{"set 1.3.6.1.2.1.69.1.1.3.0 1"});
     EXPECT_EQ(agents[2]->events(), QStringList{"set 1.3.6.1.2.1.69.1.1.3.0 1"});
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
@@ -293,7 +297,7 @@ TEST_F(CmMultiPage, ModemsWithoutAnAddressAreToldNotSentAndWhy)
     page.SetCmList({modem(QStringLiteral("10.0.0"), 1, 1), modem(QStringLiteral("10.0.0.300"), 1, 2),
                     modem(QStringLiteral("cm.example"), 1, 3), modem(QString(), 1, 4),
                     modem(QStringLiteral("0.0.0.0"), 1, 5)});
-    run(page, [&] {
+    ASSERT_NO_FATAL_FAILURE(run(page, [&] {
         page.SelectAll(true);
         click(page, 1101);
         ASSERT_TRUE(QTest::qWaitFor([&] { return page.RunState().CanStart(); }, 3000)) << page.GetMessageText().toStdString();
@@ -307,7 +311,7 @@ TEST_F(CmMultiPage, ModemsWithoutAnAddressAreToldNotSentAndWhy)
         EXPECT_EQ(page.GetProgressCtrl()->value(), 5);
         EXPECT_EQ(page.GetProgressCtrl()->maximum(), 5);
         EXPECT_TRUE(enabled(page, 1101));
-    });
+    }));
 }
 
 // The server and file name are checked before anything is sent; a run leaves the download objects
@@ -315,7 +319,7 @@ TEST_F(CmMultiPage, ModemsWithoutAnAddressAreToldNotSentAndWhy)
 TEST_F(CmMultiPage, DownloadChecksItsValuesThenTheAgentHoldsThem)
 {
     if (!startAgents({SimPeer::Options()}))
-        GTEST_SKIP() << "modem agents need root";
+        return;
     CCmSwDwnloadPage page;
     page.SetTarget(QStringLiteral("127.0.0.1:9"), QStringLiteral("public"));
     page.SetCmList(agentModems());
@@ -335,7 +339,7 @@ TEST_F(CmMultiPage, DownloadChecksItsValuesThenTheAgentHoldsThem)
     };
     auto *server = qobject_cast<QComboBox *>(childById(&page, CCmSwDwnloadPage::kServer));
     auto *file = qobject_cast<QComboBox *>(childById(&page, CCmSwDwnloadPage::kFile));
-    run(page, [&] {
+    ASSERT_NO_FATAL_FAILURE(run(page, [&] {
         tick(page, {0});
         for (const Case &c : refused) {
             SCOPED_TRACE(c.server);
@@ -354,7 +358,7 @@ TEST_F(CmMultiPage, DownloadChecksItsValuesThenTheAgentHoldsThem)
         click(page, 1089);
         ASSERT_TRUE(waitIdle(page));
         EXPECT_EQ(column(page, 2), QStringList{"Download Started"});
-    });
+    }));
     EXPECT_TRUE(boxTexts().isEmpty());
     EXPECT_EQ(page.ServerHistory().Entries(), QStringList{"10.1.0.251"});
     EXPECT_EQ(page.FileHistory().Entries(), QStringList{"image-2.1.8.bin"});
@@ -374,12 +378,12 @@ TEST_F(CmMultiPage, DownloadChecksItsValuesThenTheAgentHoldsThem)
 TEST_F(CmMultiPage, CancelMidRun)
 {
     if (!startAgents({SimPeer::Options().delay(1500), SimPeer::Options(), SimPeer::Options()}))
-        GTEST_SKIP() << "modem agents need root";
+        return;
     CPelmSNMP::SetTimeoutForTesting(5000);
     CCmMultiRebootPage page;
     page.SetTarget(QStringLiteral("127.0.0.1:9"), QStringLiteral("public"));
     page.SetCmList(agentModems(1, 5000));
-    run(page, [&] {
+    ASSERT_NO_FATAL_FAILURE(run(page, [&] {
         page.SelectAll(true);
         click(page, 1101);
         ASSERT_TRUE(page.RunState().IsInFlight());
@@ -395,7 +399,7 @@ TEST_F(CmMultiPage, CancelMidRun)
         EXPECT_TRUE(page.GetMessageText().startsWith(" REBOOT PROCESS CANCELLED BY USER\r\n"))
             << page.GetMessageText().toStdString();
         QTest::qWait(500);
-    });
+    }));
     EXPECT_EQ(agents[0]->events(), QStringList{"set 1.3.6.1.2.1.69.1.1.3.0 1"});
     EXPECT_TRUE(agents[1]->events().isEmpty());
     EXPECT_TRUE(agents[2]->events().isEmpty());
@@ -424,7 +428,7 @@ TEST_F(CmMultiPage, EligibilityByModemType)
         SCOPED_TRACE(page->windowTitle().toStdString());
         page->SetTarget(QStringLiteral("127.0.0.1:9"), QStringLiteral("public"));
         page->SetCmList(modems);
-        run(*page, [&] { EXPECT_EQ(column(*page, 0), c.listed); });
+        ASSERT_NO_FATAL_FAILURE(run(*page, [&] { EXPECT_EQ(column(*page, 0), c.listed); }));
     }
 }
 
@@ -443,7 +447,7 @@ TEST_F(CmMultiPage, UserStationRequestNeedsAProcess)
     CCmMultiUsrPage page;
     page.SetTarget(QStringLiteral("127.0.0.1:9"), QStringLiteral("public"));
     page.SetCmList({modem(address, 0)});
-    run(page, [&] {
+    ASSERT_NO_FATAL_FAILURE(run(page, [&] {
         tick(page, {0});
         click(page, 1107);
         EXPECT_EQ(boxTexts(), QStringList{"Please select a USR Message before proceeding "});
@@ -452,7 +456,7 @@ TEST_F(CmMultiPage, UserStationRequestNeedsAProcess)
         click(page, 1107);
         ASSERT_TRUE(waitIdle(page));
         EXPECT_EQ(column(page, 2), QStringList{""});
-    });
+    }));
     EXPECT_EQ(agent.events(), QStringList{"set 1.3.6.1.4.1.32473.7.1.6.0 1"});
 }
 
@@ -468,7 +472,7 @@ TEST_F(CmMultiPage, SettingsReplaceTheTickedRecords)
         return true;
     });
     const auto edit = [&](int id) { return qobject_cast<QLineEdit *>(childById(&page, id)); };
-    run(page, [&] {
+    ASSERT_NO_FATAL_FAILURE(run(page, [&] {
         tick(page, {1});
         struct Case
         {
@@ -494,7 +498,7 @@ TEST_F(CmMultiPage, SettingsReplaceTheTickedRecords)
         click(page, 1221);
         EXPECT_EQ(column(page, 2), (QStringList{"qorvex", "r"}));
         EXPECT_EQ(column(page, 5), (QStringList{"300", "500"}));
-    });
+    }));
     ASSERT_EQ(replaced.size(), 1);
     EXPECT_EQ(replaced[0].GetMacAddress(), "02:00:00:00:00:02");
     EXPECT_EQ(replaced[0].GetReadCommunity(), "r");
@@ -555,7 +559,7 @@ TEST_F(CmMultiUcc, OnlyTheChangedCellsThenTheEnableAtTheWatchsCtv)
 {
     CCmMultiUccPage page;
     open(page, ctvModems());
-    run(page, [&] {
+    ASSERT_NO_FATAL_FAILURE(run(page, [&] {
         ASSERT_TRUE(QTest::qWaitFor([&] { return page.Table()->GetCount() == 6; }, kWaitMs));
         EXPECT_EQ(page.Table()->GetText(0), "1\t02-00-00-00-00-01\t6\t1");
         EXPECT_EQ(column(page, 2)[2], "Slot: 2 - Channel: 1 ");
@@ -569,7 +573,7 @@ TEST_F(CmMultiUcc, OnlyTheChangedCellsThenTheEnableAtTheWatchsCtv)
         ASSERT_TRUE(QTest::qWaitFor([&] { return page.GetMessageText().contains("UCC"); }, kWaitMs));
         EXPECT_EQ(page.GetMessageText(), "UCC Message Sent to CTV\r\n");
         EXPECT_EQ(childById(&page, IDCANCEL)->property("text").toString(), "Close");
-    });
+    }));
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
     const QList<SeenRequest> seen = sets();
     ASSERT_EQ(seen.size(), 2);
@@ -590,7 +594,7 @@ TEST_F(CmMultiUcc, ARefusedChangeShowsTheErrorAndMovesNothing)
         startSim(SimPeer::Options().modems(6).cards(2).error(QStringLiteral("1.3.6.1.4.1.32473.4.9.0"), QStringLiteral("badValue"))));
     CCmMultiUccPage page;
     open(page, ctvModems());
-    run(page, [&] {
+    ASSERT_NO_FATAL_FAILURE(run(page, [&] {
         ASSERT_TRUE(QTest::qWaitFor([&] { return page.Table()->GetCount() == 6; }, kWaitMs));
         tick(page, {0});
         choose(page, 1);
@@ -601,7 +605,7 @@ TEST_F(CmMultiUcc, ARefusedChangeShowsTheErrorAndMovesNothing)
                                  "for CTV : %1 \r\n")
                       .arg(relay->target().section(u':', 0, 0)));
         EXPECT_TRUE(childById(&page, 1307)->isEnabled());
-    });
+    }));
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
     ASSERT_EQ(sets().size(), 2);
     EXPECT_EQ(upstreamOf(1), "6");
@@ -615,7 +619,7 @@ TEST_F(CmMultiUcc, NoMatchingRowAndTimeOutEachSaySo)
     modems << CCmEntry(QStringLiteral("10.1.0.99"), QStringLiteral("02:00:00:00:00:99"), 1, 2, 6);
     CCmMultiUccPage page;
     open(page, modems);
-    run(page, [&] {
+    ASSERT_NO_FATAL_FAILURE(run(page, [&] {
         ASSERT_TRUE(QTest::qWaitFor([&] { return page.Table()->GetCount() == 6; }, kWaitMs));
         click(page, 1307);
         choose(page, -1);
@@ -644,7 +648,7 @@ TEST_F(CmMultiUcc, NoMatchingRowAndTimeOutEachSaySo)
         EXPECT_EQ(page.GetMessageText(), QStringLiteral("UCC operation to CTV : %1 timed out.\r\n").arg(relay->target()));
         EXPECT_TRUE(childById(&page, 1307)->isEnabled());
         QTest::qWait(300);
-    });
+    }));
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
     const QList<SeenRequest> seen = sets();
     ASSERT_EQ(seen.size(), 1);
