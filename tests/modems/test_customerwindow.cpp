@@ -74,13 +74,13 @@ protected:
 TEST_F(CustomerWindow, ListsTheMacsOfTheFileAndShowsTheChosenRecord)
 {
     writeRecords({kSmith, kUnknown, kJones});
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     view = open();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(macList(), QStringList({"0010A4AABBCC", "00:10:a4:01:02:03"})) << "sorted, without \"Not Available\"";
     EXPECT_TRUE(macs()->currentText().isEmpty());
 
-    choose("0010A4AABBCC");
+    ASSERT_NO_FATAL_FAILURE(choose("0010A4AABBCC"));
     EXPECT_EQ(edit(CCustomerDetailsView::IDC_LAST_NAME)->text(), "Jones");
     EXPECT_EQ(edit(CCustomerDetailsView::IDC_ADDRESS2)->text(), "Apt 4");
     EXPECT_EQ(edit(CCustomerDetailsView::IDC_STATE)->text(), "NY");
@@ -97,7 +97,7 @@ TEST_F(CustomerWindow, ListsTheMacsOfTheFileAndShowsTheChosenRecord)
 TEST_F(CustomerWindow, ApplyNeedsTheMacAndBothNamesThenStoresOneRecordPerModem)
 {
     writeRecords({kSmith});
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     view = open();
     ASSERT_NE(view, nullptr);
     auto *doc = qobject_cast<CCustomerDoc *>(frame->document());
@@ -146,7 +146,7 @@ TEST_F(CustomerWindow, ApplyNeedsTheMacAndBothNamesThenStoresOneRecordPerModem)
 TEST_F(CustomerWindow, TheCloseAsksToSaveAndWritesTheRecordsInFileOrder)
 {
     writeRecords({kSmith});
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     view = open();
     ASSERT_NE(view, nullptr);
     fill("0010A4AABBCC", "Jones", "Bob");
@@ -187,7 +187,7 @@ TEST_F(CustomerWindow, AFailedSaveKeepsTheOldFileAndTheWindow)
 {
     writeRecords({kSmith});
     const QByteArray old = dir.read("customerdata");
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     view = open();
     ASSERT_NE(view, nullptr);
     for (const char *mac : {"0010A4000001", "0010A4000002", "0010A4000003"}) {
@@ -214,7 +214,7 @@ TEST_F(CustomerWindow, ADamagedFileOpensNoWindowAndTheModemWindowsGoOnWithoutCus
 {
     const QByteArray damaged = customerdata::encode({kSmith, kJones}).chopped(3);
     dir.write("customerdata", damaged);
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(open(), nullptr);
     ASSERT_EQ(boxTexts().size(), 1);
     EXPECT_TRUE(boxTexts()[0].contains("unexpected file format: record 2 ends before its end")) << boxTexts()[0].toStdString();
@@ -234,7 +234,7 @@ TEST_F(CustomerWindow, ADamagedFileOpensNoWindowAndTheModemWindowsGoOnWithoutCus
 
 TEST_F(CustomerWindow, WithoutFileOrSeedNothingOpensAndTheModemWindowsHaveNoCustomers)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(open(), nullptr);
     ASSERT_EQ(boxTexts().size(), 1);
     EXPECT_TRUE(boxTexts()[0].contains("customerdata")) << boxTexts()[0].toStdString();
@@ -251,7 +251,7 @@ TEST_F(CustomerWindow, TheModemWindowsFindTheSavedRecordsByTheWatchsMac)
 {
     // The shipped seed becomes the records; what the window saves, a modem window opened later finds.
     dir.write("cust.dat", customerdata::encode({}));
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     view = open();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(macList().isEmpty());

@@ -104,7 +104,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return tree->ItemOf(device) && tree->ItemOf(device)->childCount() > 1; }, kWaitMs));
     }
 
-    // Double-clicks the item of the device tree; the watch window of the CTV, once its count shows.
+    // Double-clicks the item of the device tree; the watch window of the CTV, once its count shows
+    // (none when it never does).
     CModemWatchFrm *open(QTreeWidgetItem *item)
     {
         if (watch)
@@ -113,8 +114,11 @@ protected:
         for (QMdiSubWindow *w : app->MainFrame()->mdiArea()->subWindowList())
             if (auto *f = qobject_cast<CModemWatchFrm *>(w))
                 watch = f;
-        if (watch)
+        if (watch) {
             settle();
+            if (HasFatalFailure())
+                return nullptr;
+        }
         return watch;
     }
     QTreeWidgetItem *connectedModems() const { return tree->ItemOf(device)->child(0); }
@@ -212,7 +216,7 @@ TEST_F(ModemWatch, RowsAndCountAreTheCtvsTableAndTheTreeAndComboFilterThem)
     watch->SetStatusText(0, QString());
     combo->setCurrentIndex(3);
     emit combo->activated(3);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_EQ(view()->Model().RowCount(), 10);
     for (const QString &text : column(3))
         EXPECT_EQ(text, "Slot Number : 2 Channel : 1  ");
@@ -320,7 +324,7 @@ TEST_F(ModemWatch, RefreshShowsTheNewStatusAndKeepsTheTick)
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch->CommandAction(CModemWatchView::Refresh)->isEnabled(); }, kWaitMs));
     watch->OnCommand(CModemWatchView::Refresh);
     EXPECT_FALSE(view()->IsReady());
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     const int after = model.FindRow(macOf(3));
     ASSERT_GE(after, 0);
     EXPECT_EQ(model.Cell(after, 2), "Ranging");
@@ -357,7 +361,7 @@ TEST_F(ModemWatch, ARefreshThatCannotStartEndsAsATimeOut)
     app->SetDeviceCommunity(device->GetRwCommunity());
     watch = qobject_cast<CModemWatchFrm *>(app->OpenDeviceWindow(40151));
     ASSERT_NE(watch, nullptr);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_EQ(shownCount(), 0);
     watch->OnCommand(CModemWatchView::Refresh);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view()->IsReady(); }, kWaitMs));
@@ -392,7 +396,7 @@ TEST_F(ModemWatch, ASilentModemTimesOutAndALateAnswerOpensNothing)
     if (!startCtv(6, {Agent{}, Agent{SimPeer::Modem::TwoWay, 0, true}}))
         return;
     ASSERT_NE(open(connectedModems()), nullptr);
-    hurry(macOf(2), 400);
+    ASSERT_NO_FATAL_FAILURE(hurry(macOf(2), 400));
     ASSERT_TRUE(view()->SelectRow(macOf(2)));
     watch->OnCommand(CModemWatchView::GetDetailedCmInfo);
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "Timed out while discovering the CM"; }, kWaitMs)) << status().toStdString();

@@ -179,12 +179,12 @@ protected:
 
 TEST_F(SyslogWindow, LoggerMessagesInBothFormatsArriveWithSenderAndTime)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     CRowListView *view = open();
     ASSERT_NE(view, nullptr);
-    logger({"--rfc3164", "first message"});
+    ASSERT_NO_FATAL_FAILURE(logger({"--rfc3164", "first message"}));
     ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() == 1; }));
-    logger({"--rfc5424", "second message"});
+    ASSERT_NO_FATAL_FAILURE(logger({"--rfc5424", "second message"}));
     ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() == 2; }));
     const QTreeWidgetItem *top = view->topLevelItem(0);
     EXPECT_EQ(top->text(0), "127.0.0.1");
@@ -203,12 +203,12 @@ TEST_F(SyslogWindow, LoggerMessagesInBothFormatsArriveWithSenderAndTime)
 
 TEST_F(SyslogWindow, WithNoSyslogWindowOpenTheMessageIsDropped)
 {
-    start();
-    logger({"--rfc3164", "nobody listens"});
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(logger({"--rfc3164", "nobody listens"}));
     settle();
     CRowListView *view = open();
     ASSERT_NE(view, nullptr);
-    logger({"--rfc3164", "now listed"});
+    ASSERT_NO_FATAL_FAILURE(logger({"--rfc3164", "now listed"}));
     ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() >= 1; }));
     settle();
     ASSERT_EQ(view->topLevelItemCount(), 1);
@@ -217,10 +217,10 @@ TEST_F(SyslogWindow, WithNoSyslogWindowOpenTheMessageIsDropped)
 
 TEST_F(SyslogWindow, ALongDatagramIsCutAt2048Bytes)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     CRowListView *view = open();
     ASSERT_NE(view, nullptr);
-    logger({"--rfc3164", "--size", "4000", QString(3000, 'x')});
+    ASSERT_NO_FATAL_FAILURE(logger({"--rfc3164", "--size", "4000", QString(3000, 'x')}));
     ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() == 1; }));
     const QString text = view->topLevelItem(0)->text(3);
     EXPECT_EQ(text.size(), 2048);
@@ -229,7 +229,7 @@ TEST_F(SyslogWindow, ALongDatagramIsCutAt2048Bytes)
 
 TEST_F(SyslogWindow, AFloodKeeps99RowsAndEveryQueuedDatagramIsRead)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     CRowListView *view = open();
     ASSERT_NE(view, nullptr);
     QUdpSocket sender;
@@ -249,11 +249,11 @@ TEST_F(SyslogWindow, AFloodKeeps99RowsAndEveryQueuedDatagramIsRead)
 
 TEST_F(SyslogWindow, SaveAsWritesTheRowsAndReportsAnUnwritablePath)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     CRowListView *view = open();
     ASSERT_NE(view, nullptr);
-    logger({"--rfc3164", "one"});
-    logger({"--rfc3164", "two"});
+    ASSERT_NO_FATAL_FAILURE(logger({"--rfc3164", "one"}));
+    ASSERT_NO_FATAL_FAILURE(logger({"--rfc3164", "two"}));
     ASSERT_TRUE(waitFor([&] { return view->topLevelItemCount() == 2; }));
     QString target = dir.file("saved.log");
     QList<FileDialogCall> calls;
@@ -285,7 +285,7 @@ TEST_F(SyslogWindow, ATakenPortIsReportedAndTheConsoleRunsOn)
 {
     QUdpSocket holder;
     ASSERT_TRUE(holder.bind(address, port, QAbstractSocket::DontShareAddress)) << holder.errorString().toStdString();
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const QString line = app->MainFrame()->statusBar()->currentMessage();
     EXPECT_TRUE(line.contains(QStringLiteral("UDP port %1").arg(port))) << line.toStdString();
     EXPECT_NE(open(), nullptr);
