@@ -270,13 +270,13 @@ TEST_P(Engine, AWalkAsksAtTheLastInstanceAndFormatsEachRowByARecentDictionary)
         asked->GetPdu() = pdu;
         engine->OnSnmpResponse(asked);
     };
-    answer(QString(), QStringLiteral("a"), QStringLiteral("2"));
-    answer(QStringLiteral(".1"), QStringLiteral("b"), QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(answer(QString(), QStringLiteral("a"), QStringLiteral("2")));
+    ASSERT_NO_FATAL_FAILURE(answer(QStringLiteral(".1"), QStringLiteral("b"), QStringLiteral("1")));
     // The level's labels are dropped from the dictionary between two rows; a walk checks the
     // file at most once a second.
     dir.write("OID.INI", dir.read("OID.INI").replace("W 2,low(1),high(2)", "W 2"));
     QThread::msleep(1100);
-    answer(QStringLiteral(".2"), QStringLiteral("c"), QStringLiteral("2"));
+    ASSERT_NO_FATAL_FAILURE(answer(QStringLiteral(".2"), QStringLiteral("c"), QStringLiteral("2")));
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(describe(queued.front()), "name.3= level.3= ro.3=");
     delete queued.front();

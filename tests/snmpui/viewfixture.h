@@ -64,9 +64,8 @@ protected:
 
     void startSim(SimPeer::Options options = SimPeer::Options())
     {
-        SnmpPeerTest::startSim(options);
-        if (relay)
-            doc.address = relay->target();
+        ASSERT_NO_FATAL_FAILURE(SnmpPeerTest::startSim(options));
+        doc.address = relay->target();
     }
 
     // A view of the tab `label` in the frame; not yet connected.
