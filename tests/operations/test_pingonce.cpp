@@ -86,7 +86,7 @@ TEST_F(PingCommand, ToolsPingFindsLoopbackHostAlive)
 {
     if (!IcmpEcho().IsOpen())
         GTEST_SKIP() << "neither a ping socket nor a raw socket may be opened here";
-    startConsole();
+    ASSERT_NO_FATAL_FAILURE(startConsole());
     QStringList texts;
     bool ran = false;
     setDialogResponder([&](QDialog *d) {

@@ -169,7 +169,7 @@ TEST_F(ChassisTree, FillFromAChassisView)
 
     auto empty = makeView({});
     Dialog bare(empty.get());
-    bare.Open();
+    ASSERT_NO_FATAL_FAILURE(bare.Open());
     EXPECT_EQ(describe(bare.Tree().GetFirstItem()), QStringList({"Cable Networks:8:0"}));
     EXPECT_EQ(bare.Tree().GetSelectedItem(), nullptr);
     EXPECT_FALSE(bare.FindFirstDevice(false));
@@ -317,7 +317,7 @@ TEST(ChannelIndex, FoundUnderTheFirstChassisCtvs)
     b->UpdateCardsFromRows(cardRows({2}), channelRows({2}));
     c->UpdateCardsFromRows(cardRows({3}), channelRows({3}));
     Dialog dialog(view.get(), true);
-    dialog.Open();
+    ASSERT_NO_FATAL_FAILURE(dialog.Open());
     CChassisTreeItem *found = dialog.FindChannelByIfIndex(11); // slot 2, channel 2
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->Text(), "Channel:2");

@@ -206,7 +206,7 @@ TEST_F(Wizard, ChecksOfTheItemLeft)
         boxes.clear();
         QObject *current = nullptr;
         int focus = 0;
-        run([&] {
+        ASSERT_NO_FATAL_FAILURE(run([&] {
             typeCount(wiz->NewProfilePage()->CountBox(), "1");
             press(ID_WIZNEXT);
             typeCount(wiz->ChassisPage()->CountBox(), "2");
@@ -227,7 +227,7 @@ TEST_F(Wizard, ChecksOfTheItemLeft)
             current = wiz->DetailsPage()->CurrentObject();
             focus = controlId(QApplication::focusWidget());
             press(IDCANCEL);
-        });
+        }));
         EXPECT_EQ(texts(), *c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
         EXPECT_EQ(current, *c.message ? device(0, 0) : device(0, 1));
         if (*c.message) {
@@ -258,7 +258,7 @@ TEST_F(Wizard, ChassisNamesRefusedWhereTyped)
         reset();
         boxes.clear();
         QString tree;
-        run([&] {
+        ASSERT_NO_FATAL_FAILURE(run([&] {
             typeCount(wiz->NewProfilePage()->CountBox(), "2");
             press(ID_WIZNEXT);
             press(ID_WIZNEXT);
@@ -267,7 +267,7 @@ TEST_F(Wizard, ChassisNamesRefusedWhereTyped)
             select(device(1, 0));
             tree = wiz->DetailsPage()->Tree().FindItemOfObject(chassis(0))->Text();
             press(IDCANCEL);
-        });
+        }));
         EXPECT_EQ(texts(), *c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
         EXPECT_EQ(chassis(0)->GetName(), *c.message ? QStringLiteral("Chassis-1") : QString::fromLatin1(c.name));
         EXPECT_EQ(tree, chassis(0)->GetName());
@@ -280,7 +280,7 @@ TEST_F(Wizard, FinishKeepsOnlyValidCtvs)
     const QString path = dir.file("north.cvw");
     QStringList finishBoxes;
     QList<bool> finishEnabled;
-    run([&] {
+    ASSERT_NO_FATAL_FAILURE(run([&] {
         typeCount(wiz->NewProfilePage()->CountBox(), "2");
         press(ID_WIZNEXT);
         typeCount(wiz->ChassisPage()->CountBox(), "2");
@@ -297,7 +297,7 @@ TEST_F(Wizard, FinishKeepsOnlyValidCtvs)
         fillDevice("Head", "127.0.0.2", "public", 1);
         edit(1268)->setText(path);
         press(ID_WIZFINISH);
-    });
+    }));
     EXPECT_EQ(finishEnabled, QList<bool>({false, true}));
     EXPECT_EQ(finishBoxes, QStringList{" The Chassis View created does not have a single valid CTV defined.\n Please "
                                        "enter a valid IP Address and SNMP community string for at least one CTV"});

@@ -356,7 +356,7 @@ TEST_F(FirstStart, WritesOpensAndPollsTheDefaultView)
     ASSERT_TRUE(sim.isReady());
     if (sim.port() != 161)
         GTEST_SKIP() << "the wizard takes an address without a port: the simulator needs port 161";
-    startConsole();
+    ASSERT_NO_FATAL_FAILURE(startConsole());
     ASSERT_FALSE(QFile::exists(dir.file("LASTCVW.DAT")));
     int wizards = 0;
     setDialogResponder([&](QDialog *d) {
