@@ -76,6 +76,8 @@ std::multiset<Bytes> options(const Bytes &file)
 Bytes body(cm_config_data &data)
 {
     useSecret("");
+    if (::testing::Test::HasFatalFailure())
+        return {};
     Bytes out = encode(data);
     size_t end = out.size();
     while (end > 0 && out[end - 1] == 0)
@@ -104,7 +106,7 @@ TEST(ConfigCodec, GoldenFilesDecodeAndEncodeBack)
         SCOPED_TRACE(g.file);
         const Bytes file = readData(g.file);
         ASSERT_FALSE(file.empty());
-        useSecret(g.secret);
+        ASSERT_NO_FATAL_FAILURE(useSecret(g.secret));
         CodecReport report;
         auto data = decode(file, report);
         EXPECT_EQ(report.unkept, 0);
@@ -129,7 +131,7 @@ TEST(ConfigCodec, NetworkAccessAloneWithAnEmptySecretIsTheFortyByteFile)
     auto data = freshRecord();
     data->conf.flags = CFG_NETWORK_ACCESS;
     data->conf.network_access = 1;
-    useSecret("");
+    ASSERT_NO_FATAL_FAILURE(useSecret(""));
     const Bytes out = encode(*data);
     ASSERT_EQ(out.size(), 40u);
     EXPECT_EQ(toHex(out), toHex(readData("minimal.cfg")));
@@ -149,7 +151,7 @@ TEST(ConfigCodec, VendorIdIsCoveredByTheCmMicOnly)
     data->conf.network_access = 1;
     const uint8_t vendor[3] = {0x00, 0x10, 0x95};
     std::memcpy(data->conf.vendor_id, vendor, 3);
-    useSecret("");
+    ASSERT_NO_FATAL_FAILURE(useSecret(""));
     const Bytes out = encode(*data);
     ASSERT_EQ(out.size(), 48u);
     EXPECT_EQ(toHex(out.data(), 8), "03 01 01 08 03 00 10 95");
@@ -241,7 +243,7 @@ TEST(ConfigCodec, OptionLayouts)
     for (const Layout &l : layouts) {
         auto data = freshRecord();
         l.fill(data->conf);
-        useSecret("");
+        ASSERT_NO_FATAL_FAILURE(useSecret(""));
         const Bytes out = encode(*data);
         const Bytes expected = hex(l.expected);
         ASSERT_GE(out.size(), expected.size() + 37) << l.name;
@@ -326,7 +328,7 @@ TEST(ConfigCodec, WhatCannotBeWrittenFailsTheEncodingWithAMessage)
          },
          "The configuration does not fit in 5120 bytes: no room for MIB object 44 (1.3.6.1.4.1.32473.9.43)"},
     };
-    useSecret("");
+    ASSERT_NO_FATAL_FAILURE(useSecret(""));
     for (const Refusal &r : refusals) {
         auto data = freshRecord();
         r.fill(data->conf);
@@ -338,7 +340,7 @@ TEST(ConfigCodec, WhatCannotBeWrittenFailsTheEncodingWithAMessage)
 
 TEST(ConfigCodec, EditedObjectsAreWrittenFromTheirFieldsAndUnreadableOnesAsRead)
 {
-    useSecret(kSecret);
+    ASSERT_NO_FATAL_FAILURE(useSecret(kSecret));
     auto data = decode(readData("edge.cfg"));
     conf_info &c = data->conf;
     ASSERT_EQ(c.set_obj_count, 9u);
@@ -383,7 +385,7 @@ TEST(ConfigCodec, EditedObjectsAreWrittenFromTheirFieldsAndUnreadableOnesAsRead)
 
 TEST(ConfigCodec, EdgeFileReadsAsWritten)
 {
-    useSecret(kSecret);
+    ASSERT_NO_FATAL_FAILURE(useSecret(kSecret));
     auto data = decode(readData("edge.cfg"));
     const conf_info &c = data->conf;
     EXPECT_EQ(std::string(c.sw_file), std::string(127, 'f'));
@@ -400,7 +402,7 @@ TEST(ConfigCodec, EdgeFileReadsAsWritten)
 
 TEST(ConfigCodec, OptionsWithoutAFieldAreKeptAndWrittenBack)
 {
-    useSecret(kSecret);
+    ASSERT_NO_FATAL_FAILURE(useSecret(kSecret));
     const Bytes file = readData("foreign11.cfg");
     auto data = decode(file);
     const conf_info &c = data->conf;
@@ -421,7 +423,7 @@ TEST(ConfigCodec, OptionsWithoutAFieldAreKeptAndWrittenBack)
 // kept whole and written back as it stands, and the integrity checks find the options after it.
 TEST(ConfigCodec, PacketCableOptionWithItsTwoByteLengthIsKeptWhole)
 {
-    useSecret(kSecret);
+    ASSERT_NO_FATAL_FAILURE(useSecret(kSecret));
     const Bytes file = packetCableFile(kSecret);
     const Bytes option = packetCableOption();
     CodecReport report;
@@ -466,7 +468,7 @@ TEST(ConfigCodec, PacketCableOptionWithItsTwoByteLengthIsKeptWhole)
 // MTA file. That encoding is refused; with network access (which every save sets) it reads back.
 TEST(ConfigCodec, KeptOption254NeverOpensAWrittenFile)
 {
-    useSecret(kSecret);
+    ASSERT_NO_FATAL_FAILURE(useSecret(kSecret));
     Bytes file = hex("06 10");
     file.resize(18, 0x11);
     file.insert(file.end(), {0x07, 0x10});
@@ -503,7 +505,7 @@ TEST(ConfigCodec, ListsBeyondTheirCapacityKeepTheRestAsItStands)
         {"MIB objects", "0B 0A 30 08 06 03 2B 06 01 02 01 05", CFG_MAX_SET_OBJS, &conf_info::set_obj_count},
         {"CPE MAC addresses", "0E 06 00 01 02 03 04 05", CFG_MAX_CPE_MAC, &conf_info::cpe_mac_count},
     };
-    useSecret("");
+    ASSERT_NO_FATAL_FAILURE(useSecret(""));
     for (const ListCase &l : cases) {
         const Bytes one = hex(l.option);
         Bytes file;
@@ -545,7 +547,7 @@ TEST(ConfigCodec, BaselinePrivacyBeyondTheSevenTimersIsWrittenBackAsRead)
         {"a timer twice", "11 0c 01 04 00 00 00 01 01 04 00 00 00 0a", 0x1, "11 06 01 04 11 22 33 44"},
         {"a timer of 2 bytes", "11 04 02 02 00 01", 0x0, nullptr},
     };
-    useSecret(kSecret);
+    ASSERT_NO_FATAL_FAILURE(useSecret(kSecret));
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         // Options after the baseline-privacy option are read too.
@@ -595,7 +597,7 @@ TEST(ConfigCodec, NamesLongerThanTheRecordKeepTheirPlace)
     for (const Bytes *b : std::initializer_list<const Bytes *>{&firstAccess, &access, &lastAccess, &firstObject, &object, &firstObject})
         file.insert(file.end(), b->begin(), b->end());
 
-    useSecret("");
+    ASSERT_NO_FATAL_FAILURE(useSecret(""));
     auto data = decode(file);
     const conf_info &c = data->conf;
     EXPECT_EQ(c.foreign_len, 0u);
@@ -649,7 +651,7 @@ TEST(ConfigCodec, RecordWithEveryListFullRoundTrips)
         c.vso_len[k] = 20;
         std::memset(c.vso_data[k], 0x40 + k, 20);
     }
-    useSecret(kSecret);
+    ASSERT_NO_FATAL_FAILURE(useSecret(kSecret));
     const Bytes file = encode(*data);
     ASSERT_FALSE(file.empty());
     auto back = decode(file);
@@ -773,7 +775,7 @@ TEST(ConfigCodec, ModemCapabilitiesAreWrittenBackAsRead)
         {"without concatenation", "05 03 02 01 07", -1, "05 06 01 01 01 02 01 07", 1},
         {"concatenation twice", "05 06 01 01 01 01 01 00", 0, "05 03 01 01 01", 1},
     };
-    useSecret(kSecret);
+    ASSERT_NO_FATAL_FAILURE(useSecret(kSecret));
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         const Bytes file = hex(std::string("03 01 01 ") + k.option + " 12 01 04");
@@ -850,6 +852,7 @@ TEST(ConfigCodec, TelephonySubOptionsWithoutAFieldStayInTheirDescriptor)
     EXPECT_EQ(toHex(data->conf.foreign, data->conf.foreign_len), toHex(second));
 
     const Bytes out = body(*data);
+    ASSERT_GE(out.size(), file.size());
     EXPECT_EQ(toHex(Bytes(out.begin(), out.begin() + long(file.size()))), toHex(file));
 }
 
@@ -889,7 +892,7 @@ TEST(ConfigCodec, TelephonyDescriptorsUseEitherNumbering)
 TEST(ConfigCodec, RegistrationMessagesAndTheTelephonyDescriptorMessage)
 {
     // Request: built from a saved file, checked against it by its CMTS MIC.
-    useSecret(kSecret);
+    ASSERT_NO_FATAL_FAILURE(useSecret(kSecret));
     const Bytes file = readData("full10.cfg");
     auto data = decode(file);
     data->reg_msg.list_present = 1;
@@ -909,7 +912,7 @@ TEST(ConfigCodec, RegistrationMessagesAndTheTelephonyDescriptorMessage)
     EXPECT_EQ(seen->reg_msg.list_count, 2u);
     EXPECT_EQ(seen->reg_msg.list[1], 0x0A000065u);
     EXPECT_EQ(seen->reg_msg.modem_ip, 0x0A000005u);
-    useSecret("another secret");
+    ASSERT_NO_FATAL_FAILURE(useSecret("another secret"));
     auto other = freshRecord();
     CodecReport quiet;
     EXPECT_EQ(decode_tlv_buffer(other.get(), TLV_SELECT_REG_REQ, req.data(), n, 1, &quiet), 0);

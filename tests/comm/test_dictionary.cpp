@@ -80,7 +80,7 @@ TEST_F(Dictionary, ControlFormFields)
     for (const Case &c : cases)
         if (c.definition)
             entries << QStringLiteral("%1=%2").arg(c.name, c.definition);
-    writeDictionary(entries);
+    ASSERT_NO_FATAL_FAILURE(writeDictionary(entries));
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +105,7 @@ TEST_F(Dictionary, ControlFormFields)
 
 TEST_F(Dictionary, UndefinedObjectIsReportedOncePerLookUpThatNeedsIt)
 {
-    writeDictionary({"known=1.3.6.1.2.1.1.5.0 W 14"});
+    ASSERT_NO_FATAL_FAILURE(writeDictionary({"known=1.3.6.1.2.1.1.5.0 W 14"}));
     EXPECT_EQ(GetObjectType("missing"), 0);
     EXPECT_EQ(GetObjectOid("missing"), "");
     EXPECT_EQ(told.texts(), QStringList({"Object missing not defined", "Object missing not defined"}));
@@ -167,7 +167,7 @@ TEST_F(Dictionary, EnumerationSeparatorsAndLabels)
     QStringList entries;
     for (size_t i = 0; i < cases.size(); ++i)
         entries << QStringLiteral("e%1=%2").arg(i).arg(cases[i].definition);
-    writeDictionary(entries);
+    ASSERT_NO_FATAL_FAILURE(writeDictionary(entries));
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
         SCOPED_TRACE(c.definition);
@@ -205,7 +205,7 @@ TEST_F(Dictionary, PollFormFields)
     QStringList entries;
     for (const Case &c : cases)
         entries << QStringLiteral("%1=%2").arg(c.name, c.definition);
-    writeDictionary(entries);
+    ASSERT_NO_FATAL_FAILURE(writeDictionary(entries));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(GetPollObjectOid(c.name), "1.3.6.1.2.1.1.5.0");
@@ -219,8 +219,9 @@ TEST_F(Dictionary, PollFormFields)
 
 TEST_F(Dictionary, PollLabels)
 {
-    writeDictionary({"status=1.2.0 G R 2,up(1),down(2)", "mode=1.3.0 G R 4,2,off(00),on(01)",
-                     "prefix=1.4.0 G R 4,off(00),on(01)", "plain=1.5.0 G R 2"});
+    ASSERT_NO_FATAL_FAILURE(
+        writeDictionary({"status=1.2.0 G R 2,up(1),down(2)", "mode=1.3.0 G R 4,2,off(00),on(01)",
+                         "prefix=1.4.0 G R 4,off(00),on(01)", "plain=1.5.0 G R 2"}));
     QString t = "2";
     PollEnumValueToLabel("status", t);
     EXPECT_EQ(t, "down");
@@ -244,7 +245,7 @@ TEST_F(Dictionary, PollLookUpsReadOnlyTheFirst511Characters)
 {
     // The same definition seen by both forms: the poll form stops inside the padding.
     const QString padding = QStringLiteral("x(0),").repeated(110);
-    writeDictionary({"long=1.2.0 G R 2," + padding + "far(9)"});
+    ASSERT_NO_FATAL_FAILURE(writeDictionary({"long=1.2.0 G R 2," + padding + "far(9)"}));
     QString text = "9";
     PollEnumValueToLabel("long", text);
     EXPECT_EQ(text, "9");
@@ -256,7 +257,8 @@ TEST_F(Dictionary, PollLookUpsReadOnlyTheFirst511Characters)
 
 TEST_F(Dictionary, AbsurdSizeDoesNotRunAway)
 {
-    writeDictionary({"hex=1.2.0 W 10,2000000000", "mac=1.3.0 W 17,2000000000"});
+    ASSERT_NO_FATAL_FAILURE(
+        writeDictionary({"hex=1.2.0 W 10,2000000000", "mac=1.3.0 W 17,2000000000"}));
     QString value = bytes({1});
     FormatObjectValue("hex", value);
     EXPECT_EQ(value.size(), 2 * 65535);
@@ -271,7 +273,8 @@ TEST_F(Dictionary, AbsurdSizeDoesNotRunAway)
 
 TEST_F(Dictionary, EditTakesEffectAtTheNextLookUpAndIsParsedOnce)
 {
-    writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 2,up(1),down(2)", "other=1.3.6.1.4.1.32473.2.2.0 R 14,8"});
+    ASSERT_NO_FATAL_FAILURE(writeDictionary(
+        {"obj=1.3.6.1.4.1.32473.2.1.0 W 2,up(1),down(2)", "other=1.3.6.1.4.1.32473.2.2.0 R 14,8"}));
     EXPECT_EQ(GetObjectType("obj"), 2);
     const quint64 parses = profile::parseCount();
     for (int i = 0; i < 50; ++i) {
@@ -281,7 +284,8 @@ TEST_F(Dictionary, EditTakesEffectAtTheNextLookUpAndIsParsedOnce)
     }
     EXPECT_EQ(profile::parseCount(), parses);
 
-    writeDictionary({"obj=1.3.6.1.4.1.32473.2.9.0 R 17,6", "absent=1.3.6.1.4.1.32473.2.3.0"});
+    ASSERT_NO_FATAL_FAILURE(
+        writeDictionary({"obj=1.3.6.1.4.1.32473.2.9.0 R 17,6", "absent=1.3.6.1.4.1.32473.2.3.0"}));
     int size = 0;
     EXPECT_EQ(GetObjectType("obj", &size), 17);
     EXPECT_EQ(size, 6);
@@ -293,11 +297,11 @@ TEST_F(Dictionary, EditTakesEffectAtTheNextLookUpAndIsParsedOnce)
 
 TEST_F(Dictionary, ABatchConvertsAgainstOneVersionOfTheFile)
 {
-    writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 2"});
+    ASSERT_NO_FATAL_FAILURE(writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 2"}));
     {
         const OidLookupBatch row;
         EXPECT_EQ(GetObjectType("obj"), 2);
-        writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 17,6"});
+        ASSERT_NO_FATAL_FAILURE(writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 17,6"}));
         EXPECT_EQ(GetObjectType("obj"), 2);
     }
     EXPECT_EQ(GetObjectType("obj"), 17);
@@ -307,13 +311,13 @@ TEST_F(Dictionary, ABatchConvertsAgainstOneVersionOfTheFile)
 // effect within a second, and at the next look-up once no walk is alive.
 TEST_F(Dictionary, DuringAWalkAnEditTakesEffectWithinASecond)
 {
-    writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 2"});
+    ASSERT_NO_FATAL_FAILURE(writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 2"}));
     {
         const OidLookupWalk walk;
         QElapsedTimer sinceCheck;
         sinceCheck.start();
         EXPECT_EQ(GetObjectType("obj"), 2);
-        writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 17,6"});
+        ASSERT_NO_FATAL_FAILURE(writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 17,6"}));
         const int seen = GetObjectType("obj");
         if (sinceCheck.elapsed() < 900) {
             EXPECT_EQ(seen, 2);
@@ -324,7 +328,7 @@ TEST_F(Dictionary, DuringAWalkAnEditTakesEffectWithinASecond)
         {
             // Another walk beside it does not check the file again.
             const OidLookupWalk other;
-            writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 10"});
+            ASSERT_NO_FATAL_FAILURE(writeDictionary({"obj=1.3.6.1.4.1.32473.2.1.0 W 10"}));
             const int again = GetObjectType("obj");
             if (sinceCheck.elapsed() < 900) {
                 EXPECT_EQ(again, 17);
@@ -390,7 +394,7 @@ TEST_F(Dictionary, ConversionsByType)
     QStringList entries;
     for (size_t i = 0; i < cases.size(); ++i)
         entries << QStringLiteral("v%1=1.3.6.1.4.1.32473.9.%1.0 W %2").arg(i).arg(cases[i].fields);
-    writeDictionary(entries);
+    ASSERT_NO_FATAL_FAILURE(writeDictionary(entries));
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
         const QString name = QStringLiteral("v%1").arg(i);
@@ -439,7 +443,7 @@ TEST_F(Dictionary, SetConversionsFromTypedText)
     QStringList entries;
     for (size_t i = 0; i < cases.size(); ++i)
         entries << QStringLiteral("s%1=1.3.6.1.4.1.32473.8.%1.0 W %2").arg(i).arg(cases[i].fields);
-    writeDictionary(entries);
+    ASSERT_NO_FATAL_FAILURE(writeDictionary(entries));
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
         SCOPED_TRACE(std::string("type ") + c.fields + " text " + c.text.toStdString());

@@ -238,10 +238,10 @@ TEST(Profile, AChangeIsSeenAfterItsWriteOrTheNextTurn)
         const QString missing = dir.file("LATER.INI");
         EXPECT_EQ(profile::readString(ini, "A", "k"), "1") << c.what;
         EXPECT_EQ(profile::readString(missing, "A", "k", "<none>"), "<none>") << c.what;
-        c.change(ini);
+        ASSERT_NO_FATAL_FAILURE(c.change(ini)) << c.what;
         EXPECT_EQ(profile::readString(ini, "A", "k", "<none>"), c.reads) << c.what;
         // A file that was missing is seen once it is there.
-        writeBehindTheReader(missing, "[A]\nk=5\n");
+        ASSERT_NO_FATAL_FAILURE(writeBehindTheReader(missing, "[A]\nk=5\n")) << c.what;
         QCoreApplication::processEvents();
         EXPECT_EQ(profile::readString(missing, "A", "k", "<none>"), "5") << c.what;
     }
