@@ -187,18 +187,17 @@ TEST_F(DeviceTree, SuccessiveReportsChangeOnlyWhatChanged)
                                "\tconnect";
         answer(a, cardRows, channelRows);
     };
-    // The card items' labels, with "+" for each item made since the last step.
-    QHash<const QTreeWidgetItem *, int> seen;
+    // The card items' labels, with "+" for each item made since the last step. Each item read is
+    // marked: a new one lacks the mark even when it takes a freed item's address.
+    constexpr int seenRole = Qt::UserRole + 100;
     const auto cardItems = [&] {
         QStringList out;
         QTreeWidgetItem *item = tree->ItemOf(a);
         for (int i = 1; item && i < item->childCount(); ++i) {
             QTreeWidgetItem *card = item->child(i);
-            out << card->text(0) + (seen.contains(card) ? "" : "+");
+            out << card->text(0) + (card->data(0, seenRole).toBool() ? "" : "+");
+            card->setData(0, seenRole, true);
         }
-        seen.clear();
-        for (int i = 1; item && i < item->childCount(); ++i)
-            seen.insert(item->child(i), 0);
         return out.join(QLatin1String(", "));
     };
     struct Step
