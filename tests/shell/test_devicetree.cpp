@@ -574,27 +574,35 @@ TEST_F(DeviceTree, AViewOpensInSlicesWhileTheConsoleIsServed)
 // it does when a view opens, and keeps the width the operator left it at for the next start.
 TEST_F(DeviceTree, TheBarWidensToAnOpenedCtvAndKeepsItsWidth)
 {
+    // The bar reads the names a turn of the event loop after the tree changes: a marker queued
+    // behind that turn tells when it has run.
+    const auto settled = [] {
+        QObject marker;
+        bool ran = false;
+        QTimer::singleShot(0, &marker, [&ran] { ran = true; });
+        return QTest::qWaitFor([&ran] { return ran; });
+    };
     frame()->showNormal();
     frame()->resize(1600, 1000);
-    QTest::qWait(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && frame()->width() == 1600; }));
+    // The chassis is open and its CTVs' names read before the CTV has any card.
+    tree->topLevelItem(0)->child(0)->setExpanded(true);
+    ASSERT_TRUE(settled());
     CCtvObject *a = device(0, 0);
     answer(a, {"0\t" + kMaster + "\tv/n/m", "3\t" + kUp + "\tid", "7\t" + kUp + "\tid"},
            {"3\t1\tconnect", "7\t2\tconnect"});
-    tree->topLevelItem(0)->child(0)->setExpanded(true);
-    QTest::qWait(0);
     const int before = bar()->width();
     ASSERT_GT(ReadableTreeWidth(tree), tree->width()) << "the cards' names are wider than the bar";
     QTreeWidgetItem *item = tree->ItemOf(a);
     item->setExpanded(true);
     for (int i = 0; i < item->childCount(); ++i)
         item->child(i)->setExpanded(true);
-    QTest::qWait(0);
-    EXPECT_GT(bar()->width(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar()->width() > before; })) << bar()->width() << " " << before;
     EXPECT_LE(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0), tree->viewport()->width());
 
     frame()->resizeDocks({bar()}, {420}, Qt::Horizontal);
-    QTest::qWait(0);
-    const int left = bar()->width();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar()->width() == 420; })) << bar()->width();
     EXPECT_TRUE(frame()->close());
     app->ExitInstance();
     app.reset();
@@ -602,8 +610,8 @@ TEST_F(DeviceTree, TheBarWidensToAnOpenedCtvAndKeepsItsWidth)
     ASSERT_TRUE(app->InitInstance(QString()));
     frame()->showNormal();
     frame()->resize(1600, 1000);
-    QTest::qWait(0);
-    EXPECT_EQ(bar()->width(), left);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar()->width() == 420; })) << bar()->width();
 }
 
 TEST_F(DeviceTree, AKeptBarWidthThatIsNoWidthGivesTheDefault)
