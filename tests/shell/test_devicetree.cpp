@@ -574,13 +574,13 @@ TEST_F(DeviceTree, AViewOpensInSlicesWhileTheConsoleIsServed)
 // it does when a view opens, and keeps the width the operator left it at for the next start.
 TEST_F(DeviceTree, TheBarWidensToAnOpenedCtvAndKeepsItsWidth)
 {
-    // The bar reads the names a turn of the event loop after the tree changes: a marker queued
-    // behind that turn tells when it has run.
-    const auto settled = [] {
+    // The bar reads the names a turn of the event loop after the tree changes (a marker queued
+    // behind that turn tells when it has run), and takes its width at a later one.
+    const auto namesFit = [this] {
         QObject marker;
         bool ran = false;
         QTimer::singleShot(0, &marker, [&ran] { ran = true; });
-        return QTest::qWaitFor([&ran] { return ran; });
+        return QTest::qWaitFor([&] { return ran && ReadableTreeWidth(tree) <= tree->width(); });
     };
     frame()->showNormal();
     frame()->resize(1600, 1000);
@@ -588,7 +588,7 @@ TEST_F(DeviceTree, TheBarWidensToAnOpenedCtvAndKeepsItsWidth)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && frame()->width() == 1600; }));
     // The chassis is open and its CTVs' names read before the CTV has any card.
     tree->topLevelItem(0)->child(0)->setExpanded(true);
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(namesFit());
     CCtvObject *a = device(0, 0);
     answer(a, {"0\t" + kMaster + "\tv/n/m", "3\t" + kUp + "\tid", "7\t" + kUp + "\tid"},
            {"3\t1\tconnect", "7\t2\tconnect"});
@@ -598,7 +598,8 @@ TEST_F(DeviceTree, TheBarWidensToAnOpenedCtvAndKeepsItsWidth)
     item->setExpanded(true);
     for (int i = 0; i < item->childCount(); ++i)
         item->child(i)->setExpanded(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar()->width() > before; })) << bar()->width() << " " << before;
+    EXPECT_TRUE(namesFit());
+    EXPECT_GT(bar()->width(), before);
     EXPECT_LE(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0), tree->viewport()->width());
 
     frame()->resizeDocks({bar()}, {420}, Qt::Horizontal);
