@@ -1,6 +1,7 @@
 #include "agent.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace ctvsim {
@@ -67,6 +68,44 @@ bool rowStatusValue(const netsnmp_variable_list *vb, long &value)
         return false;
     value = *vb->val.integer;
     return true;
+}
+
+// What tells a retransmitted set from another: its sender, request id and bindings. Appended
+// piece by piece, a chain of + making GCC 12 at -O3 warn falsely (-Wrestrict).
+std::string setIdentity(const netsnmp_agent_request_info *reqinfo)
+{
+    std::string key;
+    const netsnmp_agent_session *asp = reqinfo->asp;
+    if (!asp || !asp->pdu)
+        return key;
+    const netsnmp_pdu *pdu = asp->pdu;
+    netsnmp_transport *transport = snmp_sess_transport(snmp_sess_pointer(asp->session));
+    if (char *peer = transport ? netsnmp_transport_peer_string(transport, pdu->transport_data,
+                                                               pdu->transport_data_length)
+                               : nullptr) {
+        key.append(peer);
+        std::free(peer);
+    } else if (pdu->transport_data) {
+        key.append(static_cast<const char *>(pdu->transport_data),
+                   size_t(std::max(pdu->transport_data_length, 0)));
+    }
+    key += '\n';
+    key += std::to_string(pdu->reqid);
+    for (const netsnmp_variable_list *vb = pdu->variables; vb; vb = vb->next_variable) {
+        key += '\n';
+        for (size_t i = 0; i < vb->name_length; ++i) {
+            key += '.';
+            key += std::to_string(vb->name[i]);
+        }
+        key += ' ';
+        key += std::to_string(vb->type);
+        key += ' ';
+        key += std::to_string(vb->val_len);
+        key += ':';
+        if (vb->val.string)
+            key.append(reinterpret_cast<const char *>(vb->val.string), vb->val_len);
+    }
+    return key;
 }
 
 constexpr long kActive = 1, kNotInService = 2, kCreateAndGo = 4, kCreateAndWait = 5, kDestroy = 6;
@@ -158,7 +197,7 @@ int Agent::handlerEntry(netsnmp_mib_handler *handler, netsnmp_handler_registrati
         self->reserveSet(reqinfo, requests);
         break;
     case MODE_SET_COMMIT:
-        self->commitSet(requests);
+        self->commitSet(reqinfo, requests);
         break;
     default: // RESERVE2, ACTION, FREE, UNDO: everything was checked in RESERVE1 and COMMIT cannot fail
         return SNMP_ERR_NOERROR;
@@ -295,6 +334,14 @@ int Agent::validateSet(const netsnmp_variable_list *vb, const std::vector<Oid> &
 
 void Agent::reserveSet(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
 {
+    // A set already taken is taken again as it was, whatever the image holds since.
+    m_retransmission = nullptr;
+    const std::string identity = setIdentity(reqinfo);
+    if (!identity.empty()
+        && std::find(m_takenSets.begin(), m_takenSets.end(), identity) != m_takenSets.end()) {
+        m_retransmission = reqinfo->asp;
+        return;
+    }
     const bool v1 = isV1(reqinfo);
     std::vector<Oid> creating;
     for (netsnmp_request_info *r = requests; r; r = r->next) {
@@ -317,8 +364,18 @@ void Agent::reserveSet(netsnmp_agent_request_info *reqinfo, netsnmp_request_info
     }
 }
 
-void Agent::commitSet(netsnmp_request_info *requests)
+void Agent::commitSet(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
 {
+    // Sets run one at a time, each reserved before it commits.
+    if (m_retransmission && m_retransmission == reqinfo->asp) {
+        m_retransmission = nullptr;
+        return;
+    }
+    if (std::string identity = setIdentity(reqinfo); !identity.empty()) {
+        if (m_takenSets.size() == kRememberedSets)
+            m_takenSets.pop_front();
+        m_takenSets.push_back(std::move(identity));
+    }
     for (netsnmp_request_info *r = requests; r; r = r->next) {
         const netsnmp_variable_list *vb = r->requestvb;
         const Oid name = nameOf(vb);

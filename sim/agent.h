@@ -8,6 +8,7 @@
 #include <net-snmp/agent/net-snmp-agent-includes.h>
 #include <net-snmp/agent/agent_callbacks.h>
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +61,7 @@ private:
     void answerGetNext(netsnmp_agent_request_info *, netsnmp_request_info *);
     bool answerEndless(const Oid &name, netsnmp_variable_list *vb) const;
     void reserveSet(netsnmp_agent_request_info *, netsnmp_request_info *);
-    void commitSet(netsnmp_request_info *);
+    void commitSet(netsnmp_agent_request_info *, netsnmp_request_info *);
     void commitBinding(const Oid &name, const netsnmp_variable_list *vb, const std::string &raw);
     int validateSet(const netsnmp_variable_list *vb, const std::vector<Oid> &creating) const;
     int injectedError(const Oid &name) const;
@@ -73,7 +74,15 @@ private:
     Device &m_device;
     Image &m_image;
     Settings m_settings;
+    // The sets taken last, by sender, request id and bindings: a client that heard no answer in
+    // time sends the same set again, which is answered as taken but neither applied nor logged
+    // twice. The transaction of such a retransmission, from its first phase to its commit.
+    std::deque<std::string> m_takenSets;
+    const netsnmp_agent_session *m_retransmission = nullptr;
 };
+
+// How many taken sets are remembered to recognise a retransmission.
+constexpr size_t kRememberedSets = 256;
 
 // Maximum number of objects the agent holds; row creation beyond it fails.
 constexpr size_t kMaxObjects = 2000000;

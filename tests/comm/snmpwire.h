@@ -77,6 +77,7 @@ struct Request
     QByteArray community;
     unsigned char pduTag = 0;
     long long requestId = 0;
+    int status = 0;         // an answer's error status
     QList<QByteArray> oids; // each binding's OID, encoded
 };
 
@@ -136,8 +137,11 @@ inline Request parse(const QByteArray &datagram)
     if (!read(datagram, pos, tag, start, length) || tag != 0x02)
         return r;
     r.requestId = detail::toInteger(datagram, start, length);
-    if (!read(datagram, pos, tag, start, length) || !read(datagram, pos, tag, start, length))
-        return r; // status and index
+    if (!read(datagram, pos, tag, start, length) || tag != 0x02)
+        return r;
+    r.status = int(detail::toInteger(datagram, start, length));
+    if (!read(datagram, pos, tag, start, length)) // index
+        return r;
     if (!read(datagram, pos, tag, start, length) || tag != 0x30)
         return r;
     const qsizetype end = start + length;

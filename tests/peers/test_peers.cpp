@@ -1,14 +1,16 @@
 // The simulated CTV as net-snmp's own tools see it (SNMPv1 get, get-next, set, error statuses
 // with their index, RowStatus rows, generated modems, injected faults), and the peers that tests
 // start: several at once, each stopped cleanly; snmpd and in.tftpd answering.
+#include "comm/snmpwire.h"
 #include "comm/tftpclnt.h"
 #include "peers/peers.h"
 #include "support/tempdir.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHostAddress>
-#include <QDirIterator>
+#include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QUdpSocket>
@@ -761,6 +763,62 @@ TEST(SimEvents, SetsAndTransfersAreLoggedInTheirOrder)
     ASSERT_EQ(r.exitCode, 0) << r.text().toStdString();
     EXPECT_EQ(sim.events(), (QStringList{"set 1.3.6.1.4.1.32473.4.5.0 2", "set 1.3.6.1.2.1.1.5.0 rack 7",
                                          "tftp wrq cfg.ncf octet 20 ok", "set 1.3.6.1.4.1.32473.4.5.0 1"}));
+}
+
+// A set its client sent again (same sender, request id and bindings) is answered as taken, but
+// applied and logged once: a row it made is no reason to refuse it. Any other set is one of its own.
+TEST(SimEvents, ARetransmittedSetIsTakenOnce)
+{
+    TempDir dir;
+    SimPeer sim(SimPeer::Options().image(dir.write(QStringLiteral("test.img"), kImage)).events());
+    ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    QUdpSocket first;
+    QUdpSocket second;
+    for (QUdpSocket *socket : {&first, &second})
+        ASSERT_TRUE(socket->bind(QHostAddress(QStringLiteral("127.0.0.1")), 0))
+            << socket->errorString().toStdString();
+    const QList<std::uint32_t> integer = {1, 3, 6, 1, 4, 1, 32473, 99, 1, 0};
+    const QList<std::uint32_t> rowStatus = {1, 3, 6, 1, 4, 1, 32473, 98, 1, 1, 4, 3};
+    struct Case
+    {
+        const char *what;
+        QUdpSocket *from;
+        long long requestId;
+        const QList<std::uint32_t> &object;
+        int value;
+        int status;         // of the answer
+        const char *logged; // nullptr: nothing
+    };
+    const std::vector<Case> cases = {
+        {"a set", &first, 7001, integer, 2, 0, "set 1.3.6.1.4.1.32473.99.1.0 2"},
+        {"its retransmission", &first, 7001, integer, 2, 0, nullptr},
+        {"the same bindings, another request id", &first, 7002, integer, 2, 0,
+         "set 1.3.6.1.4.1.32473.99.1.0 2"},
+        {"the same request, another sender", &second, 7002, integer, 2, 0,
+         "set 1.3.6.1.4.1.32473.99.1.0 2"},
+        {"the same request id, another value", &first, 7001, integer, 3, 0,
+         "set 1.3.6.1.4.1.32473.99.1.0 3"},
+        {"a row made by createAndGo", &first, 7003, rowStatus, 4, 0,
+         "set 1.3.6.1.4.1.32473.98.1.1.4.3 4"},
+        {"its retransmission, the row being there", &first, 7003, rowStatus, 4, 0, nullptr},
+        {"createAndGo of it again", &first, 7004, rowStatus, 4, SNMP_ERR_BADVALUE, nullptr},
+    };
+    QStringList logged;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray set = snmpwire::message(
+            "private", 0xA3, c.requestId, 0, 0,
+            {snmpwire::varbind(snmpwire::oid(c.object), snmpwire::integer(c.value))});
+        ASSERT_EQ(c.from->writeDatagram(set, QHostAddress(sim.address()), sim.port()), set.size());
+        ASSERT_TRUE(c.from->waitForReadyRead(30000)) << "no answer";
+        const snmpwire::Request answer = snmpwire::parse(c.from->receiveDatagram().data());
+        EXPECT_EQ(answer.pduTag, 0xA2);
+        EXPECT_EQ(answer.requestId, c.requestId);
+        EXPECT_EQ(answer.status, c.status);
+        if (c.logged)
+            logged << QString::fromLatin1(c.logged);
+        EXPECT_EQ(sim.events(), logged);
+    }
 }
 
 TEST(SimDefaultImage, SnmptableV1ReadsTheModemTable)
