@@ -62,7 +62,7 @@ const char kImage[] = "# peer test image\n"
 const QString kRowTable = QStringLiteral("1.3.6.1.4.1.32473.98.1.1");
 const QString kCmStatusTable = QStringLiteral("1.3.6.1.2.1.10.127.1.3.3.1");
 
-// One SNMPv1 exchange through a net-snmp tool, numeric OIDs, no retries.
+// One SNMPv1 exchange through a net-snmp tool, numeric OIDs, no retries (options may ask for some).
 ToolResult snmp(const QString &tool, const QString &target, const QString &community, const QStringList &args,
                 const QString &timeoutSeconds = QStringLiteral("2"), const QStringList &options = {})
 {
@@ -918,8 +918,10 @@ TEST(SimRobustness, HostileDatagramsLeaveItAnswering)
         }
         socket.writeDatagram(d, QHostAddress(sim.address()), sim.port());
     }
+    // While the noise still fills its queue the kernel drops what comes: a client asks again.
     const ToolResult r = snmp(QStringLiteral("snmpget"), sim.target(), QStringLiteral("public"),
-                              {QStringLiteral("1.3.6.1.2.1.1.1.0")}, QStringLiteral("5"));
+                              {QStringLiteral("1.3.6.1.2.1.1.1.0")}, QStringLiteral("5"),
+                              {QStringLiteral("-r"), QStringLiteral("3")});
     EXPECT_TRUE(r.text().contains(QStringLiteral("Cable Tovrinhubline (simulated)"))) << r.text().toStdString();
     EXPECT_TRUE(sim.isRunning());
 }
