@@ -86,9 +86,14 @@ protected:
             ASSERT_TRUE(agent->isReady()) << agent->error().toStdString();
     }
 
+    // A modem that answers has all the time a loaded machine needs; one whose silence is tested
+    // gives up soon.
+    static constexpr int kAnswers = 10000;
+    static constexpr int kSilent = 150;
+
     // The modem entry of an agent: its address, and its port as [SNMP] CmPort of a settings file of
-    // its own (161 as root needs none); a short time-out and no retry.
-    CCmEntry entryFor(const QString &address, quint16 port, int retries = 0)
+    // its own (161 as root needs none); the time-out of a try, and no retry.
+    CCmEntry entryFor(const QString &address, quint16 port, int timeoutMs, int retries = 0)
     {
         const QString folder = QStringLiteral("%1-%2").arg(address).arg(port);
         dir.write(folder + QStringLiteral("/OID.INI"), dataFile("OID.INI"));
@@ -96,16 +101,20 @@ protected:
                                            port == 161 ? QByteArray("[SNMP]\n")
                                                        : QByteArray("[SNMP]\nCmPort=") + QByteArray::number(port) + "\n");
         CCmEntry modem(address, QStringLiteral("02:00:00:00:00:01"));
-        modem.SetTimeout(150);
+        modem.SetTimeout(timeoutMs);
         modem.SetRetries(retries);
         return modem;
     }
-    CCmEntry entryFor(const SimPeer &agent) { return entryFor(agent.address(), agent.port()); }
+    CCmEntry entryFor(const SimPeer &agent)
+    {
+        return entryFor(agent.address(), agent.port(), &agent == silent.get() ? kSilent : kAnswers);
+    }
 
-    // Waits for the first thing told, then a while longer for anything told twice.
+    // Waits for the first thing told (an answer's time-out is told by then), then a while longer
+    // for anything told twice.
     static void settle(const QStringList &told)
     {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(kAnswers + 20000);
         while (told.isEmpty() && !deadline.hasExpired())
             QTest::qWait(20);
         QTest::qWait(500);
@@ -211,7 +220,7 @@ TEST_F(MultiSet, TheErrorLineNamesTheObjectAtTheErrorIndex)
         Page page(CCmMultiSetOwner::Operation::Download);
         CCmMultiSetObj set(&page);
         const QStringList target = relay.target().split(u':');
-        set.SetTarget(entryFor(target[0], target[1].toUShort()));
+        set.SetTarget(entryFor(target[0], target[1].toUShort(), kAnswers));
         ASSERT_TRUE(set.SetObjects(kDownload));
         set.SetDownloadValues(QStringLiteral("10.1.0.251"), QStringLiteral("image-2.1.8.bin"));
         ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
@@ -320,7 +329,8 @@ TEST_F(MultiSet, AtMostTenBindingsAndStillOneOutcome)
         SCOPED_TRACE(played ? "played modem" : "agent");
         Page page(CCmMultiSetOwner::Operation::Reboot);
         CCmMultiSetObj set(&page);
-        set.SetTarget(played ? entryFor(modem.localAddress().toString(), modem.localPort()) : entryFor(*answering));
+        set.SetTarget(played ? entryFor(modem.localAddress().toString(), modem.localPort(), kSilent)
+                             : entryFor(*answering));
         ASSERT_TRUE(set.SetObjects(eleven.mid(1)));
         set.SetResetValue();
         ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
@@ -349,7 +359,7 @@ TEST_F(MultiSet, ASilentModemIsAskedAsOftenAsItsRetriesSay)
     ASSERT_TRUE(modem.bind(QHostAddress(SimPeer::nextAddress(base, 2)), 0)) << modem.errorString().toStdString();
     Page page(CCmMultiSetOwner::Operation::Reboot);
     CCmMultiSetObj set(&page);
-    set.SetTarget(entryFor(modem.localAddress().toString(), modem.localPort(), 2));
+    set.SetTarget(entryFor(modem.localAddress().toString(), modem.localPort(), kSilent, 2));
     ASSERT_TRUE(set.SetObjects({QStringLiteral("docsDevResetNow")}));
     set.SetResetValue();
     ASSERT_EQ(set.Send(), SNMP_CLASS_SUCCESS);
