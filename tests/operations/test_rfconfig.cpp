@@ -83,11 +83,8 @@ TEST(RfUpstreamIndex, FourTimesTheSlotPlusTheChannelPlusOne)
 class RfDialog : public ConsoleTest
 {
 protected:
-    void SetUp() override
-    {
-        startConsole();
-        CPelmSNMP::SetTimeoutForTesting(400);
-    }
+    // The engine's own time-out: every CTV answers, however loaded the machine.
+    void SetUp() override { startConsole(); }
     void TearDown() override
     {
         CPelmSNMP::SetTimeoutForTesting(0);
@@ -254,8 +251,9 @@ TEST_F(RfDialog, ApplyWaitsForTheOpeningReadAndATimeOutStops)
     SimPeer dead(SimPeer::Options().drop());
     SimPeer live(SimPeer::Options().cards(1).events());
     ASSERT_TRUE(dead.isReady() && live.isReady());
-    // The dialog reads the first CTV, which never answers.
+    // The dialog reads the first CTV, which never answers: it is given up on soon.
     ASSERT_NO_FATAL_FAILURE(openView({dead.target(), live.target()}, {1}));
+    CPelmSNMP::SetTimeoutForTesting(400);
     ASSERT_NO_FATAL_FAILURE(runQuick([&](CRfQuickConfigDlg *d) {
         EXPECT_EQ(d->GetStage(), CRfConfigDlgBase::Stage::OpeningRead);
         tick(d, device(0));
