@@ -1,7 +1,6 @@
 // Commands > Reboot and Restore Factory Defaults against three simulated CTVs (a master with cards,
 // one without master card, one that never answers): what each device took, in which order, and
 // what each row says.
-#include "comm/pelmsnmp.h"
 #include "operations/rebootdevice.h"
 #include "peers/peers.h"
 #include "platform/controls.h"
@@ -53,16 +52,9 @@ public:
 class RebootDialog : public ConsoleTest
 {
 protected:
-    void SetUp() override
-    {
-        startConsole();
-        CPelmSNMP::SetTimeoutForTesting(400);
-    }
-    void TearDown() override
-    {
-        CPelmSNMP::SetTimeoutForTesting(0);
-        ConsoleTest::TearDown();
-    }
+    // The engine's own time-out, which a loaded machine meets: the CTV that never answers costs
+    // one time-out of the run.
+    void SetUp() override { startConsole(); }
     // A chassis view of the three CTVs, open and polled.
     void openView(const QList<const SimPeer *> &sims)
     {

@@ -2,7 +2,6 @@
 // files fetched in save order into one backup written whole, records sent back in file order
 // between "add" and "delete" and the reboot command after, and the backup files that are refused
 // or left as they were.
-#include "comm/pelmsnmp.h"
 #include "comm/sessionfixture.h"
 #include "operations/saverest.h"
 #include "peers/peers.h"
@@ -35,12 +34,11 @@ QByteArray backup(const QList<ncf::Record> &records)
 class SaveRestore : public ConsoleTest
 {
 protected:
-    void SetUp() override { CPelmSNMP::SetTimeoutForTesting(600); }
+    // The engine's own time-out: the CTV answers every request, however loaded the machine.
     void TearDown() override
     {
         CMainFrame::Hooks().deviceOperation = {};
         ConsoleTest::TearDown();
-        CPelmSNMP::SetTimeoutForTesting(0);
     }
     // The CTV with these files, and the console with a document for it. dnsValue, when given, is
     // what the CTV answers for the DNS group's file name (its file then not among the files).

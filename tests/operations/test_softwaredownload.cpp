@@ -2,7 +2,6 @@
 // device sees add, trigger, transfer, delete and normal in that order, a card's status code is
 // shown, a device that never gets ready ends in a bounded failure row, the status line says whether
 // every item succeeded, Cancel during a transfer still returns the CTV to normal, and Reboot follows.
-#include "comm/pelmsnmp.h"
 #include "comm/utility.h"
 #include "operations/softwareimagedownload.h"
 #include "peers/peers.h"
@@ -62,8 +61,8 @@ class SoftwareDownload : public ConsoleTest
 protected:
     void SetUp() override
     {
+        // The engine's own time-out: the CTV answers every request, however loaded the machine.
         startConsole();
-        CPelmSNMP::SetTimeoutForTesting(1000);
         // Readiness polls every 50 ms, at most ReadyPolls of them.
         profile::writeString(SettingsPath(), QStringLiteral("Timers"), QStringLiteral("3"), QStringLiteral("50"));
         setFileDialogResponder([this](const FileDialogCall &call) {
@@ -75,7 +74,6 @@ protected:
     void TearDown() override
     {
         setFileDialogResponder({});
-        CPelmSNMP::SetTimeoutForTesting(0);
         ConsoleTest::TearDown();
     }
     void startSim(SimPeer::Options options)
