@@ -90,7 +90,8 @@ protected:
         useProgramFolder(kSettings, kDictionary);
         answer = IDYES;
         setMessageBoxResponder([this](const MessageBoxCall &call) { return onBox ? onBox(call) : answer; });
-        startEngine();
+        // Every peer but the silent one answers, however loaded the machine.
+        startEngine(0);
     }
     void TearDown() override
     {
@@ -216,6 +217,7 @@ TEST_F(OptionPages, OneTimeOutBoxAtATime)
 {
     SimPeer sim(SimPeer::Options().drop());
     ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    startEngine(600);
     Frame frame(sim.target());
     View *view = frame.adopt(new View(true));
     int shown = 0;

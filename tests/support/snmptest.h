@@ -13,7 +13,8 @@
 class SnmpPeerTest : public ProgramFolderTest
 {
 protected:
-    // The SNMP engine, its requests timing out after ms milliseconds.
+    // The SNMP engine, its requests timing out after ms milliseconds (0: the engine's own
+    // time-out, which a loaded machine's peers meet).
     static void startEngine(int ms = 600)
     {
         CPelmSNMP::LoadWinSNMPDLL();
