@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         useProgramFolder(dataFile("TOVAPP.INI"), dataFile("OID.INI"));
-        startEngine();
+        // The CTV answers every request (a refusal too), however loaded the machine.
+        startEngine(0);
     }
     // The sets the CTV was sent from the request `from` on, one OID list per message.
     QList<QStringList> sets(qsizetype from = 0) const

@@ -109,7 +109,8 @@ protected:
         useProgramFolder(kSettings, kDictionary);
         simImagePath = dir.write("ctv.img", kImage);
         CTableListView::RegisterFactory();
-        startEngine();
+        // The CTV answers every request, however loaded the machine.
+        startEngine(0);
         startSim();
     }
     void TearDown() override
