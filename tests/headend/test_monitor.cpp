@@ -251,8 +251,11 @@ TEST_F(MonitorWindow, StartUpShowsTheCountersOfTheDeviceAndFollowsThem)
     ASSERT_NE(upstreams, nullptr);
     EXPECT_TRUE(show(monitor, 7, 1404, get(sim, "1.3.6.1.2.1.2.2.1.10.6")));
     EXPECT_EQ(upstreams->UpstreamCount(), 16);
+    // Read before the wait: a snmpget run at every look would hold up the event loop that the
+    // page's walk needs.
+    const QString second = get(sim, "1.3.6.1.2.1.2.2.1.10.7");
     static_cast<QPushButton *>(childById(upstreams, 1025))->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editText(upstreams, 1404) == get(sim, "1.3.6.1.2.1.2.2.1.10.7"); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editText(upstreams, 1404) == second; }, 30000));
     EXPECT_TRUE(show(monitor, 8, 1425, get(sim, "1.3.6.1.4.1.32473.3.17.2.0")));
     EXPECT_TRUE(recordedMessageBoxes().isEmpty());
 }
