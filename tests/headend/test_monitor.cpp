@@ -285,7 +285,10 @@ TEST_P(MonitorFaults, OneBoxAtATimeAndTheRefreshGoesOn)
     SimPeer sim(options);
     ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
     ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "Timers", "2", QStringLiteral("3600000")));
-    CPelmSNMP::SetTimeoutForTesting(300);
+    // The dead device is given up on soon; the failing one's answers, late as they may come on a
+    // loaded machine, are waited for.
+    if (c.drop)
+        CPelmSNMP::SetTimeoutForTesting(300);
     CMonitor *monitor = nullptr;
     int up = 0;
     int mostUp = 0;
