@@ -79,7 +79,8 @@ protected:
     {
         useProgramFolder(kSettings, kDictionary);
         simImagePath = dir.write("ctv.img", kImage);
-        startEngine();
+        // The CTV answers but where a test silences it, however loaded the machine.
+        startEngine(0);
     }
 
     CIniContentsContainer list(const QStringList &names, int instance = -1)
@@ -336,6 +337,7 @@ TEST_F(Poll, AGetNextValueCountsOnlyInTheAskedColumnAndRow)
 TEST_F(Poll, AnOutstandingRequestIsNotSentAgain)
 {
     ASSERT_NO_FATAL_FAILURE(startSim());
+    startEngine(600);
     relay->drop = [](int n) { return n == 1; }; // the first get is held
     PollPage page;
     auto p = poller(&page);
@@ -357,6 +359,7 @@ TEST_F(Poll, AnOutstandingRequestIsNotSentAgain)
 TEST_F(Poll, SilentDeviceKeepsControlsAndIsAskedAgain)
 {
     ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().drop()));
+    startEngine(600);
     PollPage page;
     auto p = poller(&page);
     p->AddItems(list({"number", "firstRow"}), 1);

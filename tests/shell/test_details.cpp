@@ -19,7 +19,8 @@ protected:
     void SetUp() override
     {
         useProgramFolder(dataFile("TOVAPP.INI"), dataFile("OID.INI"));
-        startEngine();
+        // Every CTV but the dead one answers, however loaded the machine.
+        startEngine(0);
     }
     // A CTV of the type at the relay, with versions and the modem counts 3, 1, 0, 2.
     std::unique_ptr<CCtvObject> ctv(int type, const QString &community = QStringLiteral("private"))
@@ -189,6 +190,7 @@ TEST_F(Details, TheShownCtvIsKnownWhicheverWayItsAddressIsWritten)
 TEST_F(Details, ADeadOrReleasedCtvBlocksNothing)
 {
     ASSERT_NO_FATAL_FAILURE(startSim(SimPeer::Options().drop()));
+    startEngine(600);
     auto device = ctv(3);
     bar.ShowDeviceDetails(device.get());
     CCmtsTabInfoDlg *tab = bar.GetShownTab();

@@ -76,7 +76,8 @@ protected:
         answer = IDOK;
         setMessageBoxResponder([this](const MessageBoxCall &) { return answer; });
         recordCursor();
-        startEngine();
+        // Every device but the silent one answers, however loaded the machine.
+        startEngine(0);
     }
     void TearDown() override
     {
@@ -171,6 +172,7 @@ TEST_F(FormView, SilentDeviceGivesTheTimeOutTextAndTheArrow)
 {
     SimPeer sim(SimPeer::Options().drop());
     ASSERT_TRUE(sim.isReady()) << sim.error().toStdString();
+    startEngine(600);
     Frame frame(sim.target());
     Form *form = frame.adopt(new Form(QStringLiteral("Sim Form"), true));
     form->OnInitialUpdate();

@@ -182,7 +182,8 @@ protected:
     {
         useProgramFolder(settings(), dictionary());
         simImagePath = dir.write("ctv.img", simImage());
-        startEngine();
+        // The CTV answers but where a test holds a request back, however loaded the machine.
+        startEngine(0);
     }
 
     // The window of "Session Test": every kind of bound control, and a Get button when asked.
@@ -372,6 +373,7 @@ TEST_F(Session, SetAllSendsModifiedControlsAndEveryGroupAfterAGoodGet)
 TEST_F(Session, SetAfterAFailedGetNeverWritesTheGroupsPresets)
 {
     ASSERT_NO_FATAL_FAILURE(startSim());
+    startEngine(600);
     relay->drop = [](int n) { return n == 1; };
     Controls c{};
     auto d = sessionDialog(c, true);
@@ -564,6 +566,7 @@ TEST_F(Session, AWalkIsBoundedInRowsAndInBytes)
 TEST_F(Session, APartThatTimesOutDropsItsRequestAndTheQueueMovesOn)
 {
     ASSERT_NO_FATAL_FAILURE(startSim());
+    startEngine(600);
     relay->drop = [](int n) { return n == 2; };
     auto d = std::make_unique<TestDialog>(QStringLiteral("Many Test"));
     QList<QLineEdit *> edits;
