@@ -335,11 +335,11 @@ int Agent::validateSet(const netsnmp_variable_list *vb, const std::vector<Oid> &
 void Agent::reserveSet(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
 {
     // A set already taken is taken again as it was, whatever the image holds since.
-    m_retransmission = nullptr;
-    const std::string identity = setIdentity(reqinfo);
+    m_pendingSet = {reqinfo->asp, setIdentity(reqinfo), false};
+    const std::string &identity = m_pendingSet.identity;
     if (!identity.empty()
         && std::find(m_takenSets.begin(), m_takenSets.end(), identity) != m_takenSets.end()) {
-        m_retransmission = reqinfo->asp;
+        m_pendingSet.retransmission = true;
         return;
     }
     const bool v1 = isV1(reqinfo);
@@ -367,14 +367,15 @@ void Agent::reserveSet(netsnmp_agent_request_info *reqinfo, netsnmp_request_info
 void Agent::commitSet(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
 {
     // Sets run one at a time, each reserved before it commits.
-    if (m_retransmission && m_retransmission == reqinfo->asp) {
-        m_retransmission = nullptr;
-        return;
-    }
-    if (std::string identity = setIdentity(reqinfo); !identity.empty()) {
-        if (m_takenSets.size() == kRememberedSets)
-            m_takenSets.pop_front();
-        m_takenSets.push_back(std::move(identity));
+    PendingSet pending = std::exchange(m_pendingSet, PendingSet{});
+    if (pending.session == reqinfo->asp) {
+        if (pending.retransmission)
+            return;
+        if (!pending.identity.empty()) {
+            if (m_takenSets.size() == kRememberedSets)
+                m_takenSets.pop_front();
+            m_takenSets.push_back(std::move(pending.identity));
+        }
     }
     for (netsnmp_request_info *r = requests; r; r = r->next) {
         const netsnmp_variable_list *vb = r->requestvb;

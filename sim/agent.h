@@ -76,9 +76,16 @@ private:
     Settings m_settings;
     // The sets taken last, by sender, request id and bindings: a client that heard no answer in
     // time sends the same set again, which is answered as taken but neither applied nor logged
-    // twice. The transaction of such a retransmission, from its first phase to its commit.
+    // twice.
     std::deque<std::string> m_takenSets;
-    const netsnmp_agent_session *m_retransmission = nullptr;
+    // The set between its first phase and its commit: its identity, found once.
+    struct PendingSet
+    {
+        const netsnmp_agent_session *session = nullptr;
+        std::string identity;
+        bool retransmission = false;
+    };
+    PendingSet m_pendingSet;
 };
 
 // How many taken sets are remembered to recognise a retransmission.
