@@ -367,7 +367,9 @@ bool save(Parsed &p)
     } else {
         bytes = text.toLatin1();
     }
-    const bool ok = error.isEmpty() && writeFileAtomically(p.realPath, bytes, &error);
+    // Settings hold secrets (the configuration files' shared secret, communities): owner-only,
+    // whatever mode the file had.
+    const bool ok = error.isEmpty() && writeFileAtomically(p.realPath, bytes, &error, true);
     if (!ok)
         qWarning().noquote() << error;
     // Parse again on the next read, whatever happened on disk.

@@ -182,6 +182,41 @@ TEST(Profile, WriteCreatesAMissingFile)
     EXPECT_EQ(profile::readString(ini, "Hosts", "LastConnect"), "10.1.1.1");
 }
 
+// The settings hold the configuration files' shared secret and the modems' communities: whatever
+// mode the file had, a write leaves it to its owner alone.
+TEST(Profile, AWriteLeavesTheFileOwnerOnly)
+{
+    const struct
+    {
+        const char *what;
+        QFile::Permissions before; // none: the write creates the file
+    } cases[] = {
+        {"found 0644", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther},
+        {"found 0666", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                           | QFile::ReadOther | QFile::WriteOther},
+        {"found 0600", QFile::ReadOwner | QFile::WriteOwner},
+        {"created", {}},
+    };
+    for (const auto &c : cases) {
+        for (const bool deleting : {false, true}) {
+            if (deleting && !c.before)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (deleting ? ", a section deleted" : ", a key written"));
+            TempDir dir;
+            const QString ini = c.before ? dir.write("TOVAPP.INI", kFixture) : dir.file("TOVAPP.INI");
+            if (c.before) {
+                ASSERT_TRUE(QFile::setPermissions(ini, c.before));
+            }
+            ASSERT_TRUE(deleting ? profile::deleteSection(ini, "Window")
+                                 : profile::writeString(ini, "Fresh", "k", QString("1")));
+            struct stat st{};
+            ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            EXPECT_EQ(profile::readString(ini, "Fresh", "k", "<gone>"), deleting ? "<gone>" : "1");
+        }
+    }
+}
+
 TEST(Profile, ParsesOnlyWhenTheFileChanges)
 {
     TempDir dir;
