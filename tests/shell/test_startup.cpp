@@ -21,6 +21,7 @@
 #include "support/testports.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -284,6 +285,20 @@ TEST_F(Startup, WebSiteCommandOpensOnlyAWebAddress)
 }
 
 // The console reads its settings beside its executable: a copy in a folder of our own.
+// The settings beside the console hold the configuration files' shared secret and the communities:
+// the build lays every file of the installation data there for its owner alone.
+TEST(InstallationData, TheCopiesBesideTheConsoleAreOwnerOnly)
+{
+    const QDir program = QFileInfo(QStringLiteral(HEADEND_CONSOLE_BINARY)).dir();
+    const QStringList names = QDir(QStringLiteral(HEADEND_DATA_DIR)).entryList(QDir::Files);
+    ASSERT_TRUE(names.contains("TOVAPP.INI")) << HEADEND_DATA_DIR;
+    for (const QString &name : names) {
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(program.filePath(name)).constData(), &st), 0) << name.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << name.toStdString();
+    }
+}
+
 QString copyOfTheConsole(const TempDir &dir)
 {
     const QString exe = dir.file("tovapp");
