@@ -135,6 +135,10 @@ public:
     int GetSnapshotCount(int status) const;
     const QList<CCmEntry> &CmList() const { return m_cms; }
     const QList<CCmEntry> &SnapshotList() const { return m_snapshot; }
+    // The last finished modem poll's table was cut off at a bound of its walk: the status line's
+    // report of it. Empty when that poll ended otherwise.
+    QString ModemPollCutOff() const { return m_modemPollCutOff; }
+    void SetModemPollCutOff(const QString &line) { m_modemPollCutOff = line; }
 
     // Statistics log: at each log interval one [cmcount] row and one [CmtsCmStat] row per modem of
     // the last finished modem poll, in one transaction.
@@ -156,7 +160,7 @@ public:
 signals:
     void slotInfoKnownChanged(bool known);
     // A modem poll ended: the list holds the whole poll, or what came before the poll timed out or
-    // failed.
+    // failed (nothing when its table was cut off: ModemPollCutOff).
     void modemListChanged();
     void modemPollTimedOut();
     // A card poll ended and the cards were rebuilt from what it read: answered, or timed out or
@@ -206,4 +210,5 @@ private:
     int m_logTimer = kDefaultLogTimer;
     QList<CCmEntry> m_snapshot;
     std::array<int, kStatusCount> m_snapshotCounts{};
+    QString m_modemPollCutOff;
 };

@@ -178,14 +178,19 @@ void CDataCollectionMgr::SetErrorReporter(ErrorReporter reporter)
     errorReporter() = std::move(reporter);
 }
 
-void CDataCollectionMgr::ReportBackgroundError(const QString &deviceName, const QString &address,
-                                               const QString &text)
+QString CDataCollectionMgr::BackgroundErrorLine(const QString &deviceName, const QString &address,
+                                                const QString &text)
 {
     QString flat = text;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString line = QStringLiteral("%1 (%2): %3").arg(deviceName, address, flat);
+    return QStringLiteral("%1 (%2): %3").arg(deviceName, address, flat);
+}
+
+void CDataCollectionMgr::ReportBackgroundError(const QString &deviceName, const QString &address,
+                                               const QString &text)
+{
     if (errorReporter())
-        errorReporter()(line);
+        errorReporter()(BackgroundErrorLine(deviceName, address, text));
 }
 
 void CDataCollectionMgr::SetIPAddress(const QString &address)
@@ -328,6 +333,11 @@ void CCmtsCmDataCollectionMgr::Ended(CollectorWalk::End how, const QString &reas
         returnFreedRows();
     }
     if (m_polling && m_device) {
+        // The CTV answered a table cut off: its windows say so in the status line's words, not
+        // that it was silent.
+        const bool cut = how == CollectorWalk::End::CutOff;
+        m_device->SetModemPollCutOff(
+            cut ? BackgroundErrorLine(GetDeviceName(), GetIPAddress(), reason) : QString());
         if (how == CollectorWalk::End::Complete)
             m_device->PollAnswered();
         else if (how == CollectorWalk::End::TimedOut)

@@ -104,8 +104,12 @@ public:
     static void SetErrorReporter(ErrorReporter reporter);
     // The name the reports give the device.
     void SetDeviceName(const QString &name) { m_deviceName = name; }
+    QString GetDeviceName() const { return m_deviceName; }
     static void ReportBackgroundError(const QString &deviceName, const QString &address,
                                       const QString &text);
+    // The line a report puts on the status line.
+    static QString BackgroundErrorLine(const QString &deviceName, const QString &address,
+                                       const QString &text);
 
 signals:
     // The session has become idle after an answered request or a finished walk.
