@@ -245,4 +245,6 @@ private:
     QTimer *m_slowTimer = nullptr;
     bool m_slowWork = false;
     int m_countsPosted = 0;
+    // The rows come from a poll whose table was cut off: its report stands in for the count.
+    QString m_cutOff;
 };

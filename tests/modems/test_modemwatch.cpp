@@ -7,6 +7,7 @@
 #include "modems/cmmultiucc.h"
 #include "modems/modemwatch.h"
 #include "platform/controls.h"
+#include "platform/profile.h"
 #include "snmpui/snmplsb.h"
 #include "peers/peers.h"
 #include "device/cmtsobject.h"
@@ -24,9 +25,12 @@
 #include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 void PrintTo(const QString &s, std::ostream *os)
@@ -72,13 +76,15 @@ protected:
     };
 
     // A CTV of n modems on two cards, whose first rows lead to the agents (in row order), opened
-    // in a chassis view and polled once; false when the test cannot go on (skipped or failed).
-    bool startCtv(int modems, const QList<Agent> &agentList = {}, SimPeer::Options options = {})
+    // in a chassis view and polled once, which lists `listed` of them (-1: all); false when the
+    // test cannot go on (skipped or failed).
+    bool startCtv(int modems, const QList<Agent> &agentList = {}, SimPeer::Options options = {},
+                  int listed = -1)
     {
-        bringUpCtv(modems, agentList, std::move(options));
+        bringUpCtv(modems, agentList, std::move(options), listed < 0 ? modems : listed);
         return !HasFatalFailure() && !IsSkipped();
     }
-    void bringUpCtv(int modems, const QList<Agent> &agentList, SimPeer::Options options)
+    void bringUpCtv(int modems, const QList<Agent> &agentList, SimPeer::Options options, int listed)
     {
         base = SimPeer::freeModemAddresses(int(std::max<qsizetype>(1, agentList.size())));
         if (base.isEmpty())
@@ -97,7 +103,7 @@ protected:
         ASSERT_TRUE(app->MainFrame()->OpenChassisView(dir.write("lab.cvw", view)));
         device = app->GetChassisViewList()[0]->GetCmtsList()[0]->GetCtvList()[0];
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return device->GetState() == 1 && !device->CmCollector()->IsBusy() && device->CmList().size() == modems;
+            return device->GetState() == 1 && !device->CmCollector()->IsBusy() && device->CmList().size() == listed;
         }, kWaitMs));
         tree = app->MainFrame()->findChild<CCMTSTreeView *>();
         ASSERT_NE(tree, nullptr);
@@ -108,17 +114,22 @@ protected:
     // (none when it never does).
     CModemWatchFrm *open(QTreeWidgetItem *item)
     {
+        if (openUnsettled(item)) {
+            settle();
+            if (HasFatalFailure())
+                return nullptr;
+        }
+        return watch;
+    }
+    // The same, as soon as the window is there.
+    CModemWatchFrm *openUnsettled(QTreeWidgetItem *item)
+    {
         if (watch)
             watch->SetStatusText(0, QString());
         tree->OpenItem(item);
         for (QMdiSubWindow *w : app->MainFrame()->mdiArea()->subWindowList())
             if (auto *f = qobject_cast<CModemWatchFrm *>(w))
                 watch = f;
-        if (watch) {
-            settle();
-            if (HasFatalFailure())
-                return nullptr;
-        }
         return watch;
     }
     QTreeWidgetItem *connectedModems() const { return tree->ItemOf(device)->child(0); }
@@ -366,6 +377,52 @@ TEST_F(ModemWatch, ARefreshThatCannotStartEndsAsATimeOut)
     watch->OnCommand(CModemWatchView::Refresh);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view()->IsReady(); }, kWaitMs));
     EXPECT_TRUE(status().startsWith("Timed out while communicating to the CTV at : ")) << status().toStdString();
+}
+
+// A CTV whose modem table never ends answers every request: the poll is cut off at the walk's
+// bound, and the window says so in the main status line's words, on opening and after its own
+// Refresh. A CTV that then stops answering still times out, and says so.
+TEST_F(ModemWatch, ATableCutOffIsSaidSoAndOnlySilenceTimesOut)
+{
+    ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "SNMP", "MaxWalkRows", "20"));
+    if (!startCtv(3, {}, SimPeer::Options().endless(kCmStatus), 0))
+        return;
+    const QString cutOff = "ctv (" + ctv->target()
+                           + "): The modem table was cut off at 20 rows ([SNMP] MaxWalkRows=20): none of its rows are kept";
+    QStatusBar *mainStatus = app->MainFrame()->statusBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainStatus->currentMessage() == cutOff; }, kWaitMs))
+        << mainStatus->currentMessage().toStdString();
+
+    ASSERT_NE(openUnsettled(connectedModems()), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->IsReady(); }, kWaitMs)) << status().toStdString();
+    EXPECT_EQ(status(), cutOff);
+    EXPECT_EQ(view()->Model().RowCount(), 0);
+
+    // Refresh: a new walk, cut off again.
+    auto refresh = [&] {
+        watch->SetStatusText(0, QString());
+        mainStatus->clearMessage();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch->CommandAction(CModemWatchView::Refresh)->isEnabled(); }, kWaitMs));
+        watch->OnCommand(CModemWatchView::Refresh);
+        ASSERT_TRUE(device->CmCollector()->IsPolling());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view()->IsReady() && !status().isEmpty(); }, kWaitMs));
+    };
+    ASSERT_NO_FATAL_FAILURE(refresh());
+    EXPECT_EQ(status(), cutOff);
+    EXPECT_EQ(mainStatus->currentMessage(), cutOff);
+
+    // The CTV held: the same window now times out.
+    ASSERT_EQ(::kill(pid_t(ctv->processId()), SIGSTOP), 0);
+    struct Resume
+    {
+        qint64 pid;
+        ~Resume() { ::kill(pid_t(pid), SIGCONT); }
+    } resume{ctv->processId()};
+    ASSERT_NO_FATAL_FAILURE(refresh());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Timed out while communicating to the CTV at : \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(status())
+                    .hasMatch())
+        << status().toStdString();
 }
 
 TEST_F(ModemWatch, DiscoveryOpensTheWindowOrTheBarOfTheModemAsked)
