@@ -234,9 +234,20 @@ int CAutoDiscovery::Find()
 
 int CAutoDiscovery::Assign(const QString &macText, const QString &ip, const QString &netmask, const QString &community)
 {
-    quint8 ipOctets[4] = {}, maskOctets[4] = {};
     Mac mac{};
     ParseMacText(macText, mac);
+    const Device *found = m_devices.Find(Key(mac));
+    if (found && found->otherHost) {
+        messageBox(nullptr,
+                   QStringLiteral("Two hosts answered for the MAC address %1: %2 and %3. No address is assigned, "
+                                  "because the Cable Tovrinhubline cannot be told apart from the other host. Make "
+                                  "sure only the device answers, then click Back to search again.")
+                       .arg(MacText(mac), QHostAddress(found->from.ip).toString(),
+                            QHostAddress(*found->otherHost).toString()),
+                   QString(), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    quint8 ipOctets[4] = {}, maskOctets[4] = {};
     ParseDottedQuad(ip, ipOctets);
     ParseDottedQuad(netmask, maskOctets);
     m_mac = mac;
@@ -244,7 +255,6 @@ int CAutoDiscovery::Assign(const QString &macText, const QString &ip, const QStr
     m_netmask = qFromBigEndian<quint32>(maskOctets);
     m_community = community.toLatin1().left(kMaxCommunity);
     // The value echoed is the one this device answered with.
-    const Device *found = m_devices.Find(Key(mac));
     const quint32 value = found ? found->value : 0;
     m_deviceSender = found ? std::optional(found->from) : std::nullopt;
     if (!EnsureSocket() || !Send(AssignRequest(value, m_ip, m_netmask, m_mac, m_community))) {
@@ -276,9 +286,15 @@ void CAutoDiscovery::OnDatagram(const char *data, qsizetype size, const QHostAdd
         return;
     if (m_state == FindSent && reply->type == kFind) {
         const quint64 key = Key(reply->mac);
-        const Device device{reply->value, SenderOf(from, fromPort)};
+        const Device device{reply->value, SenderOf(from, fromPort), std::nullopt};
         if (Device *listed = m_devices.Find(key)) {
-            *listed = device;
+            // The same host may answer again, from another port too; another host is only noted.
+            if (listed->from.ip == device.from.ip) {
+                listed->value = device.value;
+                listed->from = device.from;
+            } else if (!listed->otherHost) {
+                listed->otherHost = device.from.ip;
+            }
             return;
         }
         if (!m_devices.Insert(key, device)) {

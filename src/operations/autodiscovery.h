@@ -103,11 +103,13 @@ private:
         quint16 port = 0;
         bool operator==(const Sender &) const = default;
     };
-    // A listed device: its find value and where its answer came from.
+    // A listed device: its find value and where its answer came from. A second host answering for
+    // the same MAC does not take its place: either could be the device, so the MAC is not assigned.
     struct Device
     {
         quint32 value = 0;
         Sender from;
+        std::optional<quint32> otherHost; // the second host's address (host order)
     };
     static quint64 Key(const discovery::Mac &mac);
     static Sender SenderOf(const QHostAddress &address, quint16 port);

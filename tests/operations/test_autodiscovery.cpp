@@ -15,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <vector>
 
 using sessiontest::waitFor;
 
@@ -263,6 +264,88 @@ TEST_F(AutoDiscovery, OnlyTheDevicesOwnEchoConfirms)
     EXPECT_EQ(d.GetState(), CAutoDiscovery::Confirmed);
     EXPECT_EQ(appState().currentDeviceIp, "127.0.0.2");
     EXPECT_EQ(appState().currentCommunity, "private");
+}
+
+// The device's MAC is seen in its own broadcasts, so another host may answer a find for it too.
+// Whichever answered first, neither takes the other's place: the assignment is refused, naming
+// both, and no echo confirms it. The device itself may answer again, from another port too.
+TEST_F(AutoDiscovery, AMacAnsweredByTwoHostsIsNotAssigned)
+{
+    ASSERT_TRUE(device.isBound());
+    Host devicesOtherPort{"127.0.4.39"}, other{"127.0.4.40"};
+    ASSERT_TRUE(devicesOtherPort.isBound() && other.isBound());
+    Host *const hosts[] = {&device, &devicesOtherPort, &other};
+    enum { Device, DevicesOtherPort, Other, Nobody = -1 };
+    struct Answer
+    {
+        int host;
+        quint32 value;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Answer> answers; // to the find, in order
+        int confirmedBy;             // the host whose echo confirms
+        const char *refusedNaming; // the addresses the refusal names; none when it confirms
+    } cases[] = {
+        {"the device alone", {{Device, 9}}, Device, nullptr},
+        {"the device, again from another port", {{Device, 9}, {DevicesOtherPort, 10}}, DevicesOtherPort, nullptr},
+        {"the device, then another host", {{Device, 9}, {Other, 10}}, Nobody, "127.0.4.39 and 127.0.4.40"},
+        {"another host, then the device", {{Other, 10}, {Device, 9}}, Nobody, "127.0.4.40 and 127.0.4.39"},
+    };
+    const QString refusal = QStringLiteral(
+        "Two hosts answered for the MAC address 02 00 00 00 00 07: %1. No address is assigned, because the Cable "
+        "Tovrinhubline cannot be told apart from the other host. Make sure only the device answers, then click Back "
+        "to search again.");
+    const discovery::Mac mac{2, 0, 0, 0, 0, 7};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder seen;
+        CAutoDiscovery d(&seen);
+        ASSERT_EQ(d.Find(), 1);
+        for (const Answer &a : c.answers)
+            hosts[a.host]->send(findReply(mac, a.value), port);
+        // Datagrams to one socket are read in the order they were sent: once a later one is listed
+        // (or an echo confirmed), the earlier ones have been read.
+        const auto readAll = [&](Host *from, quint8 marker) {
+            from->send(findReply({4, 0, 0, 0, 0, marker}, 0), port);
+            return waitFor([&] {
+                return seen.found.contains(discovery::MacText({4, 0, 0, 0, 0, marker})) || seen.confirmed;
+            });
+        };
+        ASSERT_TRUE(readAll(hosts[c.answers.back().host], 1));
+        EXPECT_EQ(seen.found.count("02 00 00 00 00 07"), 1);
+        clearRecordedMessageBoxes();
+        appState().currentDeviceIp = "unchanged";
+        const int sent = d.Assign("02 00 00 00 00 07", "127.0.0.2", "255.0.0.0", "private");
+        const QList<MessageBoxCall> boxes = recordedMessageBoxes();
+        if (c.refusedNaming) {
+            EXPECT_EQ(sent, 0);
+            EXPECT_EQ(boxTexts(), QStringList{refusal.arg(QLatin1String(c.refusedNaming))});
+            EXPECT_EQ(boxes.value(0).style & 0xF0, MB_ICONEXCLAMATION);
+        } else {
+            EXPECT_EQ(sent, 1);
+            EXPECT_TRUE(boxes.isEmpty()) << boxTexts().join('\n').toStdString();
+        }
+        if (c.confirmedBy == Nobody) {
+            // Each host echoes the assign with its own value.
+            for (const Answer &a : c.answers)
+                hosts[a.host]->send(
+                    echoOf(discovery::AssignRequest(a.value, 0x7F000002, 0xFF000000, mac, "private")), port);
+            EXPECT_TRUE(readAll(&other, 2));
+            EXPECT_EQ(seen.confirmed, 0);
+            EXPECT_NE(d.GetState(), CAutoDiscovery::Confirmed);
+            EXPECT_EQ(appState().currentDeviceIp, "unchanged");
+            continue;
+        }
+        const quint32 value = d.GetDeviceValue("02 00 00 00 00 07").value_or(0);
+        EXPECT_EQ(value, c.answers.back().value);
+        hosts[c.confirmedBy]->send(echoOf(discovery::AssignRequest(value, 0x7F000002, 0xFF000000, mac, "private")),
+                                   port);
+        ASSERT_TRUE(waitFor([&] { return seen.confirmed == 1; }));
+        EXPECT_EQ(d.GetState(), CAutoDiscovery::Confirmed);
+        EXPECT_EQ(appState().currentDeviceIp, "127.0.0.2");
+    }
 }
 
 TEST_F(AutoDiscovery, DuplicatesAndDatagramsThatAreNoAnswerAreIgnoredAndTheListEndsAt256)

@@ -260,6 +260,76 @@ TEST_F(SetupWizard, NextRefusesWhatCannotBeAssignedAndWithoutTheDevicesOwnEchoTh
     });
 }
 
+// Another host answers the find for the device's MAC, before or after the device: Next refuses the
+// assignment, naming both, and stays; neither echo confirms it.
+TEST_F(SetupWizard, NextRefusesAMacAnsweredByTwoHosts)
+{
+    QUdpSocket device, other;
+    ASSERT_TRUE(device.bind(QHostAddress(QStringLiteral("127.0.4.39")), 0));
+    ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.4.40")), 0));
+    struct Case
+    {
+        const char *what;
+        QUdpSocket *first, *second;
+        const char *named; // by the refusal
+    } cases[] = {
+        {"the device first", &device, &other, "127.0.4.39 and 127.0.4.40"},
+        {"the other host first", &other, &device, "127.0.4.40 and 127.0.4.39"},
+    };
+    const QString refusal = QStringLiteral(
+        "Two hosts answered for the MAC address 02 00 00 00 00 07: %1. No address is assigned, because the Cable "
+        "Tovrinhubline cannot be told apart from the other host. Make sure only the device answers, then click Back "
+        "to search again.");
+    auto findReply = [](quint8 last) {
+        QByteArray reply = discovery::FindRequest();
+        reply[6] = reply[7] = 0;
+        const char mac[] = {2, 0, 0, 0, 0, char(last)};
+        reply.replace(20, 6, mac, 6);
+        return reply;
+    };
+    QByteArray echo = discovery::AssignRequest(0, 0x7F000429, 0xFF000000, {2, 0, 0, 0, 0, 7}, "private");
+    echo[6] = echo[7] = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        runWizard([&](CSetupWizard &w) {
+            w.OnNext();
+            auto *page = active<CSetupNewDevicePage>(w);
+            ASSERT_TRUE(page);
+            QListWidget *list = page->DeviceList();
+            c.first->writeDatagram(findReply(7), QHostAddress::LocalHost, port);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 1; }, kWaitMs));
+            // Read in the order sent: once the second MAC is listed, the second answer for the first was read.
+            c.second->writeDatagram(findReply(7), QHostAddress::LocalHost, port);
+            c.second->writeDatagram(findReply(8), QHostAddress::LocalHost, port);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 2; }, kWaitMs));
+            ASSERT_EQ(list->currentItem()->text(), "02 00 00 00 00 07");
+            setText(page, 1131, QStringLiteral("127.0.4.41"));
+            setText(page, 1132, QStringLiteral("255.0.0.0"));
+            setText(page, 1005, QStringLiteral("private"));
+            appState().currentDeviceIp = "unchanged";
+            clearRecordedMessageBoxes();
+            // Both hosts echo soon after Next, as they would while the page waits for a confirmation.
+            QTimer::singleShot(50, page, [&] {
+                device.writeDatagram(echo, QHostAddress::LocalHost, port);
+                other.writeDatagram(echo, QHostAddress::LocalHost, port);
+                device.writeDatagram(findReply(9), QHostAddress::LocalHost, port);
+            });
+            w.OnNext();
+            EXPECT_EQ(boxTexts(), QStringList{refusal.arg(QLatin1String(c.named))});
+            EXPECT_EQ(recordedMessageBoxes().value(0).style & 0xF0, MB_ICONEXCLAMATION);
+            EXPECT_EQ(active<CSetupNewDevicePage>(w), page);
+            EXPECT_EQ(list->item(0)->data(Qt::UserRole).toInt(), 0);
+            // The find answer sent after the echoes is listed once they were read, unless one confirmed.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return list->count() == 3 || page->Discovery().GetState() == CAutoDiscovery::Confirmed; },
+                kWaitMs));
+            EXPECT_NE(page->Discovery().GetState(), CAutoDiscovery::Confirmed);
+            EXPECT_EQ(appState().currentDeviceIp, "unchanged");
+            w.done(IDCANCEL);
+        });
+    }
+}
+
 // Five thousand forged answers to one find: the list takes 256, and the operator is told once
 // that the rest are not listed.
 TEST_F(SetupWizard, AFullDeviceListIsToldOnce)
