@@ -135,10 +135,11 @@ public:
     int GetSnapshotCount(int status) const;
     const QList<CCmEntry> &CmList() const { return m_cms; }
     const QList<CCmEntry> &SnapshotList() const { return m_snapshot; }
-    // The last finished modem poll's table was cut off at a bound of its walk: the status line's
-    // report of it. Empty when that poll ended otherwise.
-    QString ModemPollCutOff() const { return m_modemPollCutOff; }
-    void SetModemPollCutOff(const QString &line) { m_modemPollCutOff = line; }
+    // The last finished modem poll was answered but gave no whole list (its table was cut off at a
+    // bound of its walk, or the CTV answered an SNMP error): the status line's report of it. Empty
+    // when that poll was complete or timed out.
+    QString ModemPollFault() const { return m_modemPollFault; }
+    void SetModemPollFault(const QString &line) { m_modemPollFault = line; }
 
     // Statistics log: at each log interval one [cmcount] row and one [CmtsCmStat] row per modem of
     // the last finished modem poll, in one transaction.
@@ -160,7 +161,7 @@ public:
 signals:
     void slotInfoKnownChanged(bool known);
     // A modem poll ended: the list holds the whole poll, or what came before the poll timed out or
-    // failed (nothing when its table was cut off: ModemPollCutOff).
+    // failed (nothing when its table was cut off); ModemPollFault tells an answered end.
     void modemListChanged();
     void modemPollTimedOut();
     // A card poll ended and the cards were rebuilt from what it read: answered, or timed out or
@@ -210,5 +211,5 @@ private:
     int m_logTimer = kDefaultLogTimer;
     QList<CCmEntry> m_snapshot;
     std::array<int, kStatusCount> m_snapshotCounts{};
-    QString m_modemPollCutOff;
+    QString m_modemPollFault;
 };

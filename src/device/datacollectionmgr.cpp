@@ -333,11 +333,11 @@ void CCmtsCmDataCollectionMgr::Ended(CollectorWalk::End how, const QString &reas
         returnFreedRows();
     }
     if (m_polling && m_device) {
-        // The CTV answered a table cut off: its windows say so in the status line's words, not
-        // that it was silent.
-        const bool cut = how == CollectorWalk::End::CutOff;
-        m_device->SetModemPollCutOff(
-            cut ? BackgroundErrorLine(GetDeviceName(), GetIPAddress(), reason) : QString());
+        // The CTV answered a table cut off, or an error: its windows say so in the status line's
+        // words, not that it was silent.
+        const bool answered = how == CollectorWalk::End::CutOff || how == CollectorWalk::End::Failed;
+        m_device->SetModemPollFault(
+            answered ? BackgroundErrorLine(GetDeviceName(), GetIPAddress(), reason) : QString());
         if (how == CollectorWalk::End::Complete)
             m_device->PollAnswered();
         else if (how == CollectorWalk::End::TimedOut)

@@ -557,7 +557,7 @@ void CModemWatchView::OnInitialUpdate()
     UpdateCursor();
     // A poll under way holds only the rows received so far: the last completed one is shown.
     const CCmtsCmDataCollectionMgr *collector = m_device->CmCollector();
-    m_cutOff = m_device->ModemPollCutOff();
+    m_pollFault = m_device->ModemPollFault();
     MergeAndFill(collector && collector->IsPolling() ? m_device->SnapshotList() : m_device->CmList());
     connect(m_device, &CCtvObject::modemListChanged, this, &CModemWatchView::OnCollectionDone, Qt::UniqueConnection);
     connect(m_device, &CCtvObject::modemPollTimedOut, this, &CModemWatchView::OnCollectionTimeout,
@@ -619,7 +619,7 @@ LRESULT CModemWatchView::OnCollectionDone()
     UpdateCursor();
     if (m_frame)
         m_frame->CommandStateChanged();
-    m_cutOff.clear();
+    m_pollFault.clear();
     MergeAndFill(m_device->CmList());
     return 1;
 }
@@ -627,12 +627,13 @@ LRESULT CModemWatchView::OnCollectionDone()
 LRESULT CModemWatchView::OnCollectionTimeout()
 {
     m_model.SetReady(true);
-    // A table cut off was answered: the rows stay, as after a time-out, but the reason is the cut.
-    const QString cutOff = m_device ? m_device->ModemPollCutOff() : QString();
-    if (cutOff.isEmpty())
+    // An answered poll that gave no whole list (a table cut off, an error): the rows stay, as after
+    // a time-out, but the status tells what the CTV answered.
+    const QString fault = m_device ? m_device->ModemPollFault() : QString();
+    if (fault.isEmpty())
         Status(QStringLiteral("Timed out while communicating to the CTV at : ") + StatusTime(QTime::currentTime()));
     else
-        Status(cutOff);
+        Status(fault);
     UpdateCursor();
     if (m_frame)
         m_frame->CommandStateChanged();
@@ -642,11 +643,11 @@ LRESULT CModemWatchView::OnCollectionTimeout()
 LRESULT CModemWatchView::OnCmListCount(int count)
 {
     m_countsPosted = std::max(0, m_countsPosted - 1);
-    if (m_cutOff.isEmpty())
+    if (m_pollFault.isEmpty())
         Status(QStringLiteral("Last updated at ") + StatusTime(QTime::currentTime())
                + QStringLiteral("   Total Cable Modems shown : %1").arg(std::max(0, count)));
     else
-        Status(m_cutOff);
+        Status(m_pollFault);
     m_model.SetReady(true);
     UpdateCursor();
     if (m_frame)

@@ -379,26 +379,38 @@ TEST_F(ModemWatch, ARefreshThatCannotStartEndsAsATimeOut)
     EXPECT_TRUE(status().startsWith("Timed out while communicating to the CTV at : ")) << status().toStdString();
 }
 
-// A CTV whose modem table never ends answers every request: the poll is cut off at the walk's
-// bound, and the window says so in the main status line's words, on opening and after its own
-// Refresh. A CTV that then stops answering still times out, and says so.
-TEST_F(ModemWatch, ATableCutOffIsSaidSoAndOnlySilenceTimesOut)
+// A CTV whose modem table never ends, or that answers the walk of it with an error, answered: the
+// window says what it answered in the main status line's words, on opening and after its own
+// Refresh. A CTV that then stops answering times out, and says so.
+class ModemWatchAnswered : public ModemWatch, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(ModemWatchAnswered, TheWindowSaysWhatTheCtvAnsweredAndOnlySilenceTimesOut)
+{
+    const bool cut = GetParam();
     ASSERT_TRUE(profile::writeString(dir.file("TOVAPP.INI"), "SNMP", "MaxWalkRows", "20"));
-    if (!startCtv(3, {}, SimPeer::Options().endless(kCmStatus), 0))
+    const SimPeer::Options options = cut ? SimPeer::Options().endless(kCmStatus)
+                                         : SimPeer::Options().error(kCmStatus, "genErr");
+    if (!startCtv(3, {}, options, 0))
         return;
-    const QString cutOff = "ctv (" + ctv->target()
-                           + "): The modem table was cut off at 20 rows ([SNMP] MaxWalkRows=20): none of its rows are kept";
     QStatusBar *mainStatus = app->MainFrame()->statusBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mainStatus->currentMessage() == cutOff; }, kWaitMs))
+    const QString prefix = "ctv (" + ctv->target() + "): ";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainStatus->currentMessage().startsWith(prefix); }, kWaitMs))
         << mainStatus->currentMessage().toStdString();
+    const QString answered = mainStatus->currentMessage();
+    if (cut)
+        EXPECT_EQ(answered, prefix + "The modem table was cut off at 20 rows ([SNMP] MaxWalkRows=20): none of its "
+                                     "rows are kept");
+    else
+        EXPECT_TRUE(answered.contains("genErr")) << answered.toStdString();
 
     ASSERT_NE(openUnsettled(connectedModems()), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view()->IsReady(); }, kWaitMs)) << status().toStdString();
-    EXPECT_EQ(status(), cutOff);
+    EXPECT_EQ(status(), answered);
     EXPECT_EQ(view()->Model().RowCount(), 0);
 
-    // Refresh: a new walk, cut off again.
+    // Refresh: a new walk, answered the same way.
     auto refresh = [&] {
         watch->SetStatusText(0, QString());
         mainStatus->clearMessage();
@@ -408,8 +420,8 @@ TEST_F(ModemWatch, ATableCutOffIsSaidSoAndOnlySilenceTimesOut)
         ASSERT_TRUE(QTest::qWaitFor([&] { return view()->IsReady() && !status().isEmpty(); }, kWaitMs));
     };
     ASSERT_NO_FATAL_FAILURE(refresh());
-    EXPECT_EQ(status(), cutOff);
-    EXPECT_EQ(mainStatus->currentMessage(), cutOff);
+    EXPECT_EQ(status(), answered);
+    EXPECT_EQ(mainStatus->currentMessage(), answered);
 
     // The CTV held: the same window now times out.
     ASSERT_EQ(::kill(pid_t(ctv->processId()), SIGSTOP), 0);
@@ -424,6 +436,9 @@ TEST_F(ModemWatch, ATableCutOffIsSaidSoAndOnlySilenceTimesOut)
                     .hasMatch())
         << status().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, ModemWatchAnswered, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "TableCutOff" : "ErrorAnswered"; });
 
 TEST_F(ModemWatch, DiscoveryOpensTheWindowOrTheBarOfTheModemAsked)
 {
