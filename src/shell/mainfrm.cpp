@@ -530,23 +530,53 @@ void CMainFrame::OnCloseAll()
 
 void CMainFrame::OnCascade()
 {
-    // The area's own cascade gives every window its size hint, which for a device window is its
-    // title bar and toolbar: each window is held at its own size while the area places it.
-    QList<std::pair<QPointer<QMdiSubWindow>, QSize>> held;
-    for (QMdiSubWindow *w : m_mdi->subWindowList()) {
+    // The windows go down from the top left in the order they are stacked, back to front, the active
+    // one last: each window lies behind the next one's title bar, never over it, and the active window
+    // stays in front. Each keeps its size where it fits, the size it comes back to for a maximized one.
+    QPointer<QMdiSubWindow> active = m_mdi->currentSubWindow();
+    QList<QPointer<QMdiSubWindow>> order;
+    for (QMdiSubWindow *w : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
         if (w->isHidden() || (w->isMinimized() && !w->isShaded()))
             continue;
-        // The size a maximized window returns to is the one to keep.
         if (w->isMaximized() || w->isShaded())
             w->showNormal();
-        held.append({w, w->minimumSize()});
-        w->setMinimumSize(w->size().isEmpty() ? w->sizeHint() : w->size());
+        if (w == active)
+            continue;
+        order.append(w);
     }
-    m_mdi->cascadeSubWindows();
-    for (const auto &[window, minimum] : held) {
-        if (window)
-            window->setMinimumSize(minimum);
+    const bool activeInCascade = active && !active->isHidden() && !active->isMinimized();
+    if (activeInCascade)
+        order.append(active);
+    // One step down and right is a title bar, frame included.
+    int step = 1;
+    for (QMdiSubWindow *w : order)
+        step = w ? qMax(step, w->contentsRect().top()) : step;
+
+    // Where the area ends, a window is cut to its edge, never below its minimum. A window whose title
+    // bar would reach past the bottom starts a new cascade from the top, right of the last title bars.
+    const QSize room = m_mdi->viewport()->size();
+    int column = 0;
+    int row = 0;
+    for (QMdiSubWindow *w : order) {
+        if (!w)
+            continue;
+        const QSize hint = w->minimumSizeHint();
+        const QSize minimum(w->minimumWidth() > 0 ? w->minimumWidth() : qMax(hint.width(), 0),
+                            w->minimumHeight() > 0 ? w->minimumHeight() : qMax(hint.height(), 0));
+        if (row > 0 && (row + 1) * step > room.height()) {
+            column += (row + 3) * step;
+            row = 0;
+        }
+        const QPoint at(column + row * step, row * step);
+        const QSize own = w->size().isEmpty() ? w->sizeHint() : w->size();
+        const QSize size =
+            own.boundedTo(QSize(room.width() - at.x(), room.height() - at.y())).expandedTo(minimum);
+        w->setGeometry(QRect(at, size));
+        w->raise();
+        ++row;
     }
+    if (activeInCascade && active)
+        m_mdi->setActiveSubWindow(active);
 }
 
 bool CMainFrame::SaveLastChassisViews()

@@ -91,7 +91,8 @@ public:
     void HideCardDetails(CLQBObject *card);
     // Closes every MDI window, the active one first.
     void OnCloseAll();
-    // Window > Cascade: the windows stepped from the top left, each at its own size.
+    // Window > Cascade: the windows stepped from the top left in stacking order, the active one in
+    // front, each at its own size cut to the area's edges.
     void OnCascade();
     bool SaveLastChassisViews();
 

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -31,6 +32,7 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -702,6 +704,164 @@ TEST_F(ConfigWindow, CascadeKeepsEveryWindowAtItsOwnSize)
             tops << frame->y();
         }
         EXPECT_EQ(tops.size(), frames.size()) << "every title bar shows";
+    }
+}
+
+// Window > Cascade in an area too small for its windows. Each window keeps its size where it fits
+// from its place in the cascade and is cut to the area's right and bottom edges where it does not,
+// never below its minimum. The windows stack in cascade order with the active window last, in
+// front, so every title bar shows and takes a click, close box included.
+TEST_F(ConfigWindow, CascadeFitsTheWindowsIntoTheAreaAndShowsEveryTitleBar)
+{
+    CMainFrame *main = app->MainFrame();
+    main->showNormal();
+    main->resize(760, 560);
+    QTest::qWait(0);
+    QMdiArea *area = main->mdiArea();
+    const QRect room = area->viewport()->rect();
+    const int W = room.width();
+    const int H = room.height();
+    ASSERT_GT(W, 300);
+    ASSERT_GT(H, 200);
+
+    // A small window; a tall one whose page may lose little height; a window as wide as the area,
+    // as the configuration window opens, opened last and active.
+    QMap<QString, QPointer<ChildFrame>> frames;
+    auto open = [&](const QString &name, QSize size) {
+        auto *frame = new ChildFrame;
+        frame->setWindowTitle(name);
+        frame->setWidget(new QWidget);
+        area->addSubWindow(frame);
+        frame->show();
+        frame->resize(size);
+        frames.insert(name, frame);
+        return frame;
+    };
+    open("Small", QSize(W * 3 / 10, H * 3 / 10));
+    ChildFrame *tall = open("Tall", QSize(W / 2, H));
+    const int titleHeight = tall->contentsRect().top();
+    ASSERT_GT(titleHeight, 0);
+    // Its page keeps the window at least as high as the area less one and a half title bars.
+    const int tallMinimum = H - titleHeight * 3 / 2;
+    tall->widget()->setMinimumHeight(tallMinimum - titleHeight - tall->contentsMargins().bottom());
+    open("Wide", QSize(W, H * 6 / 10));
+    QTest::qWait(0);
+    QAction *cascade = nullptr;
+    for (QAction *menu : main->menuBar()->actions())
+        for (QAction *item : menu->menu() ? menu->menu()->actions() : QList<QAction *>())
+            cascade = item->text() == "&Cascade" ? item : cascade;
+    ASSERT_NE(cascade, nullptr);
+
+    const struct
+    {
+        const char *situation;
+        std::function<void()> before;
+        QStringList order; // back to front; the last is the active window
+    } cases[] = {
+        {"as opened", [] {}, {"Small", "Tall", "Wide"}},
+        {"again", [] {}, {"Small", "Tall", "Wide"}},
+        {"the small one maximized",
+         [&] {
+             area->setActiveSubWindow(frames["Small"]);
+             frames["Small"]->showMaximized();
+         },
+         {"Tall", "Wide", "Small"}},
+        {"the tall one activated",
+         [&] { area->setActiveSubWindow(frames["Tall"]); },
+         {"Wide", "Small", "Tall"}},
+        {"the small one closed", [&] { frames["Small"]->close(); }, {"Wide", "Tall"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.situation);
+        // The size each window comes back to, before the situation changes it.
+        QMap<QString, QSize> own;
+        for (const auto &[name, frame] : frames.asKeyValueRange())
+            if (frame)
+                own.insert(name, frame->size());
+        c.before();
+        QTest::qWait(0);
+        cascade->trigger();
+        QTest::qWait(0);
+
+        QStringList stacked;
+        for (QMdiSubWindow *w : area->subWindowList(QMdiArea::StackingOrder))
+            if (w->isVisible())
+                stacked << w->windowTitle();
+        EXPECT_EQ(stacked, c.order);
+        ASSERT_NE(area->currentSubWindow(), nullptr);
+        EXPECT_EQ(area->currentSubWindow()->windowTitle(), c.order.last())
+            << "the active window stays active";
+
+        QPoint last(-1, -1);
+        int lastTitle = 0;
+        for (const QString &name : c.order) {
+            SCOPED_TRACE(name.toStdString());
+            ChildFrame *frame = frames[name];
+            ASSERT_TRUE(frame);
+            const QRect at = frame->geometry();
+            EXPECT_FALSE(frame->isMaximized());
+            if (last.x() < 0)
+                EXPECT_EQ(at.topLeft(), QPoint(0, 0)) << "the cascade starts at the top left";
+            else {
+                EXPECT_GT(at.x(), last.x());
+                EXPECT_GE(at.y() - last.y(), lastTitle)
+                    << "below the title bar of the window before";
+            }
+            last = at.topLeft();
+            lastTitle = frame->contentsRect().top();
+            const int minimum = name == "Tall" ? tallMinimum : 0;
+            const QSize wanted(qMin(own[name].width(), W - at.x()),
+                               qMax(qMin(own[name].height(), H - at.y()), minimum));
+            EXPECT_EQ(at.size(), wanted);
+            // The title bar takes a click at its left, in its middle and on its close box.
+            const int y = at.y() + lastTitle / 2;
+            for (const int x : {at.x() + lastTitle, at.center().x(), at.right() - lastTitle / 2}) {
+                EXPECT_TRUE(room.contains(x, y)) << x << "," << y;
+                QWidget *hit = area->viewport()->childAt(x, y);
+                EXPECT_TRUE(hit && (hit == frame || frame->isAncestorOf(hit)))
+                    << "title bar at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// More windows than title bars fit down the area, the first one active: the cascade starts again
+// from the top, right of the title bars before, and every title bar still shows within the area and
+// takes a click, the active window's in front.
+TEST_F(ConfigWindow, CascadeOfManyWindowsKeepsEveryTitleBarInTheArea)
+{
+    CMainFrame *main = app->MainFrame();
+    main->showNormal();
+    main->resize(900, 420);
+    QTest::qWait(0);
+    QMdiArea *area = main->mdiArea();
+    const QRect room = area->viewport()->rect();
+    QList<QPointer<ChildFrame>> frames;
+    int titleHeight = 0;
+    for (int i = 0; frames.isEmpty() || i * titleHeight < room.height() + 3 * titleHeight; ++i) {
+        auto *frame = new ChildFrame;
+        frame->setWindowTitle(QStringLiteral("Window %1").arg(i));
+        frame->setWidget(new QWidget);
+        area->addSubWindow(frame);
+        frame->show();
+        frame->resize(room.width() / 3, room.height() / 2);
+        titleHeight = frame->contentsRect().top();
+        ASSERT_GT(titleHeight, 0);
+        frames << frame;
+    }
+    area->setActiveSubWindow(frames.first());
+    main->OnCascade();
+    QTest::qWait(0);
+    EXPECT_EQ(area->currentSubWindow(), frames.first());
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), frames.first());
+    for (ChildFrame *frame : frames) {
+        const QRect at = frame->geometry();
+        const QPoint title(at.x() + titleHeight, at.y() + titleHeight / 2);
+        EXPECT_TRUE(room.contains(QRect(at.topLeft(), QSize(2 * titleHeight, titleHeight))))
+            << frame->windowTitle().toStdString();
+        QWidget *hit = area->viewport()->childAt(title);
+        EXPECT_TRUE(hit && (hit == frame || frame->isAncestorOf(hit)))
+            << frame->windowTitle().toStdString();
     }
 }
 
