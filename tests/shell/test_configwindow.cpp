@@ -642,6 +642,28 @@ TEST_F(ConfigWindow, WindowsKnowTheConsoleIsEnding)
     EXPECT_FALSE(IsAppEnding());
 }
 
+// Window > Cascade of the main window's menu; null when it has none.
+QAction *cascadeCommand(CMainFrame *main)
+{
+    for (QAction *menu : main->menuBar()->actions())
+        for (QAction *item : menu->menu() ? menu->menu()->actions() : QList<QAction *>())
+            if (item->text() == "&Cascade")
+                return item;
+    return nullptr;
+}
+
+// A plain window of the area, shown at its size.
+ChildFrame *addWindow(QMdiArea *area, const QString &title, QSize size)
+{
+    auto *frame = new ChildFrame;
+    frame->setWindowTitle(title);
+    frame->setWidget(new QWidget);
+    area->addSubWindow(frame);
+    frame->show();
+    frame->resize(size);
+    return frame;
+}
+
 // Window > Cascade steps the windows down from the top left, each at its own size, so what each
 // shows stays as large as it was: the configuration window's and the modem window's page, the
 // editor's fields. A maximized window cascades at the size it comes back to.
@@ -658,10 +680,7 @@ TEST_F(ConfigWindow, CascadeKeepsEveryWindowAtItsOwnSize)
     for (ChildFrame *frame : frames)
         ASSERT_NE(frame, nullptr);
     QTest::qWait(0);
-    QAction *cascade = nullptr;
-    for (QAction *menu : main->menuBar()->actions())
-        for (QAction *item : menu->menu() ? menu->menu()->actions() : QList<QAction *>())
-            cascade = item->text() == "&Cascade" ? item : cascade;
+    QAction *cascade = cascadeCommand(main);
     ASSERT_NE(cascade, nullptr);
 
     for (const bool maximized : {false, true}) {
@@ -728,12 +747,7 @@ TEST_F(ConfigWindow, CascadeFitsTheWindowsIntoTheAreaAndShowsEveryTitleBar)
     // as the configuration window opens, opened last and active.
     QMap<QString, QPointer<ChildFrame>> frames;
     auto open = [&](const QString &name, QSize size) {
-        auto *frame = new ChildFrame;
-        frame->setWindowTitle(name);
-        frame->setWidget(new QWidget);
-        area->addSubWindow(frame);
-        frame->show();
-        frame->resize(size);
+        ChildFrame *frame = addWindow(area, name, size);
         frames.insert(name, frame);
         return frame;
     };
@@ -746,10 +760,7 @@ TEST_F(ConfigWindow, CascadeFitsTheWindowsIntoTheAreaAndShowsEveryTitleBar)
     tall->widget()->setMinimumHeight(tallMinimum - titleHeight - tall->contentsMargins().bottom());
     open("Wide", QSize(W, H * 6 / 10));
     QTest::qWait(0);
-    QAction *cascade = nullptr;
-    for (QAction *menu : main->menuBar()->actions())
-        for (QAction *item : menu->menu() ? menu->menu()->actions() : QList<QAction *>())
-            cascade = item->text() == "&Cascade" ? item : cascade;
+    QAction *cascade = cascadeCommand(main);
     ASSERT_NE(cascade, nullptr);
 
     const struct
@@ -839,12 +850,8 @@ TEST_F(ConfigWindow, CascadeOfManyWindowsKeepsEveryTitleBarInTheArea)
     QList<QPointer<ChildFrame>> frames;
     int titleHeight = 0;
     for (int i = 0; frames.isEmpty() || i * titleHeight < room.height() + 3 * titleHeight; ++i) {
-        auto *frame = new ChildFrame;
-        frame->setWindowTitle(QStringLiteral("Window %1").arg(i));
-        frame->setWidget(new QWidget);
-        area->addSubWindow(frame);
-        frame->show();
-        frame->resize(room.width() / 3, room.height() / 2);
+        ChildFrame *frame =
+            addWindow(area, QStringLiteral("Window %1").arg(i), QSize(room.width() / 3, room.height() / 2));
         titleHeight = frame->contentsRect().top();
         ASSERT_GT(titleHeight, 0);
         frames << frame;
