@@ -325,7 +325,9 @@ void CCmtsCmDataCollectionMgr::Finish(bool answered)
 
 void CCmtsCmDataCollectionMgr::Ended(CollectorWalk::End how, const QString &reason)
 {
-    if (how == CollectorWalk::End::Failed || how == CollectorWalk::End::CutOff)
+    // The CTV answered, but with no whole list: an error, or a table cut off.
+    const bool faulted = how == CollectorWalk::End::Failed || how == CollectorWalk::End::CutOff;
+    if (faulted)
         CDataCollectionMgr::OnSnmpError(reason);
     // A table that never ends is no list of modems: what it gave is dropped.
     if (how == CollectorWalk::End::CutOff && m_polling && m_device) {
@@ -333,11 +335,9 @@ void CCmtsCmDataCollectionMgr::Ended(CollectorWalk::End how, const QString &reas
         returnFreedRows();
     }
     if (m_polling && m_device) {
-        // The CTV answered a table cut off, or an error: its windows say so in the status line's
-        // words, not that it was silent.
-        const bool answered = how == CollectorWalk::End::CutOff || how == CollectorWalk::End::Failed;
+        // Its windows say so in the status line's words, not that the CTV was silent.
         m_device->SetModemPollFault(
-            answered ? BackgroundErrorLine(GetDeviceName(), GetIPAddress(), reason) : QString());
+            faulted ? BackgroundErrorLine(GetDeviceName(), GetIPAddress(), reason) : QString());
         if (how == CollectorWalk::End::Complete)
             m_device->PollAnswered();
         else if (how == CollectorWalk::End::TimedOut)

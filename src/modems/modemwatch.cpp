@@ -557,7 +557,6 @@ void CModemWatchView::OnInitialUpdate()
     UpdateCursor();
     // A poll under way holds only the rows received so far: the last completed one is shown.
     const CCmtsCmDataCollectionMgr *collector = m_device->CmCollector();
-    m_pollFault = m_device->ModemPollFault();
     MergeAndFill(collector && collector->IsPolling() ? m_device->SnapshotList() : m_device->CmList());
     connect(m_device, &CCtvObject::modemListChanged, this, &CModemWatchView::OnCollectionDone, Qt::UniqueConnection);
     connect(m_device, &CCtvObject::modemPollTimedOut, this, &CModemWatchView::OnCollectionTimeout,
@@ -619,7 +618,6 @@ LRESULT CModemWatchView::OnCollectionDone()
     UpdateCursor();
     if (m_frame)
         m_frame->CommandStateChanged();
-    m_pollFault.clear();
     MergeAndFill(m_device->CmList());
     return 1;
 }
@@ -643,11 +641,14 @@ LRESULT CModemWatchView::OnCollectionTimeout()
 LRESULT CModemWatchView::OnCmListCount(int count)
 {
     m_countsPosted = std::max(0, m_countsPosted - 1);
-    if (m_pollFault.isEmpty())
+    // Rows of a poll the CTV answered without a whole list (a table cut off, an error): its report
+    // stands in for the count.
+    const QString fault = m_device ? m_device->ModemPollFault() : QString();
+    if (fault.isEmpty())
         Status(QStringLiteral("Last updated at ") + StatusTime(QTime::currentTime())
                + QStringLiteral("   Total Cable Modems shown : %1").arg(std::max(0, count)));
     else
-        Status(m_pollFault);
+        Status(fault);
     m_model.SetReady(true);
     UpdateCursor();
     if (m_frame)

@@ -245,7 +245,4 @@ private:
     QTimer *m_slowTimer = nullptr;
     bool m_slowWork = false;
     int m_countsPosted = 0;
-    // The rows come from a poll that was answered but gave no whole list (a table cut off, an
-    // error): its report stands in for the count.
-    QString m_pollFault;
 };

@@ -28,9 +28,10 @@ QStringList sections(const QString &path);
 
 // Writes key=value in place, adding the key at the end of its section or the section at the end of
 // the file; std::nullopt deletes the key. Comments, blank lines and key order survive. The file is
-// replaced atomically and left readable by its owner only; false when it could not be written, when the section, key or value holds
-// a line break or a NUL, or when the file exists but could not be read as text (nothing is written
-// then). Failures other than line breaks and NULs are reported in the trace.
+// replaced atomically and left readable by its owner only; false when it could not be written,
+// when the section, key or value holds a line break or a NUL, or when the file exists but could
+// not be read as text (nothing is written then). Failures other than line breaks and NULs are
+// reported in the trace.
 bool writeString(const QString &path, const QString &section, const QString &key,
                  const std::optional<QString> &value);
 

@@ -533,24 +533,25 @@ void CMainFrame::OnCascade()
     // The windows go down from the top left in the order they are stacked, back to front, the active
     // one last: each window lies behind the next one's title bar, never over it, and the active window
     // stays in front. Each keeps its size where it fits, the size it comes back to for a maximized one.
-    QPointer<QMdiSubWindow> active = m_mdi->currentSubWindow();
-    QList<QPointer<QMdiSubWindow>> order;
+    QMdiSubWindow *const active = m_mdi->currentSubWindow();
+    QList<QMdiSubWindow *> order;
+    bool activeShown = false;
     for (QMdiSubWindow *w : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
         if (w->isHidden() || (w->isMinimized() && !w->isShaded()))
             continue;
         if (w->isMaximized() || w->isShaded())
             w->showNormal();
         if (w == active)
-            continue;
-        order.append(w);
+            activeShown = true;
+        else
+            order.append(w);
     }
-    const bool activeInCascade = active && !active->isHidden() && !active->isMinimized();
-    if (activeInCascade)
+    if (activeShown)
         order.append(active);
     // One step down and right is a title bar, frame included.
     int step = 1;
-    for (QMdiSubWindow *w : order)
-        step = w ? qMax(step, w->contentsRect().top()) : step;
+    for (const QMdiSubWindow *w : order)
+        step = qMax(step, w->contentsRect().top());
 
     // Where the area ends, a window is cut to its edge, never below its minimum. A window whose title
     // bar would reach past the bottom starts a new cascade from the top, right of the last title bars.
@@ -558,8 +559,6 @@ void CMainFrame::OnCascade()
     int column = 0;
     int row = 0;
     for (QMdiSubWindow *w : order) {
-        if (!w)
-            continue;
         const QSize hint = w->minimumSizeHint();
         const QSize minimum(w->minimumWidth() > 0 ? w->minimumWidth() : qMax(hint.width(), 0),
                             w->minimumHeight() > 0 ? w->minimumHeight() : qMax(hint.height(), 0));
@@ -575,7 +574,7 @@ void CMainFrame::OnCascade()
         w->raise();
         ++row;
     }
-    if (activeInCascade && active)
+    if (activeShown)
         m_mdi->setActiveSubWindow(active);
 }
 
