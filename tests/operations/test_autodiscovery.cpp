@@ -3,6 +3,7 @@
 // datagrams that are no device's answer, and the echo that only the device itself may send.
 #include "comm/snmpsession.h"
 #include "operations/autodiscovery.h"
+#include "operations/discoveryanswers.h"
 #include "support/snmptest.h"
 #include "support/testports.h"
 
@@ -14,9 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <cstring>
 #include <vector>
 
+using discoverytest::echoOf;
+using discoverytest::findReply;
 using sessiontest::waitFor;
 
 namespace {
@@ -97,20 +99,6 @@ protected:
     }
     // Sends a datagram to the console's discovery socket, as the device answers.
     void answer(const QByteArray &datagram) { device.send(datagram, port); }
-    static QByteArray findReply(const discovery::Mac &mac, quint32 value)
-    {
-        QByteArray d = discovery::FindRequest();
-        qToBigEndian<quint16>(0, d.data() + 6);
-        qToBigEndian(value, d.data() + 8);
-        std::memcpy(d.data() + 20, mac.data(), mac.size());
-        return d;
-    }
-    // The device's echo of an assign: the request with the answer's marker.
-    static QByteArray echoOf(QByteArray assign)
-    {
-        qToBigEndian<quint16>(0, assign.data() + 6);
-        return assign;
-    }
 
     // The devices' and the console's discovery port, which no other test program uses meanwhile.
     const ReservedPort reserved;

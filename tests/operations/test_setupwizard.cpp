@@ -8,6 +8,7 @@
 #include "device/ctvobj.h"
 #include "device/profileobject.h"
 #include "operations/autodiscovery.h"
+#include "operations/discoveryanswers.h"
 #include "operations/saveall.h"
 #include "operations/setupwizard.h"
 #include "peers/peers.h"
@@ -220,10 +221,8 @@ TEST_F(SetupWizard, NextRefusesWhatCannotBeAssignedAndWithoutTheDevicesOwnEchoTh
         clearRecordedMessageBoxes();
         w.OnNext();
         EXPECT_EQ(boxTexts(), QStringList{"Please select a MAC address from the list"});
-        QByteArray reply = discovery::FindRequest();
-        reply[6] = reply[7] = 0;
-        reply[25] = 9;
-        QUdpSocket().writeDatagram(reply, QHostAddress::LocalHost, port);
+        QUdpSocket().writeDatagram(discoverytest::findReply({' ', ' ', ' ', ' ', ' ', 9}, 0), QHostAddress::LocalHost,
+                                   port);
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->DeviceList()->count() == 1; }, kWaitMs));
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
@@ -238,9 +237,8 @@ TEST_F(SetupWizard, NextRefusesWhatCannotBeAssignedAndWithoutTheDevicesOwnEchoTh
             if (QString::fromLatin1(c.what) == "an echo from another host")
                 // The echo of every field of the assign, from another host; the bound's tick once it was read.
                 QTimer::singleShot(50, page, [&, page] {
-                    QByteArray echo = discovery::AssignRequest(
-                        0, 0x7F000429, 0xFF000000, {' ', ' ', ' ', ' ', ' ', 9}, "private");
-                    echo[6] = echo[7] = 0;
+                    const QByteArray echo = discoverytest::echoOf(discovery::AssignRequest(
+                        0, 0x7F000429, 0xFF000000, {' ', ' ', ' ', ' ', ' ', 9}, "private"));
                     forger.writeDatagram(echo, QHostAddress::LocalHost, port);
                     EXPECT_TRUE(QTest::qWaitFor(
                         [&] {
@@ -280,15 +278,9 @@ TEST_F(SetupWizard, NextRefusesAMacAnsweredByTwoHosts)
         "Two hosts answered for the MAC address 02 00 00 00 00 07: %1. No address is assigned, because the Cable "
         "Tovrinhubline cannot be told apart from the other host. Make sure only the device answers, then click Back "
         "to search again.");
-    auto findReply = [](quint8 last) {
-        QByteArray reply = discovery::FindRequest();
-        reply[6] = reply[7] = 0;
-        const char mac[] = {2, 0, 0, 0, 0, char(last)};
-        reply.replace(20, 6, mac, 6);
-        return reply;
-    };
-    QByteArray echo = discovery::AssignRequest(0, 0x7F000429, 0xFF000000, {2, 0, 0, 0, 0, 7}, "private");
-    echo[6] = echo[7] = 0;
+    auto findReply = [](quint8 last) { return discoverytest::findReply({2, 0, 0, 0, 0, last}, 0); };
+    const QByteArray echo = discoverytest::echoOf(
+        discovery::AssignRequest(0, 0x7F000429, 0xFF000000, {2, 0, 0, 0, 0, 7}, "private"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         runWizard([&](CSetupWizard &w) {
