@@ -8,6 +8,7 @@
 #include "modems/cmmultisetobj.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/statusline.h"
 #include "platform/strings.h"
 #include "shell/configmenuview.h"
 #include "device/ctvobj.h"
@@ -276,7 +277,8 @@ QWidget *CModemWatchFrm::OnCreateClient()
 
     auto *status = new QStatusBar(m_body);
     for (int i = 0; i < 4; ++i) {
-        auto *pane = new QLabel(status);
+        // The first pane takes any report whole, in its tool tip; the others have their own widths.
+        auto *pane = i == 0 ? new StatusPane(status) : new QLabel(status);
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
         m_panes << pane;
@@ -292,6 +294,7 @@ QWidget *CModemWatchFrm::OnCreateClient()
     for (int i = 1; i < 4; ++i)
         status->addPermanentWidget(m_panes[i]);
     m_body->setStatusBar(status);
+    followMessageInToolTip(status);
     m_marqueeTimer = new QTimer(this);
     m_marqueeTimer->setInterval(200);
     connect(m_marqueeTimer, &QTimer::timeout, this, [this] { ScrollMarquee(); });
@@ -345,7 +348,10 @@ void CModemWatchFrm::SetStatusText(int pane, const QString &text)
 {
     if (pane < 0 || pane >= m_panes.size())
         return;
-    m_panes[pane]->setText(text);
+    if (auto *whole = qobject_cast<StatusPane *>(m_panes[pane]))
+        whole->setText(text);
+    else
+        m_panes[pane]->setText(text);
     m_panes[pane]->repaint();
 }
 

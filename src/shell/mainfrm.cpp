@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/doctemplate.h"
 #include "platform/pictures.h"
+#include "platform/statusline.h"
 #include "platform/strings.h"
 #include "device/cmentry.h"
 #include "shell/cmtslistdockbar.h"
@@ -29,6 +30,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -111,15 +113,23 @@ CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent), m_timers(this)
 {
     setObjectName(QStringLiteral("TVMEDITORCLASS"));
     setWindowTitle(loadString(3));
-    m_mdi = new QMdiArea(this);
-    setCentralWidget(m_mdi);
+    auto *client = new QWidget(this);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_mdi = new WorkbookArea(client);
+    m_tabs = new WorkbookTabs(m_mdi, client);
+    layout->addWidget(m_mdi, 1);
+    layout->addWidget(m_tabs);
+    setCentralWidget(client);
     // Windows closed by the console's own ending ask nothing.
     SetAppEndingQuery([frame = QPointer<CMainFrame>(this)] { return frame && frame->IsClosing(); });
     CCmEntry defaults;
     m_cmRead = defaults.GetReadCommunity();
     m_cmReadWrite = defaults.GetReadCommunity();
 
-    statusBar();
+    // However long a report, the status line shows what fits and the whole in its tool tip.
+    followMessageInToolTip(statusBar());
     m_chassisBar = new CCmtsListDockBar(this);
     addDockWidget(Qt::LeftDockWidgetArea, m_chassisBar);
     resizeDocks({m_chassisBar}, {CCmtsListDockBar::kDefaultWidth}, Qt::Horizontal);
@@ -199,6 +209,7 @@ void CMainFrame::buildMenus()
                                      new QAction(QStringLiteral("&Cascade"), menuFor("&Window")));
     connect(menuFor("&Window")->actions().first(), &QAction::triggered, this,
             &CMainFrame::OnCascade);
+    m_windowList = new WorkbookWindowList(m_mdi, menuFor("&Window"));
     // The frame's own bars, shown and hidden from the View menu, ahead of the two dock bars.
     QMenu *view = menuFor("&View");
     for (const auto &[id, text] : {std::pair{kToolBarCommand, "&Toolbar"}, std::pair{kStatusBarCommand, "&Status Bar"}}) {
@@ -526,56 +537,6 @@ void CMainFrame::OnCloseAll()
         if (*it != active && m_mdi->subWindowList().contains(*it))
             (*it)->close();
     }
-}
-
-void CMainFrame::OnCascade()
-{
-    // The windows go down from the top left in the order they are stacked, back to front, the active
-    // one last: each window lies behind the next one's title bar, never over it, and the active window
-    // stays in front. Each keeps its size where it fits, the size it comes back to for a maximized one.
-    QMdiSubWindow *const active = m_mdi->currentSubWindow();
-    QList<QMdiSubWindow *> order;
-    bool activeShown = false;
-    for (QMdiSubWindow *w : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
-        if (w->isHidden() || (w->isMinimized() && !w->isShaded()))
-            continue;
-        if (w->isMaximized() || w->isShaded())
-            w->showNormal();
-        if (w == active)
-            activeShown = true;
-        else
-            order.append(w);
-    }
-    if (activeShown)
-        order.append(active);
-    // One step down and right is a title bar, frame included.
-    int step = 1;
-    for (const QMdiSubWindow *w : order)
-        step = qMax(step, w->contentsRect().top());
-
-    // Where the area ends, a window is cut to its edge, never below its minimum. A window whose title
-    // bar would reach past the bottom starts a new cascade from the top, right of the last title bars.
-    const QSize room = m_mdi->viewport()->size();
-    int column = 0;
-    int row = 0;
-    for (QMdiSubWindow *w : order) {
-        const QSize hint = w->minimumSizeHint();
-        const QSize minimum(w->minimumWidth() > 0 ? w->minimumWidth() : qMax(hint.width(), 0),
-                            w->minimumHeight() > 0 ? w->minimumHeight() : qMax(hint.height(), 0));
-        if (row > 0 && (row + 1) * step > room.height()) {
-            column += (row + 3) * step;
-            row = 0;
-        }
-        const QPoint at(column + row * step, row * step);
-        const QSize own = w->size().isEmpty() ? w->sizeHint() : w->size();
-        const QSize size =
-            own.boundedTo(QSize(room.width() - at.x(), room.height() - at.y())).expandedTo(minimum);
-        w->setGeometry(QRect(at, size));
-        w->raise();
-        ++row;
-    }
-    if (activeShown)
-        m_mdi->setActiveSubWindow(active);
 }
 
 bool CMainFrame::SaveLastChassisViews()

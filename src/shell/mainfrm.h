@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/timers.h"
+#include "platform/workbook.h"
 #include "platform/winmsg.h"
 
 #include <QList>
@@ -21,7 +22,6 @@ class CMainFrame;
 class CProfileObject;
 class QAction;
 class QDockWidget;
-class QMdiArea;
 class QToolBar;
 
 // Communities entered in the "Change SNMP Settings" dialog.
@@ -63,7 +63,10 @@ public:
 
     static CMainFrameHooks &Hooks();
 
-    QMdiArea *mdiArea() const { return m_mdi; }
+    WorkbookArea *mdiArea() const { return m_mdi; }
+    // The tabs of the open windows along the bottom of the area, and their list in the Window menu.
+    WorkbookTabs *WindowTabs() const { return m_tabs; }
+    WorkbookWindowList *WindowList() const { return m_windowList; }
     CCmtsListDockBar *ChassisViewBar() const { return m_chassisBar; }
     CCmtsConciseViewBar *ConciseBar() const;
     bool IsRefreshTimerActive() const { return m_timers.isActive(kRefreshTimer); }
@@ -91,9 +94,8 @@ public:
     void HideCardDetails(CLQBObject *card);
     // Closes every MDI window, the active one first.
     void OnCloseAll();
-    // Window > Cascade: the windows stepped from the top left in stacking order, the active one in
-    // front, each at its own size cut to the area's edges.
-    void OnCascade();
+    // Window > Cascade.
+    void OnCascade() { m_mdi->Cascade(); }
     bool SaveLastChassisViews();
 
     void OnOpenChassisView();
@@ -135,7 +137,9 @@ private:
     void RunCommand(int id);
     void ToggleBar(QWidget *bar);
 
-    QMdiArea *m_mdi = nullptr;
+    WorkbookArea *m_mdi = nullptr;
+    WorkbookTabs *m_tabs = nullptr;
+    WorkbookWindowList *m_windowList = nullptr;
     bool m_closing = false;
     CCmtsListDockBar *m_chassisBar = nullptr;
     QPointer<CCmtsConciseViewBar> m_conciseBar;

@@ -1,6 +1,7 @@
 #include "shell/tvmconfigfrm.h"
 
 #include "platform/controls.h"
+#include "platform/statusline.h"
 #include "platform/strings.h"
 #include "shell/configmenuview.h"
 #include "shell/mainfrm.h"
@@ -11,9 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -218,8 +219,9 @@ bool CTVMConfigFrame::OnCreateClient(const CCreateContext &context)
 
     m_statusBar = new QStatusBar(client);
     setControlId(m_statusBar, 0xE801);
-    m_statusPane = new QLabel(m_statusBar);
+    m_statusPane = new StatusPane(m_statusBar);
     m_statusBar->addWidget(m_statusPane, 1);
+    followMessageInToolTip(m_statusBar);
     layout->addWidget(m_statusBar);
 
     setWidget(client);
@@ -368,6 +370,16 @@ LRESULT CTVMConfigFrame::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     default:
         return CTVMFrame::windowProc(msg, wParam, lParam);
     }
+}
+
+bool CTVMConfigFrame::event(QEvent *event)
+{
+    // The toolbar's fly-by help goes to this window's own status line.
+    if (event->type() == QEvent::StatusTip && m_statusBar) {
+        m_statusBar->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return CTVMFrame::event(event);
 }
 
 void CTVMConfigFrame::closeEvent(QCloseEvent *event)

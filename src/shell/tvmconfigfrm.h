@@ -12,7 +12,7 @@
 #include <functional>
 
 class QAction;
-class QLabel;
+class StatusPane;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
@@ -92,6 +92,7 @@ protected:
     // no maker (its view comes with a later subsystem) or the shown view stays for its Set.
     bool OpenNodeView(const QString &viewClass, const QString &label, int id);
 
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -106,7 +107,7 @@ private:
     QPointer<CTabbedWnd> m_rightPane;
     QToolBar *m_toolBar = nullptr;
     QStatusBar *m_statusBar = nullptr;
-    QLabel *m_statusPane = nullptr;
+    StatusPane *m_statusPane = nullptr;
     CCreateContext m_context;
 };
 

@@ -10,3 +10,6 @@ headend_test(test_discoverydlg SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_discoveryd
 headend_test(test_chassisviewwizard SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chassisviewwizard.cpp LIBS shell LABELS gui)
 headend_test(test_splash SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_splash.cpp LIBS shell LABELS gui)
 headend_test(test_chassisvieweditor SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chassisvieweditor.cpp LIBS apptemplates LABELS gui)
+# The main window's area over every kind of window: placement, fitting, tabs, the Window menu's
+# list, closing, scroll bars, fly-by help.
+headend_test(test_workbook SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_workbook.cpp LIBS apptemplates LABELS gui)

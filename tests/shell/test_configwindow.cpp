@@ -737,28 +737,27 @@ TEST_F(ConfigWindow, CascadeFitsTheWindowsIntoTheAreaAndShowsEveryTitleBar)
     main->resize(760, 560);
     QTest::qWait(0);
     QMdiArea *area = main->mdiArea();
+    // A small window; a tall one whose page may lose little height; a window as wide as the area,
+    // as the configuration window opens, opened last and active. They open small; the area is
+    // measured with its windows' tabs along its bottom.
+    QMap<QString, QPointer<ChildFrame>> frames;
+    for (const QString name : {"Small", "Tall", "Wide"})
+        frames.insert(name, addWindow(area, name, QSize(100, 80)));
+    QTest::qWait(0);
     const QRect room = area->viewport()->rect();
     const int W = room.width();
     const int H = room.height();
     ASSERT_GT(W, 300);
     ASSERT_GT(H, 200);
-
-    // A small window; a tall one whose page may lose little height; a window as wide as the area,
-    // as the configuration window opens, opened last and active.
-    QMap<QString, QPointer<ChildFrame>> frames;
-    auto open = [&](const QString &name, QSize size) {
-        ChildFrame *frame = addWindow(area, name, size);
-        frames.insert(name, frame);
-        return frame;
-    };
-    open("Small", QSize(W * 3 / 10, H * 3 / 10));
-    ChildFrame *tall = open("Tall", QSize(W / 2, H));
+    frames["Small"]->resize(W * 3 / 10, H * 3 / 10);
+    ChildFrame *tall = frames["Tall"];
+    tall->resize(W / 2, H);
     const int titleHeight = tall->contentsRect().top();
     ASSERT_GT(titleHeight, 0);
     // Its page keeps the window at least as high as the area less one and a half title bars.
     const int tallMinimum = H - titleHeight * 3 / 2;
     tall->widget()->setMinimumHeight(tallMinimum - titleHeight - tall->contentsMargins().bottom());
-    open("Wide", QSize(W, H * 6 / 10));
+    frames["Wide"]->resize(W, H * 6 / 10);
     QTest::qWait(0);
     QAction *cascade = cascadeCommand(main);
     ASSERT_NE(cascade, nullptr);

@@ -680,13 +680,14 @@ TEST_F(DeviceTree, MenusFollowTheOpenWindows)
         EXPECT_TRUE(item->isChecked());
     }
 
-    // The Window menu stands before Help while a window is open.
+    // The Window menu stands before Help while a window is open, and lists it.
     auto *window = frame()->mdiArea()->addSubWindow(new QWidget);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Probe"));
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return titles().contains(QStringLiteral("&Window")); }));
     EXPECT_EQ(titles(), (QStringList{"&File", "&Configuration", "Co&mmands", "&Tools", "&View", "&Window", "&Help"}));
-    EXPECT_EQ(items("&Window"), (QStringList{"&Cascade", "Close Al&l"}));
+    EXPECT_EQ(items("&Window"), (QStringList{"&Cascade", "Close Al&l", "-", "&1 Probe"}));
     window->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return titles() == withoutWindow; }));
 }

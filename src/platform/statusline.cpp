@@ -1,0 +1,46 @@
+#include "platform/statusline.h"
+
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+
+StatusPane::StatusPane(QWidget *parent) : QLabel(parent)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void StatusPane::setText(const QString &text)
+{
+    QLabel::setText(text);
+    setToolTip(text);
+}
+
+QSize StatusPane::sizeHint() const
+{
+    // As wide as a short text: the layout gives the pane what its bar has to spare.
+    const QSize whole = QLabel::sizeHint();
+    return {qMin(whole.width(), minimumSizeHint().width() * 4), whole.height()};
+}
+
+QSize StatusPane::minimumSizeHint() const
+{
+    const QMargins frame = contentsMargins();
+    return {fontMetrics().horizontalAdvance(QStringLiteral("MMMM")) + frame.left() + frame.right(),
+            QLabel::minimumSizeHint().height()};
+}
+
+void StatusPane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect room = contentsRect().marginsRemoved(QMargins(margin(), 0, margin(), 0));
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, qMax(room.width(), 0));
+    style()->drawItemText(&painter, room, int(alignment()) | Qt::TextSingleLine, palette(),
+                          isEnabled(), shown, foregroundRole());
+}
+
+void followMessageInToolTip(QStatusBar *bar)
+{
+    QObject::connect(bar, &QStatusBar::messageChanged, bar,
+                     [bar](const QString &message) { bar->setToolTip(message); });
+}

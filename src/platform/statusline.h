@@ -1,0 +1,26 @@
+// Status lines that never widen their window: a device's answer or a report can be longer than
+// any window is wide.
+#pragma once
+
+#include <QLabel>
+
+class QStatusBar;
+
+// A pane of a status bar: shows what fits of its text, cut with "…", and the whole text as its
+// tool tip.
+class StatusPane : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit StatusPane(QWidget *parent = nullptr);
+    // Hides QLabel's: the tool tip follows the text.
+    void setText(const QString &text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The bar's message (fly-by help, a report) is also its tool tip, whole, while it shows.
+void followMessageInToolTip(QStatusBar *bar);
