@@ -194,7 +194,7 @@ QMdiSubWindow *WorkbookTabs::WindowAt(int index) const
 
 int WorkbookTabs::LabelWidth() const
 {
-    return fontMetrics().averageCharWidth() * 32;
+    return fontMetrics().averageCharWidth() * 44;
 }
 
 void WorkbookTabs::Rebuild()
