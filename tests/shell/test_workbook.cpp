@@ -334,6 +334,9 @@ TEST_F(Workbook, TabsAndTheWindowMenuListTheOpenWindows)
     opened[1]->close();
     QTest::qWait(0);
     ASSERT_NO_FATAL_FAILURE(expectListed({opened[0], opened[2]}, opened[2]));
+    // A window whose title changes (the editor saved under a name) keeps its place, with the new title.
+    opened[2]->document()->setTitle(QStringLiteral(" Chassis View Editor - NORTH.CVW"));
+    ASSERT_NO_FATAL_FAILURE(expectListed({opened[0], opened[2]}, opened[2]));
     opened[2]->close();
     opened[0]->close();
     QTest::qWait(0);
