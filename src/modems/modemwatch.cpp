@@ -348,10 +348,7 @@ void CModemWatchFrm::SetStatusText(int pane, const QString &text)
 {
     if (pane < 0 || pane >= m_panes.size())
         return;
-    if (auto *whole = qobject_cast<StatusPane *>(m_panes[pane]))
-        whole->setText(text);
-    else
-        m_panes[pane]->setText(text);
+    m_panes[pane]->setText(text);
     m_panes[pane]->repaint();
 }
 

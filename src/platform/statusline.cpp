@@ -1,18 +1,23 @@
 #include "platform/statusline.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QToolTip>
 
 StatusPane::StatusPane(QWidget *parent) : QLabel(parent)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
-void StatusPane::setText(const QString &text)
+bool StatusPane::event(QEvent *event)
 {
-    QLabel::setText(text);
-    setToolTip(text);
+    if (event->type() == QEvent::ToolTip && !text().isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 QSize StatusPane::sizeHint() const

@@ -13,12 +13,11 @@ class StatusPane : public QLabel
     Q_OBJECT
 public:
     explicit StatusPane(QWidget *parent = nullptr);
-    // Hides QLabel's: the tool tip follows the text.
-    void setText(const QString &text);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 };
 

@@ -80,10 +80,7 @@ void WorkbookArea::PlaceNewWindow(QMdiSubWindow *window)
     const QSize room = viewport()->size();
     const QSize minimum = MinimumOf(window);
     const int step = TitleStep(window);
-    qsizetype others = 0;
-    for (const QMdiSubWindow *w : subWindowList())
-        if (w != window && !w->isHidden())
-            ++others;
+    const qsizetype others = OpenWindows().size() - 1; // the window itself is shown already
     qsizetype places = 0;
     while (places <= others && places * step + minimum.width() <= room.width()
            && places * step + qMax(minimum.height(), step) <= room.height())
@@ -101,7 +98,7 @@ bool WorkbookArea::eventFilter(QObject *object, QEvent *event)
         auto *window = static_cast<QMdiSubWindow *>(object);
         if (type == QEvent::Show && isVisible() && !window->property(kPlaced).toBool())
             PlaceNewWindow(window);
-        emit windowsChanged();
+        WindowsChanged();
     }
     return QMdiArea::eventFilter(object, event);
 }
@@ -110,8 +107,22 @@ bool WorkbookArea::viewportEvent(QEvent *event)
 {
     const bool handled = QMdiArea::viewportEvent(event);
     if (event->type() == QEvent::ChildRemoved)
-        emit windowsChanged();
+        WindowsChanged();
     return handled;
+}
+
+void WorkbookArea::WindowsChanged()
+{
+    if (m_changePending)
+        return;
+    m_changePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_changePending = false;
+            emit windowsChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void WorkbookArea::showEvent(QShowEvent *event)
@@ -178,6 +189,11 @@ WorkbookTabs::WorkbookTabs(WorkbookArea *area, QWidget *parent) : QTabBar(parent
     // Labels come cut to their width already; the bar scrolls when they do not all fit.
     setElideMode(Qt::ElideNone);
     setFocusPolicy(Qt::NoFocus);
+    // The bar keeps a tab's height with no tab too: the area then keeps its size as windows come
+    // and go, and a window placed into it stays inside.
+    addTab(QStringLiteral("X"));
+    setFixedHeight(sizeHint().height());
+    removeTab(0);
     connect(area, &WorkbookArea::windowsChanged, this, &WorkbookTabs::Rebuild);
     connect(area, &QMdiArea::subWindowActivated, this, &WorkbookTabs::FollowActive);
     connect(this, &QTabBar::tabBarClicked, this, [this](int index) {
@@ -215,7 +231,6 @@ void WorkbookTabs::Rebuild()
         setTabToolTip(i, title);
         m_windows.append(windows[i]);
     }
-    setVisible(!windows.isEmpty());
     FollowActive();
 }
 
@@ -259,7 +274,6 @@ void WorkbookWindowList::Rebuild()
         m_all.append(entry);
     }
     m_targets.clear();
-    m_entries.clear();
     for (int i = 0; i < m_all.size(); ++i) {
         QAction *entry = m_all[i];
         if (i >= windows.size()) {
@@ -273,7 +287,6 @@ void WorkbookWindowList::Rebuild()
         entry->setChecked(windows[i] == active);
         entry->setVisible(true);
         m_targets.append(windows[i]);
-        m_entries.append(entry);
     }
     m_separator->setVisible(!windows.isEmpty());
 }

@@ -36,16 +36,21 @@ protected:
 
 private:
     bool IsOwnWindow(const QObject *object) const;
+    // Tells windowsChanged once the event at hand is handled, once however often asked: the area
+    // is both the application's and each window's event filter, and Close All closes many.
+    void WindowsChanged();
     void PlaceNewWindow(QMdiSubWindow *window);
     static QSize MinimumOf(const QMdiSubWindow *window);
     // Where a window of that size lies with its top left at `at`: its own size where it fits, cut
     // to the room's right and bottom edges where it does not, never below its minimum.
     static QRect Fitted(const QMdiSubWindow *window, QPoint at, QSize own, QSize room);
     int TitleStep(const QMdiSubWindow *window) const;
+
+    bool m_changePending = false;
 };
 
 // One tab per open window of the area along its bottom, in opening order, the active window's tab
-// current; a click on a tab brings its window to the front.
+// current; a click on a tab brings its window to the front. The bar stays when no window is open.
 class WorkbookTabs : public QTabBar
 {
     Q_OBJECT
@@ -70,8 +75,8 @@ class WorkbookWindowList : public QObject
     Q_OBJECT
 public:
     WorkbookWindowList(WorkbookArea *area, QMenu *menu);
-    // The entries, in the menu's order.
-    QList<QAction *> Entries() const { return m_entries; }
+    // The entries shown, in the menu's order.
+    QList<QAction *> Entries() const { return m_all.first(m_targets.size()); }
 
 private:
     void Rebuild();
@@ -79,7 +84,6 @@ private:
     QPointer<WorkbookArea> m_area;
     QPointer<QMenu> m_menu;
     QAction *m_separator = nullptr;
-    QList<QAction *> m_all;     // every entry made so far; those past the open windows are hidden
-    QList<QAction *> m_entries; // the shown ones
+    QList<QAction *> m_all; // every entry made so far; those past the open windows are hidden
     QList<QPointer<QMdiSubWindow>> m_targets;
 };

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -140,6 +142,16 @@ protected:
     std::unique_ptr<CCtvObject> ctv = std::make_unique<CCtvObject>();
 };
 
+// The tool tip the operator sees over the widget.
+QString shownToolTip(QWidget *widget)
+{
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(widget, &help);
+    const QString shown = QToolTip::text();
+    QToolTip::hideText();
+    return shown;
+}
+
 // Every toolbar of the window lies within it; one that does not fit shows its extension button.
 void expectToolBarsFold(ChildFrame *frame)
 {
@@ -183,7 +195,7 @@ TEST_F(Workbook, EveryWindowOpensInsideTheAreaAndFitsItWhateverItsStatusSays)
                 QWidget *line = report(frame, text);
                 QTest::qWait(0);
                 ASSERT_NE(line, nullptr);
-                EXPECT_EQ(line->toolTip().toStdString(), text.toStdString());
+                EXPECT_EQ(shownToolTip(line).toStdString(), text.toStdString());
                 EXPECT_EQ(frame->geometry(), opened) << "the report moves and widens nothing";
             }
             frame->resize(room.width(), frame->height());
@@ -206,6 +218,20 @@ TEST_F(Workbook, EveryWindowOpensInsideTheAreaAndFitsItWhateverItsStatusSays)
         EXPECT_EQ(main->size(), mainSize);
     }
     EXPECT_EQ(area->OpenWindows().size(), kinds().size());
+}
+
+// The first window opened, larger than the area, lies wholly inside the area its tab leaves.
+TEST_F(Workbook, TheFirstWindowFitsTheAreaBesideItsTab)
+{
+    const QSize before = area->viewport()->size();
+    ChildFrame *frame = plainWindow(QStringLiteral("Large"), before * 2);
+    QTest::qWait(0);
+    EXPECT_EQ(main->WindowTabs()->count(), 1);
+    EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry()))
+        << frame->width() << "x" << frame->height() << " in " << area->viewport()->width() << "x"
+        << area->viewport()->height();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
 }
 
 // Closing the active window activates the window just behind it in the stacking order: as opened,
@@ -252,7 +278,7 @@ TEST_F(Workbook, TabsAndTheWindowMenuListTheOpenWindows)
 {
     WorkbookTabs *tabs = main->WindowTabs();
     ASSERT_NE(tabs, nullptr);
-    EXPECT_FALSE(tabs->isVisible()) << "no window, no tab";
+    EXPECT_EQ(tabs->count(), 0) << "no window, no tab";
     const QList<ChildFrame *> opened = {openFor(32911), openFor(40158), openFor(40189)};
     for (ChildFrame *frame : opened)
         ASSERT_NE(frame, nullptr);
@@ -265,7 +291,6 @@ TEST_F(Workbook, TabsAndTheWindowMenuListTheOpenWindows)
 
     // The titles in opening order; the current one.
     auto expectListed = [&](const QList<ChildFrame *> &open, ChildFrame *active) {
-        EXPECT_TRUE(tabs->isVisible());
         ASSERT_EQ(tabs->count(), open.size());
         QStringList entries;
         for (QAction *entry : main->WindowList()->Entries()) {
@@ -336,11 +361,12 @@ TEST_F(Workbook, TabsAndTheWindowMenuListTheOpenWindows)
     ASSERT_NO_FATAL_FAILURE(expectListed({opened[0], opened[2]}, opened[2]));
     // A window whose title changes (the editor saved under a name) keeps its place, with the new title.
     opened[2]->document()->setTitle(QStringLiteral(" Chassis View Editor - NORTH.CVW"));
+    QTest::qWait(0);
     ASSERT_NO_FATAL_FAILURE(expectListed({opened[0], opened[2]}, opened[2]));
     opened[2]->close();
     opened[0]->close();
     QTest::qWait(0);
-    EXPECT_FALSE(tabs->isVisible());
+    EXPECT_EQ(tabs->count(), 0);
     EXPECT_TRUE(main->WindowList()->Entries().isEmpty());
 }
 
