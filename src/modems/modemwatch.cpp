@@ -324,7 +324,6 @@ void CModemWatchFrm::AddToolCommand(int id)
     QAction *action = AddCommand(id, m_toolBar);
     action->setIcon(style()->standardIcon(pictures.value(id, QStyle::SP_CustomBase)));
     action->setToolTip(CommandCaption(id).trimmed());
-    action->setStatusTip(loadString(id).section(QLatin1Char('\n'), 0, 0).trimmed());
 }
 
 QWidget *CModemWatchFrm::GetActiveView() const

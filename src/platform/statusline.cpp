@@ -1,10 +1,26 @@
 #include "platform/statusline.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolTip>
+
+namespace {
+class PromptingStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *data) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+} // namespace
 
 StatusPane::StatusPane(QWidget *parent) : QLabel(parent)
 {
@@ -48,4 +64,9 @@ void followMessageInToolTip(QStatusBar *bar)
 {
     QObject::connect(bar, &QStatusBar::messageChanged, bar,
                      [bar](const QString &message) { bar->setToolTip(message); });
+}
+
+void promptForDisabledMenuItems()
+{
+    QApplication::setStyle(new PromptingStyle);
 }

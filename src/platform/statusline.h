@@ -23,3 +23,7 @@ protected:
 
 // The bar's message (fly-by help, a report) is also its tool tip, whole, while it shows.
 void followMessageInToolTip(QStatusBar *bar);
+
+// Menus of the application let the pointer and the keys rest on a disabled item, as the class
+// library's menus do, so that its prompt shows in the status line too.
+void promptForDisabledMenuItems();

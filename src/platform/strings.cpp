@@ -37,3 +37,8 @@ QString loadString(int id)
     }();
     return table.value(id);
 }
+
+QString commandPrompt(int id)
+{
+    return loadString(id).section(QLatin1Char('\n'), 0, 0).trimmed();
+}

@@ -5,3 +5,5 @@
 
 // The text of string id; empty when the table has no such string.
 QString loadString(int id);
+// The status-bar prompt of command id: the first line of its string, trimmed.
+QString commandPrompt(int id);

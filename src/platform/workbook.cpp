@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -11,6 +13,14 @@ namespace {
 // Set on a window once it has its first place, so that hiding and showing it again keeps it where
 // the operator left it.
 constexpr char kPlaced[] = "workbookPlaced";
+// Where a window lay when last neither maximized nor minimized: Qt keeps the place a maximized
+// window comes back to to itself.
+constexpr char kNormal[] = "workbookNormal";
+
+bool IsNormal(const QWidget *window)
+{
+    return !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+}
 } // namespace
 
 WorkbookArea::WorkbookArea(QWidget *parent) : QMdiArea(parent)
@@ -39,6 +49,14 @@ void WorkbookArea::BringToFront(QMdiSubWindow *window)
         window->showNormal();
     setActiveSubWindow(window);
     window->raise();
+}
+
+QRect WorkbookArea::NormalGeometry(const QMdiSubWindow *window) const
+{
+    if (!window || IsNormal(window))
+        return window ? window->geometry() : QRect();
+    const QRect normal = window->property(kNormal).toRect();
+    return normal.isValid() ? normal : window->geometry();
 }
 
 QSize WorkbookArea::MinimumOf(const QMdiSubWindow *window)
@@ -70,35 +88,88 @@ bool WorkbookArea::IsOwnWindow(const QObject *object) const
     return object && object->parent() == viewport() && qobject_cast<const QMdiSubWindow *>(object);
 }
 
-void WorkbookArea::PlaceNewWindow(QMdiSubWindow *window)
+QPoint WorkbookArea::FreePlace(const QMdiSubWindow *window, QPoint preferred) const
 {
-    window->setProperty(kPlaced, true);
-    if (window->isMaximized() || window->isMinimized())
-        return;
-    // One title bar further down and right than the window opened before it; where a window at its
-    // minimum would no longer fit, it starts again at the top.
     const QSize room = viewport()->size();
     const QSize minimum = MinimumOf(window);
     const int step = TitleStep(window);
-    const qsizetype others = OpenWindows().size() - 1; // the window itself is shown already
-    qsizetype places = 0;
-    while (places <= others && places * step + minimum.width() <= room.width()
-           && places * step + qMax(minimum.height(), step) <= room.height())
-        ++places;
-    const int k = places > 0 ? int(others % places) : 0;
-    const QSize own = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
-    window->setGeometry(Fitted(window, QPoint(k * step, k * step), own, room));
+    auto fits = [&](QPoint p) {
+        return p.x() >= 0 && p.y() >= 0 && p.x() + minimum.width() <= room.width()
+               && p.y() + qMax(minimum.height(), step) <= room.height();
+    };
+    QList<QPoint> taken;
+    for (const QMdiSubWindow *w : OpenWindows())
+        if (w != window && w->property(kPlaced).toBool())
+            taken.append(NormalGeometry(w).topLeft());
+    // Where a window at its minimum would no longer fit, placement starts again at the top; each
+    // time round after the first half a step further right, so no window lies exactly over another.
+    const QPoint first = fits(preferred) ? preferred : QPoint(0, 0);
+    bool fromTop = first == QPoint(0, 0);
+    int column = 0;
+    QPoint at = first;
+    while (taken.contains(at)) {
+        at += QPoint(step, step);
+        if (fits(at))
+            continue;
+        if (fromTop)
+            column += qMax(1, step / 2);
+        fromTop = true;
+        at = QPoint(column, 0);
+        if (!fits(at))
+            return first; // every place is taken
+    }
+    return at;
+}
+
+void WorkbookArea::PlaceNewWindow(QMdiSubWindow *window)
+{
+    window->setProperty(kPlaced, true);
+    if (window->isMinimized())
+        return;
+    // The part of the area the operator sees, as it is with the window in its place.
+    const QSize room = viewport()->size();
+    // A window opened while the active one is maximized opens maximized; it still gets the place
+    // it comes back to, in place of Qt's own.
+    const bool maximized = window->isMaximized();
+    if (maximized)
+        window->showNormal();
+    // One title bar further down and right than the window opened before it, at the size the
+    // window ended its opening with.
+    QMdiSubWindow *last = nullptr;
+    for (QMdiSubWindow *w : OpenWindows())
+        if (w != window && w->property(kPlaced).toBool())
+            last = w;
+    const int step = TitleStep(window);
+    const QPoint preferred =
+        last ? NormalGeometry(last).topLeft() + QPoint(step, step) : QPoint(0, 0);
+    window->setGeometry(Fitted(window, FreePlace(window, preferred), window->size(), room));
+    window->setProperty(kNormal, window->geometry());
+    if (maximized)
+        window->showMaximized();
 }
 
 bool WorkbookArea::eventFilter(QObject *object, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowTitleChange)
-        && IsOwnWindow(object)) {
-        auto *window = static_cast<QMdiSubWindow *>(object);
-        if (type == QEvent::Show && isVisible() && !window->property(kPlaced).toBool())
+    if (!IsOwnWindow(object))
+        return QMdiArea::eventFilter(object, event);
+    auto *window = static_cast<QMdiSubWindow *>(object);
+    switch (type) {
+    case QEvent::ShowToParent:
+        // Sent once the window has done its own work on showing (a window may widen then): it is
+        // placed at the size it ends with, before anything is drawn.
+        if (isVisible() && !window->property(kPlaced).toBool())
             PlaceNewWindow(window);
-        WindowsChanged();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (IsNormal(window) && window->property(kPlaced).toBool())
+            window->setProperty(kNormal, window->geometry());
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowTitleChange: WindowsChanged(); break;
+    default: break;
     }
     return QMdiArea::eventFilter(object, event);
 }
@@ -128,7 +199,8 @@ void WorkbookArea::WindowsChanged()
 void WorkbookArea::showEvent(QShowEvent *event)
 {
     QMdiArea::showEvent(event);
-    // Windows shown while the area was not: their place needs the area's size.
+    // Windows shown while the area was not: their place needs the area's size. Their own work on
+    // showing is done by now.
     for (QMdiSubWindow *w : subWindowList(QMdiArea::CreationOrder))
         if (!w->isHidden() && !w->property(kPlaced).toBool())
             PlaceNewWindow(w);
@@ -158,17 +230,33 @@ void WorkbookArea::Cascade()
     for (const QMdiSubWindow *w : order)
         step = qMax(step, TitleStep(w));
 
-    // A window whose title bar would reach past the bottom starts a new cascade from the top, right of
-    // the last title bars. The room is the area's without scroll bars: they go once the windows fit.
+    // The cascade starts at the top left of what the area shows: windows scrolled away come back
+    // first, and once they all fit the scroll bars go.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    // A window that would reach past the bottom, even at its minimum, starts a new column from the
+    // top, right of the last title bars; where no column is left, they start again at the left, half
+    // a step further right each time round. The room is the area's without scroll bars.
     const QSize room = maximumViewportSize();
+    int left = 0; // where the columns start
     int column = 0;
     int row = 0;
     for (QMdiSubWindow *w : order) {
-        if (row > 0 && (row + 1) * step > room.height()) {
+        const QSize minimum = MinimumOf(w);
+        QPoint at(column + row * step, row * step);
+        if (row > 0 && at.y() + qMax(minimum.height(), step) > room.height()) {
             column += (row + 3) * step;
             row = 0;
+            at = QPoint(column, 0);
         }
-        const QPoint at(column + row * step, row * step);
+        if (at.x() + minimum.width() > room.width() && at != QPoint(left, 0)) {
+            left += qMax(1, step / 2);
+            if (left + minimum.width() > room.width())
+                left = 0;
+            column = left;
+            row = 0;
+            at = QPoint(column, 0);
+        }
         const QSize own = w->size().isEmpty() ? w->sizeHint() : w->size();
         w->setGeometry(Fitted(w, at, own, room));
         w->raise();
@@ -190,12 +278,21 @@ WorkbookTabs::WorkbookTabs(WorkbookArea *area, QWidget *parent) : QTabBar(parent
     setElideMode(Qt::ElideNone);
     setFocusPolicy(Qt::NoFocus);
     // The bar keeps a tab's height with no tab too: the area then keeps its size as windows come
-    // and go, and a window placed into it stays inside.
-    addTab(QStringLiteral("X"));
+    // and go, and a window placed into it stays inside. The same tab tells what a tab adds to its
+    // label.
+    const QString probe(20, QLatin1Char('X'));
+    addTab(probe);
     setFixedHeight(sizeHint().height());
+    m_chrome = qMax(0, tabSizeHint(0).width() - fontMetrics().horizontalAdvance(probe));
     removeTab(0);
     connect(area, &WorkbookArea::windowsChanged, this, &WorkbookTabs::Rebuild);
     connect(area, &QMdiArea::subWindowActivated, this, &WorkbookTabs::FollowActive);
+    // The current tab is the active window's: whatever makes another tab current (a click, the
+    // wheel) brings its window forward. A click on the current tab restores a minimized window.
+    connect(this, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_area)
+            m_area->BringToFront(WindowAt(index));
+    });
     connect(this, &QTabBar::tabBarClicked, this, [this](int index) {
         if (m_area)
             m_area->BringToFront(WindowAt(index));
@@ -210,7 +307,48 @@ QMdiSubWindow *WorkbookTabs::WindowAt(int index) const
 
 int WorkbookTabs::LabelWidth() const
 {
-    return fontMetrics().averageCharWidth() * 44;
+    // The scroll buttons take their room once the tabs do not all fit.
+    const int scrollers =
+        2 * style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this);
+    const int perTab = (width() - scrollers) / kTabsShown - m_chrome;
+    return qMax(perTab, fontMetrics().averageCharWidth() * 8);
+}
+
+QString WorkbookTabs::Label(const QString &title, const QFontMetrics &metrics, int width)
+{
+    const QString whole = title.trimmed();
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    const QString dash = QStringLiteral(" - ");
+    const qsizetype at = whole.indexOf(dash);
+    if (at > 0) {
+        const QString kind = whole.left(at).trimmed();
+        const QString device =
+            whole.mid(at + dash.size()).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        // The kind keeps at least its first letters and the device its address; its port goes
+        // first where the two do not fit otherwise.
+        const int least =
+            metrics.horizontalAdvance(kind.size() <= 3 ? kind : kind.left(3) + QChar(0x2026));
+        for (const QString &shownDevice : {device, device.section(QLatin1Char(':'), 0, 0)}) {
+            const QString tail = shownDevice.isEmpty() ? QString() : QLatin1Char(' ') + shownDevice;
+            const int room = width - metrics.horizontalAdvance(tail);
+            if (room < least)
+                continue;
+            QString shown = metrics.elidedText(kind, Qt::ElideRight, room);
+            // Cut after a word, the dots follow it: "CTV…", not "CTV …".
+            if (shown != kind)
+                shown = shown.chopped(1).trimmed() + QChar(0x2026);
+            return shown + tail;
+        }
+    }
+    return metrics.elidedText(whole, Qt::ElideRight, width);
+}
+
+void WorkbookTabs::resizeEvent(QResizeEvent *event)
+{
+    QTabBar::resizeEvent(event);
+    if (LabelWidth() != m_labelWidth)
+        Rebuild();
 }
 
 void WorkbookTabs::Rebuild()
@@ -221,14 +359,16 @@ void WorkbookTabs::Rebuild()
     while (count() > windows.size())
         removeTab(count() - 1);
     m_windows.clear();
+    m_labelWidth = LabelWidth();
     for (int i = 0; i < windows.size(); ++i) {
         const QString title = windows[i]->windowTitle();
-        const QString label = fontMetrics().elidedText(title, Qt::ElideRight, LabelWidth());
+        QString label = Label(title, fontMetrics(), m_labelWidth);
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
         if (i < count())
             setTabText(i, label);
         else
             addTab(label);
-        setTabToolTip(i, title);
+        setTabToolTip(i, title.trimmed());
         m_windows.append(windows[i]);
     }
     FollowActive();
@@ -244,8 +384,8 @@ void WorkbookTabs::FollowActive()
 
 // ---- WorkbookWindowList -------------------------------------------------------------------------
 
-WorkbookWindowList::WorkbookWindowList(WorkbookArea *area, QMenu *menu)
-    : QObject(menu), m_area(area), m_menu(menu)
+WorkbookWindowList::WorkbookWindowList(WorkbookArea *area, QMenu *menu, const QString &prompt)
+    : QObject(menu), m_area(area), m_menu(menu), m_prompt(prompt)
 {
     m_separator = menu->addSeparator();
     connect(area, &WorkbookArea::windowsChanged, this, &WorkbookWindowList::Rebuild);
@@ -266,6 +406,7 @@ void WorkbookWindowList::Rebuild()
         const int index = int(m_all.size());
         auto *entry = new QAction(m_menu);
         entry->setCheckable(true);
+        entry->setStatusTip(m_prompt);
         connect(entry, &QAction::triggered, this, [this, index] {
             if (m_area && index < m_targets.size())
                 m_area->BringToFront(m_targets.at(index));
@@ -280,7 +421,7 @@ void WorkbookWindowList::Rebuild()
             entry->setVisible(false);
             continue;
         }
-        QString title = windows[i]->windowTitle();
+        QString title = windows[i]->windowTitle().trimmed();
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         entry->setText(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title)
                              : QStringLiteral("%1 %2").arg(i + 1).arg(title));

@@ -21,9 +21,12 @@ public:
     QList<QMdiSubWindow *> OpenWindows() const;
     // Activates the window and brings it to the front, restored first when it was minimized.
     void BringToFront(QMdiSubWindow *window);
-    // The windows stepped from the top left in stacking order, the active one last and in front,
-    // each at its own size cut to the area's edges.
+    // The windows stepped from the top left of what the area shows, in stacking order, the active
+    // one last and in front, each at its own size cut to the area's edges; a window that would reach
+    // past the bottom starts the next column. No scroll bar is left scrolled.
     void Cascade();
+    // Where the window lies when it is neither maximized nor minimized.
+    QRect NormalGeometry(const QMdiSubWindow *window) const;
 
 signals:
     // A window opened or went, or its title changed.
@@ -40,6 +43,9 @@ private:
     // is both the application's and each window's event filter, and Close All closes many.
     void WindowsChanged();
     void PlaceNewWindow(QMdiSubWindow *window);
+    // The first place from `preferred` on, one step down and right at a time, where the window at
+    // its minimum lies inside the area and no other window has its top left.
+    QPoint FreePlace(const QMdiSubWindow *window, QPoint preferred) const;
     static QSize MinimumOf(const QMdiSubWindow *window);
     // Where a window of that size lies with its top left at `at`: its own size where it fits, cut
     // to the room's right and bottom edges where it does not, never below its minimum.
@@ -50,15 +56,29 @@ private:
 };
 
 // One tab per open window of the area along its bottom, in opening order, the active window's tab
-// current; a click on a tab brings its window to the front. The bar stays when no window is open.
+// always current: a click on a tab, or the wheel making another tab current, brings its window to
+// the front. A tab is wide enough for five to show at once; its label keeps the window's kind and
+// the device it is for apart, and its tool tip holds the whole title. The bar stays when no window
+// is open.
 class WorkbookTabs : public QTabBar
 {
     Q_OBJECT
 public:
     explicit WorkbookTabs(WorkbookArea *area, QWidget *parent = nullptr);
     QMdiSubWindow *WindowAt(int index) const;
-    // The widest label a tab shows; a longer title is cut with "…".
+
+    // The tabs that always show at once, whatever the titles.
+    static constexpr int kTabsShown = 5;
+    // The widest label a tab shows in a bar this wide.
     int LabelWidth() const;
+    // What a tab shows of a title, at most `width` pixels wide: the title without its blanks at
+    // either end; where that is too wide, its kind (what comes before the first " - ") cut with "…"
+    // followed by the first word after the dash, the device, without its port where need be; else
+    // the title cut with "…".
+    static QString Label(const QString &title, const QFontMetrics &metrics, int width);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void Rebuild();
@@ -66,23 +86,24 @@ private:
 
     QPointer<WorkbookArea> m_area;
     QList<QPointer<QMdiSubWindow>> m_windows;
+    int m_chrome = 0; // a tab's width beside its label
+    int m_labelWidth = 0;
 };
 
-// The open windows listed at the end of a Window menu, numbered, the active one checked; choosing
-// one brings it to the front.
+// The open windows listed at the end of a Window menu, numbered, the active one checked, each with
+// the prompt given; choosing one brings it to the front.
 class WorkbookWindowList : public QObject
 {
     Q_OBJECT
 public:
-    WorkbookWindowList(WorkbookArea *area, QMenu *menu);
-    // The entries shown, in the menu's order.
-    QList<QAction *> Entries() const { return m_all.first(m_targets.size()); }
+    WorkbookWindowList(WorkbookArea *area, QMenu *menu, const QString &prompt);
 
 private:
     void Rebuild();
 
     QPointer<WorkbookArea> m_area;
     QPointer<QMenu> m_menu;
+    QString m_prompt;
     QAction *m_separator = nullptr;
     QList<QAction *> m_all; // every entry made so far; those past the open windows are hidden
     QList<QPointer<QMdiSubWindow>> m_targets;

@@ -1,10 +1,11 @@
 #include "shell/cmtstreeview.h"
 
-#include "platform/doctemplate.h"
 #include "device/cmtsobject.h"
-#include "shell/configmenuview.h"
 #include "device/ctvobj.h"
 #include "device/lqbobject.h"
+#include "platform/doctemplate.h"
+#include "platform/strings.h"
+#include "shell/configmenuview.h"
 #include "shell/mainfrm.h"
 #include "shell/tvmapp.h"
 #include "shell/tvmdoc.h"
@@ -110,8 +111,7 @@ QWidget *findDeviceWindow(int templateIndex, const QString &address, const QStri
         QWidget *view = frame->widget();
         if (!view)
             return nullptr;
-        app->MainFrame()->mdiArea()->setActiveSubWindow(frame);
-        frame->raise();
+        app->MainFrame()->mdiArea()->BringToFront(frame);
         if (!frameOfView) {
             // A device frame that lays out more around its view says which one it is.
             auto *deviceFrame = qobject_cast<CTVMFrame *>(frame);
@@ -518,6 +518,7 @@ void CCMTSTreeView::contextMenuEvent(QContextMenuEvent *event)
     for (const auto &[id, text] : {std::pair{kRefreshView, "Refresh View"},
                                    std::pair{kChangeSnmpSettings, "Change SNMP Settings"}}) {
         QAction *action = menu.addAction(QString::fromLatin1(text));
+        action->setStatusTip(commandPrompt(id));
         action->setEnabled(frame && frame->IsCommandEnabled(id));
         const int command = id;
         connect(action, &QAction::triggered, this, [frame, command] {
@@ -576,7 +577,14 @@ void CCMTSTreeView::OpenItem(QTreeWidgetItem *item)
     if (!frame || command == 0)
         return;
 
-    const QPointer<CCtvObject> guard(device);
+    // The details first: the bar takes its room from the area, and a window opened then gets its
+    // place in the area that is left.
+    if (channel && card)
+        frame->ShowChannelDetails(device, card, channel);
+    else if (card)
+        frame->ShowCardDetails(device, card);
+    else if (command == kConfigCommand)
+        frame->ShowDeviceDetails(device);
     const QString address = device->GetIPAddress();
     const QString community = device->GetRwCommunity();
     if (command == kCmWatchCommand) {
@@ -590,14 +598,6 @@ void CCMTSTreeView::OpenItem(QTreeWidgetItem *item)
     } else if (!FindConfigFrame(address, community)) {
         sendMessage(frame, WM_COMMAND, WPARAM(kConfigCommand), 0);
     }
-    if (!guard)
-        return;
-    if (channel && card)
-        frame->ShowChannelDetails(device, card, channel);
-    else if (card)
-        frame->ShowCardDetails(device, card);
-    else if (command == kConfigCommand)
-        frame->ShowDeviceDetails(device);
 }
 
 bool CCMTSTreeView::IsCtvSelected() const

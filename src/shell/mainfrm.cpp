@@ -192,29 +192,33 @@ void CMainFrame::buildMenus()
             action->setIconVisibleInMenu(true);
         }
         // A command's string: the status-bar prompt, then after a line break the button's tip.
-        const QStringList prompt = loadString(id).split(QLatin1Char('\n'));
-        if (!prompt.first().trimmed().isEmpty())
-            action->setStatusTip(prompt.first().trimmed());
-        if (prompt.size() > 1 && !prompt.at(1).trimmed().isEmpty())
-            action->setToolTip(prompt.at(1).trimmed());
+        action->setStatusTip(commandPrompt(id));
+        const QString tip = loadString(id).section(QLatin1Char('\n'), 1, 1).trimmed();
+        if (!tip.isEmpty())
+            action->setToolTip(tip);
         connect(action, &QAction::triggered, this, [this, id] { sendMessage(this, WM_COMMAND, WPARAM(id), 0); });
         m_actions.insert(id, action);
         if (id == 40204 || id == 40233)
             action->setCheckable(true);
     }
+    // The class library's own commands, with their prompts.
+    auto prompted = [](QAction *action, int id) {
+        action->setData(id);
+        action->setStatusTip(commandPrompt(id));
+        return action;
+    };
     QMenu *file = menuFor("&File");
     file->addSeparator();
-    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    menuFor("&Window")->insertAction(m_actions.value(32811),
-                                     new QAction(QStringLiteral("&Cascade"), menuFor("&Window")));
-    connect(menuFor("&Window")->actions().first(), &QAction::triggered, this,
-            &CMainFrame::OnCascade);
-    m_windowList = new WorkbookWindowList(m_mdi, menuFor("&Window"));
+    prompted(file->addAction(QStringLiteral("E&xit"), this, &QWidget::close), kExitCommand);
+    QMenu *window = menuFor("&Window");
+    auto *cascade = prompted(new QAction(QStringLiteral("&Cascade"), window), kCascadeCommand);
+    window->insertAction(m_actions.value(32811), cascade);
+    connect(cascade, &QAction::triggered, this, &CMainFrame::OnCascade);
+    m_windowList = new WorkbookWindowList(m_mdi, window, commandPrompt(kWindowEntryPrompt));
     // The frame's own bars, shown and hidden from the View menu, ahead of the two dock bars.
     QMenu *view = menuFor("&View");
     for (const auto &[id, text] : {std::pair{kToolBarCommand, "&Toolbar"}, std::pair{kStatusBarCommand, "&Status Bar"}}) {
-        auto *action = new QAction(QString::fromLatin1(text), view);
-        action->setData(id);
+        auto *action = prompted(new QAction(QString::fromLatin1(text), view), id);
         action->setCheckable(true);
         view->insertAction(m_actions.value(40204), action);
         connect(action, &QAction::triggered, this, [this, id] {
@@ -225,17 +229,21 @@ void CMainFrame::buildMenus()
     }
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     // There is no help file to show: the two help items stay in their place, disabled.
-    help->addAction(QStringLiteral("&Contents\tF1"))->setEnabled(false);
-    help->addAction(QStringLiteral("&Search for Help on ..."))->setEnabled(false);
-    help->addAction(QStringLiteral("Web site"), this, [] {
-        if (CTVMApp *a = app())
-            a->OnWebSite();
-    });
+    prompted(help->addAction(QStringLiteral("&Contents\tF1")), 57669)->setEnabled(false);
+    prompted(help->addAction(QStringLiteral("&Search for Help on ...")), 57667)->setEnabled(false);
+    prompted(help->addAction(QStringLiteral("Web site"), this,
+                             [] {
+                                 if (CTVMApp *a = app())
+                                     a->OnWebSite();
+                             }),
+             40121);
     help->addSeparator();
-    help->addAction(QStringLiteral("&About Pelagon..."), this, [] {
-        if (CTVMApp *a = app())
-            a->OnAppAbout();
-    });
+    prompted(help->addAction(QStringLiteral("&About Pelagon..."), this,
+                             [] {
+                                 if (CTVMApp *a = app())
+                                     a->OnAppAbout();
+                             }),
+             57664);
     for (QMenu *menu : std::as_const(menus))
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
 }
@@ -488,24 +496,34 @@ void CMainFrame::ShowDeviceDetails(CCtvObject *device)
 {
     if (!device || !m_conciseBar)
         return;
-    m_conciseBar->show();
-    m_conciseBar->ShowDeviceDetails(device);
+    ShowConciseBar([&] { m_conciseBar->ShowDeviceDetails(device); });
 }
 
 void CMainFrame::ShowCardDetails(CCtvObject *device, CLQBObject *card)
 {
     if (!device || !m_conciseBar)
         return;
-    m_conciseBar->show();
-    m_conciseBar->ShowCardDetails(device, card);
+    ShowConciseBar([&] { m_conciseBar->ShowCardDetails(device, card); });
 }
 
 void CMainFrame::ShowChannelDetails(CCtvObject *device, CLQBObject *card, CChannelObject *channel)
 {
     if (!device || !m_conciseBar)
         return;
+    ShowConciseBar([&] { m_conciseBar->ShowChannelDetails(device, card, channel); });
+}
+
+void CMainFrame::ShowConciseBar(const std::function<void()> &fill)
+{
+    const bool shown = m_conciseBar->isVisible();
     m_conciseBar->show();
-    m_conciseBar->ShowChannelDetails(device, card, channel);
+    fill();
+    if (shown)
+        return;
+    // The area gives the bar its room at once, not when the layout next runs: a window placed now
+    // gets its place in what is left.
+    layout()->invalidate();
+    layout()->activate();
 }
 
 void CMainFrame::HideDeviceDetails(CCtvObject *device)

@@ -118,6 +118,10 @@ public:
     // The View menu's items for the frame's toolbar and status bar.
     static constexpr int kToolBarCommand = 59392;
     static constexpr int kStatusBarCommand = 59393;
+    static constexpr int kExitCommand = 57665;
+    static constexpr int kCascadeCommand = 57650;
+    // The string that prompts for a window's entry in the Window menu.
+    static constexpr int kWindowEntryPrompt = 65280;
     QAction *FrameAction(int id) const { return m_frameActions.value(id); }
 
     static constexpr unsigned kRefreshTimer = 100;
@@ -136,6 +140,8 @@ private:
     static QWidget *focusTarget(QWidget *pane);
     void RunCommand(int id);
     void ToggleBar(QWidget *bar);
+    // Shows the details bar filled by `fill`, the area shrunk at once to give it its room.
+    void ShowConciseBar(const std::function<void()> &fill);
 
     WorkbookArea *m_mdi = nullptr;
     WorkbookTabs *m_tabs = nullptr;

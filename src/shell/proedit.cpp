@@ -31,19 +31,28 @@ struct ToolButton
 {
     int id;
     const char *tip;
+    const char *prompt; // in the status line while the pointer is on the button
     QStyle::StandardPixmap icon;
     bool gapAfter;
 };
 
 const ToolButton kButtons[] = {
-    {CChassisViewEditor::ID_NEW_VIEW, "Create New Chassis View", QStyle::SP_FileIcon, false},
-    {CChassisViewEditor::ID_OPEN_VIEW, "Open Chassis View", QStyle::SP_DialogOpenButton, false},
-    {CChassisViewEditor::ID_SAVE_VIEW, "Save Chassis View", QStyle::SP_DialogSaveButton, true},
-    {CChassisViewEditor::ID_NEW_CHASSIS, "Create a new Chassis", QStyle::SP_DirIcon, false},
-    {CChassisViewEditor::ID_NEW_CTV, "Create a new CTV", QStyle::SP_ComputerIcon, false},
-    {CChassisViewEditor::ID_EDIT, "Edit", QStyle::SP_FileDialogDetailedView, false},
-    {CChassisViewEditor::ID_DELETE_MARKED, "Delete CTV", QStyle::SP_TrashIcon, true},
-    {CChassisViewEditor::ID_HELP, "Help", QStyle::SP_DialogHelpButton, false},
+    {CChassisViewEditor::ID_NEW_VIEW, "Create New Chassis View", "Start a new, empty chassis view",
+     QStyle::SP_FileIcon, false},
+    {CChassisViewEditor::ID_OPEN_VIEW, "Open Chassis View",
+     "Add the chassis of a chassis view file", QStyle::SP_DialogOpenButton, false},
+    {CChassisViewEditor::ID_SAVE_VIEW, "Save Chassis View", "Write the chassis view to its file",
+     QStyle::SP_DialogSaveButton, true},
+    {CChassisViewEditor::ID_NEW_CHASSIS, "Create a new Chassis",
+     "Add a chassis to the chassis view", QStyle::SP_DirIcon, false},
+    {CChassisViewEditor::ID_NEW_CTV, "Create a new CTV", "Add a CTV to one of the chassis",
+     QStyle::SP_ComputerIcon, false},
+    {CChassisViewEditor::ID_EDIT, "Edit", "Change the selected CTV",
+     QStyle::SP_FileDialogDetailedView, false},
+    {CChassisViewEditor::ID_DELETE_MARKED, "Delete CTV", "Remove the ticked chassis and CTVs",
+     QStyle::SP_TrashIcon, true},
+    {CChassisViewEditor::ID_HELP, "Help", "Help on this window", QStyle::SP_DialogHelpButton,
+     false},
 };
 
 // The columns after the device name stand centred.
@@ -586,7 +595,7 @@ QWidget *CProEditFrame::OnCreateClient()
     for (const ToolButton &b : kButtons) {
         QAction *action = m_toolBar->addAction(QApplication::style()->standardIcon(b.icon), QString::fromLatin1(b.tip));
         action->setToolTip(QString::fromLatin1(b.tip));
-        action->setStatusTip(QString::fromLatin1(b.tip));
+        action->setStatusTip(QString::fromLatin1(b.prompt));
         action->setData(b.id);
         connect(action, &QAction::triggered, this, [this, id = b.id] { windowProc(WM_COMMAND, WPARAM(id), 0); });
         m_actions.insert(b.id, action);

@@ -2,20 +2,21 @@
 
 #include "comm/pelmsnmp.h"
 #include "comm/utility.h"
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/profileobject.h"
+#include "device/statsdb.h"
 #include "platform/appstate.h"
 #include "platform/atomicfile.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/statusline.h"
 #include "platform/strings.h"
 #include "shell/aboutdlg.h"
 #include "shell/cmdline.h"
-#include "device/cmtsobject.h"
-#include "device/ctvobj.h"
 #include "shell/mainfrm.h"
-#include "device/profileobject.h"
 #include "shell/splashwnd.h"
-#include "device/statsdb.h"
 #include "shell/tvmdoc.h"
 #include "snmpui/noticeboxes.h"
 #include "snmpui/snmpsoc.h"
@@ -131,6 +132,7 @@ bool CTVMApp::InitInstance(const QString &commandLine)
     }
 
     qApp->setStyleSheet(QStringLiteral("QDialog { background-color: rgb(192,192,192); color: black; }"));
+    promptForDisabledMenuItems();
 
     for (const DocTemplate &t : std::as_const(m_templates)) {
         if (!t.isComplete()) {
@@ -330,7 +332,7 @@ ChildFrame *CTVMApp::OpenDeviceWindow(int command, int mode)
     if (!row->single)
         title = QStringLiteral("%1 - %2 %3 %4").arg(title, address, ModeText(m_deviceMode), QStringLiteral("Cable Tovrinhubline"));
 
-    QMdiArea *area = m_mainFrame->mdiArea();
+    WorkbookArea *area = m_mainFrame->mdiArea();
     for (QMdiSubWindow *sub : area->subWindowList()) {
         auto *frame = qobject_cast<ChildFrame *>(sub);
         if (!frame || frame->property("docTemplate").toString() != tmpl.name || !frame->document())
@@ -343,8 +345,7 @@ ChildFrame *CTVMApp::OpenDeviceWindow(int command, int mode)
         if (!match)
             continue;
         messageBeep();
-        area->setActiveSubWindow(frame);
-        frame->raise();
+        area->BringToFront(frame);
         return frame;
     }
 

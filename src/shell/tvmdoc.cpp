@@ -181,7 +181,7 @@ QAction *CTVMFrame::AddCommand(int id, QToolBar *toolBar)
     auto *action = new QAction(CommandCaption(id), this);
     action->setData(id);
     // Fly-by help: the first line of the command's string, while the pointer is on its button.
-    action->setStatusTip(loadString(id).section(QLatin1Char('\n'), 0, 0).trimmed());
+    action->setStatusTip(commandPrompt(id));
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     if (toolBar)
         toolBar->addAction(action);

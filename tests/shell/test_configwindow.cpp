@@ -728,8 +728,9 @@ TEST_F(ConfigWindow, CascadeKeepsEveryWindowAtItsOwnSize)
 
 // Window > Cascade in an area too small for its windows. Each window keeps its size where it fits
 // from its place in the cascade and is cut to the area's right and bottom edges where it does not,
-// never below its minimum. The windows stack in cascade order with the active window last, in
-// front, so every title bar shows and takes a click, close box included.
+// never below its minimum; one that would reach past the bottom even at its minimum starts a new
+// column at the top. The windows stack in cascade order with the active window last, in front, so
+// every title bar shows and takes a click, close box included, but where a new column lies over it.
 TEST_F(ConfigWindow, CascadeFitsTheWindowsIntoTheAreaAndShowsEveryTitleBar)
 {
     CMainFrame *main = app->MainFrame();
@@ -767,19 +768,22 @@ TEST_F(ConfigWindow, CascadeFitsTheWindowsIntoTheAreaAndShowsEveryTitleBar)
         const char *situation;
         std::function<void()> before;
         QStringList order; // back to front; the last is the active window
+        QString newColumn; // the window that starts a new column, at the top
     } cases[] = {
-        {"as opened", [] {}, {"Small", "Tall", "Wide"}},
-        {"again", [] {}, {"Small", "Tall", "Wide"}},
+        {"as opened", [] {}, {"Small", "Tall", "Wide"}, {}},
+        {"again", [] {}, {"Small", "Tall", "Wide"}, {}},
         {"the small one maximized",
          [&] {
              area->setActiveSubWindow(frames["Small"]);
              frames["Small"]->showMaximized();
          },
-         {"Tall", "Wide", "Small"}},
-        {"the tall one activated",
+         {"Tall", "Wide", "Small"},
+         {}},
+        {"the tall one activated, too tall for the third place",
          [&] { area->setActiveSubWindow(frames["Tall"]); },
-         {"Wide", "Small", "Tall"}},
-        {"the small one closed", [&] { frames["Small"]->close(); }, {"Wide", "Tall"}},
+         {"Wide", "Small", "Tall"},
+         "Tall"},
+        {"the small one closed", [&] { frames["Small"]->close(); }, {"Wide", "Tall"}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.situation);
@@ -804,7 +808,9 @@ TEST_F(ConfigWindow, CascadeFitsTheWindowsIntoTheAreaAndShowsEveryTitleBar)
 
         QPoint last(-1, -1);
         int lastTitle = 0;
-        for (const QString &name : c.order) {
+        const qsizetype columnAt = c.order.indexOf(c.newColumn);
+        for (qsizetype i = 0; i < c.order.size(); ++i) {
+            const QString &name = c.order[i];
             SCOPED_TRACE(name.toStdString());
             ChildFrame *frame = frames[name];
             ASSERT_TRUE(frame);
@@ -812,7 +818,10 @@ TEST_F(ConfigWindow, CascadeFitsTheWindowsIntoTheAreaAndShowsEveryTitleBar)
             EXPECT_FALSE(frame->isMaximized());
             if (last.x() < 0)
                 EXPECT_EQ(at.topLeft(), QPoint(0, 0)) << "the cascade starts at the top left";
-            else {
+            else if (i == columnAt) {
+                EXPECT_GT(at.x(), last.x() + lastTitle);
+                EXPECT_EQ(at.y(), 0) << "a new column starts at the top";
+            } else {
                 EXPECT_GT(at.x(), last.x());
                 EXPECT_GE(at.y() - last.y(), lastTitle)
                     << "below the title bar of the window before";
@@ -823,9 +832,14 @@ TEST_F(ConfigWindow, CascadeFitsTheWindowsIntoTheAreaAndShowsEveryTitleBar)
             const QSize wanted(qMin(own[name].width(), W - at.x()),
                                qMax(qMin(own[name].height(), H - at.y()), minimum));
             EXPECT_EQ(at.size(), wanted);
-            // The title bar takes a click at its left, in its middle and on its close box.
+            EXPECT_TRUE(room.contains(at)) << "inside the area";
+            // The title bar takes a click at its left, in its middle and on its close box; only at
+            // its left where a new column lies over it.
             const int y = at.y() + lastTitle / 2;
-            for (const int x : {at.x() + lastTitle, at.center().x(), at.right() - lastTitle / 2}) {
+            QList<int> xs = {at.x() + lastTitle};
+            if (columnAt < 0 || i >= columnAt)
+                xs << at.center().x() << at.right() - lastTitle / 2;
+            for (const int x : xs) {
                 EXPECT_TRUE(room.contains(x, y)) << x << "," << y;
                 QWidget *hit = area->viewport()->childAt(x, y);
                 EXPECT_TRUE(hit && (hit == frame || frame->isAncestorOf(hit)))

@@ -1,18 +1,19 @@
 // The device tree, the chassis-view bar and the main frame, fed by hand-made card reports: what
 // the tree shows, what a double-click opens, which commands are enabled, and the order of the close.
+#include "device/cmtsobject.h"
+#include "device/ctvobj.h"
+#include "device/datacollectionmgr.h"
+#include "device/lqbobject.h"
+#include "device/profileobject.h"
 #include "platform/controls.h"
 #include "shell/chassisdlgs.h"
 #include "shell/chassisviewwizard.h"
-#include "device/datacollectionmgr.h"
 #include "shell/cmtslistdockbar.h"
-#include "shell/ctvsnmpsettings.h"
-#include "device/cmtsobject.h"
 #include "shell/cmtstreeview.h"
+#include "shell/conciseviewbar.h"
 #include "shell/configmenuview.h"
-#include "device/ctvobj.h"
-#include "device/lqbobject.h"
+#include "shell/ctvsnmpsettings.h"
 #include "shell/mainfrm.h"
-#include "device/profileobject.h"
 #include "shell/tvmdoc.h"
 #include "support/consoletest.h"
 
@@ -28,14 +29,15 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -324,6 +326,52 @@ TEST_F(DeviceTree, DoubleClickOpensByLevel)
     EXPECT_NE(CCMTSTreeView::FindConfigFrame(QStringLiteral("10.0.0.1"), QStringLiteral("rw-a")), nullptr);
 }
 
+// A window the tree brings forward again comes back restored when the operator had minimized it:
+// the configuration window of an answered CTV, and its status window from its Connected Modems.
+TEST_F(DeviceTree, AMinimizedWindowOpenedAgainFromTheTreeComesBackRestored)
+{
+    CCtvObject *a = device(0, 0);
+    answer(a, {"0\t" + kMaster + "\tv/n/m"}, {});
+    QTreeWidgetItem *items[] = {tree->ItemOf(a), tree->ItemOf(a)->child(0)};
+    for (QTreeWidgetItem *item : items) {
+        SCOPED_TRACE(item->text(0).toStdString());
+        tree->setCurrentItem(item);
+        tree->OpenItem(item);
+        QMdiSubWindow *window = frame()->mdiArea()->activeSubWindow();
+        ASSERT_NE(window, nullptr);
+        window->showMinimized();
+        QTest::qWait(0);
+        tree->OpenItem(item);
+        QTest::qWait(0);
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_EQ(frame()->mdiArea()->activeSubWindow(), window);
+    }
+    EXPECT_EQ(windows().size(), 2);
+}
+
+// A window the tree opens lies inside the area that the details bar, shown with it, leaves.
+TEST_F(DeviceTree, AWindowOpenedFromTheTreeLiesInsideTheAreaItsDetailsLeave)
+{
+    frame()->showNormal();
+    frame()->resize(1024, 740);
+    QTest::qWait(0);
+    ASSERT_FALSE(frame()->ConciseBar()->isVisible());
+    CCtvObject *a = device(0, 0);
+    answer(a, {"0\t" + kMaster + "\tv/n/m"}, {});
+    tree->setCurrentItem(tree->ItemOf(a));
+    tree->OpenItem(tree->ItemOf(a));
+    QTest::qWait(0);
+    EXPECT_TRUE(frame()->ConciseBar()->isVisible());
+    QMdiArea *area = frame()->mdiArea();
+    ASSERT_EQ(windows().size(), 1);
+    const QRect window = windows().first()->geometry();
+    EXPECT_TRUE(area->viewport()->rect().contains(window))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height()
+        << " in " << area->viewport()->width() << "x" << area->viewport()->height();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+}
+
 TEST_F(DeviceTree, EnablingRule)
 {
     CCtvObject *a = device(0, 0);
@@ -390,10 +438,11 @@ TEST_F(DeviceTree, ToolbarPicturesAndDeviceWindowKeys)
         const char *status;
         const char *tip;
     };
-    for (const Prompt &p : {Prompt{32824, "Software download", "Software Download"},
-                            Prompt{32826, "Reboot the CMTS", "Reboot the CMTS"},
-                            Prompt{40199, "Edit a cable-modem configuration file", "New File : cm.cfg"},
-                            Prompt{32812, "", "Open Chassis View"}}) {
+    for (const Prompt &p :
+         {Prompt{32824, "Software download", "Software Download"},
+          Prompt{32826, "Reboot the CMTS", "Reboot the CMTS"},
+          Prompt{40199, "Edit a cable-modem configuration file", "New File : cm.cfg"},
+          Prompt{32812, "Open a chassis view file in the Chassis View bar", "Open Chassis View"}}) {
         SCOPED_TRACE(p.id);
         EXPECT_EQ(frame()->CommandAction(p.id)->statusTip(), QString::fromLatin1(p.status));
         EXPECT_EQ(frame()->CommandAction(p.id)->toolTip(), QString::fromLatin1(p.tip));

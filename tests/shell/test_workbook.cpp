@@ -22,11 +22,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -109,9 +112,9 @@ protected:
         };
         return all;
     }
-    ChildFrame *openFor(int command)
+    ChildFrame *openFor(int command, const QString &address = kSilent)
     {
-        app->SetCurrentDevice(kSilent, QStringLiteral("private"));
+        app->SetCurrentDevice(address, QStringLiteral("private"));
         return app->OpenDeviceWindow(command);
     }
     ChildFrame *plainWindow(const QString &title, QSize size)
@@ -136,6 +139,27 @@ protected:
                 titles << w->windowTitle();
         return titles;
     }
+    QMenu *menu(const QString &title) const
+    {
+        for (QAction *m : main->menuBar()->actions())
+            if (m->text() == title)
+                return m->menu();
+        return nullptr;
+    }
+    // The entries of the Window menu the operator sees, below its separator.
+    QStringList windowEntries() const
+    {
+        QStringList entries;
+        bool listed = false;
+        for (QAction *a : menu(QStringLiteral("&Window"))->actions()) {
+            listed = listed || a->isSeparator();
+            if (listed && !a->isSeparator() && a->isVisible())
+                entries << a->text() + (a->isChecked() ? QStringLiteral(" (checked)") : QString());
+        }
+        return entries;
+    }
+    // A window's title bar height: one step of the cascade and of new windows.
+    static int titleBar(const QMdiSubWindow *w) { return w->widget()->y(); }
 
     CMainFrame *main = nullptr;
     WorkbookArea *area = nullptr;
@@ -271,9 +295,223 @@ TEST_F(Workbook, ClosingTheActiveWindowActivatesTheOneJustBehindIt)
     }
 }
 
+// Whether every other window above it in the stacking order leaves the window's title bar showing.
+bool titleBarShows(const WorkbookArea *area, const QMdiSubWindow *window)
+{
+    const QList<QMdiSubWindow *> stack = area->subWindowList(QMdiArea::StackingOrder);
+    const QPoint left = window->geometry().topLeft() + QPoint(4, 4);
+    for (qsizetype i = stack.indexOf(window) + 1; i < stack.size(); ++i)
+        if (stack[i]->isVisible() && stack[i]->geometry().contains(left))
+            return false;
+    return true;
+}
+
+// Each new window gets its place inside what the area shows, one title bar down and right of the
+// window opened before it, at the size it ends its opening with, and never exactly over another:
+// also when it opens maximized, after a window closed, when it widens as it opens, with the area
+// scrolled, and when the area was hidden as it opened.
+TEST_F(Workbook, NewWindowsStepFromTheLastOneInsideWhatTheAreaShows)
+{
+    // A new window and the window it steps from; none when it starts again at the top.
+    using Step = QPair<QPointer<QMdiSubWindow>, QPointer<QMdiSubWindow>>;
+    const struct
+    {
+        const char *situation;
+        std::function<QList<Step>()> open;
+    } cases[] = {
+        {"opened while the active window is maximized, then restored",
+         [this]() -> QList<Step> {
+             ChildFrame *configuration = kinds().at(5).open(this);
+             QTest::qWait(0);
+             configuration->showMaximized();
+             QTest::qWait(0);
+             ChildFrame *watch = kinds().at(3).open(this);
+             QTest::qWait(0);
+             EXPECT_TRUE(watch->isMaximized()) << "as the window before it";
+             watch->showNormal();
+             return {{watch, configuration}};
+         }},
+        {"after the second of three windows closed",
+         [this]() -> QList<Step> {
+             ChildFrame *first = this->plainWindow(QStringLiteral("A"), QSize(300, 200));
+             ChildFrame *second = this->plainWindow(QStringLiteral("B"), QSize(300, 200));
+             ChildFrame *third = this->plainWindow(QStringLiteral("C"), QSize(300, 200));
+             second->close();
+             QTest::qWait(0);
+             return {{this->plainWindow(QStringLiteral("D"), QSize(300, 200)), third},
+                     {third, nullptr},
+                     {first, nullptr}};
+         }},
+        {"windows that widen as they open",
+         [this]() -> QList<Step> {
+             QList<Step> steps;
+             QMdiSubWindow *before = nullptr;
+             for (int kind : {1, 5, 6, 4, 7}) {
+                 ChildFrame *frame = kinds().at(kind).open(this);
+                 steps.append({frame, before});
+                 before = frame;
+             }
+             return steps;
+         }},
+        {"with the area scrolled down",
+         [this]() -> QList<Step> {
+             ChildFrame *counters = kinds().at(0).open(this);
+             QTest::qWait(0);
+             counters->move(0, this->area->viewport()->height() - 40);
+             QTest::qWait(0);
+             QScrollBar *down = this->area->verticalScrollBar();
+             down->setValue(down->maximum());
+             QTest::qWait(0);
+             const int scrolled = down->value();
+             EXPECT_GT(scrolled, 0);
+             ChildFrame *syslog = kinds().at(1).open(this);
+             QTest::qWait(0);
+             EXPECT_EQ(down->value(), scrolled) << "the area stays where the operator scrolled it";
+             return {{syslog, counters}};
+         }},
+        {"opened while the area was hidden, the active window maximized",
+         [this]() -> QList<Step> {
+             ChildFrame *syslog = kinds().at(1).open(this);
+             QTest::qWait(0);
+             syslog->showMaximized();
+             this->area->hide();
+             ChildFrame *editor = kinds().at(7).open(this);
+             this->area->show();
+             QTest::qWait(0);
+             editor->showNormal();
+             return {{editor, syslog}};
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.situation);
+        const QList<Step> steps = c.open();
+        QTest::qWait(0);
+        const QRect seen = area->viewport()->rect();
+        for (const Step &step : steps) {
+            QMdiSubWindow *window = step.first;
+            ASSERT_NE(window, nullptr);
+            SCOPED_TRACE(window->windowTitle().toStdString());
+            const QRect place = window->geometry();
+            EXPECT_FALSE(window->isMaximized());
+            EXPECT_TRUE(seen.contains(place))
+                << place.x() << "," << place.y() << " " << place.width() << "x" << place.height()
+                << " in " << seen.width() << "x" << seen.height();
+            if (QMdiSubWindow *from = step.second) {
+                const int bar = titleBar(window);
+                EXPECT_EQ(place.topLeft(), area->NormalGeometry(from).topLeft() + QPoint(bar, bar))
+                    << "at " << place.x() << "," << place.y() << "; the one before at "
+                    << area->NormalGeometry(from).x() << "," << area->NormalGeometry(from).y();
+            }
+            for (QMdiSubWindow *other : area->OpenWindows())
+                EXPECT_TRUE(other == window
+                            || area->NormalGeometry(other).topLeft() != place.topLeft())
+                    << "lies exactly over " << other->windowTitle().toStdString();
+        }
+        main->OnCloseAll();
+        QTest::qWait(0);
+        ASSERT_TRUE(area->OpenWindows().isEmpty());
+        area->verticalScrollBar()->setValue(0);
+    }
+}
+
+// Cascade lays the windows out from the top left of what the area shows, the active one in front,
+// each wholly inside, every title bar showing, and leaves no scroll bar, however the area was
+// scrolled and however many windows there are.
+TEST_F(Workbook, CascadeLeavesEveryWindowInsideWhatTheAreaShows)
+{
+    const struct
+    {
+        const char *situation;
+        std::function<void()> arrange; // opens the windows and scrolls the area
+    } cases[] = {
+        {"scrolled 108 pixels down",
+         [this] {
+             for (const QString name : {"A", "B", "C"})
+                 this->plainWindow(name, QSize(300, 200));
+             QTest::qWait(0);
+             this->area->subWindowList().last()->move(0, this->area->viewport()->height() - 30);
+             QTest::qWait(0);
+             this->area->verticalScrollBar()->setValue(108);
+         }},
+        {"a 640 x 480 main window scrolled to the end",
+         [this] {
+             for (int kind : {1, 5, 7})
+                 kinds().at(kind).open(this);
+             QTest::qWait(0);
+             this->main->resize(640, 480);
+             QTest::qWait(0);
+             this->area->subWindowList().last()->move(this->area->viewport()->width() - 40,
+                                                      this->area->viewport()->height() - 30);
+             QTest::qWait(0);
+             this->area->horizontalScrollBar()->setValue(
+                 this->area->horizontalScrollBar()->maximum());
+             this->area->verticalScrollBar()->setValue(this->area->verticalScrollBar()->maximum());
+         }},
+        {"a window as wide as the area, scrolled across",
+         [this] {
+             this->plainWindow(QStringLiteral("A"), QSize(300, 200));
+             ChildFrame *wide = this->plainWindow(QStringLiteral("Wide"),
+                                                  QSize(this->area->viewport()->width(), 200));
+             QTest::qWait(0);
+             wide->move(250, 0);
+             QTest::qWait(0);
+             this->area->horizontalScrollBar()->setValue(250);
+         }},
+        {"thirteen windows, Customer Management active",
+         [this] {
+             this->app->SetCurrentCtv(this->ctv.get());
+             this->openFor(40151);
+             this->openFor(40151, QStringLiteral("127.0.0.1:10"));
+             for (const char *address : {"127.0.0.1:9", "127.0.0.1:10", "127.0.0.1:11"})
+                 this->openFor(40158, QString::fromLatin1(address));
+             for (int kind : {0, 1, 7, 6})
+                 kinds().at(kind).open(this);
+             for (const char *address : {"127.0.1.1", "127.0.1.2", "127.0.1.3"}) {
+                 this->app->SetCurrentCm(CCmEntry(QString::fromLatin1(address),
+                                                  QStringLiteral("mintark"),
+                                                  QStringLiteral("00:10:a4:01:02:03"), 1));
+                 this->app->OpenCmWindow();
+             }
+             kinds().at(8).open(this);
+             QTest::qWait(0);
+             EXPECT_EQ(this->area->OpenWindows().size(), 13);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.situation);
+        c.arrange();
+        QTest::qWait(0);
+        QMdiSubWindow *active = area->activeSubWindow();
+        ASSERT_NE(active, nullptr);
+        main->OnCascade();
+        QTest::qWait(0);
+        const QRect seen = area->viewport()->rect();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(area->activeSubWindow(), active);
+        EXPECT_EQ(stacked().last(), active->windowTitle()) << "the active window in front";
+        const QList<QMdiSubWindow *> stack = area->subWindowList(QMdiArea::StackingOrder);
+        EXPECT_EQ(stack.first()->pos(), QPoint(0, 0)) << "the cascade starts at the top left";
+        for (QMdiSubWindow *w : stack) {
+            SCOPED_TRACE(w->windowTitle().toStdString());
+            EXPECT_TRUE(seen.contains(w->geometry()))
+                << w->x() << "," << w->y() << " " << w->width() << "x" << w->height() << " in "
+                << seen.width() << "x" << seen.height();
+            EXPECT_TRUE(titleBarShows(area, w));
+        }
+        main->OnCloseAll();
+        QTest::qWait(0);
+        main->resize(1024, 740);
+        QTest::qWait(0);
+    }
+}
+
 // Each open window has its tab, in opening order, the active one's current, and its numbered entry in
-// the Window menu, the active one checked. A click on a tab or a choice in the menu brings the window
-// to the front, restored when minimized; tabs and entries go with their windows.
+// the Window menu, the active one checked. A click on a tab, the wheel over the tabs or a choice in
+// the menu brings the window to the front, restored when minimized; tabs and entries go with their
+// windows and follow their titles.
 TEST_F(Workbook, TabsAndTheWindowMenuListTheOpenWindows)
 {
     WorkbookTabs *tabs = main->WindowTabs();
@@ -283,45 +521,37 @@ TEST_F(Workbook, TabsAndTheWindowMenuListTheOpenWindows)
     for (ChildFrame *frame : opened)
         ASSERT_NE(frame, nullptr);
     QTest::qWait(0);
-    QMenu *windowMenu = nullptr;
-    for (QAction *menu : main->menuBar()->actions())
-        if (menu->text() == "&Window")
-            windowMenu = menu->menu();
-    ASSERT_NE(windowMenu, nullptr);
+    const QStringList titles = {"Syslog",
+                                "CTV Configuration - 127.0.0.1:9 Three way Cable Tovrinhubline",
+                                "Chassis View Editor"};
 
-    // The titles in opening order; the current one.
-    auto expectListed = [&](const QList<ChildFrame *> &open, ChildFrame *active) {
+    // The tabs in opening order with their tool tips, the numbered entries, the current one.
+    auto expectListed = [&](const QList<ChildFrame *> &open, const QStringList &whole, int active) {
         ASSERT_EQ(tabs->count(), open.size());
         QStringList entries;
-        for (QAction *entry : main->WindowList()->Entries()) {
-            entries << entry->text();
-            EXPECT_EQ(entry->isChecked(), entry->text().endsWith(active->windowTitle()))
-                << entry->text().toStdString();
-            EXPECT_TRUE(windowMenu->actions().contains(entry));
-        }
-        QStringList wanted;
         for (int i = 0; i < open.size(); ++i) {
-            const QString whole = open[i]->windowTitle();
             EXPECT_EQ(tabs->WindowAt(i), open[i]);
-            EXPECT_EQ(tabs->tabToolTip(i), whole);
-            const QString label = tabs->tabText(i);
-            if (tabs->fontMetrics().horizontalAdvance(whole) > tabs->LabelWidth()) {
-                EXPECT_TRUE(label.endsWith(QChar(0x2026))) << label.toStdString();
-                EXPECT_TRUE(whole.startsWith(label.chopped(1))) << label.toStdString();
-            } else {
-                EXPECT_EQ(label, whole);
-            }
-            wanted << QStringLiteral("&%1 %2").arg(i + 1).arg(whole);
+            EXPECT_EQ(tabs->tabToolTip(i), whole[i]);
+            entries << QStringLiteral("&%1 %2").arg(i + 1).arg(whole[i])
+                           + (i == active ? QStringLiteral(" (checked)") : QString());
         }
-        EXPECT_EQ(entries, wanted);
-        EXPECT_EQ(tabs->WindowAt(tabs->currentIndex()), active);
-        EXPECT_EQ(area->activeSubWindow(), active);
-        EXPECT_EQ(stacked().last(), active->windowTitle()) << "in front";
+        EXPECT_EQ(windowEntries(), entries);
+        EXPECT_EQ(tabs->currentIndex(), active);
+        EXPECT_EQ(area->activeSubWindow(), open[active]);
+        EXPECT_EQ(stacked().last(), open[active]->windowTitle()) << "in front";
+        EXPECT_FALSE(open[active]->isMinimized());
     };
-    ASSERT_NO_FATAL_FAILURE(expectListed(opened, opened[2]));
-    EXPECT_GT(tabs->fontMetrics().horizontalAdvance(opened[1]->windowTitle()), tabs->LabelWidth())
-        << "the configuration window's title is cut";
+    ASSERT_NO_FATAL_FAILURE(expectListed(opened, titles, 2));
+    EXPECT_EQ(tabs->tabText(0), "Syslog");
+    EXPECT_EQ(tabs->tabText(2), "Chassis View Editor") << "without the title's leading blank";
 
+    QPoint wheelAt;
+    auto wheel = [&](int degrees) {
+        wheelAt = tabs->tabRect(tabs->currentIndex()).center();
+        QWheelEvent turn(wheelAt, tabs->mapToGlobal(wheelAt), QPoint(), QPoint(0, degrees * 8),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tabs, &turn);
+    };
     const struct
     {
         const char *step;
@@ -338,7 +568,16 @@ TEST_F(Workbook, TabsAndTheWindowMenuListTheOpenWindows)
              QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
          },
          0},
-        {"chosen in the Window menu", [&] { main->WindowList()->Entries().at(2)->trigger(); }, 2},
+        {"the wheel turned towards the next tab", [&] { wheel(-15); }, 1},
+        {"the wheel turned back", [&] { wheel(15); }, 0},
+        {"chosen in the Window menu",
+         [&] {
+             QMenu *window = menu(QStringLiteral("&Window"));
+             for (QAction *a : window->actions())
+                 if (a->text() == "&3 Chassis View Editor")
+                     a->trigger();
+         },
+         2},
         {"the current tab clicked again while maximized",
          [&] {
              opened[2]->showMaximized();
@@ -351,23 +590,152 @@ TEST_F(Workbook, TabsAndTheWindowMenuListTheOpenWindows)
         SCOPED_TRACE(s.step);
         s.act();
         QTest::qWait(0);
-        EXPECT_FALSE(opened[s.active]->isMinimized());
-        ASSERT_NO_FATAL_FAILURE(expectListed(opened, opened[s.active]));
+        ASSERT_NO_FATAL_FAILURE(expectListed(opened, titles, s.active));
     }
     opened[2]->showNormal();
 
     opened[1]->close();
     QTest::qWait(0);
-    ASSERT_NO_FATAL_FAILURE(expectListed({opened[0], opened[2]}, opened[2]));
-    // A window whose title changes (the editor saved under a name) keeps its place, with the new title.
+    ASSERT_NO_FATAL_FAILURE(expectListed({opened[0], opened[2]}, {titles[0], titles[2]}, 1));
+    // A window whose title changes once the list has settled (the editor saved under a name) keeps
+    // its place, with the new title.
     opened[2]->document()->setTitle(QStringLiteral(" Chassis View Editor - NORTH.CVW"));
     QTest::qWait(0);
-    ASSERT_NO_FATAL_FAILURE(expectListed({opened[0], opened[2]}, opened[2]));
+    ASSERT_NO_FATAL_FAILURE(
+        expectListed({opened[0], opened[2]}, {titles[0], "Chassis View Editor - NORTH.CVW"}, 1));
+    EXPECT_TRUE(tabs->tabText(1).startsWith("Chas") && tabs->tabText(1).endsWith(" NORTH.CVW"))
+        << tabs->tabText(1).toStdString();
     opened[2]->close();
     opened[0]->close();
     QTest::qWait(0);
     EXPECT_EQ(tabs->count(), 0);
-    EXPECT_TRUE(main->WindowList()->Entries().isEmpty());
+    EXPECT_TRUE(windowEntries().isEmpty());
+}
+
+// What a tab shows of a title in the room it has: the title whole where it fits, else the kind cut
+// after its first letters beside the device, else the device without its port, else the title cut.
+TEST(WorkbookTabLabel, KeepsKindAndDeviceApartAsTheRoomShrinks)
+{
+    const QFontMetrics metrics(QApplication::font());
+    auto room = [&](const char *text) {
+        return metrics.horizontalAdvance(QString::fromUtf8(text));
+    };
+    const QString configuration =
+        QStringLiteral(" CTV Configuration - 127.0.0.2:1161 Two way Cable Tovrinhubline");
+    const struct
+    {
+        QString title;
+        int width;
+        QString shown; // exactly; or, ending with "…", this much of it at least
+    } cases[] = {
+        {configuration, room("CTV Configuration - 127.0.0.2:1161 Two way Cable Tovrinhubline"),
+         "CTV Configuration - 127.0.0.2:1161 Two way Cable Tovrinhubline"},
+        {configuration, room("CTV Configuration 127.0.0.2:1161"),
+         "CTV Configuration 127.0.0.2:1161"},
+        {configuration, room("CTV Conf\u2026 127.0.0.2:1161"), "CTV Con\u2026 127.0.0.2:1161"},
+        {configuration, room("CTV\u2026 127.0.0.2"), "CTV\u2026 127.0.0.2"},
+        {configuration, room("CTV Co"), "CT\u2026"},
+        {"CM - 127.0.1.1 - Advanced View", room("CM 127.0.1.1"), "CM 127.0.1.1"},
+        {" Customer Management ", room("Customer Management"), "Customer Management"},
+        {"Syslog", room("Sysl"), "S\u2026"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        const QString label = WorkbookTabs::Label(c.title, metrics, c.width);
+        EXPECT_LE(metrics.horizontalAdvance(label), c.width);
+        const qsizetype cut = c.shown.indexOf(QChar(0x2026));
+        if (cut < 0 || c.shown.startsWith("CTV\u2026")) {
+            EXPECT_EQ(label.toStdString(), c.shown.toStdString());
+        } else {
+            // The letters before the dots may be more where the font allows.
+            EXPECT_TRUE(label.startsWith(c.shown.left(cut)) && label.endsWith(c.shown.mid(cut + 1))
+                        && label.contains(QChar(0x2026)))
+                << label.toStdString();
+        }
+    }
+}
+
+// With a window of every kind open, five tabs show at once at 1024 x 768, each telling the window's
+// kind and its device apart; where there is room, a tab shows the kind and the device whole.
+TEST_F(Workbook, FiveTabsShowAtOnceTellingKindAndDeviceApart)
+{
+    for (const Kind &kind : kinds())
+        ASSERT_NE(kind.open(this), nullptr) << kind.name;
+    QTest::qWait(0);
+    WorkbookTabs *tabs = main->WindowTabs();
+    ASSERT_EQ(tabs->count(), kinds().size());
+    // The kind and the device each window's tab must tell, and the tab where there is room.
+    const struct
+    {
+        QString kind;
+        QString device;
+        QString roomy;
+    } told[] = {
+        {"Counters", "127.0.0.1:9", "Counters 127.0.0.1:9"},
+        {"Syslog", "", "Syslog"},
+        {"Ping Periodic", "127.0.0.1:9", "Ping Periodic 127.0.0.1:9"},
+        {"Connected CMs Status", "127.0.0.1:9", "Connected CMs Status 127.0.0.1:9"},
+        {"CM", "127.0.0.1:9", "CM - 127.0.0.1:9 - Advanced View"},
+        {"CTV Configuration", "127.0.0.1:9", "CTV Configuration 127.0.0.1:9"},
+        {"New File : cm.cfg", "", "New File : cm.cfg"},
+        {"Chassis View Editor", "", "Chassis View Editor"},
+        {"Customer Management", "", "Customer Management"},
+    };
+    const QString cut(QChar(0x2026));
+    for (const auto &[width, whole] : {std::pair{1024, false}, std::pair{1600, true}}) {
+        SCOPED_TRACE(width);
+        main->resize(width, 740);
+        QTest::qWait(0);
+        tabs->setCurrentIndex(0);
+        QTest::qWait(0);
+        int scrollers = 0;
+        for (const QToolButton *b : tabs->findChildren<QToolButton *>())
+            scrollers += b->isVisible() ? b->width() : 0;
+        EXPECT_LE(tabs->tabRect(WorkbookTabs::kTabsShown - 1).right(), tabs->width() - scrollers)
+            << "five tabs at once";
+        QStringList labels;
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QString label = tabs->tabText(i);
+            SCOPED_TRACE(label.toStdString());
+            labels << label;
+            if (whole) {
+                EXPECT_EQ(label, told[i].roomy);
+                continue;
+            }
+            // The kind whole or cut after its first letters, the device whole.
+            const QString kindShown =
+                told[i].device.isEmpty() ? label : label.section(QLatin1Char(' '), 0, -2);
+            EXPECT_TRUE(told[i].device.isEmpty() || label.endsWith(" " + told[i].device));
+            EXPECT_TRUE(kindShown == told[i].kind
+                        || (kindShown.endsWith(cut) && kindShown.size() >= 4
+                            && told[i].kind.startsWith(kindShown.chopped(1))))
+                << kindShown.toStdString();
+        }
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+            << "every tab tells its window apart";
+    }
+}
+
+// A minimized window asked for again from the menus comes back restored and in front.
+TEST_F(Workbook, AMinimizedWindowAskedForAgainComesBackRestored)
+{
+    for (const auto &[command, name] :
+         {std::pair{32911, "Syslog"}, std::pair{40208, "Customer Management"}}) {
+        SCOPED_TRACE(name);
+        ChildFrame *window = openFor(command);
+        ASSERT_NE(window, nullptr);
+        openFor(40189);
+        QTest::qWait(0);
+        window->showMinimized();
+        QTest::qWait(0);
+        main->CommandAction(command)->trigger();
+        QTest::qWait(0);
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_EQ(area->activeSubWindow(), window);
+        EXPECT_EQ(stacked().last(), window->windowTitle());
+        main->OnCloseAll();
+        QTest::qWait(0);
+    }
 }
 
 // What lies past the area's edge is reached by the area's scroll bars; they go once everything fits.
@@ -428,9 +796,143 @@ TEST_F(Workbook, ScrollBarsReachWhatLiesPastTheAreasEdge)
     }
 }
 
-// While the pointer is on a button of a device window's toolbar, the status line shows the first line
-// of the command's string: the window's own line where it has one, else the main window's; the
-// report it showed comes back when the pointer leaves.
+// What the status line shows while the pointer rests on the widget at `at`, then after it leaves.
+QString promptAt(QWidget *widget, QPoint at, const QStatusBar *line)
+{
+    QTest::mouseMove(widget, at);
+    QTest::qWait(0);
+    return line->currentMessage();
+}
+
+// The prompts as the operator reads them, by command.
+const QMap<int, QString> &prompts()
+{
+    static const QMap<int, QString> all = {
+        // The main window's menus and toolbar.
+        {32812, "Open a chassis view file in the Chassis View bar"},
+        {32813, "Close a chassis view of the Chassis View bar"},
+        {40222, "Create a chassis view file step by step"},
+        {40231, "Capture &Preferences"},
+        {40232, "Set the periods of the console's timers"},
+        {32824, "Software download"},
+        {32823, "Set up a new Cable Tovrinhubline step by step"},
+        {57665, "Close the console"},
+        {40158, "Configure the Cable Tovrinhubline"},
+        {40225, "Set the RF parameters of the chassis view's CTVs"},
+        {32826, "Reboot the CMTS"},
+        {32827, "Return CTVs of the chassis view to their factory configuration"},
+        {32909, "Check whether a device answers a ping"},
+        {32911, "Show the syslog messages the devices send"},
+        {40189, "Edit chassis views"},
+        {40199, "Edit a cable-modem configuration file"},
+        {40208, "Manage customers"},
+        {59392, "Show or hide the toolbar"},
+        {59393, "Show or hide the status bar"},
+        {40204, "Show or hide the Chassis View bar"},
+        {40233, "Show or hide the concise details bar"},
+        {57650, "Arrange the windows so that every title bar shows"},
+        {32811, "Close every window"},
+        {65280, "Activate this window"},
+        {57669, "Show the help contents"},
+        {57667, "Search the help for a topic"},
+        {40121, "Open the maker's web site"},
+        {57664, "Show the console's name and version"},
+        // The device windows' toolbars.
+        {1068, "Read the values from the device"},
+        {102, "Set the changed values in the device"},
+        {1063, "Create a new row"},
+        {1219, "Edit the selected row"},
+        {1064, "Delete the ticked rows"},
+        {40140, "Show a graph"},
+        {32817, "Save the CTV's running configuration in its NVRAM"},
+        {32822, "Save the CTV's configuration files to a backup file"},
+        {32821, "Send a backup file's configuration back to the CTV"},
+        {1066, "Help on this window"},
+        {40152, "Get the Cable Modem Configuration Information"},
+        {40153, "Get the Detailed CM Info"},
+        {40157, "Refresh CM Status"},
+        {40205, "Download Software to multiple CMs"},
+        {32831, "Reboot multiple CMs"},
+        {40206, "Issue USR Message to multiple CMs"},
+        {40207, "Change SNMP Settings for multiple CMs"},
+        {40226, "Move Cable Modems to a different Upstream Channel"},
+        {40227, "Delete Inactive Cable Modems"},
+        {40200, "Create New Configuration File"},
+        {40201, "Open existing Configuration File"},
+        {40202, "Save Configuration File"},
+        {40203, "Save As"},
+        {40009, "View Error Log"},
+        {40175, "Start a new, empty chassis view"},
+        {40170, "Add the chassis of a chassis view file"},
+        {40172, "Write the chassis view to its file"},
+        {40178, "Add a chassis to the chassis view"},
+        {40179, "Add a CTV to one of the chassis"},
+        {40188, "Change the selected CTV"},
+        {40139, "Remove the ticked chassis and CTVs"},
+        {40191, "Help on this window"},
+    };
+    return all;
+}
+
+// Every item of the main window's menus, enabled or not, and every button of its toolbar shows its
+// prompt in the status line while the pointer rests on it; a window's entry in the Window menu says
+// it activates the window.
+TEST_F(Workbook, EveryCommandOfTheMainWindowPromptsInTheStatusLine)
+{
+    ASSERT_NE(openFor(32911), nullptr); // the Window menu shows while a window is open
+    QTest::qWait(0);
+    QStatusBar *line = main->statusBar();
+    int items = 0;
+    for (QAction *title : main->menuBar()->actions()) {
+        if (!title->isVisible())
+            continue;
+        SCOPED_TRACE(title->text().toStdString());
+        QTest::mouseClick(main->menuBar(), Qt::LeftButton, {},
+                          main->menuBar()->actionGeometry(title).center());
+        QTest::qWait(0);
+        QMenu *menu = title->menu();
+        ASSERT_TRUE(menu->isVisible());
+        for (QAction *item : menu->actions()) {
+            if (item->isSeparator() || !item->isVisible())
+                continue;
+            SCOPED_TRACE(item->text().toStdString());
+            ++items;
+            const bool entry = item->text().startsWith("&1 ");
+            const int id = entry ? 65280 : item->data().toInt();
+            ASSERT_TRUE(prompts().contains(id)) << "an item without a prompt: " << id;
+            EXPECT_EQ(promptAt(menu, menu->actionGeometry(item).center(), line).toStdString(),
+                      prompts().value(id).toStdString())
+                << (item->isEnabled() ? "enabled" : "disabled");
+        }
+        menu->hide();
+        QTest::qWait(0);
+    }
+    EXPECT_EQ(items, 28)
+        << "File 8, Configuration 2, Commands 2, Tools 5, View 4, Window 3, Help 4";
+
+    QToolBar *bar = main->findChild<QToolBar *>(QStringLiteral("MainToolBar"));
+    ASSERT_NE(bar, nullptr);
+    int buttons = 0;
+    for (QAction *action : bar->actions()) {
+        QWidget *button = bar->widgetForAction(action);
+        if (action->isSeparator() || !button)
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        ++buttons;
+        EXPECT_EQ(promptAt(button, button->rect().center(), line).toStdString(),
+                  prompts().value(action->data().toInt()).toStdString())
+            << (action->isEnabled() ? "enabled" : "disabled");
+        QTest::mouseMove(main->ChassisViewBar(), QPoint(5, 5));
+        QTest::qWait(0);
+        EXPECT_TRUE(line->currentMessage().isEmpty()) << "the prompt goes with the pointer";
+    }
+    EXPECT_EQ(buttons, 7);
+}
+
+// While the pointer is on a button of a device window's toolbar, or on its item in the toolbar's
+// extension menu when the window is too narrow for the button, the status line shows the command's
+// prompt, enabled or not: the window's own line where it has one, else the main window's; the report
+// it showed comes back when the pointer leaves.
 TEST_F(Workbook, DeviceWindowToolbarsGiveFlyByHelp)
 {
     const struct
@@ -439,9 +941,9 @@ TEST_F(Workbook, DeviceWindowToolbarsGiveFlyByHelp)
         int kind; // in kinds()
         bool ownLine;
     } windows[] = {
-        {"CTV Configuration", 5, true},
-        {"CM window", 4, true},
-        {"Ping Periodic", 2, false},
+        {"Ping Periodic", 2, false},      {"Connected CMs Status", 3, true},
+        {"CM window", 4, true},           {"CTV Configuration", 5, true},
+        {"Config File Editor", 6, false}, {"Chassis View Editor", 7, false},
     };
     for (const auto &w : windows) {
         SCOPED_TRACE(w.name);
@@ -451,29 +953,75 @@ TEST_F(Workbook, DeviceWindowToolbarsGiveFlyByHelp)
         QTest::qWait(0);
         QStatusBar *line = w.ownLine ? frame->findChild<QStatusBar *>() : main->statusBar();
         ASSERT_NE(line, nullptr);
-        QWidget *pane = report(frame, QStringLiteral("Last updated at 10:00:00"));
+        QWidget *pane =
+            w.ownLine ? report(frame, QStringLiteral("Last updated at 10:00:00")) : nullptr;
         QToolBar *bar = frame->findChild<QToolBar *>();
         ASSERT_NE(bar, nullptr);
-        int buttons = 0;
+        QList<int> shown;
         for (QAction *action : bar->actions()) {
             auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
-            if (!button || action->isSeparator())
+            if (!button || action->isSeparator() || !button->isVisible())
                 continue;
-            ++buttons;
             const int id = action->data().toInt();
-            const QString prompt = loadString(id).section(QLatin1Char('\n'), 0, 0).trimmed();
-            ASSERT_FALSE(prompt.isEmpty()) << id;
-            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
-            QApplication::sendEvent(button, &enter);
-            EXPECT_EQ(line->currentMessage().toStdString(), prompt.toStdString()) << id;
-            QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(button, &leave);
-            EXPECT_TRUE(line->currentMessage().isEmpty()) << id;
-        }
-        EXPECT_GE(buttons, 9);
-        if (w.ownLine) {
+            SCOPED_TRACE(id);
+            shown << id;
+            EXPECT_EQ(promptAt(button, button->rect().center(), line).toStdString(),
+                      prompts().value(id, "(no prompt written)").toStdString())
+                << (action->isEnabled() ? "enabled" : "disabled");
+            QTest::mouseMove(frame->widget(),
+                             QPoint(frame->widget()->width() / 2, frame->widget()->height() - 2));
             QTest::qWait(0);
-            EXPECT_TRUE(pane->isVisible()) << "the report shows again";
+            EXPECT_TRUE(line->currentMessage().isEmpty());
+            if (pane) {
+                EXPECT_TRUE(pane->isVisible()) << "the report shows again";
+            }
+        }
+        EXPECT_GE(shown.size(), 5);
+
+        // As narrow as it goes: the buttons that do not fit are behind the toolbar's extension
+        // button, as items of its menu, or shown once it is pressed where the toolbar can expand.
+        frame->resize(qMax(frame->minimumWidth(), frame->minimumSizeHint().width()),
+                      frame->height());
+        QTest::qWait(0);
+        QList<QAction *> hidden;
+        for (QAction *action : bar->actions()) {
+            QWidget *button = bar->widgetForAction(action);
+            if (button && !action->isSeparator() && action->data().toInt() != 0
+                && !button->isVisible())
+                hidden << action;
+        }
+        if (hidden.isEmpty())
+            continue; // the window is never too narrow for its toolbar
+        auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_TRUE(extension && extension->isVisible());
+        QMap<int, QString> seen;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *item : menu->actions())
+                if (!item->isSeparator() && item->data().toInt() != 0)
+                    seen.insert(item->data().toInt(),
+                                promptAt(menu, menu->actionGeometry(item).center(), line));
+            menu->close();
+        });
+        QTest::mouseClick(extension, Qt::LeftButton);
+        QTest::qWait(0);
+        if (seen.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return bar->widgetForAction(hidden.last())->isVisible(); }, 1000));
+            for (QAction *action : hidden) {
+                QWidget *button = bar->widgetForAction(action);
+                if (button->isVisible())
+                    seen.insert(action->data().toInt(),
+                                promptAt(button, button->rect().center(), line));
+            }
+        }
+        EXPECT_EQ(seen.size(), hidden.size()) << "every button that does not fit is reached";
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+            SCOPED_TRACE(it.key());
+            EXPECT_EQ(it.value().toStdString(),
+                      prompts().value(it.key(), "(no prompt written)").toStdString());
         }
         frame->close();
         QTest::qWait(0);
