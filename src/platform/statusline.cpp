@@ -12,6 +12,7 @@ namespace {
 class PromptingStyle : public QProxyStyle
 {
 public:
+    using QProxyStyle::QProxyStyle;
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *data) const override
     {
@@ -68,5 +69,6 @@ void followMessageInToolTip(QStatusBar *bar)
 
 void promptForDisabledMenuItems()
 {
-    QApplication::setStyle(new PromptingStyle);
+    // Over the style the application has, whichever the operator chose.
+    QApplication::setStyle(new PromptingStyle(QApplication::style()->name()));
 }

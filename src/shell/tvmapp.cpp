@@ -131,8 +131,8 @@ bool CTVMApp::InitInstance(const QString &commandLine)
         return false;
     }
 
-    qApp->setStyleSheet(QStringLiteral("QDialog { background-color: rgb(192,192,192); color: black; }"));
     promptForDisabledMenuItems();
+    qApp->setStyleSheet(QStringLiteral("QDialog { background-color: rgb(192,192,192); color: black; }"));
 
     for (const DocTemplate &t : std::as_const(m_templates)) {
         if (!t.isComplete()) {
