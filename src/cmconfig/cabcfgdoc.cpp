@@ -92,8 +92,8 @@ QWidget *CCabCfgFrame::OnCreateClient()
     for (const Button &b : buttons) {
         const QString text = loadString(b.id);
         const int br = text.indexOf(QLatin1Char('\n'));
-        QAction *action = m_toolBar->addAction(QApplication::style()->standardIcon(b.icon), text.left(br).trimmed());
-        action->setStatusTip(text.left(br).trimmed());
+        QAction *action = m_toolBar->addAction(QApplication::style()->standardIcon(b.icon), commandPrompt(b.id));
+        action->setStatusTip(commandPrompt(b.id));
         action->setToolTip(br < 0 ? text.trimmed() : text.mid(br + 1).trimmed());
         action->setData(b.id);
         if (b.id == 40009) {

@@ -88,21 +88,23 @@ bool WorkbookArea::IsOwnWindow(const QObject *object) const
     return object && object->parent() == viewport() && qobject_cast<const QMdiSubWindow *>(object);
 }
 
-QPoint WorkbookArea::FreePlace(const QMdiSubWindow *window, QPoint preferred) const
+QPoint WorkbookArea::NewPlace(const QMdiSubWindow *window, QSize room) const
 {
-    const QSize room = viewport()->size();
     const QSize minimum = MinimumOf(window);
     const int step = TitleStep(window);
     auto fits = [&](QPoint p) {
         return p.x() >= 0 && p.y() >= 0 && p.x() + minimum.width() <= room.width()
                && p.y() + qMax(minimum.height(), step) <= room.height();
     };
+    // The places of the other windows, in the order they were opened.
     QList<QPoint> taken;
     for (const QMdiSubWindow *w : OpenWindows())
         if (w != window && w->property(kPlaced).toBool())
             taken.append(NormalGeometry(w).topLeft());
-    // Where a window at its minimum would no longer fit, placement starts again at the top; each
-    // time round after the first half a step further right, so no window lies exactly over another.
+    // One title bar further down and right than the window opened last. Where a window at its
+    // minimum would no longer fit, placement starts again at the top; each time round after the
+    // first half a step further right, so no window lies exactly over another.
+    const QPoint preferred = taken.isEmpty() ? QPoint(0, 0) : taken.last() + QPoint(step, step);
     const QPoint first = fits(preferred) ? preferred : QPoint(0, 0);
     bool fromTop = first == QPoint(0, 0);
     int column = 0;
@@ -133,16 +135,8 @@ void WorkbookArea::PlaceNewWindow(QMdiSubWindow *window)
     const bool maximized = window->isMaximized();
     if (maximized)
         window->showNormal();
-    // One title bar further down and right than the window opened before it, at the size the
-    // window ended its opening with.
-    QMdiSubWindow *last = nullptr;
-    for (QMdiSubWindow *w : OpenWindows())
-        if (w != window && w->property(kPlaced).toBool())
-            last = w;
-    const int step = TitleStep(window);
-    const QPoint preferred =
-        last ? NormalGeometry(last).topLeft() + QPoint(step, step) : QPoint(0, 0);
-    window->setGeometry(Fitted(window, FreePlace(window, preferred), window->size(), room));
+    // At the size the window ended its opening with.
+    window->setGeometry(Fitted(window, NewPlace(window, room), window->size(), room));
     window->setProperty(kNormal, window->geometry());
     if (maximized)
         window->showMaximized();

@@ -43,9 +43,10 @@ private:
     // is both the application's and each window's event filter, and Close All closes many.
     void WindowsChanged();
     void PlaceNewWindow(QMdiSubWindow *window);
-    // The first place from `preferred` on, one step down and right at a time, where the window at
-    // its minimum lies inside the area and no other window has its top left.
-    QPoint FreePlace(const QMdiSubWindow *window, QPoint preferred) const;
+    // Where a new window goes: one step down and right of the window opened last, or on from there
+    // to the first place in `room` where the window at its minimum fits and no other window has
+    // its top left.
+    QPoint NewPlace(const QMdiSubWindow *window, QSize room) const;
     static QSize MinimumOf(const QMdiSubWindow *window);
     // Where a window of that size lies with its top left at `at`: its own size where it fits, cut
     // to the room's right and bottom edges where it does not, never below its minimum.
