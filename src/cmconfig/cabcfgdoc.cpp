@@ -90,11 +90,9 @@ QWidget *CCabCfgFrame::OnCreateClient()
                               {40203, QStyle::SP_DriveFDIcon},
                               {40009, QStyle::SP_FileDialogDetailedView}};
     for (const Button &b : buttons) {
-        const QString text = loadString(b.id);
-        const int br = text.indexOf(QLatin1Char('\n'));
         QAction *action = m_toolBar->addAction(QApplication::style()->standardIcon(b.icon), commandPrompt(b.id));
         action->setStatusTip(commandPrompt(b.id));
-        action->setToolTip(br < 0 ? text.trimmed() : text.mid(br + 1).trimmed());
+        action->setToolTip(commandTip(b.id));
         action->setData(b.id);
         if (b.id == 40009) {
             action->setEnabled(false);  // no window handles it

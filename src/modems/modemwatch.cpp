@@ -323,7 +323,7 @@ void CModemWatchFrm::AddToolCommand(int id)
     };
     QAction *action = AddCommand(id, m_toolBar);
     action->setIcon(style()->standardIcon(pictures.value(id, QStyle::SP_CustomBase)));
-    action->setToolTip(CommandCaption(id).trimmed());
+    action->setToolTip(commandTip(id));
 }
 
 QWidget *CModemWatchFrm::GetActiveView() const

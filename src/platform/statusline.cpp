@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStatusBar>
@@ -71,4 +73,31 @@ void promptForDisabledMenuItems()
 {
     // Over the style the application has, whichever the operator chose.
     QApplication::setStyle(new PromptingStyle(QApplication::style()->name()));
+}
+
+namespace {
+class PromptForwarder : public QObject
+{
+public:
+    PromptForwarder(QMenu *menu, QWidget *window) : QObject(menu), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::StatusTip && m_window) {
+            QApplication::sendEvent(m_window, event);
+            return true;
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+} // namespace
+
+void showMenuPromptsIn(QMenu *menu, QWidget *window)
+{
+    if (menu && window)
+        menu->installEventFilter(new PromptForwarder(menu, window));
 }

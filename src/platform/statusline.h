@@ -4,6 +4,7 @@
 
 #include <QLabel>
 
+class QMenu;
 class QStatusBar;
 
 // A pane of a status bar: shows what fits of its text, cut with "…", and the whole text as its
@@ -27,3 +28,7 @@ void followMessageInToolTip(QStatusBar *bar);
 // Menus of the application let the pointer and the keys rest on a disabled item, as the class
 // library's menus do, so that its prompt shows in the status line too.
 void promptForDisabledMenuItems();
+
+// A popup menu's prompts show in the status line of `window`: a popup is a window of its own, and
+// the prompt of its highlighted item would otherwise go no further than the popup.
+void showMenuPromptsIn(QMenu *menu, QWidget *window);

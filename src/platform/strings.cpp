@@ -42,3 +42,12 @@ QString commandPrompt(int id)
 {
     return loadString(id).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
+
+QString commandTip(int id)
+{
+    const QStringList lines = loadString(id).split(QLatin1Char('\n'));
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        if (!it->isEmpty())
+            return it->trimmed();
+    return QString();
+}

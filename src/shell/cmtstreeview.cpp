@@ -4,6 +4,7 @@
 #include "device/ctvobj.h"
 #include "device/lqbobject.h"
 #include "platform/doctemplate.h"
+#include "platform/statusline.h"
 #include "platform/strings.h"
 #include "shell/configmenuview.h"
 #include "shell/mainfrm.h"
@@ -515,6 +516,7 @@ void CCMTSTreeView::contextMenuEvent(QContextMenuEvent *event)
     CTVMApp *app = CTVMApp::instance();
     CMainFrame *frame = app ? app->MainFrame() : nullptr;
     QMenu menu(this);
+    showMenuPromptsIn(&menu, frame);
     for (const auto &[id, text] : {std::pair{kRefreshView, "Refresh View"},
                                    std::pair{kChangeSnmpSettings, "Change SNMP Settings"}}) {
         QAction *action = menu.addAction(QString::fromLatin1(text));

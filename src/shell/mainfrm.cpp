@@ -193,9 +193,7 @@ void CMainFrame::buildMenus()
         }
         // A command's string: the status-bar prompt, then after a line break the button's tip.
         action->setStatusTip(commandPrompt(id));
-        const QString tip = loadString(id).section(QLatin1Char('\n'), 1, 1).trimmed();
-        if (!tip.isEmpty())
-            action->setToolTip(tip);
+        action->setToolTip(commandTip(id));
         connect(action, &QAction::triggered, this, [this, id] { sendMessage(this, WM_COMMAND, WPARAM(id), 0); });
         m_actions.insert(id, action);
         if (id == 40204 || id == 40233)
@@ -214,7 +212,7 @@ void CMainFrame::buildMenus()
     auto *cascade = prompted(new QAction(QStringLiteral("&Cascade"), window), kCascadeCommand);
     window->insertAction(m_actions.value(32811), cascade);
     connect(cascade, &QAction::triggered, this, &CMainFrame::OnCascade);
-    m_windowList = new WorkbookWindowList(m_mdi, window, commandPrompt(kWindowEntryPrompt));
+    new WorkbookWindowList(m_mdi, window, commandPrompt(kWindowEntryPrompt));
     // The frame's own bars, shown and hidden from the View menu, ahead of the two dock bars.
     QMenu *view = menuFor("&View");
     for (const auto &[id, text] : {std::pair{kToolBarCommand, "&Toolbar"}, std::pair{kStatusBarCommand, "&Status Bar"}}) {

@@ -66,7 +66,6 @@ public:
     WorkbookArea *mdiArea() const { return m_mdi; }
     // The tabs of the open windows along the bottom of the area, and their list in the Window menu.
     WorkbookTabs *WindowTabs() const { return m_tabs; }
-    WorkbookWindowList *WindowList() const { return m_windowList; }
     CCmtsListDockBar *ChassisViewBar() const { return m_chassisBar; }
     CCmtsConciseViewBar *ConciseBar() const;
     bool IsRefreshTimerActive() const { return m_timers.isActive(kRefreshTimer); }
@@ -145,7 +144,6 @@ private:
 
     WorkbookArea *m_mdi = nullptr;
     WorkbookTabs *m_tabs = nullptr;
-    WorkbookWindowList *m_windowList = nullptr;
     bool m_closing = false;
     CCmtsListDockBar *m_chassisBar = nullptr;
     QPointer<CCmtsConciseViewBar> m_conciseBar;

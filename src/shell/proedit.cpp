@@ -27,32 +27,23 @@ namespace {
 
 const QString kRootText = QStringLiteral("Cable Networks");
 
+// The texts of a button are its command's string: the prompt, then the tip.
 struct ToolButton
 {
     int id;
-    const char *tip;
-    const char *prompt; // in the status line while the pointer is on the button
     QStyle::StandardPixmap icon;
     bool gapAfter;
 };
 
 const ToolButton kButtons[] = {
-    {CChassisViewEditor::ID_NEW_VIEW, "Create New Chassis View", "Start a new, empty chassis view",
-     QStyle::SP_FileIcon, false},
-    {CChassisViewEditor::ID_OPEN_VIEW, "Open Chassis View",
-     "Add the chassis of a chassis view file", QStyle::SP_DialogOpenButton, false},
-    {CChassisViewEditor::ID_SAVE_VIEW, "Save Chassis View", "Write the chassis view to its file",
-     QStyle::SP_DialogSaveButton, true},
-    {CChassisViewEditor::ID_NEW_CHASSIS, "Create a new Chassis",
-     "Add a chassis to the chassis view", QStyle::SP_DirIcon, false},
-    {CChassisViewEditor::ID_NEW_CTV, "Create a new CTV", "Add a CTV to one of the chassis",
-     QStyle::SP_ComputerIcon, false},
-    {CChassisViewEditor::ID_EDIT, "Edit", "Change the selected CTV",
-     QStyle::SP_FileDialogDetailedView, false},
-    {CChassisViewEditor::ID_DELETE_MARKED, "Delete CTV", "Remove the ticked chassis and CTVs",
-     QStyle::SP_TrashIcon, true},
-    {CChassisViewEditor::ID_HELP, "Help", "Help on this window", QStyle::SP_DialogHelpButton,
-     false},
+    {CChassisViewEditor::ID_NEW_VIEW, QStyle::SP_FileIcon, false},
+    {CChassisViewEditor::ID_OPEN_VIEW, QStyle::SP_DialogOpenButton, false},
+    {CChassisViewEditor::ID_SAVE_VIEW, QStyle::SP_DialogSaveButton, true},
+    {CChassisViewEditor::ID_NEW_CHASSIS, QStyle::SP_DirIcon, false},
+    {CChassisViewEditor::ID_NEW_CTV, QStyle::SP_ComputerIcon, false},
+    {CChassisViewEditor::ID_EDIT, QStyle::SP_FileDialogDetailedView, false},
+    {CChassisViewEditor::ID_DELETE_MARKED, QStyle::SP_TrashIcon, true},
+    {CChassisViewEditor::ID_HELP, QStyle::SP_DialogHelpButton, false},
 };
 
 // The columns after the device name stand centred.
@@ -593,9 +584,8 @@ QWidget *CProEditFrame::OnCreateClient()
     m_toolBar = new QToolBar(client);
     m_toolBar->setIconSize(QSize(16, 16));
     for (const ToolButton &b : kButtons) {
-        QAction *action = m_toolBar->addAction(QApplication::style()->standardIcon(b.icon), QString::fromLatin1(b.tip));
-        action->setToolTip(QString::fromLatin1(b.tip));
-        action->setStatusTip(QString::fromLatin1(b.prompt));
+        QAction *action = m_toolBar->addAction(QApplication::style()->standardIcon(b.icon), commandTip(b.id));
+        action->setStatusTip(commandPrompt(b.id));
         action->setData(b.id);
         connect(action, &QAction::triggered, this, [this, id = b.id] { windowProc(WM_COMMAND, WPARAM(id), 0); });
         m_actions.insert(b.id, action);

@@ -48,16 +48,6 @@ void CTVMDoc::SetCommunities(const QString &, const QString &rwCommunity)
     SetCommunity(rwCommunity);
 }
 
-QString CommandCaption(int id)
-{
-    const QString text = loadString(id);
-    const QStringList pieces = text.split(QLatin1Char('\n'));
-    for (qsizetype i = pieces.size() - 1; i >= 0; --i)
-        if (!pieces[i].isEmpty())
-            return pieces[i];
-    return text;
-}
-
 // ---- CTVMFrame ----------------------------------------------------------------------------------
 
 CTVMFrame::CTVMFrame(QWidget *parent) : ChildFrame(parent) {}
@@ -178,7 +168,7 @@ void CTVMFrame::OnCommand(int id)
 
 QAction *CTVMFrame::AddCommand(int id, QToolBar *toolBar)
 {
-    auto *action = new QAction(CommandCaption(id), this);
+    auto *action = new QAction(commandTip(id), this);
     action->setData(id);
     // Fly-by help: the first line of the command's string, while the pointer is on its button.
     action->setStatusTip(commandPrompt(id));

@@ -121,9 +121,6 @@ private:
     QMetaObject::Connection m_followConnection;
 };
 
-// The toolbar text of a command: the last non-empty piece of its string split at line breaks.
-QString CommandCaption(int id);
-
 class CSysLogFrame : public CTVMFrame
 {
     Q_OBJECT

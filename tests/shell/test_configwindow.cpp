@@ -485,7 +485,7 @@ TEST_F(ConfigWindow, ToolbarCaptionsComeAfterTheLineBreak)
     QStringList captions;
     for (QAction *a : frame->GetToolBar()->actions())
         captions << a->text();
-    EXPECT_EQ(captions, QStringList({"Issue Get Command", "Issue Set Command", "Create ", " Edit", " Delete", " Graph",
+    EXPECT_EQ(captions, QStringList({"Issue Get Command", "Issue Set Command", "Create", "Edit", "Delete", "Graph",
                                      "Save to NVRAM", "Save Configuration", "Restore Configuration", "Help"}));
 }
 

@@ -441,7 +441,7 @@ TEST_F(DeviceTree, ToolbarPicturesAndDeviceWindowKeys)
     for (const Prompt &p :
          {Prompt{32824, "Software download", "Software Download"},
           Prompt{32826, "Reboot the CMTS", "Reboot the CMTS"},
-          Prompt{40199, "Edit a cable-modem configuration file", "New File : cm.cfg"},
+          Prompt{40199, "Edit a cable-modem configuration file", "Config File Editor"},
           Prompt{32812, "Open a chassis view file in the Chassis View bar", "Open Chassis View"}}) {
         SCOPED_TRACE(p.id);
         EXPECT_EQ(frame()->CommandAction(p.id)->statusTip(), QString::fromLatin1(p.status));
@@ -551,6 +551,60 @@ TEST_F(DeviceTree, ThePopupActsOnTheCtvRightClicked)
     rightClick(empty);
     EXPECT_EQ(menus.size(), 1) << "a right click on empty space opens no menu";
     EXPECT_EQ(bar()->GetSelectedCtv(), b);
+}
+
+// While an entry of the popup is highlighted, greyed or not, the main status line shows its prompt;
+// the prompt goes with the popup.
+TEST_F(DeviceTree, ThePopupPromptsInTheMainStatusLine)
+{
+    frame()->show();
+    QTreeWidgetItem *north = tree->topLevelItem(0)->child(0);
+    north->setExpanded(true);
+    answer(device(0, 0), {"0\t" + kMaster + "\tv/n/m"}, {});
+    QStatusBar *line = frame()->statusBar();
+    QStringList seen; // "entry: prompt" of each entry highlighted
+    QTimer popups;
+    popups.setInterval(10);
+    QObject::connect(&popups, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        popups.stop();
+        for (QAction *action : menu->actions()) {
+            QTest::mouseMove(menu, menu->actionGeometry(action).center());
+            QTest::qWait(0);
+            seen << action->text() + (action->isEnabled() ? "" : " (greyed)") + ": "
+                        + line->currentMessage();
+        }
+        menu->close();
+    });
+    const struct
+    {
+        const char *item;
+        QTreeWidgetItem *at;
+        QStringList shown;
+    } cases[] = {
+        {"a CTV",
+         tree->ItemOf(device(0, 0)),
+         {"Refresh View: Poll the CTVs of the chassis view again",
+          "Change SNMP Settings: Change the SNMP communities of the CTV"}},
+        {"a chassis",
+         north,
+         {"Refresh View: Poll the CTVs of the chassis view again",
+          "Change SNMP Settings (greyed): Change the SNMP communities of the CTV"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        seen.clear();
+        popups.start();
+        const QPoint at = tree->visualItemRect(c.at).center();
+        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &request);
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+        EXPECT_EQ(seen, c.shown);
+        EXPECT_EQ(line->currentMessage(), QString()) << "gone with the popup";
+    }
 }
 
 TEST_F(DeviceTree, AViewOpensWithItsNamesWhole)

@@ -804,7 +804,8 @@ QString promptAt(QWidget *widget, QPoint at, const QStatusBar *line)
     return line->currentMessage();
 }
 
-// The prompts as the operator reads them, by command.
+// The prompts as the operator reads them, by command; where a command's string is given with the
+// system, as given, without the blanks at either end.
 const QMap<int, QString> &prompts()
 {
     static const QMap<int, QString> all = {
@@ -815,10 +816,10 @@ const QMap<int, QString> &prompts()
         {40231, "Capture &Preferences"},
         {40232, "Set the periods of the console's timers"},
         {32824, "Software download"},
-        {32823, "Set up a new Cable Tovrinhubline step by step"},
+        {32823, "Setup Wizard"},
         {57665, "Close the console"},
         {40158, "Configure the Cable Tovrinhubline"},
-        {40225, "Set the RF parameters of the chassis view's CTVs"},
+        {40225, "Invoke the RF Configurator"},
         {32826, "Reboot the CMTS"},
         {32827, "Return CTVs of the chassis view to their factory configuration"},
         {32909, "Check whether a device answers a ping"},
@@ -830,7 +831,7 @@ const QMap<int, QString> &prompts()
         {59393, "Show or hide the status bar"},
         {40204, "Show or hide the Chassis View bar"},
         {40233, "Show or hide the concise details bar"},
-        {57650, "Arrange the windows so that every title bar shows"},
+        {57650, "Lay the windows out one behind the other from the top left"},
         {32811, "Close every window"},
         {65280, "Activate this window"},
         {57669, "Show the help contents"},
@@ -844,9 +845,9 @@ const QMap<int, QString> &prompts()
         {1219, "Edit the selected row"},
         {1064, "Delete the ticked rows"},
         {40140, "Show a graph"},
-        {32817, "Save the CTV's running configuration in its NVRAM"},
-        {32822, "Save the CTV's configuration files to a backup file"},
-        {32821, "Send a backup file's configuration back to the CTV"},
+        {32817, "Save configuration to non volatile ram"},
+        {32822, "Save configuration to a file"},
+        {32821, "Restore configuration from a file"},
         {1066, "Help on this window"},
         {40152, "Get the Cable Modem Configuration Information"},
         {40153, "Get the Detailed CM Info"},
@@ -870,6 +871,53 @@ const QMap<int, QString> &prompts()
         {40188, "Change the selected CTV"},
         {40139, "Remove the ticked chassis and CTVs"},
         {40191, "Help on this window"},
+    };
+    return all;
+}
+
+// The tool tips of the buttons: the command's name, as given with the system where it is.
+const QMap<int, QString> &tips()
+{
+    static const QMap<int, QString> all = {
+        {32812, "Open Chassis View"},
+        {32813, "Close Chassis View"},
+        {32824, "Software Download"},
+        {32826, "Reboot the CMTS"},
+        {40189, "Chassis View Editor"},
+        {40199, "Config File Editor"},
+        {40208, "Customer Management"},
+        {1068, "Issue Get Command"},
+        {102, "Issue Set Command"},
+        {1063, "Create"},
+        {1219, "Edit"},
+        {1064, "Delete"},
+        {40140, "Graph"},
+        {32817, "Save to NVRAM"},
+        {32822, "Save Configuration"},
+        {32821, "Restore Configuration"},
+        {1066, "Help"},
+        {40152, "Get the CM configuration Information"},
+        {40153, "Get the Detailed CM Info"},
+        {40157, "Refresh CM Status View"},
+        {40205, "Download Software to multiple CMs"},
+        {32831, "Reboot multiple CMs"},
+        {40206, "Issue USR message to multiple CMs"},
+        {40207, "Change SNMP Settings for multiple CMs"},
+        {40226, "Move Cable Modems to a New Upstream Channel"},
+        {40227, "Delete Inactive Cable Modems"},
+        {40200, "Create new Configuration File"},
+        {40201, "Open existing Configuration File"},
+        {40202, "Save Configuration File"},
+        {40203, "Save As"},
+        {40009, "View Error Log"},
+        {40175, "Create New Chassis View"},
+        {40170, "Open Chassis View"},
+        {40172, "Save Chassis View"},
+        {40178, "Create a new Chassis"},
+        {40179, "Create a new CTV"},
+        {40188, "Edit"},
+        {40139, "Delete CTV"},
+        {40191, "Help"},
     };
     return all;
 }
@@ -922,6 +970,8 @@ TEST_F(Workbook, EveryCommandOfTheMainWindowPromptsInTheStatusLine)
         EXPECT_EQ(promptAt(button, button->rect().center(), line).toStdString(),
                   prompts().value(action->data().toInt()).toStdString())
             << (action->isEnabled() ? "enabled" : "disabled");
+        EXPECT_EQ(shownToolTip(button).toStdString(),
+                  tips().value(action->data().toInt()).toStdString());
         QTest::mouseMove(main->ChassisViewBar(), QPoint(5, 5));
         QTest::qWait(0);
         EXPECT_TRUE(line->currentMessage().isEmpty()) << "the prompt goes with the pointer";
@@ -968,6 +1018,8 @@ TEST_F(Workbook, DeviceWindowToolbarsGiveFlyByHelp)
             EXPECT_EQ(promptAt(button, button->rect().center(), line).toStdString(),
                       prompts().value(id, "(no prompt written)").toStdString())
                 << (action->isEnabled() ? "enabled" : "disabled");
+            EXPECT_EQ(shownToolTip(button).toStdString(),
+                      tips().value(id, "(no tip written)").toStdString());
             QTest::mouseMove(frame->widget(),
                              QPoint(frame->widget()->width() / 2, frame->widget()->height() - 2));
             QTest::qWait(0);
