@@ -16,6 +16,9 @@ constexpr char kPlaced[] = "workbookPlaced";
 // Where a window lay when last neither maximized nor minimized: Qt keeps the place a maximized
 // window comes back to to itself.
 constexpr char kNormal[] = "workbookNormal";
+// Set on a window that Cascade cut to the area: its size before, and the size it was cut to.
+constexpr char kUncut[] = "workbookUncut";
+constexpr char kCut[] = "workbookCut";
 
 bool IsNormal(const QWidget *window)
 {
@@ -49,6 +52,40 @@ void WorkbookArea::BringToFront(QMdiSubWindow *window)
         window->showNormal();
     setActiveSubWindow(window);
     window->raise();
+    IntoView(window);
+}
+
+void WorkbookArea::IntoView(QMdiSubWindow *window)
+{
+    if (!IsNormal(window))
+        return; // maximized, it is what the area shows
+    // How far what the area shows must shift for the window to show.
+    auto needed = [&] {
+        const QRect g = window->geometry();
+        const QSize seen = viewport()->size();
+        const int right = g.left() + g.width();
+        const int bottom = g.top() + g.height();
+        // Across: the whole width where it fits, else the right end with the boxes.
+        int dx = 0;
+        if (g.width() > seen.width() || right > seen.width())
+            dx = right - seen.width();
+        else if (g.left() < 0)
+            dx = g.left();
+        // Down: the whole height where it fits, else the top with the title bar.
+        int dy = 0;
+        if (g.top() < 0 || g.height() > seen.height())
+            dy = g.top();
+        else if (bottom > seen.height())
+            dy = bottom - seen.height();
+        return QPoint(dx, dy);
+    };
+    const QPoint by = needed();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + by.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + by.y());
+    // Past the scroll bars' reach the window moves.
+    const QPoint rest = needed();
+    if (!rest.isNull())
+        window->move(window->pos() - rest);
 }
 
 QRect WorkbookArea::NormalGeometry(const QMdiSubWindow *window) const
@@ -74,6 +111,30 @@ int WorkbookArea::TitleStep(const QMdiSubWindow *window) const
         return top;
     return qMax(1, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window)
                        + style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window));
+}
+
+QSize WorkbookArea::CascadeRoom(const QList<QMdiSubWindow *> &windows) const
+{
+    const QSize whole = maximumViewportSize();
+    int spacing = 0;
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this))
+        spacing = style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, this);
+    const int barWidth = verticalScrollBar()->sizeHint().width() + spacing;
+    const int barHeight = horizontalScrollBar()->sizeHint().height() + spacing;
+    // A window taller than the room keeps the vertical scroll bar, which narrows the room; a
+    // window wider than that keeps the horizontal one, which may leave another window too tall.
+    QSize room = whole;
+    bool across = false;
+    bool down = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QMdiSubWindow *w : windows) {
+            const QSize minimum = MinimumOf(w);
+            down = down || minimum.height() > room.height();
+            across = across || minimum.width() > room.width();
+        }
+        room = whole - QSize(down ? barWidth : 0, across ? barHeight : 0);
+    }
+    return room;
 }
 
 QRect WorkbookArea::Fitted(const QMdiSubWindow *window, QPoint at, QSize own, QSize room)
@@ -230,8 +291,8 @@ void WorkbookArea::Cascade()
     verticalScrollBar()->setValue(0);
     // A window that would reach past the bottom, even at its minimum, starts a new column from the
     // top, right of the last title bars; where no column is left, they start again at the left, half
-    // a step further right each time round. The room is the area's without scroll bars.
-    const QSize room = maximumViewportSize();
+    // a step further right each time round.
+    const QSize room = CascadeRoom(order);
     int left = 0; // where the columns start
     int column = 0;
     int row = 0;
@@ -243,7 +304,7 @@ void WorkbookArea::Cascade()
             row = 0;
             at = QPoint(column, 0);
         }
-        if (at.x() + minimum.width() > room.width() && at != QPoint(left, 0)) {
+        if (at.x() + minimum.width() > room.width() && at.x() > 0) {
             left += qMax(1, step / 2);
             if (left + minimum.width() > room.width())
                 left = 0;
@@ -251,8 +312,15 @@ void WorkbookArea::Cascade()
             row = 0;
             at = QPoint(column, 0);
         }
-        const QSize own = w->size().isEmpty() ? w->sizeHint() : w->size();
+        // Its own size: the one an earlier Cascade cut it from, unless resized since.
+        QSize own = w->size().isEmpty() ? w->sizeHint() : w->size();
+        const QSize uncut = w->property(kUncut).toSize();
+        if (uncut.isValid() && w->property(kCut).toSize() == own)
+            own = uncut;
         w->setGeometry(Fitted(w, at, own, room));
+        const bool cut = w->size() != own;
+        w->setProperty(kUncut, cut ? QVariant(own) : QVariant());
+        w->setProperty(kCut, cut ? QVariant(w->size()) : QVariant());
         w->raise();
         ++row;
     }
@@ -282,13 +350,14 @@ WorkbookTabs::WorkbookTabs(WorkbookArea *area, QWidget *parent) : QTabBar(parent
     connect(area, &WorkbookArea::windowsChanged, this, &WorkbookTabs::Rebuild);
     connect(area, &QMdiArea::subWindowActivated, this, &WorkbookTabs::FollowActive);
     // The current tab is the active window's: whatever makes another tab current (a click, the
-    // wheel) brings its window forward. A click on the current tab restores a minimized window.
+    // wheel) brings its window forward. A click on the current tab restores a minimized window;
+    // a click on another tab makes it current, which is enough.
     connect(this, &QTabBar::currentChanged, this, [this](int index) {
         if (m_area)
             m_area->BringToFront(WindowAt(index));
     });
     connect(this, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (m_area)
+        if (m_area && index == currentIndex())
             m_area->BringToFront(WindowAt(index));
     });
     Rebuild();

@@ -19,11 +19,13 @@ public:
 
     // The open windows in the order they were opened; a window on its way out is not among them.
     QList<QMdiSubWindow *> OpenWindows() const;
-    // Activates the window and brings it to the front, restored first when it was minimized.
+    // Activates the window and brings it to the front, restored first when it was minimized, and
+    // into view where the area is scrolled away from it.
     void BringToFront(QMdiSubWindow *window);
     // The windows stepped from the top left of what the area shows, in stacking order, the active
     // one last and in front, each at its own size cut to the area's edges; a window that would reach
-    // past the bottom starts the next column. No scroll bar is left scrolled.
+    // past the bottom starts the next column. No scroll bar is left scrolled. A window cut to the
+    // area gets its own size back at a later Cascade with room, unless the operator resized it.
     void Cascade();
     // Where the window lies when it is neither maximized nor minimized.
     QRect NormalGeometry(const QMdiSubWindow *window) const;
@@ -43,10 +45,18 @@ private:
     // is both the application's and each window's event filter, and Close All closes many.
     void WindowsChanged();
     void PlaceNewWindow(QMdiSubWindow *window);
-    // Where a new window goes: one step down and right of the window opened last, or on from there
-    // to the first place in `room` where the window at its minimum fits and no other window has
-    // its top left.
+    // Where a new window goes: one title bar down and right of the window opened last, or the top
+    // left where the window at its minimum does not fit in `room` there. While another window has
+    // its top left at the place, one more step down and right; where the steps leave the room, the
+    // next round starts at the top, at the left when the walk did not start there, else half a step
+    // right of where the round before started. Where no round is left, the first place.
     QPoint NewPlace(const QMdiSubWindow *window, QSize room) const;
+    // Scrolls the area, or where its scroll bars cannot reach moves the window, so that the window
+    // shows whole where it fits, else its title bar with its boxes.
+    void IntoView(QMdiSubWindow *window);
+    // The room Cascade lays the windows out in: what the area shows without scroll bars, less the
+    // scroll bar a window needs that does not fit even at its minimum.
+    QSize CascadeRoom(const QList<QMdiSubWindow *> &windows) const;
     static QSize MinimumOf(const QMdiSubWindow *window);
     // Where a window of that size lies with its top left at `at`: its own size where it fits, cut
     // to the room's right and bottom edges where it does not, never below its minimum.

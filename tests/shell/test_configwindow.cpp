@@ -785,13 +785,12 @@ TEST_F(ConfigWindow, CascadeFitsTheWindowsIntoTheAreaAndShowsEveryTitleBar)
          "Tall"},
         {"the small one closed", [&] { frames["Small"]->close(); }, {"Wide", "Tall"}, {}},
     };
+    // The size each window has of its own: a Cascade that cuts it does so for that Cascade only.
+    QMap<QString, QSize> own;
+    for (const auto &[name, frame] : frames.asKeyValueRange())
+        own.insert(name, frame->size());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.situation);
-        // The size each window comes back to, before the situation changes it.
-        QMap<QString, QSize> own;
-        for (const auto &[name, frame] : frames.asKeyValueRange())
-            if (frame)
-                own.insert(name, frame->size());
         c.before();
         QTest::qWait(0);
         cascade->trigger();

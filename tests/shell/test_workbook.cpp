@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -157,6 +158,25 @@ protected:
                 entries << a->text() + (a->isChecked() ? QStringLiteral(" (checked)") : QString());
         }
         return entries;
+    }
+    // Thirteen windows: two connected-modem windows, three configuration windows and three CM
+    // windows, Counters, Syslog, both editors and Customer Management last.
+    void openThirteen()
+    {
+        app->SetCurrentCtv(ctv.get());
+        openFor(40151);
+        openFor(40151, QStringLiteral("127.0.0.1:10"));
+        for (const char *address : {"127.0.0.1:9", "127.0.0.1:10", "127.0.0.1:11"})
+            openFor(40158, QString::fromLatin1(address));
+        for (int kind : {0, 1, 7, 6})
+            kinds().at(kind).open(this);
+        for (const char *address : {"127.0.1.1", "127.0.1.2", "127.0.1.3"}) {
+            app->SetCurrentCm(CCmEntry(QString::fromLatin1(address), QStringLiteral("mintark"),
+                                       QStringLiteral("00:10:a4:01:02:03"), 1));
+            app->OpenCmWindow();
+        }
+        kinds().at(8).open(this);
+        QTest::qWait(0);
     }
     // A window's title bar height: one step of the cascade and of new windows.
     static int titleBar(const QMdiSubWindow *w) { return w->widget()->y(); }
@@ -312,8 +332,13 @@ bool titleBarShows(const WorkbookArea *area, const QMdiSubWindow *window)
 // scrolled, and when the area was hidden as it opened.
 TEST_F(Workbook, NewWindowsStepFromTheLastOneInsideWhatTheAreaShows)
 {
-    // A new window and the window it steps from; none when it starts again at the top.
-    using Step = QPair<QPointer<QMdiSubWindow>, QPointer<QMdiSubWindow>>;
+    // A new window and the top left of the window it steps from, read while that one was neither
+    // maximized nor minimized; none when it starts again at the top.
+    struct Step
+    {
+        QPointer<QMdiSubWindow> window;
+        std::optional<QPoint> after;
+    };
     const struct
     {
         const char *situation;
@@ -323,13 +348,17 @@ TEST_F(Workbook, NewWindowsStepFromTheLastOneInsideWhatTheAreaShows)
          [this]() -> QList<Step> {
              ChildFrame *configuration = kinds().at(5).open(this);
              QTest::qWait(0);
+             const QPoint configurationAt = configuration->pos();
              configuration->showMaximized();
              QTest::qWait(0);
              ChildFrame *watch = kinds().at(3).open(this);
              QTest::qWait(0);
              EXPECT_TRUE(watch->isMaximized()) << "as the window before it";
              watch->showNormal();
-             return {{watch, configuration}};
+             configuration->showNormal();
+             QTest::qWait(0);
+             EXPECT_EQ(configuration->pos(), configurationAt) << "restored to where it was";
+             return {{watch, configurationAt}};
          }},
         {"after the second of three windows closed",
          [this]() -> QList<Step> {
@@ -338,22 +367,23 @@ TEST_F(Workbook, NewWindowsStepFromTheLastOneInsideWhatTheAreaShows)
              ChildFrame *third = this->plainWindow(QStringLiteral("C"), QSize(300, 200));
              second->close();
              QTest::qWait(0);
-             return {{this->plainWindow(QStringLiteral("D"), QSize(300, 200)), third},
-                     {third, nullptr},
-                     {first, nullptr}};
+             const QPoint thirdAt = third->pos();
+             return {{this->plainWindow(QStringLiteral("D"), QSize(300, 200)), thirdAt},
+                     {third, {}},
+                     {first, {}}};
          }},
         {"windows that widen as they open",
          [this]() -> QList<Step> {
              QList<Step> steps;
-             QMdiSubWindow *before = nullptr;
+             std::optional<QPoint> before;
              for (int kind : {1, 5, 6, 4, 7}) {
                  ChildFrame *frame = kinds().at(kind).open(this);
                  steps.append({frame, before});
-                 before = frame;
+                 before = frame->pos();
              }
              return steps;
          }},
-        {"with the area scrolled down",
+        {"with the area scrolled down, one as wide as the area",
          [this]() -> QList<Step> {
              ChildFrame *counters = kinds().at(0).open(this);
              QTest::qWait(0);
@@ -364,22 +394,38 @@ TEST_F(Workbook, NewWindowsStepFromTheLastOneInsideWhatTheAreaShows)
              QTest::qWait(0);
              const int scrolled = down->value();
              EXPECT_GT(scrolled, 0);
+             const QPoint countersAt = counters->pos();
              ChildFrame *syslog = kinds().at(1).open(this);
              QTest::qWait(0);
              EXPECT_EQ(down->value(), scrolled) << "the area stays where the operator scrolled it";
-             return {{syslog, counters}};
+             const QPoint syslogAt = syslog->pos();
+             // Cut to what the area shows beside its scroll bar.
+             ChildFrame *wide = this->plainWindow(
+                 QStringLiteral("Wide"), QSize(this->area->contentsRect().width(), 100));
+             return {{syslog, countersAt}, {wide, syslogAt}};
+         }},
+        {"opened while the area was hidden",
+         [this]() -> QList<Step> {
+             ChildFrame *syslog = kinds().at(1).open(this);
+             QTest::qWait(0);
+             this->area->hide();
+             ChildFrame *editor = kinds().at(7).open(this);
+             this->area->show();
+             return {{editor, syslog->pos()}};
          }},
         {"opened while the area was hidden, the active window maximized",
          [this]() -> QList<Step> {
              ChildFrame *syslog = kinds().at(1).open(this);
-             QTest::qWait(0);
-             syslog->showMaximized();
-             this->area->hide();
              ChildFrame *editor = kinds().at(7).open(this);
+             QTest::qWait(0);
+             const QPoint editorAt = editor->pos();
+             editor->showMaximized();
+             this->area->hide();
+             ChildFrame *customers = kinds().at(8).open(this);
              this->area->show();
              QTest::qWait(0);
-             editor->showNormal();
-             return {{editor, syslog}};
+             customers->showNormal();
+             return {{customers, editorAt}, {editor, syslog->pos()}};
          }},
     };
     for (const auto &c : cases) {
@@ -388,23 +434,25 @@ TEST_F(Workbook, NewWindowsStepFromTheLastOneInsideWhatTheAreaShows)
         QTest::qWait(0);
         const QRect seen = area->viewport()->rect();
         for (const Step &step : steps) {
-            QMdiSubWindow *window = step.first;
+            QMdiSubWindow *window = step.window;
             ASSERT_NE(window, nullptr);
             SCOPED_TRACE(window->windowTitle().toStdString());
+            if (window->isMaximized()) {
+                window->showNormal();
+                QTest::qWait(0);
+            }
             const QRect place = window->geometry();
-            EXPECT_FALSE(window->isMaximized());
             EXPECT_TRUE(seen.contains(place))
                 << place.x() << "," << place.y() << " " << place.width() << "x" << place.height()
                 << " in " << seen.width() << "x" << seen.height();
-            if (QMdiSubWindow *from = step.second) {
+            if (step.after) {
                 const int bar = titleBar(window);
-                EXPECT_EQ(place.topLeft(), area->NormalGeometry(from).topLeft() + QPoint(bar, bar))
+                EXPECT_EQ(place.topLeft(), *step.after + QPoint(bar, bar))
                     << "at " << place.x() << "," << place.y() << "; the one before at "
-                    << area->NormalGeometry(from).x() << "," << area->NormalGeometry(from).y();
+                    << step.after->x() << "," << step.after->y();
             }
             for (QMdiSubWindow *other : area->OpenWindows())
-                EXPECT_TRUE(other == window
-                            || area->NormalGeometry(other).topLeft() != place.topLeft())
+                EXPECT_TRUE(other == window || other->geometry().topLeft() != place.topLeft())
                     << "lies exactly over " << other->windowTitle().toStdString();
         }
         main->OnCloseAll();
@@ -459,21 +507,7 @@ TEST_F(Workbook, CascadeLeavesEveryWindowInsideWhatTheAreaShows)
          }},
         {"thirteen windows, Customer Management active",
          [this] {
-             this->app->SetCurrentCtv(this->ctv.get());
-             this->openFor(40151);
-             this->openFor(40151, QStringLiteral("127.0.0.1:10"));
-             for (const char *address : {"127.0.0.1:9", "127.0.0.1:10", "127.0.0.1:11"})
-                 this->openFor(40158, QString::fromLatin1(address));
-             for (int kind : {0, 1, 7, 6})
-                 kinds().at(kind).open(this);
-             for (const char *address : {"127.0.1.1", "127.0.1.2", "127.0.1.3"}) {
-                 this->app->SetCurrentCm(CCmEntry(QString::fromLatin1(address),
-                                                  QStringLiteral("mintark"),
-                                                  QStringLiteral("00:10:a4:01:02:03"), 1));
-                 this->app->OpenCmWindow();
-             }
-             kinds().at(8).open(this);
-             QTest::qWait(0);
+             this->openThirteen();
              EXPECT_EQ(this->area->OpenWindows().size(), 13);
          }},
     };
@@ -506,6 +540,102 @@ TEST_F(Workbook, CascadeLeavesEveryWindowInsideWhatTheAreaShows)
         main->resize(1024, 740);
         QTest::qWait(0);
     }
+}
+
+// In a main window too short for a window's minimum height, Cascade leaves room for the scroll bar
+// that window needs: no window reaches past the right edge, so no horizontal scroll bar appears.
+TEST_F(Workbook, CascadeInAShortMainWindowKeepsEveryWindowsBoxesInside)
+{
+    openThirteen();
+    ASSERT_EQ(area->OpenWindows().size(), 13);
+    for (const QSize size : {QSize(1024, 480), QSize(868, 480), QSize(640, 480)}) {
+        SCOPED_TRACE(size.width());
+        main->resize(size);
+        QTest::qWait(0);
+        main->OnCascade();
+        QTest::qWait(0);
+        const QRect seen = area->viewport()->rect();
+        EXPECT_TRUE(area->verticalScrollBar()->isVisible()) << "a window taller than the area";
+        // At 640 Counters is wider than the area even at its minimum.
+        bool allFit = true;
+        for (QMdiSubWindow *w : area->OpenWindows()) {
+            SCOPED_TRACE(w->windowTitle().toStdString());
+            const bool fits = qMax(w->minimumWidth(), w->minimumSizeHint().width()) <= seen.width();
+            allFit = allFit && fits;
+            EXPECT_TRUE(w->x() >= 0 && w->y() >= 0 && (!fits || w->geometry().right() <= seen.right()))
+                << w->x() << "," << w->y() << " " << w->width() << "x" << w->height() << " in "
+                << seen.width() << "x" << seen.height();
+        }
+        EXPECT_EQ(area->horizontalScrollBar()->isVisible(), !allFit);
+        EXPECT_EQ(allFit, size.width() > 640);
+    }
+}
+
+// Where the columns run out, Cascade starts again at the top left, half a step further right; every
+// window still lies inside what the area shows, and none exactly over another.
+TEST_F(Workbook, CascadeStartsAgainAtTheLeftWhenTheColumnsRunOut)
+{
+    for (int i = 0; i < 40; ++i)
+        plainWindow(QString::number(i), QSize(300, 200))->setMinimumSize(300, 200);
+    QTest::qWait(0);
+    main->OnCascade();
+    QTest::qWait(0);
+    const QRect seen = area->viewport()->rect();
+    const QList<QMdiSubWindow *> stack = area->subWindowList(QMdiArea::StackingOrder);
+    const int bar = titleBar(stack.first());
+    QList<QPoint> places;
+    QList<int> rounds; // where each round after the first starts
+    for (QMdiSubWindow *w : stack) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        EXPECT_TRUE(seen.contains(w->geometry()))
+            << w->x() << "," << w->y() << " " << w->width() << "x" << w->height();
+        EXPECT_FALSE(places.contains(w->pos())) << "exactly over another";
+        if (places.isEmpty()) {
+            EXPECT_EQ(w->pos(), QPoint(0, 0));
+        } else if (w->pos() != places.last() + QPoint(bar, bar)) {
+            EXPECT_EQ(w->y(), 0) << "a new column starts at the top";
+            if (w->x() < places.last().x())
+                rounds << w->x();
+        }
+        places << w->pos();
+    }
+    ASSERT_FALSE(rounds.isEmpty()) << "the columns ran out";
+    EXPECT_EQ(rounds.first(), bar / 2);
+}
+
+// Cascade cuts a window to the area for that Cascade only: a later Cascade with room gives it back
+// the size it had, unless the operator has resized it since.
+TEST_F(Workbook, CascadeWithRoomGivesBackWhatACascadeCut)
+{
+    ChildFrame *customers = kinds().at(8).open(this);
+    ChildFrame *watch = kinds().at(3).open(this);
+    ChildFrame *cm = kinds().at(4).open(this);
+    ChildFrame *resized = plainWindow(QStringLiteral("Resized"), QSize(400, 300));
+    QTest::qWait(0);
+    const QList<ChildFrame *> windows = {customers, watch, cm, resized};
+    QList<QSize> sizes;
+    for (ChildFrame *w : windows)
+        sizes << w->size();
+    main->OnCascade();
+    QTest::qWait(0);
+    for (int i = 0; i < windows.size(); ++i)
+        ASSERT_EQ(windows[i]->size(), sizes[i]) << "the full-size area has room for each";
+
+    main->resize(640, 480);
+    QTest::qWait(0);
+    main->OnCascade();
+    QTest::qWait(0);
+    for (int i : {0, 1, 3})
+        EXPECT_LT(windows[i]->width() * windows[i]->height(), sizes[i].width() * sizes[i].height())
+            << windows[i]->windowTitle().toStdString() << " cut to the small area";
+    resized->resize(250, 150);
+    main->resize(1024, 740);
+    QTest::qWait(0);
+    main->OnCascade();
+    QTest::qWait(0);
+    for (int i = 0; i < windows.size() - 1; ++i)
+        EXPECT_EQ(windows[i]->size(), sizes[i]) << windows[i]->windowTitle().toStdString();
+    EXPECT_EQ(resized->size(), QSize(250, 150)) << "the size the operator gave it";
 }
 
 // Each open window has its tab, in opening order, the active one's current, and its numbered entry in
@@ -597,6 +727,7 @@ TEST_F(Workbook, TabsAndTheWindowMenuListTheOpenWindows)
     opened[1]->close();
     QTest::qWait(0);
     ASSERT_NO_FATAL_FAILURE(expectListed({opened[0], opened[2]}, {titles[0], titles[2]}, 1));
+    QTest::qWait(50); // nothing of the close is left to do
     // A window whose title changes once the list has settled (the editor saved under a name) keeps
     // its place, with the new title.
     opened[2]->document()->setTitle(QStringLiteral(" Chassis View Editor - NORTH.CVW"));
@@ -735,6 +866,54 @@ TEST_F(Workbook, AMinimizedWindowAskedForAgainComesBackRestored)
         EXPECT_EQ(stacked().last(), window->windowTitle());
         main->OnCloseAll();
         QTest::qWait(0);
+    }
+}
+
+// A window brought forward while the area is scrolled away from it comes into view, whatever brings
+// it: asked for again from the menus, its tab, its entry in the Window menu.
+TEST_F(Workbook, AWindowBroughtForwardWhileTheAreaIsScrolledComesIntoView)
+{
+    ChildFrame *syslog = openFor(32911);
+    ChildFrame *editor = openFor(40199);
+    ChildFrame *far = plainWindow(QStringLiteral("Far"), QSize(300, 200));
+    QTest::qWait(0);
+    const QSize seen = area->viewport()->size();
+    far->move(seen.width() + 300, seen.height() + 300);
+    QTest::qWait(0);
+    WorkbookTabs *tabs = main->WindowTabs();
+    const struct
+    {
+        const char *how;
+        ChildFrame *window;
+        std::function<void()> bring;
+    } cases[] = {
+        {"Tools > Syslog", syslog, [&] { main->CommandAction(32911)->trigger(); }},
+        {"Tools > Config File Editor", editor, [&] { main->CommandAction(40199)->trigger(); }},
+        {"its tab", syslog,
+         [&] { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center()); }},
+        {"its entry in the Window menu", editor,
+         [&] {
+             for (QAction *a : menu(QStringLiteral("&Window"))->actions())
+                 if (a->text() == "&2 New File : cm.cfg")
+                     a->trigger();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        area->setActiveSubWindow(far);
+        for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+            bar->setValue(bar->maximum());
+        QTest::qWait(0);
+        ASSERT_LT(c.window->y(), 0) << "scrolled away";
+        const QSize size = c.window->size();
+        c.bring();
+        QTest::qWait(0);
+        EXPECT_EQ(area->activeSubWindow(), c.window);
+        EXPECT_TRUE(area->viewport()->rect().contains(c.window->geometry()))
+            << c.window->x() << "," << c.window->y() << " " << c.window->width() << "x"
+            << c.window->height() << " in " << area->viewport()->width() << "x"
+            << area->viewport()->height();
+        EXPECT_EQ(c.window->size(), size);
     }
 }
 
