@@ -328,25 +328,61 @@ TEST_F(DeviceTree, DoubleClickOpensByLevel)
 
 // A window the tree brings forward again comes back restored when the operator had minimized it:
 // the configuration window of an answered CTV, and its status window from its Connected Modems.
-TEST_F(DeviceTree, AMinimizedWindowOpenedAgainFromTheTreeComesBackRestored)
+TEST_F(DeviceTree, AWindowOpenedAgainFromTheTreeComesBackRestoredAndInView)
 {
+    frame()->showNormal();
+    frame()->resize(1024, 740);
+    QTest::qWait(0);
+    QMdiArea *area = frame()->mdiArea();
     CCtvObject *a = device(0, 0);
     answer(a, {"0\t" + kMaster + "\tv/n/m"}, {});
+    // A window far past the area's corner, for the area to scroll to.
+    auto *far = new ChildFrame;
+    far->setWidget(new QWidget);
+    area->addSubWindow(far);
+    far->show();
+    QTest::qWait(0);
+    far->move(area->viewport()->width() + 300, area->viewport()->height() + 300);
+    const struct
+    {
+        const char *situation;
+        std::function<void(QMdiSubWindow *)> away;
+    } situations[] = {
+        {"minimized", [](QMdiSubWindow *w) { w->showMinimized(); }},
+        {"the area scrolled away from it",
+         [&](QMdiSubWindow *w) {
+             area->setActiveSubWindow(far);
+             for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+                 bar->setValue(bar->maximum());
+             // A window opened while the area was scrolled there shows at that end.
+             if (area->viewport()->rect().contains(w->geometry()))
+                 for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+                     bar->setValue(bar->minimum());
+             ASSERT_FALSE(area->viewport()->rect().contains(w->geometry())) << "out of view";
+         }},
+    };
     QTreeWidgetItem *items[] = {tree->ItemOf(a), tree->ItemOf(a)->child(0)};
     for (QTreeWidgetItem *item : items) {
         SCOPED_TRACE(item->text(0).toStdString());
         tree->setCurrentItem(item);
         tree->OpenItem(item);
-        QMdiSubWindow *window = frame()->mdiArea()->activeSubWindow();
+        QMdiSubWindow *window = area->activeSubWindow();
         ASSERT_NE(window, nullptr);
-        window->showMinimized();
-        QTest::qWait(0);
-        tree->OpenItem(item);
-        QTest::qWait(0);
-        EXPECT_FALSE(window->isMinimized());
-        EXPECT_EQ(frame()->mdiArea()->activeSubWindow(), window);
+        window->resize(500, 300); // to fit beside the scroll bars
+        for (const auto &s : situations) {
+            SCOPED_TRACE(s.situation);
+            s.away(window);
+            QTest::qWait(0);
+            tree->OpenItem(item);
+            QTest::qWait(0);
+            EXPECT_FALSE(window->isMinimized());
+            EXPECT_EQ(area->activeSubWindow(), window);
+            EXPECT_TRUE(area->viewport()->rect().contains(window->geometry()))
+                << window->x() << "," << window->y() << " " << window->width() << "x"
+                << window->height();
+        }
     }
-    EXPECT_EQ(windows().size(), 2);
+    EXPECT_EQ(windows().size(), 3);
 }
 
 // A window the tree opens lies inside the area that the details bar, shown with it, leaves.
