@@ -309,7 +309,8 @@ QWidget *CModemWatchFrm::OnCreateClient()
 
 void CModemWatchFrm::AddToolCommand(int id)
 {
-    // A picture per button; the command's texts are its tool tip and status text.
+    // A picture per button; the command's texts are its caption, which is also its tool tip, and
+    // its status text.
     static const QMap<int, QStyle::StandardPixmap> pictures = {
         {CModemWatchView::GetCmConfiguration, QStyle::SP_FileDialogInfoView},
         {CModemWatchView::GetDetailedCmInfo, QStyle::SP_FileDialogDetailedView},
@@ -323,7 +324,6 @@ void CModemWatchFrm::AddToolCommand(int id)
     };
     QAction *action = AddCommand(id, m_toolBar);
     action->setIcon(style()->standardIcon(pictures.value(id, QStyle::SP_CustomBase)));
-    action->setToolTip(commandTip(id));
 }
 
 QWidget *CModemWatchFrm::GetActiveView() const

@@ -126,6 +126,14 @@ protected:
         return out;
     }
     QList<QMdiSubWindow *> windows() const { return frame()->mdiArea()->subWindowList(); }
+    // The platform's right click: the press, the popup's request at the same place, the release.
+    void rightClick(QPoint at)
+    {
+        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &request);
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+    }
 
     QString view;
     CCMTSTreeView *tree = nullptr;
@@ -564,14 +572,6 @@ TEST_F(DeviceTree, ThePopupActsOnTheCtvRightClicked)
         qobject_cast<QPushButton *>(childById(d, IDOK))->click();
         return d->result();
     });
-    // The platform's right click: the press, the popup's request at the same place, the release.
-    auto rightClick = [this](QPoint at) {
-        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
-        QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &request);
-        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
-    };
-
     rightClick(tree->visualItemRect(tree->ItemOf(b)).center());
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0], QStringList({"Refresh View", "Change SNMP Settings"}));
@@ -633,11 +633,7 @@ TEST_F(DeviceTree, ThePopupPromptsInTheMainStatusLine)
         SCOPED_TRACE(c.item);
         seen.clear();
         popups.start();
-        const QPoint at = tree->visualItemRect(c.at).center();
-        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
-        QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &request);
-        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+        rightClick(tree->visualItemRect(c.at).center());
         EXPECT_EQ(seen, c.shown);
         EXPECT_EQ(line->currentMessage(), QString()) << "gone with the popup";
     }
